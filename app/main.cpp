@@ -1,0 +1,22 @@
+#include "foundation/ProgramLocations.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Drovane"));
+    QApplication::setApplicationName(QStringLiteral("Zelmor"));
+
+    ApplicationDataDirectory = ProgramLocations::dataDirectory();
+    if (ApplicationDataDirectory.isEmpty()) {
+        std::fprintf(stderr, "zelmor: cannot create the data folder\n");
+        return 1;
+    }
+
+    frmMain window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,91 @@
+# Build helpers shared by every folder.
+
+# Warnings and the include root for all our own targets.
+add_library(zelmor_common INTERFACE)
+target_include_directories(zelmor_common INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(zelmor_common INTERFACE -Wall -Wextra)
+
+# QScintilla ships neither a CMake config nor a .pc file on Debian.
+find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6)
+find_path(QSCINTILLA_INCLUDE_DIR Qsci/qsciscintilla.h
+  HINTS ${Qt6Core_INCLUDE_DIRS} /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6
+  PATH_SUFFIXES qt6)
+if(QSCINTILLA_LIBRARY AND QSCINTILLA_INCLUDE_DIR)
+  add_library(QScintilla::QScintilla UNKNOWN IMPORTED)
+  set_target_properties(QScintilla::QScintilla PROPERTIES
+    IMPORTED_LOCATION ${QSCINTILLA_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${QSCINTILLA_INCLUDE_DIR}
+    INTERFACE_COMPILE_DEFINITIONS QSCINTILLA_DLL
+    INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
+endif()
+
+# Adds every folder below the given roots that holds a CMakeLists.txt.
+function(zelmor_add_all_folders)
+  set(lists)
+  foreach(root IN LISTS ARGN)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${root})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+           ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+      list(APPEND lists ${found})
+    endif()
+  endforeach()
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    if(l MATCHES "^tests/fixtures/")
+      continue()
+    endif()
+    get_filename_component(dir ${l} DIRECTORY)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+  endforeach()
+endfunction()
+
+# The target name of a source folder: "session/model" -> "session_model".
+function(zelmor_folder_target out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name ${rel})
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# zelmor_library([SHARED] [NAME n] [SOURCES ...] [LIBS ...])
+# One library per folder; the name defaults to the folder path with "/" as "_", the
+# sources to every .cpp and .h in the folder.
+function(zelmor_library)
+  cmake_parse_arguments(A "SHARED" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  if(A_NAME)
+    set(name ${A_NAME})
+  else()
+    zelmor_folder_target(name)
+  endif()
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC zelmor_common ${A_LIBS})
+endfunction()
+
+# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL])
+# A GoogleTest executable run through the shared test main; its label is its folder
+# below tests/ unless given. SERIAL keeps its cases from running beside other SERIAL tests.
+function(zelmor_test)
+  cmake_parse_arguments(A "SERIAL" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_LABEL)
+    file(RELATIVE_PATH A_LABEL ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE zelmor_common zelmor_test_main ${A_LIBS})
+  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  if(A_SERIAL)
+    list(APPEND props RESOURCE_LOCK serial_peers)
+  endif()
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ${props})
+endfunction()

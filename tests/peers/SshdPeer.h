@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tests/peers/PeerProcess.h"
+
+#include <QTemporaryDir>
+
+namespace peers {
+
+// OpenSSH's sshd on 127.0.0.1 at a port chosen at run time, with a host key generated
+// into a private folder. Extra lines are appended to its configuration.
+class SshdPeer
+{
+public:
+    bool start(QString *error, const QStringList &extraConfig = {});
+    void stop() { m_process.stop(); }
+    quint16 port() const { return m_port; }
+    QString folder() const { return m_dir.path(); }
+    QString hostKeyPath() const { return m_dir.path() + "/host_ed25519"; }
+    PeerProcess &process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    PeerProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace peers
