@@ -1,5 +1,7 @@
 #include "tests/peers/SocatPtyPair.h"
 #include "tests/peers/SshdPeer.h"
+#include "tests/peers/TestAccount.h"
+#include "tests/peers/XinetdPeer.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -93,4 +95,35 @@ TEST(PeerProcess, ReportsAPeerThatExitsAtOnceWithItsLog)
     EXPECT_FALSE(p.waitForPort(freeLoopbackPort(), 3000, &error));
     EXPECT_TRUE(error.contains("exited with 3")) << error.toStdString();
     EXPECT_TRUE(error.contains("no such service")) << error.toStdString();
+}
+
+TEST(XinetdPeer, ServesEchoOnItsOwnPort)
+{
+    XinetdPeer xinetd;
+    xinetd.add(XinetdPeer::internalService("echo", false));
+    QString error;
+    ASSERT_TRUE(xinetd.start(&error)) << error.toStdString();
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, xinetd.port("echo-tcp"));
+    ASSERT_TRUE(s.waitForConnected(5000));
+    const QByteArray sent("\x00\xff line\r\n", 9);
+    s.write(sent);
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < sent.size() && clock.elapsed() < 5000) {
+        s.waitForReadyRead(200);
+        got += s.readAll();
+    }
+    EXPECT_EQ(got, sent);
+}
+
+TEST(TestAccount, ExistsWithItsRhosts)
+{
+    QString error;
+    ASSERT_TRUE(TestAccount::ensure(&error)) << error.toStdString();
+    ASSERT_TRUE(TestAccount::ensure(&error)) << error.toStdString(); // idempotent
+    QFile rhosts(TestAccount::home() + "/.rhosts");
+    ASSERT_TRUE(rhosts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rhosts.readAll().contains("127.0.0.1 root"));
 }
