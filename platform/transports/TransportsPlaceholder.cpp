@@ -1,0 +1,2 @@
+// The transports library's own translation unit; the transports live beside it.
+namespace transports { }
