@@ -1,0 +1,141 @@
+#include "platform/transports/UdpSocket.h"
+
+#include "platform/transports/SocketErrorCode.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace transports {
+
+UdpSocket::UdpSocket(QObject *parent)
+    : QObject(parent)
+{
+}
+
+UdpSocket::~UdpSocket() = default;
+
+QHostAddress UdpSocket::resolve(const QString &host)
+{
+    const QString name = host.trimmed();
+    QHostAddress address;
+    if (address.setAddress(name))
+        return address;
+    if (name.isEmpty())
+        return {};
+    const QHostInfo info = QHostInfo::fromName(name);
+    for (const QHostAddress &a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a;
+    return info.addresses().value(0);
+}
+
+bool UdpSocket::fail(int code, const QString &text)
+{
+    m_errorCode = code;
+    m_errorText = text;
+    close();
+    return false;
+}
+
+bool UdpSocket::open()
+{
+    close();
+    m_errorCode = 0;
+    m_errorText.clear();
+
+    const QString local = m_localAddress.trimmed();
+    QHostAddress localAddress(QHostAddress::Any);
+    if (!local.isEmpty() && local != QLatin1String("*")) {
+        localAddress = resolve(local);
+        if (localAddress.isNull())
+            return fail(SocketErrorCode::CheckConnection,
+                        QStringLiteral("Host not found: %1").arg(local));
+    }
+    m_remote = resolve(m_remoteAddress);
+    if (m_remote.isNull() && !m_remoteAddress.trimmed().isEmpty())
+        return fail(SocketErrorCode::CheckConnection,
+                    QStringLiteral("Host not found: %1").arg(m_remoteAddress.trimmed()));
+
+    m_socket = new QUdpSocket(this);
+    if (!m_socket->bind(localAddress, m_localPort))
+        return fail(SocketErrorCode::fromSocketError(m_socket->error()), m_socket->errorString());
+    connect(m_socket, &QUdpSocket::readyRead, this, &UdpSocket::onReadyRead);
+    return true;
+}
+
+void UdpSocket::close()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_pending.clear();
+}
+
+bool UdpSocket::isOpen() const
+{
+    return m_socket != nullptr;
+}
+
+quint16 UdpSocket::boundPort() const
+{
+    return m_socket ? m_socket->localPort() : 0;
+}
+
+bool UdpSocket::send(const QByteArray &data)
+{
+    return sendTo(m_remote, m_remotePort, data);
+}
+
+bool UdpSocket::sendTo(const QHostAddress &address, quint16 port, const QByteArray &data)
+{
+    if (!m_socket) {
+        m_errorCode = SocketErrorCode::InvalidOperation;
+        m_errorText = QStringLiteral("Socket is not open");
+        return false;
+    }
+    if (m_socket->writeDatagram(data, address, port) != data.size()) {
+        m_errorCode = SocketErrorCode::fromSocketError(m_socket->error());
+        m_errorText = m_socket->errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray UdpSocket::read()
+{
+    if (m_pending.isEmpty())
+        return {};
+    const Datagram d = m_pending.takeFirst();
+    m_senderAddress = d.sender;
+    m_senderPort = d.port;
+    return d.data;
+}
+
+void UdpSocket::onReadyRead()
+{
+    int count = 0;
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket->receiveDatagram();
+        if (!d.isValid())
+            break;
+        QHostAddress sender = d.senderAddress();
+        // Bound to every address, the socket sees IPv4 senders as IPv4-mapped IPv6 ones.
+        bool isIpv4 = false;
+        const quint32 ipv4 = sender.toIPv4Address(&isIpv4);
+        if (isIpv4)
+            sender = QHostAddress(ipv4);
+        m_pending.append({d.data(), sender, quint16(d.senderPort())});
+        ++count;
+    }
+    // One event per datagram, emitted after all were queued: a handler that reads once per
+    // event then takes every datagram, in order.
+    const QUdpSocket *socket = m_socket;
+    for (int i = 0; i < count && m_socket == socket; ++i)
+        emit received();
+}
+
+} // namespace transports
