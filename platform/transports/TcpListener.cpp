@@ -1,7 +1,7 @@
 #include "platform/transports/TcpListener.h"
 
+#include "platform/transports/HostResolver.h"
 #include "platform/transports/SocketErrorCode.h"
-#include "platform/transports/UdpSocket.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,15 +24,11 @@ bool TcpListener::listen()
     m_errorCode = 0;
     m_errorText.clear();
 
-    const QString local = m_localAddress.trimmed();
-    QHostAddress address(QHostAddress::Any);
-    if (!local.isEmpty() && local != QLatin1String("*")) {
-        address = UdpSocket::resolve(local);
-        if (address.isNull()) {
-            m_errorCode = SocketErrorCode::CheckConnection;
-            m_errorText = QStringLiteral("Host not found: %1").arg(local);
-            return false;
-        }
+    QHostAddress address;
+    if (!HostResolver::resolveLocal(m_localAddress, &address)) {
+        m_errorCode = SocketErrorCode::CheckConnection;
+        m_errorText = QStringLiteral("Host not found: %1").arg(m_localAddress.trimmed());
+        return false;
     }
     m_server = new QTcpServer(this);
     if (!m_server->listen(address, m_localPort)) {

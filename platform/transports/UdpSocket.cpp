@@ -1,8 +1,8 @@
 #include "platform/transports/UdpSocket.h"
 
+#include "platform/transports/HostResolver.h"
 #include "platform/transports/SocketErrorCode.h"
 
-#include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -14,21 +14,6 @@ UdpSocket::UdpSocket(QObject *parent)
 }
 
 UdpSocket::~UdpSocket() = default;
-
-QHostAddress UdpSocket::resolve(const QString &host)
-{
-    const QString name = host.trimmed();
-    QHostAddress address;
-    if (address.setAddress(name))
-        return address;
-    if (name.isEmpty())
-        return {};
-    const QHostInfo info = QHostInfo::fromName(name);
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a;
-    return info.addresses().value(0);
-}
 
 bool UdpSocket::fail(int code, const QString &text)
 {
@@ -44,15 +29,11 @@ bool UdpSocket::open()
     m_errorCode = 0;
     m_errorText.clear();
 
-    const QString local = m_localAddress.trimmed();
-    QHostAddress localAddress(QHostAddress::Any);
-    if (!local.isEmpty() && local != QLatin1String("*")) {
-        localAddress = resolve(local);
-        if (localAddress.isNull())
-            return fail(SocketErrorCode::CheckConnection,
-                        QStringLiteral("Host not found: %1").arg(local));
-    }
-    m_remote = resolve(m_remoteAddress);
+    QHostAddress localAddress;
+    if (!HostResolver::resolveLocal(m_localAddress, &localAddress))
+        return fail(SocketErrorCode::CheckConnection,
+                    QStringLiteral("Host not found: %1").arg(m_localAddress.trimmed()));
+    m_remote = HostResolver::resolve(m_remoteAddress);
     if (m_remote.isNull() && !m_remoteAddress.trimmed().isEmpty())
         return fail(SocketErrorCode::CheckConnection,
                     QStringLiteral("Host not found: %1").arg(m_remoteAddress.trimmed()));

@@ -54,9 +54,6 @@ public:
     int errorCode() const { return m_errorCode; }
     QString errorText() const { return m_errorText; }
 
-    // Resolves a host name or address text; a null address when it does not resolve.
-    static QHostAddress resolve(const QString &host);
-
 signals:
     void received();
 

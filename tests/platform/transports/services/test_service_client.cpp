@@ -5,6 +5,7 @@
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,7 +15,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -168,38 +168,34 @@ TEST_F(ServiceClientTest, RexecWithAWrongPasswordGetsNoOutput)
 
 TEST_F(ServiceClientTest, RshFromAReservedPortHandsOnTheStatusByteAndTheOutput)
 {
-    ServiceClient client;
-    Recorder rec(client);
-    ASSERT_TRUE(client.rsh("127.0.0.1", kUser, "echo hello; id -un", port("shell")))
-        << client.errorText().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == ServiceClient::Connected; }, 5000));
-    EXPECT_GE(client.localPort(), 512);
-    EXPECT_LE(client.localPort(), 1023);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.closed(); }, 10000));
-    EXPECT_EQ(rec.data, QByteArray("\0hello\n", 7) + kUser.toLatin1() + "\n");
-    EXPECT_TRUE(rec.errors.isEmpty());
+    for (const QString host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host.toStdString());
+        ServiceClient client;
+        Recorder rec(client);
+        ASSERT_TRUE(client.rsh(host, kUser, "echo hello; id -un", port("shell")))
+            << client.errorText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() != ServiceClient::Connecting; }, 5000));
+        EXPECT_GE(client.localPort(), 512);
+        EXPECT_LE(client.localPort(), 1023);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rec.closed(); }, 10000));
+        EXPECT_EQ(rec.data, QByteArray("\0hello\n", 7) + kUser.toLatin1() + "\n");
+        EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.value(0);
+    }
 }
 
 TEST_F(ServiceClientTest, RshWithoutTheRightToAReservedPortFailsClearly)
 {
-    // A child that gives up root tries it; the parent only reads its exit status.
-    const quint16 shell = port("shell");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ServiceClient client;
-        const bool started = client.rsh("127.0.0.1", kUser, "echo hello", shell);
-        const bool clear = client.errorCode() == SocketErrorCode::AccessDenied
-            && client.errorText().contains("512") && client.errorText().contains("CAP_NET_BIND_SERVICE")
-            && client.state() == ServiceClient::Closed;
-        ::_exit(started ? 1 : (clear ? 0 : 2));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: started anyway, 2: unclear error, 3: could not drop root";
+    QProcess child;
+    child.start(RSH_UNPRIVILEGED, {"127.0.0.1", QString::number(port("shell")), kUser});
+    ASSERT_TRUE(child.waitForFinished(10000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    ASSERT_EQ(child.exitCode(), 0) << "1: started anyway, 3: could not give up root; " << out.toStdString();
+    const QStringList parts = out.split('|');
+    ASSERT_EQ(parts.size(), 3) << out.toStdString();
+    EXPECT_EQ(parts[0].toInt(), int(ServiceClient::Closed));
+    EXPECT_EQ(parts[1].toInt(), int(SocketErrorCode::AccessDenied));
+    EXPECT_TRUE(parts[2].contains("512") && parts[2].contains("CAP_NET_BIND_SERVICE"))
+        << parts[2].toStdString();
 }
 
 TEST_F(ServiceClientTest, RloginReachesAShellThatRunsWhatIsTyped)
