@@ -30,4 +30,11 @@ bool HostResolver::resolveLocal(const QString &text, QHostAddress *address)
     return !address->isNull();
 }
 
+QHostAddress HostResolver::plain(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4) : address;
+}
+
 } // namespace transports

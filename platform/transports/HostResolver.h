@@ -16,6 +16,9 @@ public:
     // A local end: empty or "*" (blanks around it ignored) stands for every address.
     // False when a name does not resolve.
     static bool resolveLocal(const QString &text, QHostAddress *address);
+    // A socket bound to every address sees IPv4 peers as IPv4-mapped IPv6 addresses
+    // (::ffff:127.0.0.1); this gives them back as IPv4 ones, and other addresses unchanged.
+    static QHostAddress plain(const QHostAddress &address);
 };
 
 } // namespace transports

@@ -102,8 +102,8 @@ bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &g
     });
 
     setState(Connecting);
-    if (m_socket != socket)
-        return true; // a handler of the state change started something else
+    if (m_socket != socket || m_state != Connecting)
+        return true; // a handler of the state change closed it or started something else
     if (m_connectTimeout > 0)
         m_connectTimer->start(m_connectTimeout);
     socket->connectToHost(host, port);

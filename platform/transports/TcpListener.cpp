@@ -80,7 +80,7 @@ bool TcpListener::isClientConnected() const
 
 QHostAddress TcpListener::clientAddress() const
 {
-    return m_client ? m_client->peerAddress() : QHostAddress();
+    return m_client ? HostResolver::plain(m_client->peerAddress()) : QHostAddress();
 }
 
 quint16 TcpListener::clientPort() const

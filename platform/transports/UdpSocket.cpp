@@ -103,13 +103,7 @@ void UdpSocket::onReadyRead()
         const QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid())
             break;
-        QHostAddress sender = d.senderAddress();
-        // Bound to every address, the socket sees IPv4 senders as IPv4-mapped IPv6 ones.
-        bool isIpv4 = false;
-        const quint32 ipv4 = sender.toIPv4Address(&isIpv4);
-        if (isIpv4)
-            sender = QHostAddress(ipv4);
-        m_pending.append({d.data(), sender, quint16(d.senderPort())});
+        m_pending.append({d.data(), HostResolver::plain(d.senderAddress()), quint16(d.senderPort())});
         ++count;
     }
     // One event per datagram, emitted after all were queued: a handler that reads once per

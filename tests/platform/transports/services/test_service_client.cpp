@@ -315,3 +315,26 @@ TEST_F(ServiceClientTest, ANewConnectDropsTheOldOneWithoutEvents)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServiceClientTest, ClosedFromItsOwnConnectingEventItStaysClosed)
+{
+    ServiceClient client;
+    Recorder rec(client);
+    QObject::connect(&client, &ServiceClient::stateChanged, &client, [&](ServiceClient::State s) {
+        if (s == ServiceClient::Connecting)
+            client.close();
+    });
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", port("chargen-tcp")));
+    EXPECT_EQ(client.state(), ServiceClient::Closed);
+    // Given the time chargen takes to send its first line, nothing more happens.
+    ServiceClient witness;
+    ASSERT_TRUE(witness.connectToHost("127.0.0.1", port("chargen-tcp")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witness.bytesAvailable() > 0; }, 5000));
+    EXPECT_EQ(rec.states, (QList<ServiceClient::State>{ServiceClient::Connecting, ServiceClient::Closed}));
+    EXPECT_EQ(client.bytesAvailable(), 0);
+    EXPECT_TRUE(rec.errors.isEmpty());
+}
+
+} // namespace

@@ -129,8 +129,11 @@ TEST(TcpListener, LocalAddressChoosesWhereItListens)
         EXPECT_EQ(listener.errorCode(), c.code);
         if (!c.listens)
             continue;
+        QSignalSpy accepted(&listener, &TcpListener::clientAccepted);
         QTcpSocket client;
         EXPECT_TRUE(connectClient(client, listener.listeningPort()));
+        ASSERT_TRUE(accepted.count() == 1 || accepted.wait(5000));
+        EXPECT_EQ(listener.clientAddress(), QHostAddress(QHostAddress::LocalHost));
     }
 
     TcpListener first;
