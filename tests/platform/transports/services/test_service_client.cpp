@@ -52,10 +52,6 @@ protected:
     static void SetUpTestSuite()
     {
         QString error;
-        if (!peers::TestAccount::ensure(&error) || !peers::RexecAccount::ensure(&error)) {
-            setupError = "test account: " + error;
-            return;
-        }
         xinetd = std::make_unique<peers::XinetdPeer>();
         for (const char *name : {"echo", "daytime", "chargen"})
             xinetd->add(peers::XinetdPeer::internalService(name, false));
@@ -74,6 +70,15 @@ protected:
     }
 
     static quint16 port(const char *name) { return xinetd->port(name); }
+
+    // The accounts the r-services log in to (made once per machine, slow to check).
+    static QString accountsMissing()
+    {
+        QString error;
+        if (!peers::TestAccount::ensure(&error) || !peers::RexecAccount::ensure(&error))
+            return "test account: " + error;
+        return {};
+    }
 
     static inline std::unique_ptr<peers::XinetdPeer> xinetd;
     static inline QString setupError;
@@ -134,6 +139,7 @@ TEST_F(ServiceClientTest, ChargenStreamsUntilClosed)
 
 TEST_F(ServiceClientTest, DataIsKeptUntilReadEvenAfterTheServerClosed)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     // No reader during the events: everything waits in the client.
     ServiceClient client;
     QSignalSpy arrived(&client, &ServiceClient::dataArrived);
@@ -147,6 +153,7 @@ TEST_F(ServiceClientTest, DataIsKeptUntilReadEvenAfterTheServerClosed)
 
 TEST_F(ServiceClientTest, RexecHandsOnTheStatusByteAndTheOutput)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     ServiceClient client;
     Recorder rec(client);
     ASSERT_TRUE(client.rexec("127.0.0.1", kRexecUser, peers::RexecAccount::password(),
@@ -158,6 +165,7 @@ TEST_F(ServiceClientTest, RexecHandsOnTheStatusByteAndTheOutput)
 
 TEST_F(ServiceClientTest, RexecWithAWrongPasswordGetsNoOutput)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     ServiceClient client;
     Recorder rec(client);
     ASSERT_TRUE(client.rexec("127.0.0.1", kRexecUser, "wrong-pass", "echo hello", port("exec")));
@@ -168,6 +176,7 @@ TEST_F(ServiceClientTest, RexecWithAWrongPasswordGetsNoOutput)
 
 TEST_F(ServiceClientTest, RshFromAReservedPortHandsOnTheStatusByteAndTheOutput)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     for (const QString host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host.toStdString());
         ServiceClient client;
@@ -185,6 +194,7 @@ TEST_F(ServiceClientTest, RshFromAReservedPortHandsOnTheStatusByteAndTheOutput)
 
 TEST_F(ServiceClientTest, RshWithoutTheRightToAReservedPortFailsClearly)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     QProcess child;
     child.start(RSH_UNPRIVILEGED, {"127.0.0.1", QString::number(port("shell")), kUser});
     ASSERT_TRUE(child.waitForFinished(10000));
@@ -200,6 +210,7 @@ TEST_F(ServiceClientTest, RshWithoutTheRightToAReservedPortFailsClearly)
 
 TEST_F(ServiceClientTest, RloginReachesAShellThatRunsWhatIsTyped)
 {
+    ASSERT_EQ(accountsMissing(), QString());
     ServiceClient client;
     Recorder rec(client);
     ASSERT_TRUE(client.rlogin("127.0.0.1", kUser, "vt100", 38400, port("login")))

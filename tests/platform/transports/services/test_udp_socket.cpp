@@ -69,8 +69,12 @@ TEST_F(UdpSocketTest, XinetdServicesAnswerAndTheSenderIsKept)
         socket.setRemotePort(port);
         ASSERT_TRUE(socket.open()) << socket.errorText().toStdString();
         QSignalSpy received(&socket, &UdpSocket::received);
-        ASSERT_TRUE(socket.send(c.send));
-        ASSERT_TRUE(received.wait(5000));
+        // Datagrams may be lost (xinetd may not have bound its port yet): ask again a few times.
+        for (int attempt = 0; attempt < 10 && received.isEmpty(); ++attempt) {
+            ASSERT_TRUE(socket.send(c.send));
+            received.wait(500);
+        }
+        ASSERT_FALSE(received.isEmpty());
         const QByteArray data = socket.read();
         if (c.echoed)
             EXPECT_EQ(data, c.send);
