@@ -268,10 +268,6 @@ private:
 
 TEST_F(ServiceClientTest, ConnectFailuresReportTheirCodeThenClose)
 {
-    struct Case {
-        const char *what;
-        int code;
-    };
     // Refused: a port nobody listens on.
     // Reset: a server that resets the connection once the client has said something.
     // Timed out: the full accept queue, with a short limit.
@@ -290,19 +286,26 @@ TEST_F(ServiceClientTest, ConnectFailuresReportTheirCodeThenClose)
     SilentListener silent;
     ASSERT_TRUE(silent.start());
 
-    const std::vector<std::pair<Case, std::pair<QString, quint16>>> cases = {
-        {{"refused", SocketErrorCode::ConnectionRefused}, {"127.0.0.1", peers::freeLoopbackPort()}},
-        {{"reset", SocketErrorCode::ConnectionReset}, {"127.0.0.1", resetter.serverPort()}},
-        {{"timed out", SocketErrorCode::TimedOut}, {"127.0.0.1", silent.port()}},
-        {{"not found", SocketErrorCode::CheckConnection}, {"", 7}},
+    struct Case {
+        const char *what;
+        QString host;
+        quint16 port;
+        int code;
     };
-    for (const auto &[c, target] : cases) {
+    const Case cases[] = {
+        {"refused", "127.0.0.1", peers::freeLoopbackPort(), SocketErrorCode::ConnectionRefused},
+        {"reset", "127.0.0.1", resetter.serverPort(), SocketErrorCode::ConnectionReset},
+        {"timed out", "127.0.0.1", silent.port(), SocketErrorCode::TimedOut},
+        {"not found", "", 7, SocketErrorCode::CheckConnection},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ServiceClient client;
-        client.setConnectTimeout(300);
+        if (c.code == SocketErrorCode::TimedOut)
+            client.setConnectTimeout(300);
         Recorder rec(client);
         // rexec, so that the client speaks first.
-        ASSERT_TRUE(client.rexec(target.first, "user", "password", "true", target.second));
+        ASSERT_TRUE(client.rexec(c.host, "user", "password", "true", c.port));
         ASSERT_TRUE(QTest::qWaitFor([&] { return rec.closed(); }, 5000));
         ASSERT_EQ(rec.errors, QList<int>{c.code});
         EXPECT_NE(rec.statesAtError.value(0), ServiceClient::Closed) << "the error comes first";
@@ -324,10 +327,6 @@ TEST_F(ServiceClientTest, ANewConnectDropsTheOldOneWithoutEvents)
     EXPECT_EQ(rec.states.first(), ServiceClient::Connecting);
     EXPECT_TRUE(rec.errors.isEmpty());
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(ServiceClientTest, ClosedFromItsOwnConnectingEventItStaysClosed)
 {
