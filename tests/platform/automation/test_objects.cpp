@@ -66,10 +66,14 @@ public:
     QString item(std::int32_t index) const { return QStringLiteral("item") + QString::number(index); }
 
 protected:
+    // A terminate handler that hands itself around, as "Me" in a script's handler.
     void lastReleased() noexcept override
     {
         ++terminated;
-        delete this;
+        Variant me(this);
+        (void)CStr(me);
+        me = Variant();
+        finishRelease();
     }
 
 private:
