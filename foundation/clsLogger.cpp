@@ -11,7 +11,9 @@ clsLogger objLogger;
 
 namespace {
 
-const QString kDashes(55, QLatin1Char('-'));
+// A literal, so that the closing block can still be written while globals are destroyed.
+constexpr QLatin1StringView kDashes("-------------------------------------------------------");
+static_assert(kDashes.size() == 55);
 
 } // namespace
 

@@ -165,7 +165,9 @@ int INIWriteKey(const QString &section, const QString &key, const QString &value
                 lastFilled = i;
         }
         if (found >= 0) {
-            ini.lines[found].text = entry;
+            // The key keeps its spelling in the file; only the value changes.
+            QByteArray &line = ini.lines[found].text;
+            line = line.left(line.indexOf('=') + 1) + value.toLatin1();
         } else {
             // A new key follows the section's last filled line.
             if (ini.lines.at(lastFilled).end.isEmpty())

@@ -76,12 +76,12 @@ TEST_F(IniTest, WritesCreateAndUpdateInPlace)
     ASSERT_EQ(INIWriteKey(QStringLiteral("Settings"), QStringLiteral("port.1.enabled"), QStringLiteral("True"), file), 1);
     EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nport.1.enabled=True\r\n"));
 
-    setBytes("; keep me\n[Settings]\nport.1.enabled=True\n\n[Other]\r\nx=1");
+    setBytes("; keep me\n[Settings]\nport.1.enabled =True\n\n[Other]\r\nx=1");
     ASSERT_EQ(INIWriteKey(QStringLiteral("SETTINGS"), QStringLiteral("port.2.enabled"), QStringLiteral("False"), file), 1);
     ASSERT_EQ(INIWriteKey(QStringLiteral("Settings"), QStringLiteral("PORT.1.ENABLED"), QStringLiteral("False"), file), 1);
     ASSERT_EQ(INIWriteKey(QStringLiteral("Other"), QStringLiteral("y"), QStringLiteral("2"), file), 1);
     ASSERT_EQ(INIWriteKey(QStringLiteral("New"), QStringLiteral("z"), QStringLiteral(" 3"), file), 1);
-    EXPECT_EQ(bytes(), QByteArray("; keep me\n[Settings]\nPORT.1.ENABLED=False\nport.2.enabled=False\r\n\n"
+    EXPECT_EQ(bytes(), QByteArray("; keep me\n[Settings]\nport.1.enabled =False\nport.2.enabled=False\r\n\n"
                                   "[Other]\r\nx=1\r\ny=2\r\n[New]\r\nz= 3\r\n"));
     EXPECT_EQ(read("New", "z"), QStringLiteral("3"));
 
