@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,15 @@ TEST(BalloonTooltip, SecondBalloonReplacesTheFirst)
     EXPECT_TRUE(two->isCentred());
     EXPECT_EQ(two->palette().color(QPalette::Window), QColor(247, 252, 203));
     EXPECT_LE(two->maximumWidth() - 2 * (two->margin() + two->frameWidth()), BalloonTooltip::MaxTipWidth);
+
+    // It shows by itself while the mouse rests over its control.
+    EXPECT_FALSE(two->isVisible());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(second, &enter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return two->isVisible(); }, 5000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(second, &leave);
+    EXPECT_FALSE(two->isVisible());
 
     // The tip goes with its control.
     delete second;
