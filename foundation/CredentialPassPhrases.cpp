@@ -1,6 +1,8 @@
 #include "foundation/CredentialPassPhrases.h"
 
 #include "foundation/clsRegistry.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 
 const QString CredentialPassPhrases::defaultUserNamePassPhrase = QStringLiteral("VELDRA28");
 const QString CredentialPassPhrases::defaultPasswordPassPhrase = QStringLiteral("KRm7BQN38x");
@@ -17,7 +19,12 @@ QString setting(const QString &name, const QString &defaultValue)
 {
     if (source())
         return source()(name, defaultValue);
-    return objRegistry->SettingGet(QStringLiteral("credentials"), name, defaultValue).toString();
+    try {
+        return automation::CStr(objRegistry->SettingGet(QStringLiteral("credentials"), name,
+                                                        automation::Variant(defaultValue)));
+    } catch (const automation::AutomationError &) {
+        return defaultValue;
+    }
 }
 
 } // namespace

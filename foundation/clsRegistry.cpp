@@ -1,9 +1,9 @@
 #include "foundation/clsRegistry.h"
 
 #include "foundation/ProgramLocations.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 
-#include <cmath>
-#include <limits>
 
 clsRegistryInstance objRegistry;
 
@@ -21,36 +21,24 @@ QString trimSpaces(const QString &text)
     return text.mid(first, last - first);
 }
 
-// A value as the text it is stored as.
-QString valueText(const QVariant &value)
+// The text of a value, or nothing when it has none (an error of the conversion).
+std::optional<QString> valueText(const automation::Variant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
+    try {
+        return automation::CStr(value);
+    } catch (const automation::AutomationError &) {
+        return std::nullopt;
     }
 }
 
-// A value as a 32-bit integer: numbers rounded half to even; nothing when it is not a
-// number or does not fit.
-std::optional<qint32> valueNumber(const QVariant &value)
+// A value as a 32-bit integer, or nothing when it is no number or does not fit.
+std::optional<qint32> valueNumber(const automation::Variant &value)
 {
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? -1 : 0;
-    bool ok = false;
-    const double d = value.typeId() == QMetaType::QString
-                         ? value.toString().trimmed().toDouble(&ok)
-                         : value.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    try {
+        return automation::CLng(value);
+    } catch (const automation::AutomationError &) {
         return std::nullopt;
-    const double rounded = std::nearbyint(d); // the default rounding mode rounds half to even
-    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(rounded);
+    }
 }
 
 std::optional<QStringList> listedNames(const std::optional<QStringList> &names)
@@ -100,16 +88,20 @@ bool clsRegistry::InitializeRegistrySettings(quint32 RegistryNode, const QString
 }
 
 bool clsRegistry::ValueSet(quint32 RegistryNode, const QString &RegistryKey,
-                           const QString &RegistryValueName, const QVariant &ValueSetting,
+                           const QString &RegistryValueName, const automation::Variant &ValueSetting,
                            qint32 ValueType)
 {
     RegistryStore::Value value;
     switch (ValueType) {
     case RegistryStore::String:
     case RegistryStore::ExpandString:
-    case RegistryStore::MultiString:
-        value = RegistryStore::Value::string(valueText(ValueSetting), quint32(ValueType));
+    case RegistryStore::MultiString: {
+        const auto text = valueText(ValueSetting);
+        if (!text)
+            return false;
+        value = RegistryStore::Value::string(*text, quint32(ValueType));
         break;
+    }
     case RegistryStore::DWord:
     case RegistryStore::Binary: {
         const auto number = valueNumber(ValueSetting);
@@ -125,8 +117,8 @@ bool clsRegistry::ValueSet(quint32 RegistryNode, const QString &RegistryKey,
     return m_store.setValue(RegistryNode, RegistryKey, RegistryValueName, value);
 }
 
-QVariant clsRegistry::ValueGet(quint32 RegistryNode, const QString &RegistryKey,
-                               const QString &RegistryValueName, const QVariant &DefaultValue)
+automation::Variant clsRegistry::ValueGet(quint32 RegistryNode, const QString &RegistryKey,
+                               const QString &RegistryValueName, const automation::Variant &DefaultValue)
 {
     const auto value = m_store.value(RegistryNode, RegistryKey, RegistryValueName);
     if (!value)
@@ -151,7 +143,7 @@ QVariant clsRegistry::ValueGet(quint32 RegistryNode, const QString &RegistryKey,
     text = text.section(QChar(0), 0, 0);
     if (trimSpaces(text).isEmpty())
         return DefaultValue;
-    return text;
+    return automation::Variant(text);
 }
 
 bool clsRegistry::ValueDelete(quint32 RegistryNode, const QString &RegistryKey,
@@ -173,7 +165,7 @@ QString clsRegistry::settingKey(const QString &RegistryKeyName) const
 }
 
 bool clsRegistry::SettingSet(const QString &RegistryKeyName, const QString &RegistryValueName,
-                             const QVariant &ValueSetting)
+                             const automation::Variant &ValueSetting)
 {
     const QString name = trimSpaces(RegistryValueName);
     if (name.isEmpty() || m_settingsRoot == 0)
@@ -181,12 +173,15 @@ bool clsRegistry::SettingSet(const QString &RegistryKeyName, const QString &Regi
     const QString key = settingKey(RegistryKeyName);
     if (!KeyExists(m_settingsRoot, key))
         KeyCreate(m_settingsRoot, key);
-    return ValueSet(m_settingsRoot, key, name, trimSpaces(valueText(ValueSetting)),
+    const auto text = valueText(ValueSetting);
+    if (!text)
+        return false;
+    return ValueSet(m_settingsRoot, key, name, automation::Variant(trimSpaces(*text)),
                     RegistryStore::String);
 }
 
-QVariant clsRegistry::SettingGet(const QString &RegistryKeyName, const QString &RegistryValueName,
-                                 const QVariant &DefaultValue)
+automation::Variant clsRegistry::SettingGet(const QString &RegistryKeyName, const QString &RegistryValueName,
+                                 const automation::Variant &DefaultValue)
 {
     const QString name = trimSpaces(RegistryValueName);
     if (name.isEmpty() || m_settingsRoot == 0)

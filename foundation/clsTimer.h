@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/automation/Variant.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 class modTimer;
 
@@ -13,8 +14,6 @@ class clsTimer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE setName)
-    Q_PROPERTY(QVariant Tag READ Tag WRITE setTag)
-    Q_PROPERTY(QVariant Parent READ Parent WRITE setParentValue)
     Q_PROPERTY(qint32 Interval READ Interval WRITE setInterval)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
 
@@ -24,10 +23,10 @@ public:
 
     QString Name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
-    QVariant Tag() const { return m_tag; }
-    void setTag(const QVariant &tag) { m_tag = tag; }
-    QVariant Parent() const { return m_parentValue; }
-    void setParentValue(const QVariant &value) { m_parentValue = value; }
+    automation::Variant Tag() const { return m_tag; }
+    void setTag(const automation::Variant &tag) { m_tag = tag; }
+    automation::Variant Parent() const { return m_parentValue; }
+    void setParentValue(const automation::Variant &value) { m_parentValue = value; }
 
     qint32 Interval() const { return m_interval; }
     // A new value restarts a running timer: the next tick comes one full new interval later.
@@ -48,8 +47,8 @@ private:
     void stopTimer();
 
     QString m_name;
-    QVariant m_tag;
-    QVariant m_parentValue;
+    automation::Variant m_tag;
+    automation::Variant m_parentValue;
     qint32 m_interval = 1000;
     bool m_enabled = false;
     int m_timerId = 0; // the platform timer; 0 while none runs
