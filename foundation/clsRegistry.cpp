@@ -5,8 +5,6 @@
 #include "platform/automation/Conversions.h"
 
 
-clsRegistryInstance objRegistry;
-
 namespace {
 
 // Leading and trailing spaces removed (spaces only, not other white space).
@@ -55,18 +53,6 @@ std::optional<QStringList> listedNames(const std::optional<QStringList> &names)
 }
 
 } // namespace
-
-clsRegistry *clsRegistryInstance::operator->()
-{
-    if (!m_registry)
-        m_registry = std::make_unique<clsRegistry>();
-    return m_registry.get();
-}
-
-void clsRegistryInstance::reset()
-{
-    m_registry.reset();
-}
 
 clsRegistry::clsRegistry(const QString &storePath)
     : m_store(storePath.isEmpty() ? RegistryStore::fileIn(ProgramLocations::configDirectory())

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 inline constexpr quint32 HKEY_CLASSES_ROOT = RegistryStore::ClassesRoot;
@@ -49,18 +48,3 @@ private:
     quint32 m_settingsRoot = 0;
     QString m_settingsKey;
 };
-
-// The program's one registry object, made on first use: objRegistry->SettingGet(...).
-class clsRegistryInstance
-{
-public:
-    clsRegistry *operator->();
-    clsRegistry &operator*() { return *operator->(); }
-    // Drops the object (tests); the next use makes a new one.
-    void reset();
-
-private:
-    std::unique_ptr<clsRegistry> m_registry;
-};
-
-extern clsRegistryInstance objRegistry;
