@@ -23,15 +23,19 @@ public:
 
     bool KeyCreate(quint32 RegistryNode, const QString &RegistryKey);
     bool ValueSet(quint32 RegistryNode, const QString &RegistryKey,
-                  const QString &RegistryValueName, const automation::Variant &ValueSetting, qint32 ValueType);
+                  const QString &RegistryValueName, const automation::Variant &ValueSetting,
+                  qint32 ValueType);
+    // DefaultValue left out: the empty text.
     automation::Variant ValueGet(quint32 RegistryNode, const QString &RegistryKey,
-                      const QString &RegistryValueName, const automation::Variant &DefaultValue = automation::Variant(QString()));
+                                 const QString &RegistryValueName,
+                                 const automation::Variant &DefaultValue = automation::Variant(QString()));
     bool ValueDelete(quint32 RegistryNode, const QString &RegistryKey,
                      const QString &RegistryValueName);
     bool SettingSet(const QString &RegistryKeyName, const QString &RegistryValueName,
                     const automation::Variant &ValueSetting);
-    automation::Variant SettingGet(const QString &RegistryKeyName, const QString &RegistryValueName,
-                        const automation::Variant &DefaultValue);
+    automation::Variant SettingGet(const QString &RegistryKeyName,
+                                   const QString &RegistryValueName,
+                                   const automation::Variant &DefaultValue);
     bool InitializeRegistrySettings(quint32 RegistryNode, const QString &RegistrySettingsKey);
     bool KeyExists(quint32 RegistryNode, const QString &RegistryKey);
     // The sub-key names, or no collection when the key is missing.
