@@ -23,11 +23,10 @@ endif()
 function(zelmor_add_all_folders)
   set(lists)
   foreach(root IN LISTS ARGN)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${root})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-           ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
-      list(APPEND lists ${found})
-    endif()
+    # Globbed even while the root is missing, so a root made later is noticed.
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+         ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+    list(APPEND lists ${found})
   endforeach()
   list(SORT lists)
   foreach(l IN LISTS lists)
