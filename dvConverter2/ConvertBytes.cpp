@@ -2,6 +2,7 @@
 #include "dvConverter2/NotationTables.h"
 
 #include <cstring>
+#include <sys/mman.h>
 
 namespace dvConverter2 {
 
@@ -57,6 +58,19 @@ struct PieceTable {
     bool fits = true;
     std::array<QByteArray, 256> pieces[4];
 };
+
+// Output of many megabytes is written once, front to back: large pages spare the system
+// most of the page faults of first touch.
+void adviseLargeBuffer(char *data, qsizetype size)
+{
+    constexpr qsizetype kHuge = qsizetype(2) << 20;
+    if (size < 4 * kHuge)
+        return;
+    const auto begin = (quintptr(data) + kHuge - 1) & ~quintptr(kHuge - 1);
+    const auto end = (quintptr(data) + quintptr(size)) & ~quintptr(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 } // namespace
 
@@ -138,49 +152,50 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     QByteArray out;
     const qsizetype bound = n * (qsizetype(longest) + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
     out.resize(bound);
+    adviseLargeBuffer(out.data(), bound);
     char *w = out.data();
 
-    auto roleAt = [&](qsizetype i) {
-        if (g == 1)
-            return Alone;
-        const bool first = i % g == 0;
-        const bool last = (i + 1) % g == 0 || i + 1 == n;
-        return first ? (last ? Alone : First) : (last ? Last : Middle);
+    const bool breaks = !o.excludeAsciiLF;
+    auto lineBreak = [&](quint8 b, qsizetype i) {
+        if (b == '\n') {
+            if (i > 0 && in[i - 1] == '\r')
+                *w++ = '\r';
+            *w++ = '\n';
+        } else if (i + 1 == n || in[i + 1] != '\n') {
+            *w++ = '\r';
+        }
     };
 
-    if (table->fits && g == 1) {
-        const auto &text = table->text[Alone];
-        const auto &len = table->length[Alone];
-        const bool breaks = !o.excludeAsciiLF;
+    if (table->fits) {
+        // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
+        // data's last byte closes its group early.
+        Role pattern[4];
+        for (int k = 0; k < g; ++k)
+            pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
+        int k = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const quint8 b = quint8(in[i]);
-            std::memcpy(w, text[b], kSlot);
-            w += len[b];
-            if (breaks && (b == '\n' || b == '\r')) {
-                if (b == '\n') {
-                    if (i > 0 && in[i - 1] == '\r')
-                        *w++ = '\r';
-                    *w++ = '\n';
-                } else if (i + 1 == n || in[i + 1] != '\n') {
-                    *w++ = '\r';
-                }
-            }
+            Role r = pattern[k];
+            if (i + 1 == n)
+                r = (k == 0) ? Alone : Last;
+            std::memcpy(w, table->text[r][b], kSlot);
+            w += table->length[r][b];
+            if (++k == g)
+                k = 0;
+            if (breaks && (b == '\n' || b == '\r'))
+                lineBreak(b, i);
         }
     } else {
         for (qsizetype i = 0; i < n; ++i) {
             const quint8 b = quint8(in[i]);
-            const QByteArray &p = table->pieces[roleAt(i)][b];
+            const bool first = i % g == 0;
+            const bool last = (i + 1) % g == 0 || i + 1 == n;
+            const Role r = first ? (last ? Alone : First) : (last ? Last : Middle);
+            const QByteArray &p = table->pieces[r][b];
             std::memcpy(w, p.constData(), size_t(p.size()));
             w += p.size();
-            if (!o.excludeAsciiLF && (b == '\n' || b == '\r')) {
-                if (b == '\n') {
-                    if (i > 0 && in[i - 1] == '\r')
-                        *w++ = '\r';
-                    *w++ = '\n';
-                } else if (i + 1 == n || in[i + 1] != '\n') {
-                    *w++ = '\r';
-                }
-            }
+            if (breaks && (b == '\n' || b == '\r'))
+                lineBreak(b, i);
         }
     }
     out.resize(w - out.constData());
