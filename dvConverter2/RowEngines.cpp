@@ -10,6 +10,28 @@ struct Columns {
     quint64 number = 0;
     QByteArray hex, binary, character;
 
+    // Adds a byte: control codes by name in the name frame, other bytes as themselves in
+    // the character frame.
+    void add(const NotationTables &t, int b, const QByteArray &namePrefix,
+             const QByteArray &nameSuffix, const QByteArray &charPrefix,
+             const QByteArray &charSuffix)
+    {
+        number = number * 256 + quint64(b);
+        if (t.hex[b].size() < 2)
+            hex += '0';
+        hex += t.hex[b];
+        binary += t.binary[b];
+        if (b < 32) {
+            character += namePrefix;
+            character += t.controlName[b];
+            character += nameSuffix;
+        } else {
+            character += charPrefix;
+            character += t.character[b];
+            character += charSuffix;
+        }
+    }
+
     void clear()
     {
         number = 0;
@@ -61,20 +83,7 @@ QByteArray AnalyzeBytes(const AnalysisOptions &o, const QByteArray &data)
     forEachRow(
         data, o.groupBytes,
         [&](int b) {
-            c.number = c.number * 256 + quint64(b);
-            if (t.hex[b].size() < 2)
-                c.hex += '0';
-            c.hex += t.hex[b];
-            c.binary += t.binary[b];
-            if (b < 32) {
-                c.character += o.controlCodePrefix;
-                c.character += t.controlName[b];
-                c.character += o.controlCodeSuffix;
-            } else {
-                c.character += o.asciiPrefix;
-                c.character += t.character[b];
-                c.character += o.asciiSuffix;
-            }
+            c.add(t, b, o.controlCodePrefix, o.controlCodeSuffix, o.asciiPrefix, o.asciiSuffix);
         },
         [&](qsizetype first, qsizetype last, int g) {
             if (o.byteCounter) {
@@ -132,18 +141,8 @@ QByteArray FormatBytes(const FormatOptions &o, const QByteArray &data)
     forEachRow(
         data, o.groupBytes,
         [&](int b) {
-            c.number = c.number * 256 + quint64(b);
-            if (t.hex[b].size() < 2)
-                c.hex += '0';
-            c.hex += t.hex[b];
-            c.binary += t.binary[b];
-            if (b < 32) {
-                c.character += o.controlCodePrefix;
-                c.character += t.controlName[b];
-                c.character += o.controlCodeSuffix;
-            } else {
-                c.character += t.character[b];
-            }
+            static const QByteArray none;
+            c.add(t, b, o.controlCodePrefix, o.controlCodeSuffix, none, none);
         },
         [&](qsizetype first, qsizetype last, int g) {
             QByteArray row = o.format;
