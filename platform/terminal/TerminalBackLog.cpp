@@ -74,24 +74,61 @@ bool TerminalBackLog::push(int width, const VTermScreenCell *cells)
 {
     if (m_capacity == 0)
         return false;
-    m_scratch.resize(size_t(std::max(0, width)));
+    // Only the cells up to the last one that is not a plain blank are converted.
+    auto plainBlank = [](const VTermScreenCell &c) {
+        return (c.chars[0] == 0 || c.chars[0] == ' ') && !c.attrs.bold && !c.attrs.underline
+            && !c.attrs.italic && !c.attrs.blink && !c.attrs.reverse && !c.attrs.strike
+            && VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+    };
+    int n = std::max(0, width);
+    while (n > 0 && plainBlank(cells[n - 1]))
+        --n;
+    TerminalCell line[1024];
+    std::vector<TerminalCell> big;
+    TerminalCell *out = line;
+    if (width > 1024) {
+        big.resize(size_t(width));
+        out = big.data();
+    }
     int w = 0;
-    for (int i = 0; i < width; ++i) {
+    for (int i = 0; i < n; ++i) {
         // The right half of a double-width character carries no character of its own.
         if (cells[i].chars[0] == uint32_t(-1))
             continue;
-        m_scratch[size_t(w++)] = TerminalCell::fromScreenCell(cells[i]);
+        out[w++] = TerminalCell::fromScreenCell(cells[i]);
     }
-    for (int i = w; i < width; ++i)
-        m_scratch[size_t(i)] = TerminalCell::blank();
-    return push(width, m_scratch.data());
+    for (int i = w; i < n; ++i)
+        out[i] = TerminalCell::blank();
+    return store(encode(width, out, n));
 }
 
 bool TerminalBackLog::push(int width, const TerminalCell *cells)
 {
     if (m_capacity == 0)
         return false;
-    Block b = encode(width, cells);
+    int n = std::max(0, width);
+    while (n > 0 && isPlainBlank(cells[n - 1]))
+        --n;
+    return store(encode(width, cells, n));
+}
+
+bool TerminalBackLog::pushPlain(int width, const char *text, int len)
+{
+    if (m_capacity == 0)
+        return false;
+    width = std::clamp(width, 0, 0xffff);
+    len = std::clamp(len, 0, width);
+    while (len > 0 && text[len - 1] == ' ')
+        --len;
+    Block b(new uint8_t[sizeof(Header) + size_t(len)]);
+    const Header h{uint16_t(width), uint16_t(len), 0, 0, 0};
+    std::memcpy(b.get(), &h, sizeof h);
+    std::memcpy(b.get() + sizeof h, text, size_t(len));
+    return store(std::move(b));
+}
+
+bool TerminalBackLog::store(Block b)
+{
     if (m_count < m_capacity) {
         m_ring[size_t((m_first + m_count) % m_capacity)] = std::move(b);
         ++m_count;
@@ -102,12 +139,11 @@ bool TerminalBackLog::push(int width, const TerminalCell *cells)
     return true;
 }
 
-TerminalBackLog::Block TerminalBackLog::encode(int width, const TerminalCell *cells) const
+// cells holds the first n cells of the line; the rest are plain blanks.
+TerminalBackLog::Block TerminalBackLog::encode(int width, const TerminalCell *cells, int n) const
 {
     width = std::clamp(width, 0, 0xffff);
-    int n = width;
-    while (n > 0 && isPlainBlank(cells[n - 1]))
-        --n;
+    n = std::clamp(n, 0, width);
     bool wide = false;
     int runs = 0;
     bool allDefault = true;
@@ -225,8 +261,7 @@ void TerminalBackLog::blank(int age)
     const int w = width(age);
     if (!block(age))
         return;
-    std::vector<TerminalCell> cells(size_t(w), TerminalCell::blank());
-    m_ring[size_t(slot(age))] = encode(w, cells.data());
+    m_ring[size_t(slot(age))] = encode(w, nullptr, 0);
 }
 
 bool TerminalBackLog::popNewest(int width, VTermScreenCell *cells)

@@ -26,6 +26,8 @@ public:
     // a line was dropped.
     bool push(int width, const VTermScreenCell *cells);
     bool push(int width, const TerminalCell *cells);
+    // A line of plain text (one byte per cell) in the default look.
+    bool pushPlain(int width, const char *text, int len);
     // Removes the newest line and writes it into cells (width cells, padded with blanks).
     bool popNewest(int width, VTermScreenCell *cells);
 
@@ -37,7 +39,8 @@ public:
 
 private:
     using Block = std::unique_ptr<uint8_t[]>;
-    Block encode(int width, const TerminalCell *cells) const;
+    Block encode(int width, const TerminalCell *cells, int n) const;
+    bool store(Block block);
     const uint8_t *block(int age) const;
     int slot(int age) const;
 
@@ -45,5 +48,4 @@ private:
     int m_capacity = 0;
     int m_first = 0; // slot of the oldest line
     int m_count = 0;
-    std::vector<TerminalCell> m_scratch;
 };

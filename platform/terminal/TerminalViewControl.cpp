@@ -2,6 +2,7 @@
 
 #include "platform/terminal/TerminalKeyTranslator.h"
 
+
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -12,10 +13,12 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-constexpr int RepaintDelayMs = 15;
+constexpr int FrameMs = 10;
+constexpr qsizetype MaxPendingInput = 1 << 20;
 
 // How the bytes 0x80..0x9f look: as in the Windows single-byte code page.
 const char16_t C1Glyphs[32] = {
@@ -68,9 +71,14 @@ TerminalViewControl::TerminalViewControl(QWidget *parent)
     vterm_screen_enable_altscreen(m_screen, 1);
     vterm_screen_reset(m_screen, 1);
 
-    m_repaintTimer.setSingleShot(true);
-    m_repaintTimer.setInterval(RepaintDelayMs);
-    connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalViewControl::repaintDirty);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(FrameMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        processInput();
+        flushOutput();
+        if (isVisible())
+            repaintDirty();
+    });
 
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -91,22 +99,144 @@ TerminalViewControl::~TerminalViewControl()
 
 void TerminalViewControl::feed(const QByteArray &bytes)
 {
-    const QByteArray data = m_filtering ? m_filter.filter(bytes) : bytes;
+    m_input += m_filtering ? m_filter.filter(bytes) : bytes;
+    if (m_input.size() >= MaxPendingInput) {
+        processInput();
+        flushOutput();
+    } else if (!m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+void TerminalViewControl::sync() const
+{
+    if (!m_input.isEmpty())
+        const_cast<TerminalViewControl *>(this)->processInput();
+}
+
+namespace {
+
+// Length of the plain line at p (printable ASCII, at most maxLength, ended by CR LF),
+// or -1.
+qsizetype plainLine(const char *p, const char *end, int maxLength)
+{
+    const char *q = p;
+    const char *limit = std::min(end, p + maxLength);
+    while (q < limit && uchar(*q) >= 0x20 && uchar(*q) < 0x7f)
+        ++q;
+    if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
+        return q - p;
+    return -1;
+}
+
+} // namespace
+
+// Takes in the pending bytes. A long run of plain lines that would scroll straight
+// through the screen is taken in bulk when that gives exactly what the screen model would
+// make of it: the lines that only pass through go to the back-log directly.
+void TerminalViewControl::processInput()
+{
+    if (m_input.isEmpty())
+        return;
+    const QByteArray data = std::exchange(m_input, QByteArray());
     const char *p = data.constData();
-    const qsizetype n = data.size();
-    qsizetype high = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        high += (uchar(p[i]) >> 7);
+    const char *end = p + data.size();
+    const char *done = p;
+    const char *scan = p;
+    const int minRun = 2 * m_rows + 2;
+    while (scan < end) {
+        const char *crlf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
+        if (!crlf)
+            break;
+        const char *lineStart = crlf + 1;
+        if (crlf == p || crlf[-1] != '\r') {
+            scan = lineStart;
+            continue;
+        }
+        int count = 0;
+        const char *q = lineStart;
+        for (qsizetype len; (len = plainLine(q, end, m_columns)) >= 0;) {
+            q += len + 2;
+            ++count;
+        }
+        if (count < minRun) {
+            scan = count ? q : lineStart;
+            continue;
+        }
+        // Up to the LF before the run, then the LF alone to see what it did.
+        write(done, size_t(crlf - done));
+        const qint64 before = m_pushEvents;
+        write(crlf, 1);
+        done = lineStart;
+        if (m_pushEvents > before && takeLinesInBulk(lineStart, q, count)) {
+            done = q;
+            scan = q;
+        } else {
+            // Not yet (the screen may still be filling): try again a screen further on.
+            scan = lineStart;
+            for (int i = 0; i < m_rows && scan < q; ++i)
+                scan += plainLine(scan, end, m_columns) + 2;
+        }
+    }
+    write(done, size_t(end - done));
+    finishWrite();
+}
+
+bool TerminalViewControl::takeLinesInBulk(const char *lines, const char *end, int count)
+{
+    // The LF just scrolled the whole screen up one line (so the scroll region is the
+    // whole screen) and left the cursor at the start of the fresh bottom row.
+    VTermPos cursor;
+    vterm_state_get_cursorpos(m_state, &cursor);
+    if (cursor.row != m_rows - 1 || cursor.col != 0 || !m_tracker.printsPlainAscii())
+        return false;
+    VTermValue v;
+    for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK,
+                        VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE, VTERM_ATTR_FONT}) {
+        if (!vterm_state_get_penattr(m_state, a, &v) || v.number != 0)
+            return false;
+    }
+    if (!vterm_state_get_penattr(m_state, VTERM_ATTR_FOREGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_FG(&v.color))
+        return false;
+    if (!vterm_state_get_penattr(m_state, VTERM_ATTR_BACKGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_BG(&v.color))
+        return false;
+
+    // Fed one by one, the lines would push the screen's rows above the cursor, then all
+    // but the last rows-1 lines, which would stay on the screen above a blank bottom row.
+    static const QByteArray newLines(1000, '\n');
+    write(newLines.constData(), size_t(m_rows - 1));
+    const int direct = count - (m_rows - 1);
+    const char *q = lines;
+    for (int i = 0; i < direct; ++i) {
+        const qsizetype len = plainLine(q, end, m_columns);
+        noteLinePushed(m_backLog.pushPlain(m_columns, q, int(len)));
+        q += len + 2;
+    }
+    if (m_rows > 1) {
+        write("\x1b[H", 3);
+        write(q, size_t(end - q));
+    }
+    m_dirtyAll = true;
+    return true;
+}
+
+void TerminalViewControl::write(const char *bytes, size_t len)
+{
+    if (!len)
+        return;
+    m_tracker.update(bytes, len);
+    size_t high = 0;
+    for (size_t i = 0; i < len; ++i)
+        high += (uchar(bytes[i]) >> 7);
     if (high == 0) {
-        write(p, size_t(n));
+        vterm_input_write(m_vt, bytes, len);
         return;
     }
     // Bytes are characters of the same code (Latin-1) for the screen model, which reads
     // UTF-8; 0x80..0x9f become private-use characters so they are shown, not obeyed.
-    m_converted.resize(n + high * 2);
+    m_converted.resize(qsizetype(len + high * 2));
     char *o = m_converted.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar c = uchar(p[i]);
+    for (size_t i = 0; i < len; ++i) {
+        const uchar c = uchar(bytes[i]);
         if (c < 0x80) {
             *o++ = char(c);
         } else if (c < 0xa0) {
@@ -119,20 +249,23 @@ void TerminalViewControl::feed(const QByteArray &bytes)
             *o++ = char(0x80 | (c & 0x3f));
         }
     }
-    write(m_converted.constData(), size_t(o - m_converted.constData()));
+    vterm_input_write(m_vt, m_converted.constData(), size_t(o - m_converted.constData()));
 }
 
-void TerminalViewControl::write(const char *bytes, size_t len)
+void TerminalViewControl::finishWrite()
 {
-    if (len)
-        vterm_input_write(m_vt, bytes, len);
     vterm_screen_flush_damage(m_screen);
     scheduleRepaint();
-    if (!m_output.isEmpty()) {
-        // Answers go out after the screen model has finished, so a handler may feed again.
-        const QByteArray out = std::exchange(m_output, QByteArray());
-        emit sendData(out);
-    }
+    if (!m_output.isEmpty() && !m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+// Answers to the host go out from the frame timer (or before a key), never from inside a
+// read of the view, and after the screen model has finished, so a handler may feed again.
+void TerminalViewControl::flushOutput()
+{
+    if (!m_output.isEmpty())
+        emit sendData(std::exchange(m_output, QByteArray()));
 }
 
 void TerminalViewControl::onOutput(const char *s, size_t len, void *user)
@@ -146,6 +279,8 @@ void TerminalViewControl::onOutput(const char *s, size_t len, void *user)
 
 QByteArray TerminalViewControl::keySequence(int terminalKeyCode)
 {
+    sync();
+    flushOutput();
     return TerminalKeyTranslator::translate(
         terminalKeyCode, m_emulation, [this](VTermKey key, VTermModifier mod) {
             QByteArray out;
@@ -187,6 +322,7 @@ void TerminalViewControl::setScreenSize(int rows, int columns)
     columns = std::clamp(columns, 1, 1000);
     if (rows == m_rows && columns == m_columns)
         return;
+    sync();
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vt, rows, columns);
@@ -208,6 +344,7 @@ void TerminalViewControl::setCursorHeight(int percent)
 
 void TerminalViewControl::setBackLogSize(int lines)
 {
+    sync();
     m_backLog.setCapacity(lines);
     m_scrollBack = std::min(m_scrollBack, m_backLog.count());
     m_scrollBarsStale = true;
@@ -276,14 +413,28 @@ void TerminalViewControl::rowCells(int row, std::vector<TerminalCell> &out) cons
 
 TerminalCell TerminalViewControl::cell(int row, int column) const
 {
+    sync();
     rowCells(row, m_rowCells);
     if (column < 0 || column >= int(m_rowCells.size()))
         return TerminalCell::blank();
     return m_rowCells[size_t(column)];
 }
 
+int TerminalViewControl::backLogLines() const
+{
+    sync();
+    return m_backLog.count();
+}
+
+int TerminalViewControl::topRow() const
+{
+    sync();
+    return -m_scrollBack;
+}
+
 QString TerminalViewControl::rowText(int row) const
 {
+    sync();
     if (row < 0)
         return m_backLog.text(-row);
     if (row >= m_rows)
@@ -297,6 +448,7 @@ QString TerminalViewControl::rowText(int row) const
 
 void TerminalViewControl::blankRow(int row)
 {
+    sync();
     if (row < 0) {
         m_backLog.blank(-row);
         m_dirtyAll = true;
@@ -307,6 +459,7 @@ void TerminalViewControl::blankRow(int row)
         return;
     const QByteArray seq = "\x1b" "7\x1b[" + QByteArray::number(row + 1) + ";1H\x1b[2K\x1b" "8";
     write(seq.constData(), size_t(seq.size()));
+    finishWrite();
 }
 
 QString TerminalViewControl::screenText() const
@@ -319,14 +472,17 @@ QString TerminalViewControl::screenText() const
 
 void TerminalViewControl::clear()
 {
+    sync();
     static const char seq[] = "\x1b[2J\x1b[H";
     write(seq, sizeof seq - 1);
+    finishWrite();
 }
 
 // ---- selection -----------------------------------------------------------------------
 
 void TerminalViewControl::select(int startColumn, int startRow, int endColumn, int endRow)
 {
+    sync();
     if (std::make_pair(endRow, endColumn) < std::make_pair(startRow, startColumn)) {
         std::swap(startRow, endRow);
         std::swap(startColumn, endColumn);
@@ -351,6 +507,7 @@ void TerminalViewControl::clearSelection()
 
 QString TerminalViewControl::selectedText() const
 {
+    sync();
     if (!m_hasSelection)
         return QString();
     const int first = int(std::max<qint64>(m_selStartRow - m_pushed, -m_backLog.count()));
@@ -382,6 +539,7 @@ void TerminalViewControl::setHorizontalScrollPosition(int column)
 
 void TerminalViewControl::showRow(int row)
 {
+    sync();
     const int visibleRows = std::max(1, viewport()->height() / m_cellHeight);
     const int top = -m_scrollBack;
     if (row >= top && row < top + std::min(visibleRows, m_rows))
@@ -463,16 +621,21 @@ int TerminalViewControl::onTermProp(VTermProp prop, VTermValue *val, void *user)
 int TerminalViewControl::onPushLine(int cols, const VTermScreenCell *cells, void *user)
 {
     auto *self = static_cast<TerminalViewControl *>(user);
+    ++self->m_pushEvents;
     if (self->m_backLog.capacity() == 0)
         return 1;
-    const bool dropped = self->m_backLog.push(cols, cells);
-    ++self->m_pushed;
-    // While the user looks at the back-log, what they see stays where it is.
-    if (self->m_scrollBack > 0 && !dropped)
-        ++self->m_scrollBack;
-    self->m_scrollBarsStale = true;
-    self->m_dirtyAll = self->m_dirtyAll || self->m_scrollBack > 0;
+    self->noteLinePushed(self->m_backLog.push(cols, cells));
     return 1;
+}
+
+void TerminalViewControl::noteLinePushed(bool dropped)
+{
+    ++m_pushed;
+    // While the user looks at the back-log, what they see stays where it is.
+    if (m_scrollBack > 0 && !dropped)
+        ++m_scrollBack;
+    m_scrollBarsStale = true;
+    m_dirtyAll = m_dirtyAll || m_scrollBack > 0;
 }
 
 int TerminalViewControl::onPopLine(int cols, VTermScreenCell *cells, void *user)
@@ -499,8 +662,8 @@ void TerminalViewControl::markDirty(int firstScreenRow, int lastScreenRow)
 
 void TerminalViewControl::scheduleRepaint()
 {
-    if (isVisible() && !m_repaintTimer.isActive())
-        m_repaintTimer.start();
+    if (isVisible() && !m_frameTimer.isActive())
+        m_frameTimer.start();
 }
 
 void TerminalViewControl::repaintDirty()
@@ -531,6 +694,7 @@ QColor TerminalViewControl::resolve(const VTermColor &color, bool foreground) co
 
 void TerminalViewControl::paintEvent(QPaintEvent *event)
 {
+    sync();
     QPainter p(viewport());
     const QRect area = event->rect();
     p.fillRect(area, m_reverseScreen ? m_foreColor : m_backColor);
@@ -646,6 +810,8 @@ bool TerminalViewControl::focusNextPrevChild(bool)
 void TerminalViewControl::keyPressEvent(QKeyEvent *event)
 {
     emit keyStroke();
+    sync();
+    flushOutput();
     if (event->modifiers() & Qt::KeypadModifier) {
         // The keypad follows the host's application keypad mode.
         static const struct { int qt; VTermKey key; } keypad[] = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/terminal/CharacterSetTracker.h"
 #include "platform/terminal/EscapeSequenceFilter.h"
 #include "platform/terminal/TerminalBackLog.h"
 #include "platform/terminal/TerminalEmulation.h"
@@ -29,8 +30,9 @@ public:
     explicit TerminalViewControl(QWidget *parent = nullptr);
     ~TerminalViewControl() override;
 
-    // Bytes as received, interpreted by the emulation. The screen model is fed whether
-    // the view is shown or not; drawing follows on a short timer while it is visible.
+    // Bytes as received, interpreted by the emulation. They are taken in on a short timer
+    // (or at once when anything is read from the view), whether the view is shown or not;
+    // drawing follows while it is visible.
     void feed(const QByteArray &bytes);
     // The bytes that the emulation sends for a terminal key code (see TerminalKeyTranslator),
     // following the host's cursor and keypad modes.
@@ -60,7 +62,7 @@ public:
 
     int backLogSize() const { return m_backLog.capacity(); }
     void setBackLogSize(int lines);
-    int backLogLines() const { return m_backLog.count(); }
+    int backLogLines() const;
 
     // One cell of a row, as drawn (blank outside the row).
     TerminalCell cell(int row, int column) const;
@@ -85,7 +87,7 @@ public:
     void setHorizontalScrollPosition(int column);
     void showRow(int row);
     // The top row shown (negative while the back-log is shown).
-    int topRow() const { return -m_scrollBack; }
+    int topRow() const;
 
     QColor foreColor() const { return m_foreColor; }
     QColor backColor() const { return m_backColor; }
@@ -128,7 +130,13 @@ private:
     static int onPopLine(int cols, VTermScreenCell *cells, void *user);
     static void onOutput(const char *s, size_t len, void *user);
 
+    void sync() const;
+    void processInput();
+    bool takeLinesInBulk(const char *lines, const char *end, int count);
     void write(const char *bytes, size_t len);
+    void finishWrite();
+    void flushOutput();
+    void noteLinePushed(bool dropped);
     void updateFilter();
     void updateMetrics();
     void updateScrollBars();
@@ -146,6 +154,9 @@ private:
     TerminalBackLog m_backLog;
     EscapeSequenceFilter m_filter;
     bool m_filtering = false;
+    CharacterSetTracker m_tracker;
+    QByteArray m_input;          // fed, not yet taken in by the screen model
+    qint64 m_pushEvents = 0;     // lines the screen model scrolled off, kept or not
     QByteArray m_converted;
     QByteArray m_output;
     QByteArray *m_capture = nullptr;
@@ -178,7 +189,7 @@ private:
     int m_dirtyFirst = -1;       // screen rows waiting to be drawn
     int m_dirtyLast = -1;
     bool m_dirtyAll = true;
-    QTimer m_repaintTimer;
+    QTimer m_frameTimer;         // takes in the input and draws what changed
 
     bool m_hasSelection = false;
     qint64 m_selStartRow = 0;    // absolute rows (m_pushed + row)

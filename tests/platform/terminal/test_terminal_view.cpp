@@ -314,9 +314,10 @@ TEST_F(TerminalView, AnswersToTheHostComeOutAsBytesToSend)
 {
     QSignalSpy sent(&view, &TerminalViewControl::sendData);
     view.feed("ab\x1b[6n");
-    ASSERT_EQ(sent.size(), 1);
+    ASSERT_TRUE(sent.wait(5000));
     EXPECT_EQ(sent[0][0].toByteArray(), QByteArray("\x1b[1;3R"));
     view.feed("\x1b[c");
+    ASSERT_TRUE(sent.wait(5000));
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent[1][0].toByteArray().startsWith("\x1b[?"));
 }
@@ -422,3 +423,85 @@ TEST_F(TerminalView, ShowingABackLogRowScrollsTheViewBack)
 }
 
 } // namespace
+
+namespace {
+
+// Everything a view holds: back-log and screen rows with the look of every cell.
+QStringList dump(const TerminalViewControl &v)
+{
+    QStringList out;
+    out << QStringLiteral("backlog %1").arg(v.backLogLines());
+    for (int r = -v.backLogLines(); r < v.rows(); ++r) {
+        QString looks;
+        const QString text = v.rowText(r);
+        for (int c = 0; c < text.size(); ++c) {
+            const TerminalCell cell = v.cell(r, c);
+            looks += QStringLiteral("%1.%2.%3 ").arg(cell.flags).arg(cell.fg.type).arg(cell.bg.type);
+        }
+        out << QStringLiteral("%1|%2|%3").arg(r).arg(text, looks);
+    }
+    return out;
+}
+
+QByteArray plainLines(int first, int last, int width = 0)
+{
+    QByteArray out;
+    for (int i = first; i <= last; ++i) {
+        QByteArray line = "q-line " + QByteArray::number(i);
+        while (line.size() < width)
+            line += 'x';
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// A long run of plain lines may be taken in bulk; the result must be exactly what taking
+// the same bytes in small pieces gives.
+TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
+{
+    const QByteArray many = plainLines(1, 200);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int backLog;
+    } cases[] = {
+        {"plain lines after coloured ones", "\x1b[31mred\r\n\x1b[0m" + plainLines(1, 10) + many + "tail", 100},
+        {"lines that fill the width", plainLines(1, 5) + plainLines(1, 200, 12), 1000},
+        {"lines longer than the width wrap", plainLines(1, 5) + plainLines(1, 200, 15), 1000},
+        {"line drawing set shifted in", plainLines(1, 30) + "\x1b(0" + many + "\x1b(B" + many, 1000},
+        {"shift out to a line drawing G1", plainLines(1, 30) + "\x1b)0\x0e" + many + "\x0f" + many, 1000},
+        {"restored cursor brings back line drawing", "\x1b(0\x1b" "7\x1b(B" + plainLines(1, 30) + "\x1b" "8" + many, 1000},
+        {"bold pen", plainLines(1, 30) + "\x1b[1m" + many, 1000},
+        {"background pen", plainLines(1, 30) + "\x1b[44m" + many, 1000},
+        {"scroll region", plainLines(1, 30) + "\x1b[2;4r\x1b[4;1H" + many, 1000},
+        {"cursor above the bottom over old text", plainLines(1, 30) + "\x1b[H" + many, 1000},
+        {"alternate screen", plainLines(1, 30) + "\x1b[?1049h" + many + "\x1b[?1049l" + many, 1000},
+        {"inside an unterminated title", plainLines(1, 30) + "\x1b]0;title" + many + "\x07" + many, 1000},
+        {"inside a device control string", plainLines(1, 30) + "\x1bP1$q" + many + "\x07" + many + "\x1b\\" + many, 1000},
+        {"escape with an intermediate over a line end", plainLines(1, 30) + "\x1b$\r\n" + many, 1000},
+        {"small back-log drops lines", many + many, 7},
+        {"no back-log", many, 0},
+        {"latin-1 text between", plainLines(1, 30) + "caf\xe9\r\n" + many, 1000},
+    };
+    for (const auto &c : cases) {
+        for (int rows : {1, 5}) {
+            TerminalViewControl bulk, pieces;
+            for (TerminalViewControl *v : {&bulk, &pieces}) {
+                v->setScreenSize(rows, 12);
+                v->setBackLogSize(c.backLog);
+            }
+            bulk.feed(c.bytes);
+            for (qsizetype at = 0; at < c.bytes.size(); at += 7) {
+                pieces.feed(c.bytes.mid(at, 7));
+                pieces.backLogLines(); // taken in now
+            }
+            // The cursor, and the pen, end up in the same place too.
+            for (TerminalViewControl *v : {&bulk, &pieces})
+                v->feed("@\x1b[6n");
+            EXPECT_EQ(dump(bulk), dump(pieces)) << c.name << ", rows " << rows;
+        }
+    }
+}
