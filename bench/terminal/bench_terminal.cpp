@@ -205,7 +205,13 @@ int main(int argc, char **argv)
 
         // urxvt: the whole program, start to exit, best of a few runs.
         double peerTime = 1e9;
-        ChildResult empty = runChild({"urxvt", "-sl", std::to_string(TimedBackLog), "-e", "true"});
+        ChildResult empty;
+        empty.seconds = 1e9;
+        for (int i = 0; i < Runs; ++i) {
+            const ChildResult r = runChild({"urxvt", "-sl", std::to_string(TimedBackLog), "-e", "true"});
+            if (r.ok && r.seconds < empty.seconds)
+                empty = r;
+        }
         for (int i = 0; i < Runs; ++i) {
             const ChildResult r = runChild({"urxvt", "-sl", std::to_string(TimedBackLog), "-e", "cat", file});
             if (r.ok)
@@ -250,9 +256,11 @@ int main(int argc, char **argv)
         const double peerPerLine = full.ok && empty.ok
             ? double(full.maxRssKb - empty.maxRssKb) * 1024.0 / Lines : 0;
 
-        std::printf("note: urxvt start-up alone %.3f s; peak memory urxvt %ld KB (back-log %d), "
-                    "%ld KB (back-log %d); ours peak %ld KB\n",
-                    empty.seconds, empty.maxRssKb, TimedBackLog, full.maxRssKb, Lines,
+        // urxvt's figure is the whole program; its start-up alone is printed beside it.
+        std::printf("note: urxvt start-up alone %.3f s (so %.3f s for the lines); peak memory "
+                    "urxvt %ld KB (back-log %d), %ld KB (back-log %d); ours peak %ld KB\n",
+                    empty.seconds, peerTime - empty.seconds, empty.maxRssKb, TimedBackLog,
+                    full.maxRssKb, Lines,
                     [] { rusage ru{}; getrusage(RUSAGE_SELF, &ru); return ru.ru_maxrss; }());
         figure("terminal.lines", ourTime, peerTime, "s", peerTime / ourTime, 1.0);
         // The limit is 300 bytes per line: as a ratio against urxvt that is peer/300.
