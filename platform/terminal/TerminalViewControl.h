@@ -76,7 +76,8 @@ public:
     void clear();
 
     // Selection from (startColumn, startRow) up to, not including, (endColumn, endRow);
-    // columns count from 0. The selected text has each row's part followed by CR LF.
+    // columns count from 0. The selected text has the selected cells of each row, each
+    // row followed by CR LF.
     void select(int startColumn, int startRow, int endColumn, int endRow);
     void clearSelection();
     bool hasSelection() const { return m_hasSelection; }
