@@ -14,6 +14,14 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
     void reset() { m_state = State::Text; m_pending.clear(); }
+    // Bytes held back so far (the start of what might have been a palette sequence);
+    // the filter starts afresh.
+    QByteArray takeHeld()
+    {
+        QByteArray held = m_mode == Mode::PaletteOnly ? m_pending : QByteArray();
+        reset();
+        return held;
+    }
 
     QByteArray filter(const QByteArray &in);
 

@@ -310,10 +310,11 @@ void TerminalViewControl::updateFilter()
     const bool strip = m_ignoreEscapeCodes || m_emulation == TerminalEmulation::None;
     const auto mode = strip ? EscapeSequenceFilter::Mode::StripAll
                             : EscapeSequenceFilter::Mode::PaletteOnly;
-    if (mode != m_filter.mode())
-        m_filter.reset();
+    const bool filtering = strip || m_emulation == TerminalEmulation::Linux;
+    if (mode != m_filter.mode() || filtering != m_filtering)
+        m_input += m_filter.takeHeld();
     m_filter.setMode(mode);
-    m_filtering = strip || m_emulation == TerminalEmulation::Linux;
+    m_filtering = filtering;
 }
 
 void TerminalViewControl::setScreenSize(int rows, int columns)
@@ -515,7 +516,10 @@ QString TerminalViewControl::selectedText() const
     if (first == last && m_selStartColumn >= m_selEndColumn)
         return QString();
     QString s;
-    for (int row = first; row <= last; ++row) {
+    // A selection that ends at the start of a row ends with the row before it.
+    const int lastRow = last > first && last == m_selEndRow - m_pushed && m_selEndColumn == 0
+        ? last - 1 : last;
+    for (int row = first; row <= lastRow; ++row) {
         const QString text = rowText(row);
         const int from = row == m_selStartRow - m_pushed ? m_selStartColumn : 0;
         const int to = row == m_selEndRow - m_pushed ? m_selEndColumn : int(text.size());

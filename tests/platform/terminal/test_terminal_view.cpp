@@ -199,6 +199,8 @@ TEST_F(TerminalView, SelectionAcrossTheBackLogBoundary)
     EXPECT_EQ(view.selectedText(), QStringLiteral("ne\r\n"));
     view.select(3, 0, 3, 0);
     EXPECT_EQ(view.selectedText(), QString());
+    view.select(5, -1, 0, 0); // up to the start of a row: that row is not part of it
+    EXPECT_EQ(view.selectedText(), QStringLiteral("8    \r\n"));
     view.clearSelection();
     EXPECT_EQ(view.selectedText(), QString());
 }
@@ -368,6 +370,12 @@ TEST_F(TerminalView, LinuxPaletteSequencesDoNotSwallowText)
     view.feed("Rc\x1b]0;t\x07" "d\x1b[1mE");
     EXPECT_EQ(row(0), QStringLiteral("abcdE"));
     EXPECT_TRUE(view.cell(0, 4).flags & TerminalCell::Bold);
+    // An escape held back at a switch of emulation is not lost.
+    view.feed("\x1b");
+    view.setEmulation(TerminalEmulation::VT100);
+    view.feed("[4mU");
+    EXPECT_EQ(row(0), QStringLiteral("abcdEU"));
+    EXPECT_TRUE(view.cell(0, 5).flags & TerminalCell::Underline);
 }
 
 TEST_F(TerminalView, DrawsCellsWithTheirColoursAndTheCursor)
