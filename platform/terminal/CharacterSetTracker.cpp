@@ -19,7 +19,9 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
                 m_singleShift = false;
             break;
         case State::Escape:
-            if (c >= 0x20 && c <= 0x2f) {
+            if (c >= 0x80) {
+                // not a sequence byte: what the model makes of it is not followed
+            } else if (c >= 0x20 && c <= 0x2f) {
                 m_intermediate = c;
                 m_intermediates = 1;
                 m_state = State::EscapeIntermediate;
@@ -30,7 +32,7 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
         case State::EscapeIntermediate:
             if (c >= 0x20 && c <= 0x2f) {
                 ++m_intermediates;
-            } else if (c >= 0x30) {
+            } else if (c >= 0x30 && c < 0x80) {
                 m_state = State::Ground;
                 const char *sets = "()*+-./";
                 for (int k = 0; sets[k]; ++k) {

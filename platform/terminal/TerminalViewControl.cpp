@@ -885,6 +885,18 @@ void TerminalViewControl::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selecting)
         return;
+    // Dragging above or below the rows shown scrolls the back-log along.
+    const int y = int(event->position().y());
+    const int shownRows = std::min(m_rows, std::max(1, viewport()->height() / m_cellHeight));
+    if (y < 0 && m_scrollBack < m_backLog.count())
+        ++m_scrollBack;
+    else if (y >= shownRows * m_cellHeight && m_scrollBack > 0)
+        --m_scrollBack;
+    if (y < 0 || y >= shownRows * m_cellHeight) {
+        m_scrollBarsStale = true;
+        updateScrollBars();
+        m_dirtyAll = true;
+    }
     const QPoint at = cellAt(event->position().toPoint());
     if (at == m_anchor && !m_dragged)
         return;

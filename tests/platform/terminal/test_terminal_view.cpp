@@ -411,6 +411,16 @@ TEST_F(TerminalView, MouseDragSelectsAndReportsTheRegion)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0], (QList<QVariant>{0, 0, 4, 1}));
     EXPECT_EQ(view.selectedText(), QStringLiteral("line 7    \r\nline\r\n"));
+
+    // Dragging above the top row carries the selection into the back-log.
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(2 * w, h / 2));
+    QTest::mouseMove(vp, QPoint(0, -5));
+    QTest::mouseMove(vp, QPoint(0, -5));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(0, -5));
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[1], (QList<QVariant>{0, -2, 2, 0}));
+    EXPECT_EQ(view.topRow(), -2);
+    EXPECT_EQ(view.selectedText(), QStringLiteral("line 5    \r\nline 6    \r\nli\r\n"));
 }
 
 TEST_F(TerminalView, ShowingABackLogRowScrollsTheViewBack)
