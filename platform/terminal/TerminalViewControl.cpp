@@ -41,12 +41,6 @@ QChar textChar(char32_t ch)
     return ch > 0xffff ? QChar(u'?') : QChar(char16_t(ch));
 }
 
-VTermScreenCallbacks makeCallbacks()
-{
-    VTermScreenCallbacks cb{};
-    return cb;
-}
-
 } // namespace
 
 TerminalViewControl::TerminalViewControl(QWidget *parent)
@@ -58,7 +52,7 @@ TerminalViewControl::TerminalViewControl(QWidget *parent)
     m_screen = vterm_obtain_screen(m_vt);
     m_state = vterm_obtain_state(m_vt);
     static VTermScreenCallbacks callbacks = [] {
-        VTermScreenCallbacks cb = makeCallbacks();
+        VTermScreenCallbacks cb{};
         cb.damage = &TerminalViewControl::onDamage;
         cb.movecursor = &TerminalViewControl::onMoveCursor;
         cb.settermprop = &TerminalViewControl::onTermProp;
