@@ -363,20 +363,24 @@ void SshConnection::readChannel()
     bool drained = false;
     m_buffer.clear();
     while (m_buffer.size() < kReadSlice) {
-        int got = 0;
-        for (int stream = 0; stream < 2; ++stream) {
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, sizeof buf, stream);
-            if (n > 0) {
+        // Standard error only when it holds something: at the end of the stream an empty one
+        // answers "end of file" while standard output may still hold data.
+        const int errorBytes = ssh_channel_poll(m_channel, 1);
+        if (errorBytes > 0) {
+            const int n = ssh_channel_read_nonblocking(m_channel, buf, sizeof buf, 1);
+            if (n > 0)
                 m_buffer.append(buf, n);
-                got += n;
-            } else if (n < 0) {
-                ended = true;
-            }
         }
-        if (got == 0 || ended) {
-            drained = true;
-            break;
+        const int n = ssh_channel_read_nonblocking(m_channel, buf, sizeof buf, 0);
+        if (n > 0) {
+            m_buffer.append(buf, n);
+            continue;
         }
+        if (errorBytes > 0)
+            continue;
+        ended = n < 0;
+        drained = true;
+        break;
     }
     if (!m_buffer.isEmpty()) {
         const QByteArray chunk = m_buffer;

@@ -310,3 +310,39 @@ TEST_F(SshFixture, KeepAliveSendsMessagesAtTheInterval)
         return sshdLog().mid(logBefore).count("receive packet: type 2") >= 2;
     }, 10000));
 }
+
+TEST_F(SshFixture, EveryByteBeforeTheShellEndsArrivesBeforeDisconnection)
+{
+    NetworkClient client;
+    prepare(client);
+    ClientProbe probe(client);
+    client.connectToHost("127.0.0.1", s_sshd->port());
+    ASSERT_TRUE(probe.waitCompleted());
+    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    // The shell becomes seq: its output is the last thing before the server closes.
+    client.write("exec seq 1 300000\n");
+    ASSERT_TRUE(probe.waitDisconnected(30000));
+    QByteArray expected;
+    for (int i = 1; i <= 300000; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    EXPECT_TRUE(probe.received.endsWith(expected)) << probe.received.right(100).toStdString();
+}
+
+TEST_F(SshFixture, TheTerminalHasTheTypeAndSizeGivenAndFollowsResizes)
+{
+    NetworkClient client;
+    prepare(client);
+    client.setTerminalType("vt220");
+    client.setColumns(100);
+    client.setRows(30);
+    ClientProbe probe(client);
+    client.connectToHost("127.0.0.1", s_sshd->port());
+    ASSERT_TRUE(probe.waitCompleted());
+    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    client.write("echo \"[$TERM $(stty size)]\"\n");
+    EXPECT_TRUE(probe.waitFor("[vt220 30 100]")) << probe.received.toStdString();
+    client.setColumns(132);
+    client.setRows(43);
+    client.write("echo \"[$(stty size)]\"\n");
+    EXPECT_TRUE(probe.waitFor("[43 132]")) << probe.received.toStdString();
+}
