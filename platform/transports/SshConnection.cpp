@@ -3,7 +3,6 @@
 #include "platform/transports/NetworkError.h"
 
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -56,28 +55,19 @@ void SshConnection::start(int descriptor, const QString &host, int port, const S
     ssh_options_set(m_session, SSH_OPTIONS_NODELAY, &yes);
     ssh_set_blocking(m_session, 0);
 
-    m_readNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    m_writeNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
-    m_writeNotifier->setEnabled(false);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &SshConnection::pump);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] {
+    m_watch.watch(descriptor, this, [this] { pump(); }, [this] {
         if (m_session)
             ssh_blocking_flush(m_session, 0);
         pump();
     });
+    m_watch.setWriteEnabled(false);
     m_step = Step::KeyExchange;
     QTimer::singleShot(0, this, &SshConnection::pump);
 }
 
 void SshConnection::close()
 {
-    for (QSocketNotifier *n : {m_readNotifier, m_writeNotifier})
-        if (n) {
-            n->setEnabled(false);
-            n->deleteLater();
-        }
-    m_readNotifier = nullptr;
-    m_writeNotifier = nullptr;
+    m_watch.drop();
     m_step = Step::Idle;
     if (!m_session)
         return;
@@ -133,9 +123,8 @@ void SshConnection::finishClosed()
 
 void SshConnection::updateNotifiers()
 {
-    if (!m_session || !m_writeNotifier)
-        return;
-    m_writeNotifier->setEnabled(ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING);
+    if (m_session)
+        m_watch.setWriteEnabled(ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING);
 }
 
 void SshConnection::pump()
@@ -174,12 +163,12 @@ void SshConnection::pump()
                 break;
             }
             // The handler may ask the user: no socket events meanwhile.
-            m_readNotifier->setEnabled(false);
+            m_watch.setReadEnabled(false);
             bool accept = false;
             emit hostKeyReceived(fingerprint, &accept);
             if (!self || m_step != Step::KeyExchange)
                 return;
-            m_readNotifier->setEnabled(true);
+            m_watch.setReadEnabled(true);
             if (!accept) {
                 fail(NetworkError::HostKeyRejected, QStringLiteral("The server's host key was not accepted."));
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/transports/DescriptorWatch.h"
 #include "platform/transports/SshPrivateKey.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 struct ssh_session_struct;
 struct ssh_channel_struct;
-class QSocketNotifier;
 
 // An SSH 2 shell session over libssh in non-blocking mode, driven by socket notifiers on the
 // UI thread: key exchange, the host-key question, logon, a pty of the given type and size,
@@ -72,8 +72,7 @@ private:
 
     ssh_session_struct *m_session = nullptr;
     ssh_channel_struct *m_channel = nullptr;
-    QSocketNotifier *m_readNotifier = nullptr;
-    QSocketNotifier *m_writeNotifier = nullptr;
+    DescriptorWatch m_watch;
     Step m_step = Step::Idle;
     Settings m_settings;
     QList<Method> m_plan;

@@ -4,7 +4,6 @@
 
 #include <QHostInfo>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -107,21 +106,9 @@ void TcpConnector::abort()
     closeDescriptor();
 }
 
-void TcpConnector::dropNotifiers()
-{
-    // Deleted later: this may run inside one of their own signals.
-    for (QSocketNotifier *n : {m_readNotifier, m_writeNotifier})
-        if (n) {
-            n->setEnabled(false);
-            n->deleteLater();
-        }
-    m_readNotifier = nullptr;
-    m_writeNotifier = nullptr;
-}
-
 void TcpConnector::closeDescriptor()
 {
-    dropNotifiers();
+    m_watch.drop();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -211,8 +198,7 @@ void TcpConnector::connectNext()
         m_lastErrno = errno;
         return connectNext();
     }
-    m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] {
+    m_watch.watch(m_fd, this, {}, [this] {
         int err = 0;
         socklen_t len = sizeof err;
         ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -226,11 +212,10 @@ void TcpConnector::connectNext()
 
 void TcpConnector::connectFinished()
 {
-    dropNotifiers();
+    m_watch.drop();
     if (!usesProxy())
         return succeed();
-    m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &TcpConnector::readable);
+    m_watch.watch(m_fd, this, [this] { readable(); }, {});
     beginProxy();
 }
 
@@ -384,7 +369,7 @@ void TcpConnector::fail(int code, const QString &text)
 
 void TcpConnector::succeed()
 {
-    dropNotifiers();
+    m_watch.drop();
     const int fd = m_fd;
     m_fd = -1;
     m_step = Step::Idle;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/transports/DescriptorWatch.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-class QSocketNotifier;
 
 // Opens a TCP connection, directly or through a proxy (SOCKS 4, SOCKS 4a, SOCKS 5 or an
 // HTTP CONNECT tunnel), on a bare non-blocking socket descriptor. The proxy's answer is
@@ -56,7 +56,6 @@ private:
     void fail(int code, const QString &text);
     void succeed();
     void closeDescriptor();
-    void dropNotifiers();
     bool usesProxy() const;
 
     Step m_step = Step::Idle;
@@ -67,8 +66,7 @@ private:
     QList<QHostAddress> m_addresses;
     int m_lookupId = -1;
     int m_fd = -1;
-    QSocketNotifier *m_readNotifier = nullptr;
-    QSocketNotifier *m_writeNotifier = nullptr;
+    DescriptorWatch m_watch;
     QByteArray m_in;
     int m_need = 0;
     int m_lastErrno = 0;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
 
 // Watches a network client the way a session window does: answers the host-key question,
 // reads every data arrival at once and records the events.
@@ -32,6 +33,16 @@ struct ClientProbe
     }
 
     bool waitCompleted(int ms = 15000) { return QTest::qWaitFor([this] { return completed; }, ms); }
+    // Connects and waits for a completion without error.
+    ::testing::AssertionResult connects(const QString &host, int port)
+    {
+        client.connectToHost(host, port);
+        if (!waitCompleted())
+            return ::testing::AssertionFailure() << "no connect completion";
+        if (errorCode != 0)
+            return ::testing::AssertionFailure() << "error " << errorCode << ": " << errorText.toStdString();
+        return ::testing::AssertionSuccess();
+    }
     bool waitFor(const QByteArray &text, int ms = 15000)
     {
         return QTest::qWaitFor([&] { return received.contains(text); }, ms);

@@ -54,9 +54,7 @@ TEST(RawTcpClient, EchoesAMebibyteByteExact)
     NetworkClient client;
     client.setProtocol(NetworkClient::RawTcp);
     ClientProbe probe(client);
-    client.connectToHost("localhost", xinetd.port("echo-tcp")); // ::1 first, refused, then 127.0.0.1
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects("localhost", xinetd.port("echo-tcp"))); // ::1 first, refused, then 127.0.0.1
     const QByteArray data = everyByteMiB();
     client.write(data);
     ASSERT_TRUE(probe.waitForBytes(data.size(), 30000)) << probe.received.size();
@@ -77,8 +75,7 @@ TEST(RawTcpClient, TheLastBytesBeforeTheFarEndClosesAreReadableThenDisconnection
     client.setProtocol(NetworkClient::RawTcp);
     ClientProbe probe(client);
     probe.readOnArrival = false;
-    client.connectToHost("127.0.0.1", server.serverPort());
-    ASSERT_TRUE(probe.waitCompleted());
+    ASSERT_TRUE(probe.connects("127.0.0.1", server.serverPort()));
     ASSERT_TRUE(probe.waitDisconnected());
     EXPECT_EQ(client.state(), NetworkClient::Disconnected);
     EXPECT_EQ(client.read(), QByteArray("last\0words\xff", 11));
@@ -119,8 +116,7 @@ TEST(RawTcpClient, KeepAliveSetsTheKernelTimerToTheInterval)
         client.setProtocol(NetworkClient::Telnet);
         client.setKeepAliveInterval(interval);
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", server.serverPort());
-        ASSERT_TRUE(probe.waitCompleted());
+        ASSERT_TRUE(probe.connects("127.0.0.1", server.serverPort()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
         QTcpSocket *far = server.nextPendingConnection();
         const auto [kind, expiry] = tcpTimer(far->peerPort());
@@ -171,9 +167,7 @@ TEST_P(ProxiedClient, ReachesTheEchoServerThroughTheProxy)
     client.setProxyPassword("pw");
     ClientProbe probe(client);
     const quint16 port = xinetd.port("echo-tcp");
-    client.connectToHost(QString::fromLatin1(c.host), port);
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects(QString::fromLatin1(c.host), port));
     EXPECT_EQ(proxy.requests, QStringList{QString::fromLatin1(c.recorded).arg(port)});
     const QByteArray data("through\0the\xffproxy", 17);
     client.write(data);
@@ -244,9 +238,7 @@ TEST(ProxiedClient, SshWorksThroughSocks5AndHttpProxies)
         client.setProxyHost("127.0.0.1");
         client.setProxyPort(proxy.port());
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", sshd.port());
-        ASSERT_TRUE(probe.waitCompleted());
-        ASSERT_EQ(probe.errorCode, 0) << type << ": " << probe.errorText.toStdString();
+        ASSERT_TRUE(probe.connects("127.0.0.1", sshd.port()));
         client.write("echo via$((3*3))proxy\n");
         EXPECT_TRUE(probe.waitFor("via9proxy"));
     }

@@ -252,9 +252,7 @@ TEST_F(SshFixture, TheServerGoingAwayRaisesDisconnection)
         NetworkClient client;
         prepare(client);
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", s_sshd->port());
-        ASSERT_TRUE(probe.waitCompleted());
-        ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+        ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
         client.write("echo ready$((1+1))\n");
         ASSERT_TRUE(probe.waitFor("ready2"));
         client.write(command);
@@ -272,9 +270,7 @@ TEST_F(SshFixture, UnreadDataStaysInOrderUntilRead)
     probe.readOnArrival = false;
     qint64 lastCount = 0;
     QObject::connect(&client, &NetworkClient::dataArrived, [&](qint64 count) { lastCount = count; });
-    client.connectToHost("127.0.0.1", s_sshd->port());
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     client.write("seq 1 20000 | tr -d '\\n'; echo; echo end$((2+3))\n");
     // Nobody reads: everything piles up, and each arrival reports the whole pile.
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 88894; }, 15000));
@@ -301,9 +297,7 @@ TEST_F(SshFixture, KeepAliveSendsMessagesAtTheInterval)
     prepare(client);
     client.setKeepAliveInterval(1);
     ClientProbe probe(client);
-    client.connectToHost("127.0.0.1", s_sshd->port());
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     const qsizetype logBefore = sshdLog().size();
     // SSH_MSG_IGNORE is message type 2.
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -316,9 +310,7 @@ TEST_F(SshFixture, EveryByteBeforeTheShellEndsArrivesBeforeDisconnection)
     NetworkClient client;
     prepare(client);
     ClientProbe probe(client);
-    client.connectToHost("127.0.0.1", s_sshd->port());
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     // The shell becomes seq: its output is the last thing before the server closes.
     client.write("exec seq 1 300000\n");
     ASSERT_TRUE(probe.waitDisconnected(30000));
@@ -336,9 +328,7 @@ TEST_F(SshFixture, TheTerminalHasTheTypeAndSizeGivenAndFollowsResizes)
     client.setColumns(100);
     client.setRows(30);
     ClientProbe probe(client);
-    client.connectToHost("127.0.0.1", s_sshd->port());
-    ASSERT_TRUE(probe.waitCompleted());
-    ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     client.write("echo \"[$TERM $(stty size)]\"\n");
     EXPECT_TRUE(probe.waitFor("[vt220 30 100]")) << probe.received.toStdString();
     client.setColumns(132);

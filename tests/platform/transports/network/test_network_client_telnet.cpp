@@ -65,9 +65,7 @@ TEST(TelnetClient, ReachesTheLoginPromptOfTelnetdWithEitherNegotiationSetting)
         client.setTelnetNegotiation(1, setting);
         client.setTelnetNegotiation(3, setting);
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", xinetd.port("telnet"));
-        ASSERT_TRUE(probe.waitCompleted());
-        ASSERT_EQ(probe.errorCode, 0) << probe.errorText.toStdString();
+        ASSERT_TRUE(probe.connects("127.0.0.1", xinetd.port("telnet")));
         EXPECT_TRUE(probe.waitFor("login:")) << "setting " << setting << ": " << probe.received.toStdString();
         EXPECT_FALSE(probe.received.contains(IAC));
         // Log on and run a command: what we type goes through, and the host answers.
@@ -101,8 +99,7 @@ TEST(TelnetClient, RequestsEchoAndSgaOnlyWithTheRequestSetting)
         client.setTelnetNegotiation(1, c.echoSetting);
         client.setTelnetNegotiation(3, c.sgaSetting);
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", peer.server.serverPort());
-        ASSERT_TRUE(probe.waitCompleted());
+        ASSERT_TRUE(probe.connects("127.0.0.1", peer.server.serverPort()));
         ASSERT_TRUE(peer.waitConnection());
         // A marker from the client bounds what came before it.
         client.write("|");
@@ -143,8 +140,7 @@ TEST(TelnetClient, AnswersTerminalTypeAndWindowSizeAndFollowsResizes)
         client.setColumns(c.columns);
         client.setRows(c.rows);
         ClientProbe probe(client);
-        client.connectToHost("127.0.0.1", peer.server.serverPort());
-        ASSERT_TRUE(probe.waitCompleted());
+        ASSERT_TRUE(probe.connects("127.0.0.1", peer.server.serverPort()));
         ASSERT_TRUE(peer.waitConnection());
         peer.socket->write(cmd(DO, TTYPE) + cmd(DO, NAWS) + IAC + SB + TTYPE + char(1) + IAC + SE);
         const QByteArray expected = cmd(WILL, TTYPE) + cmd(WILL, NAWS) + IAC + SB + NAWS + c.sizeBytes + IAC + SE
@@ -177,8 +173,7 @@ TEST(TelnetClient, DataBytesCrossBothWaysWithIacEscaped)
     client.setTelnetNegotiation(1, 1);
     client.setTelnetNegotiation(3, 1);
     ClientProbe probe(client);
-    client.connectToHost("127.0.0.1", peer.server.serverPort());
-    ASSERT_TRUE(probe.waitCompleted());
+    ASSERT_TRUE(probe.connects("127.0.0.1", peer.server.serverPort()));
     ASSERT_TRUE(peer.waitConnection());
 
     QByteArray all;
