@@ -336,3 +336,22 @@ TEST_F(SshFixture, TheTerminalHasTheTypeAndSizeGivenAndFollowsResizes)
     client.write("echo \"[$(stty size)]\"\n");
     EXPECT_TRUE(probe.waitFor("[43 132]")) << probe.received.toStdString();
 }
+
+TEST_F(SshFixture, SendsMoreThanTheServersWindowByteExact)
+{
+    NetworkClient client;
+    prepare(client);
+    ClientProbe probe(client);
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
+    // A raw terminal passes every byte value to sha256sum.
+    constexpr int size = 4 * 1024 * 1024; // twice sshd's channel window
+    client.write("stty raw -echo -iexten; echo RE$((1))ADY; head -c " + QByteArray::number(size)
+                 + " | sha256sum; stty sane\n");
+    ASSERT_TRUE(probe.waitFor("RE1ADY"));
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 256) & 0xff);
+    client.write(data);
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+    EXPECT_TRUE(probe.waitFor(digest, 30000)) << probe.received.right(200).toStdString();
+}
