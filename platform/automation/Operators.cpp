@@ -401,16 +401,22 @@ Variant logicalNot(const Variant &a)
     return logicalResult(x, x, ~x.bits);
 }
 
+// And / Or with Null on one side: the other operand when it decides the result alone
+// (False for And, True for Or), else Null.
+Variant withNull(const Logical &x, const Logical &y, bool decides(const Logical &))
+{
+    const Logical &other = x.null ? y : x;
+    if (other.null || !decides(other))
+        return Variant::null();
+    return keepType(other);
+}
+
 Variant logicalAnd(const Variant &a, const Variant &b)
 {
     const Logical x = logical(a);
     const Logical y = logical(b);
-    if (x.null && y.null)
-        return Variant::null();
-    if (x.null || y.null) {
-        const Logical &other = x.null ? y : x;
-        return other.bits == 0 ? keepType(other) : Variant::null();
-    }
+    if (x.null || y.null)
+        return withNull(x, y, [](const Logical &o) { return o.bits == 0; });
     return logicalResult(x, y, x.bits & y.bits);
 }
 
@@ -418,12 +424,8 @@ Variant logicalOr(const Variant &a, const Variant &b)
 {
     const Logical x = logical(a);
     const Logical y = logical(b);
-    if (x.null && y.null)
-        return Variant::null();
-    if (x.null || y.null) {
-        const Logical &other = x.null ? y : x;
-        return allBitsSet(other) ? keepType(other) : Variant::null();
-    }
+    if (x.null || y.null)
+        return withNull(x, y, allBitsSet);
     return logicalResult(x, y, x.bits | y.bits);
 }
 
