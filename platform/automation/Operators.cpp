@@ -501,8 +501,13 @@ CompareResult compare(const Variant &a, const Variant &b, int flags)
     const bool numberIsLeft = ka == Comparable::Number;
     const bool numberConstant = (flags & (numberIsLeft ? CompareLeftIsConstant : CompareRightIsConstant)) != 0;
     const bool stringConstant = (flags & (numberIsLeft ? CompareRightIsConstant : CompareLeftIsConstant)) != 0;
-    if (numberConstant)
-        return compareNumbers(numberIsLeft ? a : Variant(CDbl(a)), numberIsLeft ? Variant(CDbl(b)) : b);
+    if (numberConstant) {
+        // The string becomes a number; against a Boolean constant it may also read "True".
+        const Variant &number = numberIsLeft ? a : b;
+        const Variant &text = numberIsLeft ? b : a;
+        const Variant converted = number.type() == VarType::Boolean ? Variant(CBool(text)) : Variant(CDbl(text));
+        return numberIsLeft ? compareNumbers(number, converted) : compareNumbers(converted, number);
+    }
     if (stringConstant)
         return compareStrings(CStr(a), CStr(b), flags);
     return numberIsLeft ? CompareResult::Less : CompareResult::Greater;

@@ -156,6 +156,8 @@ TEST(Operators, Comparison)
         {"string above number", s("2"), i16(10), CompareResult::Greater},
         {"numeric constant converts", s("10"), i16(10), CompareResult::Equal, CompareRightIsConstant},
         {"string constant converts", i16(10), s("10"), CompareResult::Equal, CompareRightIsConstant},
+        {"Boolean constant reads True", s("true"), Variant(true), CompareResult::Equal, CompareRightIsConstant},
+        {"numeric constant on the left", i16(3), s("2.5"), CompareResult::Greater, CompareLeftIsConstant},
         {"Empty as 0", Variant(), i16(0), CompareResult::Equal},
         {"Empty as empty text", Variant(), s(""), CompareResult::Equal},
         {"Empty below text", Variant(), s("a"), CompareResult::Less},
