@@ -36,7 +36,6 @@ void SshConnection::start(int descriptor, const QString &host, int port, const S
     m_settings = settings;
     m_plan.clear();
     m_current.reset();
-    m_triedAny = false;
     m_pumping = false;
     m_pendingWrite.clear();
     m_session = ssh_new();
@@ -253,7 +252,6 @@ void SshConnection::nextLogon()
                 return fail(NetworkError::LogonRefused, QStringLiteral("The server refused the logon."));
             m_current = m_plan.takeFirst();
             m_kbdintRounds = 0;
-            m_triedAny = true;
         }
         const int rc = tryLogon();
         if (rc == SSH_AUTH_AGAIN)

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -77,7 +76,6 @@ private:
     Settings m_settings;
     QList<Method> m_plan;
     std::optional<Method> m_current;
-    bool m_triedAny = false;
     int m_kbdintRounds = 0;
     bool m_pumping = false;
     bool m_pumpAgain = false;

@@ -72,8 +72,8 @@ void TcpConnector::start(const QString &host, int port, const Proxy &proxy)
     m_port = port;
     m_proxy = proxy;
     m_step = Step::ResolvingTarget;
-    QTimer::singleShot(0, this, [this] {
-        if (m_step != Step::ResolvingTarget)
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation != m_generation)
             return;
         if (m_host.isEmpty())
             return fail(NetworkError::BadArgument, QStringLiteral("No host name was given."));
@@ -98,6 +98,7 @@ void TcpConnector::start(const QString &host, int port, const Proxy &proxy)
 
 void TcpConnector::abort()
 {
+    ++m_generation; // deferred steps of the attempt that ends now do nothing
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;
@@ -120,16 +121,16 @@ void TcpConnector::resolve(const QString &host, Step step)
     m_step = step;
     QHostAddress literal;
     if (literal.setAddress(host)) {
-        QTimer::singleShot(0, this, [this, literal, step] {
-            if (m_step == step)
+        QTimer::singleShot(0, this, [this, literal, generation = m_generation] {
+            if (generation == m_generation)
                 resolved({literal}, {});
         });
         return;
     }
-    m_lookupId = QHostInfo::lookupHost(host, this, [this, step](const QHostInfo &info) {
-        m_lookupId = -1;
-        if (m_step != step)
+    m_lookupId = QHostInfo::lookupHost(host, this, [this, generation = m_generation](const QHostInfo &info) {
+        if (generation != m_generation)
             return;
+        m_lookupId = -1;
         resolved(info.addresses(), info.error() == QHostInfo::NoError ? QString() : info.errorString());
     });
 }

@@ -65,6 +65,7 @@ private:
     QHostAddress m_targetIPv4; // SOCKS 4 names the target by its address
     QList<QHostAddress> m_addresses;
     int m_lookupId = -1;
+    quint64 m_generation = 0;
     int m_fd = -1;
     DescriptorWatch m_watch;
     QByteArray m_in;

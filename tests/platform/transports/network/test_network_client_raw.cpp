@@ -244,3 +244,26 @@ TEST(ProxiedClient, SshWorksThroughSocks5AndHttpProxies)
     }
     EXPECT_EQ(proxy.requests.size(), 2);
 }
+
+TEST(RawTcpClient, AConnectCutShortRaisesNothingAndTheNextOneCompletesOnce)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    for (int protocol : {int(NetworkClient::RawTcp), int(NetworkClient::Ssh1)}) {
+        NetworkClient client;
+        client.setProtocol(protocol);
+        int completions = 0;
+        QObject::connect(&client, &NetworkClient::connectCompleted, [&] { ++completions; });
+        client.connectToHost("127.0.0.1", server.serverPort());
+        client.disconnectFromHost();
+        EXPECT_EQ(client.state(), NetworkClient::Disconnected);
+        client.setProtocol(NetworkClient::RawTcp);
+        client.connectToHost("localhost", server.serverPort()); // a name lookup first: slower than the first attempt
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completions > 0; }, 5000));
+        EXPECT_EQ(client.state(), NetworkClient::Connected);
+        // The peer sees the second connection only; once it has, nothing more was pending.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+        delete server.nextPendingConnection();
+        EXPECT_EQ(completions, 1) << protocol;
+    }
+}
