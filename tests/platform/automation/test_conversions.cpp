@@ -1,29 +1,18 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 
+#include "tests/platform/automation/AutomationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace automation;
+using namespace automation::test;
 
 namespace {
 
-Variant s(const char *text)
-{
-    return Variant(QString::fromUtf8(text));
-}
 
-// Runs f and gives the error number it raised, 0 when it raised none.
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct IntCase
 {
