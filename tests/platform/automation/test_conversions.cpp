@@ -210,3 +210,19 @@ TEST(Conversions, ChangeTypeKeepsTheTargetType)
     EXPECT_EQ(changeType(s("1/2/2000"), VarType::Date).type(), VarType::Date);
     EXPECT_EQ(errorOf([] { changeType(s("x"), VarType::Double); }), Errors::TypeMismatch);
 }
+
+TEST(Conversions, IsNumericAndIsDate)
+{
+    EXPECT_TRUE(IsNumeric(s(" 1,000.5 ")));
+    EXPECT_TRUE(IsNumeric(s("&HFF")));
+    EXPECT_TRUE(IsNumeric(Variant()));
+    EXPECT_TRUE(IsNumeric(Variant(true)));
+    EXPECT_FALSE(IsNumeric(s("")));
+    EXPECT_FALSE(IsNumeric(s("10pt")));
+    EXPECT_FALSE(IsNumeric(Variant::null()));
+    EXPECT_FALSE(IsNumeric(Variant::fromDate(1)));
+    EXPECT_TRUE(IsDate(s("3/5/2024")));
+    EXPECT_TRUE(IsDate(Variant::fromDate(1)));
+    EXPECT_FALSE(IsDate(s("3/35/2024")));
+    EXPECT_FALSE(IsDate(Variant(1.0)));
+}
