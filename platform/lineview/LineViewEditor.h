@@ -1,0 +1,36 @@
+#pragma once
+
+#include <Qsci/qsciscintillabase.h>
+
+class LineViewControl;
+
+// The Scintilla widget inside a line view: reports focus, keys and mouse buttons to its
+// control before handling them, and keeps clipboard text Latin-1.
+class LineViewEditor : public QsciScintillaBase
+{
+    Q_OBJECT
+
+public:
+    explicit LineViewEditor(LineViewControl *control);
+
+    // A widget of ours drawn left of Scintilla's own margins, `width` pixels wide.
+    void setLeftWidget(QWidget *widget, int width);
+
+    // The character code of a key press (Ctrl+A is 1), -1 for keys that type nothing.
+    static int characterCode(const QKeyEvent *event);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
+private:
+    void placeLeftWidget();
+
+    LineViewControl *m_control;
+    QWidget *m_leftWidget = nullptr;
+    int m_leftWidth = 0;
+};
