@@ -5,6 +5,8 @@
 #include "platform/lineview/LineViewPrinter.h"
 #include "platform/lineview/LineViewStandardPrompts.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QPixmap>
 #include <QPointer>
@@ -166,20 +168,11 @@ bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
             bytes = text + '\n';
             at = send(Sci::SCI_POSITIONFROMLINE, beforeLine);
         }
-        // Marks belong to the lines below: the new line starts without any.
-        const unsigned below = beforeLine < count ? send(Sci::SCI_MARKERGET, beforeLine) & kAllMarkers : 0;
+        // Inserted at a line start, the new line starts without marks: the marks stay
+        // with the lines below.
         send(Sci::SCI_SETTARGETRANGE, at, at);
         m_editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
                                 bytes.constData());
-        if (below) {
-            const int newLines = static_cast<int>(bytes.count('\n'));
-            for (int bit = 0; bit <= kHighlightMarker; ++bit) {
-                if (!(below & (1u << bit)))
-                    continue;
-                send(Sci::SCI_MARKERDELETE, beforeLine, bit);
-                send(Sci::SCI_MARKERADD, beforeLine + newLines, bit);
-            }
-        }
     });
     return true;
 }
@@ -712,7 +705,10 @@ void LineViewControl::selectAll()
 
 void LineViewControl::copy()
 {
-    send(Sci::SCI_COPY);
+    if (selectionSize() == 0)
+        return;
+    QApplication::clipboard()->setMimeData(
+        m_editor->mimeData(selectedText(), send(Sci::SCI_SELECTIONISRECTANGLE) != 0));
 }
 
 void LineViewControl::paste()

@@ -91,6 +91,11 @@ void LineViewEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (event->matches(QKeySequence::Copy)) {
+        m_control->copy(); // Scintilla's own copy turns NUL bytes into blanks
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (!m_control->columnSelection() && (mods & Qt::AltModifier) && (mods & Qt::ShiftModifier)) {
         // Alt+Shift+movement extends a column selection: take it as a plain Shift+movement.

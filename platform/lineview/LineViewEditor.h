@@ -19,6 +19,9 @@ public:
     // The character code of a key press (Ctrl+A is 1), -1 for keys that type nothing.
     static int characterCode(const QKeyEvent *event);
 
+    // Clipboard data holding `text` as Latin-1 characters.
+    QMimeData *mimeData(const QByteArray &text, bool rectangular) const { return toMimeData(text, rectangular); }
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -103,6 +103,9 @@ TEST_F(LineView, EveryByteRoundTripsThroughAppendLinesCopyAndSave)
     EXPECT_EQ(view.selectedText(), all);
     view.copy();
     EXPECT_EQ(QApplication::clipboard()->text().toLatin1(), all);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(sci(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toLatin1(), all);
 
     QByteArray line = all;
     line.replace('\n', "").replace('\r', "");
