@@ -104,9 +104,21 @@ void LineViewControl::appendText(const QByteArray &text)
     if (text.isEmpty())
         return;
     modify([&] {
+        reserveFor(text.size());
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
                                 text.constData());
     });
+}
+
+void LineViewControl::reserveFor(qsizetype more)
+{
+    // Scintilla grows its text and style buffers by a sixth at a time, copying both
+    // each time; a view that only grows is cheaper to feed with half again as much room.
+    const long needed = send(Sci::SCI_GETLENGTH) + static_cast<long>(more);
+    if (needed <= m_reserved)
+        return;
+    m_reserved = std::max<long>(needed, m_reserved + m_reserved / 2);
+    send(Sci::SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
 }
 
 void LineViewControl::setText(const QByteArray &text)
@@ -114,6 +126,7 @@ void LineViewControl::setText(const QByteArray &text)
     modify([&] {
         send(Sci::SCI_CLEARALL);
         send(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+        reserveFor(text.size());
         if (!text.isEmpty())
             m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
                                     text.constData());
@@ -622,7 +635,9 @@ void LineViewControl::styleNeeded(long position)
                 sliceEnd = end;
         }
         const long length = sliceEnd - start;
-        const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, length));
+        // The whole text, contiguous: received text is appended, so the buffer's gap is
+        // already at the end and nothing moves.
+        const auto *data = static_cast<const char *>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER)) + start;
         styles.resize(static_cast<size_t>(length));
         inComment = m_lexer.style(data, length, inComment, styles.data());
         send(Sci::SCI_STARTSTYLING, start, 0);

@@ -173,6 +173,7 @@ private:
     bool validLine(int line) const { return line >= 0 && line < lineCount(); }
     void modify(const std::function<void()> &change);
     void afterLinesChanged();
+    void reserveFor(qsizetype more);
     void applyStyles();
     void applyMargins();
     void restyle();
@@ -208,6 +209,7 @@ private:
     int m_undoLimit = -1;
     bool m_leftMarginShown = true;
     int m_markMarginWidth = 16;
+    long m_reserved = 0;
 
     QHash<QString, LineViewLanguage> m_languages;
     QString m_languageName;

@@ -2,15 +2,37 @@
 
 #include "platform/lineview/LineViewControl.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 
+namespace {
+
+// QScintilla's own accessible counts the characters from the start of the text at every
+// caret or screen update, which makes each update as slow as the text is long. The view
+// answers with a plain accessible widget instead.
+QAccessibleInterface *plainAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("LineViewEditor") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
+} // namespace
+
 LineViewEditor::LineViewEditor(LineViewControl *control)
     : QsciScintillaBase(control)
     , m_control(control)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(plainAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // Nothing is typed into the view, so no input method needs its text.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void LineViewEditor::setLeftWidget(QWidget *widget, int width)
@@ -145,6 +167,15 @@ void LineViewEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     QsciScintillaBase::mousePressEvent(event);
+}
+
+QVariant LineViewEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Nothing is typed into the view. Scintilla would answer from the whole paragraph
+    // around the caret, which in received text without blank lines is the whole text.
+    if (query == Qt::ImEnabled)
+        return false;
+    return {};
 }
 
 QMimeData *LineViewEditor::toMimeData(const QByteArray &text, bool rectangular) const
