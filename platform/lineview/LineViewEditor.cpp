@@ -159,14 +159,33 @@ void LineViewEditor::mousePressEvent(QMouseEvent *event)
             && pos < SendScintilla(SCI_GETSELECTIONEND))
             SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
     }
-    if (!m_control->columnSelection() && (event->modifiers() & Qt::AltModifier)) {
-        QMouseEvent plain(event->type(), event->position(), event->globalPosition(),
-                          event->button(), event->buttons(),
-                          event->modifiers() & ~Qt::AltModifier, event->pointingDevice());
-        QsciScintillaBase::mousePressEvent(&plain);
+    withoutColumnSelection(event, [this](QMouseEvent *e) { QsciScintillaBase::mousePressEvent(e); });
+}
+
+void LineViewEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    withoutColumnSelection(event, [this](QMouseEvent *e) { QsciScintillaBase::mouseMoveEvent(e); });
+}
+
+void LineViewEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    withoutColumnSelection(event, [this](QMouseEvent *e) { QsciScintillaBase::mouseReleaseEvent(e); });
+}
+
+template <typename Handler>
+void LineViewEditor::withoutColumnSelection(QMouseEvent *event, Handler handler)
+{
+    // QScintilla selects columns with Ctrl (or Ctrl+Alt) held while dragging.
+    const Qt::KeyboardModifiers columnKeys = Qt::ControlModifier | Qt::AltModifier;
+    if (m_control->columnSelection() || !(event->modifiers() & columnKeys)) {
+        handler(event);
         return;
     }
-    QsciScintillaBase::mousePressEvent(event);
+    QMouseEvent plain(event->type(), event->position(), event->globalPosition(), event->button(),
+                      event->buttons(), event->modifiers() & ~columnKeys,
+                      event->pointingDevice());
+    handler(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 QVariant LineViewEditor::inputMethodQuery(Qt::InputMethodQuery query) const

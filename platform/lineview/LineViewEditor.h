@@ -26,6 +26,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
@@ -33,6 +35,9 @@ protected:
 
 private:
     void placeLeftWidget();
+    // Without column selection, the keys that make a drag select columns are taken away
+    // from mouse events.
+    template <typename Handler> void withoutColumnSelection(QMouseEvent *event, Handler handler);
 
     LineViewControl *m_control;
     QWidget *m_leftWidget = nullptr;

@@ -115,6 +115,36 @@ TEST_F(LineView, EveryByteRoundTripsThroughAppendLinesCopyAndSave)
     EXPECT_EQ(view.lineLength(0), 254);
     view.select({1, 250, 1, 254});
     EXPECT_EQ(view.selectedText(), line.right(4));
+    ASSERT_TRUE(view.insertLine(1, line));
+    EXPECT_EQ(view.lineText(1), line);
+    EXPECT_EQ(view.lineCount(), 3);
+}
+
+TEST_F(LineView, ColumnSelectionReadsAsRowsAndCanBeSwitchedOff)
+{
+    view.setText("abcdef\nghijkl\nmnopqr");
+    sciSend(Sci::SCI_SETRECTANGULARSELECTIONANCHOR, 4);        // line 0, column 4
+    sciSend(Sci::SCI_SETRECTANGULARSELECTIONCARET, 14 + 1);    // line 2, column 1
+    EXPECT_EQ(view.selection(), (LineViewRange{0, 1, 2, 4}));
+    EXPECT_EQ(view.selectedText(), QByteArray("bcd\nhij\nnop"));
+    EXPECT_EQ(view.selectionSize(), 9);
+
+    const int lineHeight = static_cast<int>(sciSend(Sci::SCI_TEXTHEIGHT, 0));
+    const auto columnDrag = [&] {
+        view.setCaret(0, 0);
+        // Far enough apart in time not to make a double click.
+        QTest::mousePress(sci()->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, lineHeight / 2),
+                          QApplication::doubleClickInterval() + 10);
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, lineHeight * 2.5), sci()->viewport()->mapToGlobal(QPointF(60, lineHeight * 2.5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(sci()->viewport(), &move);
+        QTest::mouseRelease(sci()->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(60, lineHeight * 2.5));
+        return sciSend(Sci::SCI_SELECTIONISRECTANGLE) != 0;
+    };
+    EXPECT_TRUE(columnDrag());
+    view.setColumnSelection(false);
+    EXPECT_FALSE(columnDrag());
+    EXPECT_GT(view.selectionSize(), 0);
 }
 
 TEST_F(LineView, TypingAndPastingLeaveTheTextAndNoUndoHistory)
