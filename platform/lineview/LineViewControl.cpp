@@ -77,7 +77,11 @@ LineViewControl::LineViewControl(QWidget *parent)
     applyStyles();
 }
 
-LineViewControl::~LineViewControl() = default;
+LineViewControl::~LineViewControl()
+{
+    // The editor outlives this part of the object while QWidget deletes its children.
+    disconnect(m_editor, nullptr, this, nullptr);
+}
 
 long LineViewControl::send(unsigned int message, unsigned long wParam, long lParam) const
 {

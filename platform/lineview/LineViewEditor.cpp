@@ -102,16 +102,9 @@ void LineViewEditor::focusInEvent(QFocusEvent *event)
 void LineViewEditor::keyPressEvent(QKeyEvent *event)
 {
     const int code = characterCode(event);
-    if (code >= 0) {
-        bool skip = false;
-        QPointer<LineViewEditor> self(this);
-        emit m_control->keyPressed(m_control, code, &skip);
-        if (!self)
-            return;
-        if (skip) {
-            event->accept();
-            return;
-        }
+    if (code >= 0 && skipped([&](bool *skip) { emit m_control->keyPressed(m_control, code, skip); })) {
+        event->accept();
+        return;
     }
     if (event->matches(QKeySequence::Copy)) {
         m_control->copy(); // Scintilla's own copy turns NUL bytes into blanks
@@ -139,16 +132,9 @@ void LineViewEditor::mousePressEvent(QMouseEvent *event)
     case Qt::MiddleButton: button = 4; break;
     default: break;
     }
-    if (button) {
-        bool skip = false;
-        QPointer<LineViewEditor> self(this);
-        emit m_control->mouseButtonPressed(m_control, button, &skip);
-        if (!self)
-            return;
-        if (skip) {
-            event->accept();
-            return;
-        }
+    if (button && skipped([&](bool *skip) { emit m_control->mouseButtonPressed(m_control, button, skip); })) {
+        event->accept();
+        return;
     }
     if (event->button() == Qt::LeftButton && !m_control->dragDrop()) {
         // Without drag and drop a press inside the selection starts a new selection.
@@ -170,6 +156,15 @@ void LineViewEditor::mouseMoveEvent(QMouseEvent *event)
 void LineViewEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     withoutColumnSelection(event, [this](QMouseEvent *e) { QsciScintillaBase::mouseReleaseEvent(e); });
+}
+
+template <typename Report>
+bool LineViewEditor::skipped(Report report)
+{
+    bool skip = false;
+    QPointer<LineViewEditor> self(this);
+    report(&skip);
+    return skip || !self;
 }
 
 template <typename Handler>

@@ -35,6 +35,9 @@ protected:
 
 private:
     void placeLeftWidget();
+    // Reports an event to the control's handlers; true when the view must leave the event
+    // alone (a handler asked to skip it, or closed the view).
+    template <typename Report> bool skipped(Report report);
     // Without column selection, the keys that make a drag select columns are taken away
     // from mouse events.
     template <typename Handler> void withoutColumnSelection(QMouseEvent *event, Handler handler);
