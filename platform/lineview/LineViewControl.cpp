@@ -79,7 +79,7 @@ LineViewControl::LineViewControl(QWidget *parent)
 
 LineViewControl::~LineViewControl()
 {
-    // The editor outlives this part of the object while QWidget deletes its children.
+    // QWidget deletes the editor after this destructor has run: no more calls back here.
     disconnect(m_editor, nullptr, this, nullptr);
 }
 

@@ -203,6 +203,14 @@ TEST_F(LineView, InsertedAndDeletedLinesLeaveMarksWithTheirLines)
     view.setText("");
     EXPECT_EQ(view.lineMarks(0), 0);
     EXPECT_EQ(view.highlightedLine(), -1);
+
+    // The margin fits the widest image of the list and can be hidden.
+    QImage wide(24, 12, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    view.setMarkImages({QImage(), wide});
+    EXPECT_EQ(sciSend(Sci::SCI_GETMARGINWIDTHN, 1), 28);
+    view.setLeftMarginShown(false);
+    EXPECT_EQ(sciSend(Sci::SCI_GETMARGINWIDTHN, 1), 0);
 }
 
 TEST_F(LineView, HighlightsOneExistingLine)
