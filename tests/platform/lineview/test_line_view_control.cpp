@@ -268,6 +268,12 @@ TEST_F(LineView, ColourItemsFallBackWhenNone)
     EXPECT_EQ(sciSend(Sci::SCI_STYLEGETBACK, LineViewLexer::String), 0x112233);
     EXPECT_EQ(sciSend(Sci::SCI_STYLEGETFORE, LineViewLexer::Number), 0xC0C0C0);
     EXPECT_EQ(sciSend(Sci::SCI_STYLEGETFORE, LineViewLexer::Text), 0xC0C0C0);
+
+    // A highlighted line without a colour is drawn like any other.
+    view.setColor(LineViewControl::HighlightedLineColor, 0x000080);
+    EXPECT_EQ(sciSend(Sci::SCI_MARKERSYMBOLDEFINED, 8), Sci::SC_MARK_BACKGROUND);
+    view.setColor(LineViewControl::HighlightedLineColor, -1);
+    EXPECT_EQ(sciSend(Sci::SCI_MARKERSYMBOLDEFINED, 8), Sci::SC_MARK_EMPTY);
 }
 
 TEST_F(LineView, LanguageColoursKeywordsStringsAndACommentOverTwoAppends)
