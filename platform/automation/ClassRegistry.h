@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/automation/ObjectRef.h"
+#include "platform/automation/DispatchObject.h"
 
 #include <QHash>
 #include <QMutex>

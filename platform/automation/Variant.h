@@ -188,3 +188,6 @@ private:
 };
 
 } // namespace automation
+
+// The dispatch interface completes ObjectRef (get(), the constructor from a pointer).
+#include "platform/automation/DispatchObject.h"
