@@ -702,6 +702,36 @@ std::optional<double> parseDate(QStringView text) noexcept
     return combine(double(epoch().daysTo(date)), time);
 }
 
+bool IsNumeric(const Variant &value)
+{
+    switch (value.type()) {
+    case VarType::String: return parseNumber(value.stringValue()).has_value();
+    case VarType::Object:
+        try {
+            return IsNumeric(defaultValue(value));
+        } catch (const AutomationError &) {
+            return false;
+        }
+    case VarType::Date: return false;
+    default: return value.isNumericType();
+    }
+}
+
+bool IsDate(const Variant &value)
+{
+    switch (value.type()) {
+    case VarType::Date: return true;
+    case VarType::String: return parseDate(value.stringValue()).has_value();
+    case VarType::Object:
+        try {
+            return IsDate(defaultValue(value));
+        } catch (const AutomationError &) {
+            return false;
+        }
+    default: return false;
+    }
+}
+
 Variant defaultValue(const Variant &value)
 {
     if (!value.isObject())

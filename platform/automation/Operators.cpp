@@ -107,8 +107,26 @@ std::int64_t toScaled(const Operand &o)
 
 enum class Arith { Add, Subtract, Multiply };
 
+// Integer, Long and Double: the common case of script arithmetic, without the general
+// promotion.
+bool simpleNumber(const Variant &v, double &number, Kind &kind)
+{
+    switch (v.type()) {
+    case VarType::Integer: number = v.integerValue(); kind = Kind::Integer; return true;
+    case VarType::Long: number = v.longValue(); kind = Kind::Long; return true;
+    case VarType::Double: number = v.doubleValue(); kind = Kind::Double; return true;
+    default: return false;
+    }
+}
+
 Variant arithmetic(const Variant &a, const Variant &b, Arith op)
 {
+    double x0, y0;
+    Kind kx, ky;
+    if (simpleNumber(a, x0, kx) && simpleNumber(b, y0, ky)) {
+        const double r = op == Arith::Add ? x0 + y0 : (op == Arith::Subtract ? x0 - y0 : x0 * y0);
+        return numberOfKind(std::max(kx, ky), r);
+    }
     if (a.isNull() || b.isNull())
         return Variant::null();
     const Operand x = operand(a);
@@ -446,6 +464,10 @@ Variant logicalImp(const Variant &a, const Variant &b)
 
 CompareResult compare(const Variant &a, const Variant &b, int flags)
 {
+    double x, y;
+    Kind kx, ky;
+    if (simpleNumber(a, x, kx) && simpleNumber(b, y, ky))
+        return ordering(x, y);
     if (a.isObject() || b.isObject())
         return compare(defaultValue(a), defaultValue(b), flags);
     if (a.isNull() || b.isNull())

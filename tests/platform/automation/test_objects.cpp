@@ -98,9 +98,15 @@ TEST(DispatchObjects, ByReferenceArgumentsComeBack)
 {
     ObjectRef g = makeObject<Gauge>();
     std::vector<Variant> args{Variant(1), Variant(QStringLiteral("b"))};
+    args[0].setByRefArgument(true);
     g->call(u"Swap", Arguments(args));
     EXPECT_EQ(args[0], Variant(QStringLiteral("b")));
     EXPECT_EQ(args[1], Variant(1));
+    // The mark stays with the argument slot, not with the value.
+    EXPECT_TRUE(args[0].isByRefArgument());
+    EXPECT_FALSE(args[1].isByRefArgument());
+    const Variant copy = args[0];
+    EXPECT_FALSE(copy.isByRefArgument());
 }
 
 TEST(DispatchObjects, CallErrors)
