@@ -181,22 +181,30 @@ private:
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void reportUnreadable(const QString &description)
-{
-    ui::prompts().msgBox(QStringLiteral("Unable to open this Session File, The file may be corrupted! ") + kCrLf + description,
-                         ui::vbOKOnly | ui::vbCritical, QStringLiteral("File Error"));
-}
+enum class ReadOutcome { Missing, Read, Refused, Failed };
 
-// Sets the path members and loads the document element; raises the error of a document
-// without one.
-XmlNode loadForSession(clsSession &session, const QString &path)
+// Reads the file into session, all of it or its connection settings only. A document
+// element not named "root" shows its message and is Refused, as is a header that the
+// checks refused; *error holds the description of a Failed read.
+ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error)
 {
-    const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
-    session.sSessionFile = path;
-    session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
-    if (!root)
-        automation::raiseError(Errors::ObjectVariableNotSet);
-    return *root;
+    if (!objFileIO.FileExists(path))
+        return ReadOutcome::Missing;
+    try {
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
+        session.sSessionFile = path;
+        session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
+        if (!root)
+            automation::raiseError(Errors::ObjectVariableNotSet);
+        if (root->localName() != u"root") {
+            DocumentFileHeader::reportMissingSessionRoot();
+            return ReadOutcome::Refused;
+        }
+        return SessionDocumentReader(session, connectionOnly).readRoot(*root) ? ReadOutcome::Read : ReadOutcome::Refused;
+    } catch (const AutomationError &e) {
+        *error = e.description();
+        return ReadOutcome::Failed;
+    }
 }
 
 } // namespace
@@ -240,40 +248,25 @@ bool WriteSessionFile(const clsSession &session)
 
 bool ReadSessionFile(clsSession &session, const QString &path)
 {
-    if (!objFileIO.FileExists(path))
+    QString error;
+    switch (readDocument(session, path, false, &error)) {
+    case ReadOutcome::Missing:
         return false;
-    try {
-        const XmlNode root = loadForSession(session, path);
-        if (root.localName() != u"root") {
-            DocumentFileHeader::reportMissingSessionRoot();
-            reportUnreadable(QString());
-            return false;
-        }
-        if (!SessionDocumentReader(session, false).readRoot(root)) {
-            reportUnreadable(QString());
-            return false;
-        }
+    case ReadOutcome::Read:
         return true;
-    } catch (const AutomationError &e) {
-        reportUnreadable(e.description());
-        return false;
+    case ReadOutcome::Refused:
+    case ReadOutcome::Failed:
+        break;
     }
+    ui::prompts().msgBox(QStringLiteral("Unable to open this Session File, The file may be corrupted! ") + kCrLf + error,
+                         ui::vbOKOnly | ui::vbCritical, QStringLiteral("File Error"));
+    return false;
 }
 
 bool LoadSessionConnection(clsSession &session, const QString &path)
 {
-    if (!objFileIO.FileExists(path))
-        return false;
-    try {
-        const XmlNode root = loadForSession(session, path);
-        if (root.localName() != u"root") {
-            DocumentFileHeader::reportMissingSessionRoot();
-            return false;
-        }
-        return SessionDocumentReader(session, true).readRoot(root);
-    } catch (const AutomationError &) {
-        return false;
-    }
+    QString error;
+    return readDocument(session, path, true, &error) == ReadOutcome::Read;
 }
 
 SessionRef ReadSessionConnection(const QString &path)
