@@ -75,7 +75,8 @@ bool DocumentFileHeader::saveAtomically(const QString &path, const QByteArray &d
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered write that fails at the final flush still gets committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace sessiontest;
@@ -108,6 +110,28 @@ TEST_F(SessionFile, FilesAreOwnerOnlyAndReplacedWhole)
     EXPECT_TRUE(data.startsWith("<root><header><name>Zelmor Terminal Emulator</name>"));
     EXPECT_TRUE(data.endsWith("</settings></root>"));
     EXPECT_FALSE(data.contains('x' + QByteArray(10, 'x')));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.ztf")});
+}
+
+TEST_F(SessionFile, FailedWriteKeepsTheOldFile)
+{
+    const QString file = path(QStringLiteral("s.ztf"));
+    writeBytes(file, "old session");
+    SessionRef s = SessionRef::create();
+    s->sSessionFile = file;
+    // A file-size limit makes the write fail part of the way through, as a full disk would.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteSessionFile(*s);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(prompts.lastMessage().title, QStringLiteral("File Error"));
+    EXPECT_EQ(readBytes(file), QByteArray("old session"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.ztf")});
 }
 
