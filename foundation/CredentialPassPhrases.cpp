@@ -1,6 +1,6 @@
 #include "foundation/CredentialPassPhrases.h"
 
-#include "foundation/clsRegistry.h"
+#include "foundation/clsRegistryInstance.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 

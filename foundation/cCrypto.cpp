@@ -153,34 +153,20 @@ void cCrypto::gkey(int Nb, int Nk, const QByteArray &key)
 
 void cCrypto::Encrypt(QByteArray &buff) const
 {
-    if (m_Nb == 0 || buff.size() < 4 * m_Nb)
-        return;
-    auto *bytes = reinterpret_cast<uint8_t *>(buff.data());
-    uint32_t a[kMaxWords], b[kMaxWords];
-    uint32_t *x = a, *y = b;
-    for (int j = 0; j < m_Nb; ++j)
-        a[j] = pack(bytes + 4 * j) ^ m_encryptKeys[j];
-    int k = m_Nb;
-    for (int round = 1; round < m_Nr; ++round) {
-        for (int j = 0, m = 0; j < m_Nb; ++j, m += 3) {
-            y[j] = m_encryptKeys[k++] ^ m_forwardTable[x[j] & 0xFF]
-                   ^ rotl8(m_forwardTable[(x[m_forwardOffsets[m]] >> 8) & 0xFF])
-                   ^ rotl16(m_forwardTable[(x[m_forwardOffsets[m + 1]] >> 16) & 0xFF])
-                   ^ rotl24(m_forwardTable[x[m_forwardOffsets[m + 2]] >> 24]);
-        }
-        std::swap(x, y);
-    }
-    for (int j = 0, m = 0; j < m_Nb; ++j, m += 3) {
-        y[j] = m_encryptKeys[k++]
-               ^ packBytes(m_sbox[x[j] & 0xFF], m_sbox[(x[m_forwardOffsets[m]] >> 8) & 0xFF],
-                           m_sbox[(x[m_forwardOffsets[m + 1]] >> 16) & 0xFF],
-                           m_sbox[x[m_forwardOffsets[m + 2]] >> 24]);
-    }
-    for (int j = 0; j < m_Nb; ++j)
-        unpack(y[j], bytes + 4 * j);
+    transformBlock(buff, m_encryptKeys, m_forwardTable, m_sbox, m_forwardOffsets);
 }
 
 void cCrypto::Decrypt(QByteArray &buff) const
+{
+    transformBlock(buff, m_decryptKeys, m_reverseTable, m_inverseSbox, m_reverseOffsets);
+}
+
+// One block through all rounds, in either direction: the direction is in the round keys,
+// the round table, the substitution and the row-shift offsets it is given.
+void cCrypto::transformBlock(QByteArray &buff, const std::array<uint32_t, kMaxRoundKeyWords> &keys,
+                             const std::array<uint32_t, 256> &table,
+                             const std::array<uint8_t, 256> &substitution,
+                             const std::array<int, kMaxWords * 3> &offsets) const
 {
     if (m_Nb == 0 || buff.size() < 4 * m_Nb)
         return;
@@ -188,23 +174,21 @@ void cCrypto::Decrypt(QByteArray &buff) const
     uint32_t a[kMaxWords], b[kMaxWords];
     uint32_t *x = a, *y = b;
     for (int j = 0; j < m_Nb; ++j)
-        a[j] = pack(bytes + 4 * j) ^ m_decryptKeys[j];
+        a[j] = pack(bytes + 4 * j) ^ keys[j];
     int k = m_Nb;
     for (int round = 1; round < m_Nr; ++round) {
         for (int j = 0, m = 0; j < m_Nb; ++j, m += 3) {
-            y[j] = m_decryptKeys[k++] ^ m_reverseTable[x[j] & 0xFF]
-                   ^ rotl8(m_reverseTable[(x[m_reverseOffsets[m]] >> 8) & 0xFF])
-                   ^ rotl16(m_reverseTable[(x[m_reverseOffsets[m + 1]] >> 16) & 0xFF])
-                   ^ rotl24(m_reverseTable[x[m_reverseOffsets[m + 2]] >> 24]);
+            y[j] = keys[k++] ^ table[x[j] & 0xFF] ^ rotl8(table[(x[offsets[m]] >> 8) & 0xFF])
+                   ^ rotl16(table[(x[offsets[m + 1]] >> 16) & 0xFF])
+                   ^ rotl24(table[x[offsets[m + 2]] >> 24]);
         }
         std::swap(x, y);
     }
     for (int j = 0, m = 0; j < m_Nb; ++j, m += 3) {
-        y[j] = m_decryptKeys[k++]
-               ^ packBytes(m_inverseSbox[x[j] & 0xFF],
-                           m_inverseSbox[(x[m_reverseOffsets[m]] >> 8) & 0xFF],
-                           m_inverseSbox[(x[m_reverseOffsets[m + 1]] >> 16) & 0xFF],
-                           m_inverseSbox[x[m_reverseOffsets[m + 2]] >> 24]);
+        y[j] = keys[k++]
+               ^ packBytes(substitution[x[j] & 0xFF], substitution[(x[offsets[m]] >> 8) & 0xFF],
+                           substitution[(x[offsets[m + 1]] >> 16) & 0xFF],
+                           substitution[x[offsets[m + 2]] >> 24]);
     }
     for (int j = 0; j < m_Nb; ++j)
         unpack(y[j], bytes + 4 * j);

@@ -43,6 +43,10 @@ private:
     uint32_t invMixColumn(uint32_t x) const;
     uint32_t subWord(uint32_t x) const;
     uint8_t product(uint8_t x, uint8_t y) const;
+    void transformBlock(QByteArray &buff, const std::array<uint32_t, kMaxRoundKeyWords> &keys,
+                        const std::array<uint32_t, 256> &table,
+                        const std::array<uint8_t, 256> &substitution,
+                        const std::array<int, kMaxWords * 3> &offsets) const;
 
     std::array<uint8_t, 256> m_log{};
     std::array<uint8_t, 256> m_antilog{};

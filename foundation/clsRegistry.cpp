@@ -4,9 +4,6 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 
-
-clsRegistryInstance objRegistry;
-
 namespace {
 
 // Leading and trailing spaces removed (spaces only, not other white space).
@@ -56,18 +53,6 @@ std::optional<QStringList> listedNames(const std::optional<QStringList> &names)
 
 } // namespace
 
-clsRegistry *clsRegistryInstance::operator->()
-{
-    if (!m_registry)
-        m_registry = std::make_unique<clsRegistry>();
-    return m_registry.get();
-}
-
-void clsRegistryInstance::reset()
-{
-    m_registry.reset();
-}
-
 clsRegistry::clsRegistry(const QString &storePath)
     : m_store(storePath.isEmpty() ? RegistryStore::fileIn(ProgramLocations::configDirectory())
                                   : storePath)
@@ -88,8 +73,8 @@ bool clsRegistry::InitializeRegistrySettings(quint32 RegistryNode, const QString
 }
 
 bool clsRegistry::ValueSet(quint32 RegistryNode, const QString &RegistryKey,
-                           const QString &RegistryValueName, const automation::Variant &ValueSetting,
-                           qint32 ValueType)
+                           const QString &RegistryValueName,
+                           const automation::Variant &ValueSetting, qint32 ValueType)
 {
     RegistryStore::Value value;
     switch (ValueType) {
@@ -118,7 +103,8 @@ bool clsRegistry::ValueSet(quint32 RegistryNode, const QString &RegistryKey,
 }
 
 automation::Variant clsRegistry::ValueGet(quint32 RegistryNode, const QString &RegistryKey,
-                               const QString &RegistryValueName, const automation::Variant &DefaultValue)
+                                          const QString &RegistryValueName,
+                                          const automation::Variant &DefaultValue)
 {
     const auto value = m_store.value(RegistryNode, RegistryKey, RegistryValueName);
     if (!value)
@@ -180,8 +166,9 @@ bool clsRegistry::SettingSet(const QString &RegistryKeyName, const QString &Regi
                     RegistryStore::String);
 }
 
-automation::Variant clsRegistry::SettingGet(const QString &RegistryKeyName, const QString &RegistryValueName,
-                                 const automation::Variant &DefaultValue)
+automation::Variant clsRegistry::SettingGet(const QString &RegistryKeyName,
+                                            const QString &RegistryValueName,
+                                            const automation::Variant &DefaultValue)
 {
     const QString name = trimSpaces(RegistryValueName);
     if (name.isEmpty() || m_settingsRoot == 0)

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 inline constexpr quint32 HKEY_CLASSES_ROOT = RegistryStore::ClassesRoot;
@@ -24,15 +23,19 @@ public:
 
     bool KeyCreate(quint32 RegistryNode, const QString &RegistryKey);
     bool ValueSet(quint32 RegistryNode, const QString &RegistryKey,
-                  const QString &RegistryValueName, const automation::Variant &ValueSetting, qint32 ValueType);
+                  const QString &RegistryValueName, const automation::Variant &ValueSetting,
+                  qint32 ValueType);
+    // DefaultValue left out: the empty text.
     automation::Variant ValueGet(quint32 RegistryNode, const QString &RegistryKey,
-                      const QString &RegistryValueName, const automation::Variant &DefaultValue = automation::Variant(QString()));
+                                 const QString &RegistryValueName,
+                                 const automation::Variant &DefaultValue = automation::Variant(QString()));
     bool ValueDelete(quint32 RegistryNode, const QString &RegistryKey,
                      const QString &RegistryValueName);
     bool SettingSet(const QString &RegistryKeyName, const QString &RegistryValueName,
                     const automation::Variant &ValueSetting);
-    automation::Variant SettingGet(const QString &RegistryKeyName, const QString &RegistryValueName,
-                        const automation::Variant &DefaultValue);
+    automation::Variant SettingGet(const QString &RegistryKeyName,
+                                   const QString &RegistryValueName,
+                                   const automation::Variant &DefaultValue);
     bool InitializeRegistrySettings(quint32 RegistryNode, const QString &RegistrySettingsKey);
     bool KeyExists(quint32 RegistryNode, const QString &RegistryKey);
     // The sub-key names, or no collection when the key is missing.
@@ -49,18 +52,3 @@ private:
     quint32 m_settingsRoot = 0;
     QString m_settingsKey;
 };
-
-// The program's one registry object, made on first use: objRegistry->SettingGet(...).
-class clsRegistryInstance
-{
-public:
-    clsRegistry *operator->();
-    clsRegistry &operator*() { return *operator->(); }
-    // Drops the object (tests); the next use makes a new one.
-    void reset();
-
-private:
-    std::unique_ptr<clsRegistry> m_registry;
-};
-
-extern clsRegistryInstance objRegistry;

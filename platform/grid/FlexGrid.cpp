@@ -68,6 +68,7 @@ void FlexGrid::setRows(int rows)
     for (int r = before; r < m_table->rowCount(); ++r)
         m_table->setVerticalHeaderItem(r, new QTableWidgetItem);
     clampCorners();
+    showSelection();
 }
 
 int FlexGrid::cols() const
@@ -83,6 +84,7 @@ void FlexGrid::setCols(int cols)
     for (int c = before; c < m_table->columnCount(); ++c)
         m_table->setHorizontalHeaderItem(c, new QTableWidgetItem);
     clampCorners();
+    showSelection();
 }
 
 // The item of a cell: a header item for the fixed row and column, nothing for the corner
@@ -242,6 +244,7 @@ void FlexGrid::addRow(const QString &text, int at)
         for (int c = 0; c < parts.size() && c < cols(); ++c)
             setText(at, c, parts.at(c));
     }
+    showSelection();
 }
 
 bool FlexGrid::removeRow(int row)
@@ -251,6 +254,7 @@ bool FlexGrid::removeRow(int row)
     Updating updating(m_updating);
     m_table->removeRow(row - fixedRows());
     clampCorners();
+    showSelection();
     return true;
 }
 
@@ -274,6 +278,7 @@ bool FlexGrid::moveRow(int from, int to)
             m_table->setItem(target, c, cells.at(c));
     }
     m_table->setVerticalHeaderItem(target, header ? header : new QTableWidgetItem);
+    showSelection();
     return true;
 }
 

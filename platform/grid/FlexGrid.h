@@ -58,6 +58,7 @@ public:
     // Adds a row at position at (at the end when at is below the first data row or past
     // the end); text fills its cells from column 0, tab-separated.
     void addRow(const QString &text = QString(), int at = -1);
+    // Row changes keep the selection's row numbers (cut to the grid) and show it again.
     // Removes a data row; false for a fixed row or one that does not exist.
     bool removeRow(int row);
     // Moves a data row, with its cells, to position to; the rows between shift by one.

@@ -305,7 +305,8 @@ bool RegistryStore::deleteValue(quint32 root, const QString &key, const QString 
     });
 }
 
-std::optional<QStringList> RegistryStore::subKeyNames(quint32 root, const QString &key) const
+std::optional<QStringList> RegistryStore::names(quint32 root, const QString &key,
+                                                 bool subKeys) const
 {
     const Node top = read();
     const QStringList path = keyPath(root, key);
@@ -316,23 +317,22 @@ std::optional<QStringList> RegistryStore::subKeyNames(quint32 root, const QStrin
         return QStringList(); // a root that holds nothing yet
     }
     QStringList names;
-    for (const Node &k : node->keys)
-        names.append(k.name);
+    if (subKeys) {
+        for (const Node &k : node->keys)
+            names.append(k.name);
+    } else {
+        for (const auto &[n, v] : node->values)
+            names.append(n);
+    }
     return names;
+}
+
+std::optional<QStringList> RegistryStore::subKeyNames(quint32 root, const QString &key) const
+{
+    return names(root, key, true);
 }
 
 std::optional<QStringList> RegistryStore::valueNames(quint32 root, const QString &key) const
 {
-    const Node top = read();
-    const QStringList path = keyPath(root, key);
-    const Node *node = find(top, path);
-    if (!node) {
-        if (path.size() != 1)
-            return std::nullopt;
-        return QStringList();
-    }
-    QStringList names;
-    for (const auto &[n, v] : node->values)
-        names.append(n);
-    return names;
+    return names(root, key, false);
 }

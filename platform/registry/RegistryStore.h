@@ -73,6 +73,7 @@ public:
 private:
     bool change(const std::function<bool(Node &)> &edit);
     Node read() const;
+    std::optional<QStringList> names(quint32 root, const QString &key, bool subKeys) const;
 
     QString m_filePath;
 };

@@ -1,5 +1,5 @@
 #include "foundation/CredentialPassPhrases.h"
-#include "foundation/clsRegistry.h"
+#include "foundation/clsRegistryInstance.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

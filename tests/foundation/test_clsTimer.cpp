@@ -180,3 +180,21 @@ TEST(clsTimer, IntervalZeroTicksAtTheShortestPeriod)
     // come on consecutive loop turns.
     EXPECT_GE(clock.elapsed(), 5 * modTimer::ShortestPeriod - 10);
 }
+
+TEST(clsTimer, DeletedInItsOwnTickOnTheEventLoop)
+{
+    auto *timer = new clsTimer;
+    clsTimer other;
+    QObject::connect(timer, &clsTimer::Timer, timer, [timer] { delete timer; });
+    QSignalSpy destroyed(timer, &QObject::destroyed);
+    QSignalSpy otherTicks(&other, &clsTimer::Timer);
+    timer->setInterval(10);
+    other.setInterval(10);
+    timer->setEnabled(true);
+    other.setEnabled(true);
+    ASSERT_TRUE(destroyed.wait(2000));
+    // The other timer and its entry stay; a few more ticks of it pass safely.
+    EXPECT_EQ(modTimer::runningTimerCount(), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(otherTicks.wait(2000));
+}

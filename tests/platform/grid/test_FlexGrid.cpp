@@ -91,8 +91,14 @@ TEST_F(FlexGridTest, SelectionCornersFromTheUser)
     QTest::mouseClick(grid.table()->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
     EXPECT_EQ(grid.selection(), (FlexGrid::Selection{1, 1, 1, 3}));
 
-    // Removing rows keeps the corners inside the grid.
-    grid.select(3, 1, 3, 3);
+    // Removing rows keeps the corners' numbers inside the grid, and the view shows them.
+    grid.setRows(6);
+    grid.select(2, 1, 3, 3);
+    grid.removeRow(2);
+    EXPECT_EQ(grid.selection(), (FlexGrid::Selection{2, 1, 3, 3}));
+    ASSERT_EQ(grid.table()->selectedRanges().size(), 1);
+    EXPECT_EQ(grid.table()->selectedRanges().first().topRow(), 1);
+    EXPECT_EQ(grid.table()->selectedRanges().first().bottomRow(), 2);
     grid.setRows(2);
     EXPECT_EQ(grid.selection(), (FlexGrid::Selection{1, 1, 1, 3}));
 }
