@@ -66,7 +66,7 @@ Variant ErrObject::invoke(automation::DispId id, int flags, automation::Argument
     case Raise: {
         if (args.empty() || args.size() > 5) automation::raiseError(Errors::WrongArgumentCount);
         const int n = automation::CLng(args[0]);
-        if (n <= 0 || n > 65535) automation::raiseError(Errors::InvalidProcedureCall);
+        if (n == 0) automation::raiseError(Errors::InvalidProcedureCall);
         auto given = [&](size_t i) { return args.size() > i && !args[i].isMissing(); };
         const QString source = given(1) ? automation::CStr(args[1]) : QString();
         QString description = given(2) ? automation::CStr(args[2]) : scriptErrorDescription(n);

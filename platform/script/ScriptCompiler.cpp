@@ -371,9 +371,8 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
     if (const NamedObject *n = rt.findGlobalMember(lower))
         return std::make_unique<GlobalMemberNode>(pos, n->slot, lower, std::move(args));
     // Not known yet: an implicit variable unless Option Explicit, or a name bound later.
-    if (!explicitNames && !hasArgs && s.topLevel && (!callContext || forAssign))
-        return std::make_unique<GlobalNode>(pos, declareGlobal(lower, false, pos), false);
     int fallback = -1;
+    if (!explicitNames && !hasArgs && s.topLevel) fallback = LateNode::CreateGlobal;
     if (!explicitNames && !hasArgs && !s.topLevel) {
         auto it = s.implicitLocals.constFind(lower);
         fallback = it != s.implicitLocals.cend() ? *it : s.implicitLocals.insert(lower, s.newSlot()).value();

@@ -34,9 +34,11 @@ void ScriptEngine::reset()
 {
     if (m_nesting > 0) return;   // never under running code
     if (m_rt) {
-        // Values go first, while the code of their classes still exists (Class_Terminate runs).
-        for (int pass = 0; pass < 2; ++pass)
-            for (Variant &g : m_rt->globals) g = Variant();
+        // Script variables go first, while the code of their classes and the named objects
+        // still exist (Class_Terminate runs and may use them); then everything else.
+        for (const GlobalEntry &g : std::as_const(m_rt->globalNames))
+            if (g.kind == GlobalEntry::Variable || g.kind == GlobalEntry::Constant) *g.slot = Variant();
+        for (Variant &g : m_rt->globals) g = Variant();
         m_rt->detachObjects();
     }
     m_rt = std::make_unique<ScriptRuntime>(m_library);

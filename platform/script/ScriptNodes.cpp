@@ -225,8 +225,16 @@ ExprNode *LateNode::bind(Frame &f, bool forAssign)
     bound = bindLate(f, lower, pos, args, hasArgs);
     if (bound) return bound.get();
     if (hasArgs) raiseError(Errors::TypeMismatch);
-    if (fallbackSlot < 0) raiseError(500);
+    if (fallbackSlot == -1) raiseError(500);
     if (callContext && !forAssign) raiseError(Errors::TypeMismatch);
+    if (fallbackSlot == CreateGlobal) {
+        // An implicit global comes into being when the top level first uses it.
+        GlobalEntry e;
+        e.slot = f.rt->newGlobal();
+        f.rt->globalNames.insert(lower, e);
+        bound = std::make_unique<GlobalNode>(pos, e.slot, false);
+        return bound.get();
+    }
     bound = std::make_unique<LocalNode>(pos, fallbackSlot, false);
     boundToFallback = true;
     return bound.get();

@@ -266,7 +266,8 @@ public:
     QString lower;
     Args args;
     bool hasArgs;
-    int fallbackSlot;     // implicit local, -1 when the name must exist
+    static constexpr int CreateGlobal = -2;
+    int fallbackSlot;     // implicit local; CreateGlobal at the top level; -1 when the name must exist
     bool callContext;     // a call statement: an unknown name is an error
     ExprNodeP bound;
     bool boundToFallback = false;

@@ -90,7 +90,8 @@ void ScriptParser::expectSymbol(const char *s, int error)
 bool ScriptParser::atStatementEnd() const
 {
     const TokenKind k = peek().kind;
-    return k == TokenKind::NewLine || k == TokenKind::Colon || k == TokenKind::End;
+    return k == TokenKind::NewLine || k == TokenKind::Colon || k == TokenKind::End
+        || (m_lineIf > 0 && isKeyword("else"));
 }
 
 void ScriptParser::expectStatementEnd()
@@ -557,9 +558,10 @@ StmtP ScriptParser::parseIf(SourcePos pos)
                 const SourcePos sp = peek().pos;
                 if (isKeyword("if")) { next(); block.push_back(parseIf(sp)); return; }
                 block.push_back(parseSimpleStatement());
-                if (!atStatementEnd() && !isKeyword("else")) fail(1025);
+                if (!atStatementEnd()) fail(1025);
             }
         };
+        ++m_lineIf;
         lineBlock(first.body);
         s->clauses.push_back(std::move(first));
         if (acceptKeyword("else")) {
@@ -567,6 +569,7 @@ StmtP ScriptParser::parseIf(SourcePos pos)
             lineBlock(other.body);
             s->clauses.push_back(std::move(other));
         }
+        --m_lineIf;
         acceptKeyword("end") && (expectKeyword("if", 1012), true);
         s->endLine = peek().pos.line;
         return s;

@@ -73,6 +73,7 @@ private:
     int m_forDepth = 0;
     ProcKind m_procKind = ProcKind::Sub;
     bool m_inProc = false;
+    int m_lineIf = 0;   // inside a single-line If: Else ends a statement
 };
 
 } // namespace script
