@@ -451,8 +451,8 @@ ExprNodeP Compiler::expr(Expr &e, Scope &s, bool callContext)
     case ExprKind::Unary: {
         ExprNodeP inner = expr(*e.left, s);
         if (!e.negate) return std::make_unique<NotNode>(e.pos, std::move(inner));
-        if (auto *lit = dynamic_cast<LiteralNode *>(inner.get()); lit && lit->value.isNumericType())
-            return std::make_unique<LiteralNode>(e.pos, automation::negate(lit->value));
+        if (auto *lit = dynamic_cast<LiteralNode *>(inner.get()); lit && lit->constant.isNumericType())
+            return std::make_unique<LiteralNode>(e.pos, automation::negate(lit->constant));
         return std::make_unique<NegateNode>(e.pos, std::move(inner));
     }
     case ExprKind::Binary: return binary(e, s);
@@ -491,13 +491,20 @@ StmtNodeP Compiler::assignment(Stmt &st, Scope &s)
         && v.op == BinaryOp::Concat && v.left->kind == ExprKind::Name && v.left->lower == st.target->lower) {
         ExprNodeP t = target(*st.target, s);
         ExprNodeP r = expr(*v.right, s);
-        if (r->isPure() && t->isPure())
+        const auto *late = dynamic_cast<const LateNode *>(t.get());
+        if (r->isPure() && (t->isPure() || (late && !late->hasArgs)))
             return std::make_unique<AppendStmt>(st.pos, unit, std::move(t), std::move(r));
         ExprNodeP l = expr(*v.left, s);
         auto cat = makeBinary<BinaryOp::Concat>(v.pos, std::move(l), std::move(r), 0);
         return std::make_unique<AssignStmt>(st.pos, unit, std::move(t), std::move(cat), false);
     }
     ExprNodeP t = target(*st.target, s);
+    if (auto *local = dynamic_cast<LocalNode *>(t.get()); local && !local->readOnly && st.kind == StmtKind::Assign)
+    {
+        auto n = std::make_unique<LocalAssignStmt>(st.pos, unit, local->slot, expr(v, s));
+        n->valueIsNumber = v.kind == ExprKind::Binary && v.op != BinaryOp::Concat;
+        return n;
+    }
     return std::make_unique<AssignStmt>(st.pos, unit, std::move(t), expr(v, s), st.kind == StmtKind::SetAssign);
 }
 
@@ -558,6 +565,8 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
     case StmtKind::ForNext: {
         auto n = std::make_unique<ForStmt>(st.pos, unit);
         n->var = name(st.lower, st.pos, s, {}, false, false, true);
+        if (auto *local = dynamic_cast<LocalNode *>(n->var.get()); local && !local->readOnly)
+            n->counterSlot = local->slot;
         n->start = expr(*st.value, s);
         n->limit = expr(*st.limit, s);
         if (st.step) n->step = expr(*st.step, s);

@@ -23,24 +23,25 @@ ScriptEngine::ScriptEngine(const ScriptLibrary &library) : m_library(library)
 
 ScriptEngine::~ScriptEngine()
 {
-    m_nesting = 0;
-    reset();
-    // The last reset made a fresh runtime; release it the same careful way.
+    teardown();
+}
+
+void ScriptEngine::teardown()
+{
+    if (!m_rt) return;
+    // Script variables go first, while the code of their classes and the named objects
+    // still exist (Class_Terminate runs and may use them); then everything else.
+    for (const GlobalEntry &g : std::as_const(m_rt->globalNames))
+        if (g.kind == GlobalEntry::Variable || g.kind == GlobalEntry::Constant) *g.slot = Variant();
     for (Variant &g : m_rt->globals) g = Variant();
     m_rt->detachObjects();
+    m_rt.reset();
 }
 
 void ScriptEngine::reset()
 {
     if (m_nesting > 0) return;   // never under running code
-    if (m_rt) {
-        // Script variables go first, while the code of their classes and the named objects
-        // still exist (Class_Terminate runs and may use them); then everything else.
-        for (const GlobalEntry &g : std::as_const(m_rt->globalNames))
-            if (g.kind == GlobalEntry::Variable || g.kind == GlobalEntry::Constant) *g.slot = Variant();
-        for (Variant &g : m_rt->globals) g = Variant();
-        m_rt->detachObjects();
-    }
+    teardown();
     m_rt = std::make_unique<ScriptRuntime>(m_library);
     m_rt->engine = this;
     m_rt->unitLines.push_back({});   // EvalUnit

@@ -81,6 +81,7 @@ public:
 
 private:
     template<typename F> bool guarded(F &&body, int unit);
+    void teardown();
     void report(const ScriptError &e);
     void compileError(const ScriptException &e, const QString &code);
     int addUnitLines(const QString &code);

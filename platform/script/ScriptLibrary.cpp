@@ -67,6 +67,25 @@ namespace {
 
 bool given(Arguments a, size_t i) { return a.size() > i && !a[i].isMissing(); }
 
+// A whole-number argument (CLng's rule, without the call for the common types).
+std::int32_t longArg(const Variant &v)
+{
+    if (v.type() == VarType::Integer) return v.integerValue();
+    if (v.type() == VarType::Long) return v.longValue();
+    return automation::CLng(v);
+}
+
+// One-character texts of the codes 0..255, made once and shared (no allocation per Mid or Chr).
+Variant oneCharacter(QChar c)
+{
+    static const std::vector<QString> table = [] {
+        std::vector<QString> t;
+        for (int i = 0; i < 256; ++i) t.push_back(QString(QChar(i)));
+        return t;
+    }();
+    return c.unicode() < 256 ? Variant(table[c.unicode()]) : Variant(QString(c));
+}
+
 // The text of a value for the string functions; null when the value is Null.
 bool textOf(const Variant &v, QString &out)
 {
@@ -109,35 +128,40 @@ void registerCoreBuiltins(ScriptLibrary &lib)
         return Variant(std::int32_t(s.size()));
     });
     lib.addFunction(QStringLiteral("Mid"), 2, 3, [](ScriptEngine &, Arguments a) {
-        const std::int32_t start = automation::CLng(a[1]);
+        const std::int32_t start = longArg(a[1]);
         if (start < 1) automation::raiseError(Errors::InvalidProcedureCall);
         std::int32_t length = -1;
         if (given(a, 2)) {
-            length = automation::CLng(a[2]);
+            length = longArg(a[2]);
             if (length < 0) automation::raiseError(Errors::InvalidProcedureCall);
+        }
+        if (a[0].isString()) {
+            const QString &s = a[0].stringValue();
+            if (length == 1 && start <= s.size()) return oneCharacter(s[start - 1]);
+            return Variant(s.mid(start - 1, length));
         }
         QString s;
         if (!textOf(a[0], s)) return Variant::null();
         return Variant(s.mid(start - 1, length));
     });
     lib.addFunction(QStringLiteral("Left"), 2, 2, [](ScriptEngine &, Arguments a) {
-        const std::int32_t n = automation::CLng(a[1]);
+        const std::int32_t n = longArg(a[1]);
         if (n < 0) automation::raiseError(Errors::InvalidProcedureCall);
         QString s;
         if (!textOf(a[0], s)) return Variant::null();
         return Variant(s.left(n));
     });
     lib.addFunction(QStringLiteral("Right"), 2, 2, [](ScriptEngine &, Arguments a) {
-        const std::int32_t n = automation::CLng(a[1]);
+        const std::int32_t n = longArg(a[1]);
         if (n < 0) automation::raiseError(Errors::InvalidProcedureCall);
         QString s;
         if (!textOf(a[0], s)) return Variant::null();
         return Variant(s.right(n));
     });
     lib.addFunction(QStringLiteral("Chr"), 1, 1, [](ScriptEngine &, Arguments a) {
-        const std::int32_t c = automation::CLng(a[0]);
+        const std::int32_t c = longArg(a[0]);
         if (c < 0 || c > 255) automation::raiseError(Errors::InvalidProcedureCall);
-        return Variant(QString(QChar(c)));
+        return oneCharacter(QChar(c));
     });
     lib.addFunction(QStringLiteral("Asc"), 1, 1, [](ScriptEngine &, Arguments a) {
         if (a[0].isNull()) automation::raiseError(Errors::InvalidUseOfNull);

@@ -5,13 +5,15 @@
 namespace script::nodes {
 
 ValueArgs::ValueArgs(Frame &f, Args &args, bool withWriteBack, int extra)
-    : m_count(int(args.size()) + extra), m_writeBack(withWriteBack)
+    : m_count(int(args.size()) + extra), m_values(m_count), m_writeBack(withWriteBack)
 {
-    if (m_count > Inline) {
-        m_heap.reset(new Variant[m_count]);
-        m_values = m_heap.get();
-        m_addrHeap.assign(m_count, nullptr);
-        m_addresses = m_addrHeap.data();
+    if (withWriteBack) {
+        if (m_count > Inline) {
+            m_addrHeap.assign(m_count, nullptr);
+            m_addresses = m_addrHeap.data();
+        } else {
+            for (int i = 0; i < m_count; ++i) m_addr[i] = nullptr;
+        }
     }
     for (size_t i = 0; i < args.size(); ++i) {
         ExprNode *a = args[i].get();
@@ -40,12 +42,11 @@ void ValueArgs::writeBack(Frame &f, Args &args)
         if (m_addresses[i]) *m_addresses[i] = m_values[i];
 }
 
-RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef) : m_count(int(args.size()))
+RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef)
+    : m_count(int(args.size())), m_temps(m_count)
 {
     if (m_count > Inline) {
-        m_heap.reset(new Variant[m_count]);
         m_pheap.reset(new Variant *[m_count]);
-        m_temps = m_heap.get();
         m_ptrs = m_pheap.get();
     }
     for (int i = 0; i < m_count; ++i) {
@@ -327,8 +328,9 @@ Flow ForStmt::exec(Frame &f)
     const bool byInteger = by.type() == automation::VarType::Integer;
     for (;;) {
         f.rt->poll();
-        Variant *p = var->address(f);
-        Variant cur = p ? *p : var->eval(f);
+        Variant *p = counterSlot >= 0 ? f.vars[counterSlot] : var->address(f);
+        Variant tmp;
+        const Variant &cur = p ? *p : (tmp = var->eval(f), tmp);
         bool done;
         if (whole && isWhole(cur)) {
             const qint64 c = wholeValue(cur);
@@ -343,11 +345,12 @@ Flow ForStmt::exec(Frame &f)
         if (fl == Flow::ExitFor) break;
         if (fl != Flow::Normal) return fl;
         f.current = this;
-        p = var->address(f);
-        cur = p ? *p : var->eval(f);
-        Variant next = (whole && isWhole(cur))
-            ? integerResult(byInteger && cur.type() == automation::VarType::Integer, wholeValue(cur) + byValue)
-            : automation::add(cur, by);
+        p = counterSlot >= 0 ? f.vars[counterSlot] : var->address(f);
+        if (p && whole && isWhole(*p)) {
+            setIntegerResult(*p, byInteger && p->type() == automation::VarType::Integer, wholeValue(*p) + byValue);
+            continue;
+        }
+        Variant next = automation::add(p ? *p : var->eval(f), by);
         if (p) *p = std::move(next);
         else var->assign(f, std::move(next), false);
     }

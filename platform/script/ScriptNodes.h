@@ -28,10 +28,10 @@ inline void letOrSet(Variant &target, Variant &&value, bool isSet)
 class LiteralNode : public ExprNode
 {
 public:
-    LiteralNode(SourcePos p, Variant v) : ExprNode(p), value(std::move(v)) {}
-    Variant eval(Frame &) override { return value; }
+    LiteralNode(SourcePos p, Variant v) : ExprNode(p), constant(std::move(v)) { fixed = &constant; }
+    Variant eval(Frame &) override { return constant; }
     bool isPure() const override { return true; }
-    Variant value;
+    Variant constant;
 };
 
 class ThrowNode : public ExprNode
@@ -46,7 +46,7 @@ public:
 class LocalNode : public ExprNode
 {
 public:
-    LocalNode(SourcePos p, int s, bool ro) : ExprNode(p), slot(s), readOnly(ro) {}
+    LocalNode(SourcePos p, int s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { localSlot = s; }
     Variant eval(Frame &f) override { return *f.vars[slot]; }
     Variant *address(Frame &f) override { return readOnly ? nullptr : f.vars[slot]; }
     void assign(Frame &f, Variant v, bool isSet) override
@@ -62,7 +62,7 @@ public:
 class GlobalNode : public ExprNode
 {
 public:
-    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro) {}
+    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { fixed = s; }
     Variant eval(Frame &) override { return *slot; }
     Variant *address(Frame &) override { return readOnly ? nullptr : slot; }
     void assign(Frame &, Variant v, bool isSet) override
@@ -118,19 +118,17 @@ class ValueArgs
 {
 public:
     ValueArgs(Frame &f, Args &args, bool withWriteBack, int extra = 0);
-    automation::Arguments span() { return {m_values, size_t(m_count)}; }
+    automation::Arguments span() { return {m_values.data(), size_t(m_count)}; }
     Variant &operator[](int i) { return m_values[i]; }
     void writeBack(Frame &f, Args &args);
 
 private:
     static constexpr int Inline = 8;
-    Variant m_inline[Inline];
-    std::unique_ptr<Variant[]> m_heap;
-    Variant *m_values = m_inline;
-    Variant *m_addr[Inline] = {};
+    int m_count;
+    VariantBuffer<Inline> m_values;
+    Variant *m_addr[Inline];
     std::vector<Variant *> m_addrHeap;
     Variant **m_addresses = m_addr;
-    int m_count = 0;
     bool m_writeBack = false;
 };
 
@@ -145,14 +143,12 @@ public:
 
 private:
     static constexpr int Inline = 8;
-    Variant m_inline[Inline];
+    int m_count;
+    VariantBuffer<Inline> m_temps;
     Variant *m_pinline[Inline];
-    std::unique_ptr<Variant[]> m_heap;
     std::unique_ptr<Variant *[]> m_pheap;
-    Variant *m_temps = m_inline;
     Variant **m_ptrs = m_pinline;
     std::uint64_t m_writeBackMask = 0;
-    int m_count = 0;
 };
 
 // ---- calls -------------------------------------------------------------------------
@@ -292,6 +288,21 @@ inline Variant integerResult(bool bothInteger, qint64 r)
     return Variant(double(r));
 }
 
+// The same, built in place in dst.
+inline void setIntegerResult(Variant &dst, bool bothInteger, qint64 r)
+{
+    dst.~Variant();
+    if (bothInteger && r >= -32768 && r <= 32767) new (&dst) Variant(std::int16_t(r));
+    else if (r >= INT32_MIN && r <= INT32_MAX) new (&dst) Variant(std::int32_t(r));
+    else new (&dst) Variant(double(r));
+}
+
+inline void setDouble(Variant &dst, double d)
+{
+    dst.~Variant();
+    new (&dst) Variant(d);
+}
+
 inline bool isWhole(const Variant &v)
 {
     return v.type() == automation::VarType::Integer || v.type() == automation::VarType::Long;
@@ -307,42 +318,65 @@ class BinaryNode : public ExprNode
 {
 public:
     BinaryNode(SourcePos p, ExprNodeP l, ExprNodeP r, int fl)
-        : ExprNode(p), left(std::move(l)), right(std::move(r)), flags(fl) {}
-    bool isPure() const override { return left->isPure() && right->isPure(); }
+        : ExprNode(p), left(std::move(l)), right(std::move(r)), flags(fl), rightPure(right->isPure()) {}
+    bool isPure() const override { return left->isPure() && rightPure; }
     Variant eval(Frame &f) override
     {
-        Variant a = left->eval(f);
-        Variant b = right->eval(f);
+        Variant r;
+        evalInto(f, r);
+        return r;
+    }
+    void evalInto(Frame &f, Variant &dst) override
+    {
+        // The left value is read in place only when the right one cannot change it.
+        Variant ta, tb;
+        const Variant &a = rightPure ? left->value(f, ta) : (ta = left->eval(f), ta);
+        const Variant &b = right->value(f, tb);
         using automation::VarType;
         constexpr bool additive = Op == BinaryOp::Add || Op == BinaryOp::Sub || Op == BinaryOp::Mul;
         constexpr bool ordering = Op == BinaryOp::Eq || Op == BinaryOp::Ne || Op == BinaryOp::Lt
             || Op == BinaryOp::Gt || Op == BinaryOp::Le || Op == BinaryOp::Ge;
-        if constexpr (additive || ordering) {
-            // Integer and Long operands: the same result as the general rule, without its dispatch.
-            const VarType ta = a.type(), tb = b.type();
+        constexpr bool dividing = Op == BinaryOp::Mod || Op == BinaryOp::IntDiv;
+        // Integer, Long and Double operands: the result the general rules give, without their dispatch.
+        if constexpr (additive || ordering || dividing) {
             if (isWhole(a) && isWhole(b)) {
                 const qint64 x = wholeValue(a), y = wholeValue(b);
+                const bool bothInteger = a.type() == VarType::Integer && b.type() == VarType::Integer;
                 if constexpr (additive) {
-                    const qint64 r = Op == BinaryOp::Add ? x + y : Op == BinaryOp::Sub ? x - y : x * y;
-                    return integerResult(ta == VarType::Integer && tb == VarType::Integer, r);
-                } else {
-                    switch (Op) {
-                    case BinaryOp::Eq: return Variant(x == y);
-                    case BinaryOp::Ne: return Variant(x != y);
-                    case BinaryOp::Lt: return Variant(x < y);
-                    case BinaryOp::Gt: return Variant(x > y);
-                    case BinaryOp::Le: return Variant(x <= y);
-                    default: return Variant(x >= y);
+                    setIntegerResult(dst, bothInteger, Op == BinaryOp::Add ? x + y : Op == BinaryOp::Sub ? x - y : x * y);
+                    return;
+                } else if constexpr (dividing) {
+                    if (y != 0 && !(Op == BinaryOp::IntDiv && x == INT32_MIN && y == -1)) {
+                        setIntegerResult(dst, bothInteger, Op == BinaryOp::Mod ? x % y : x / y);
+                        return;
                     }
+                } else {
+                    bool r;
+                    switch (Op) {
+                    case BinaryOp::Eq: r = x == y; break;
+                    case BinaryOp::Ne: r = x != y; break;
+                    case BinaryOp::Lt: r = x < y; break;
+                    case BinaryOp::Gt: r = x > y; break;
+                    case BinaryOp::Le: r = x <= y; break;
+                    default: r = x >= y; break;
+                    }
+                    dst.~Variant();
+                    new (&dst) Variant(r);
+                    return;
                 }
             }
             if constexpr (additive) {
-                if (ta == VarType::Double && tb == VarType::Double) {
+                if (a.type() == VarType::Double && b.type() == VarType::Double) {
                     const double x = a.doubleValue(), y = b.doubleValue();
-                    return Variant(Op == BinaryOp::Add ? x + y : Op == BinaryOp::Sub ? x - y : x * y);
+                    setDouble(dst, Op == BinaryOp::Add ? x + y : Op == BinaryOp::Sub ? x - y : x * y);
+                    return;
                 }
             }
         }
+        dst = general(a, b);
+    }
+    Variant general(const Variant &a, const Variant &b) const
+    {
         switch (Op) {
         case BinaryOp::Pow: return automation::power(a, b);
         case BinaryOp::Mul: return automation::multiply(a, b);
@@ -369,6 +403,7 @@ public:
     }
     ExprNodeP left, right;
     int flags;
+    bool rightPure;
 };
 
 class NotNode : public ExprNode
@@ -411,6 +446,27 @@ public:
     }
     ExprNodeP target, value;
     bool isSet;
+};
+
+// Let of a local variable.
+class LocalAssignStmt : public StmtNode
+{
+public:
+    LocalAssignStmt(SourcePos p, int u, int s, ExprNodeP v) : StmtNode(p, u), slot(s), value(std::move(v)) {}
+    Flow exec(Frame &f) override
+    {
+        if (valueIsNumber) {
+            value->evalInto(f, *f.vars[slot]);   // arithmetic: no object can come of it
+        } else {
+            Variant v = value->eval(f);
+            if (v.isObject()) v = automation::defaultValue(v);
+            *f.vars[slot] = std::move(v);
+        }
+        return Flow::Normal;
+    }
+    int slot;
+    ExprNodeP value;
+    bool valueIsNumber = false;
 };
 
 // s = s & x: appends in place when s holds the only copy of its text.
@@ -459,6 +515,7 @@ public:
     using StmtNode::StmtNode;
     Flow exec(Frame &f) override;
     ExprNodeP var, start, limit, step;
+    int counterSlot = -1;   // the counter is this local variable
     NodeBlock body;
 };
 

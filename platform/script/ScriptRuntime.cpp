@@ -89,16 +89,13 @@ Variant ScriptRuntime::call(const Procedure &p, ScriptObject *me, Variant *const
     if (argc != p.argumentCount()) raiseError(Errors::WrongArgumentCount);
     if (depth >= MaxDepth) raiseError(28);
     const int n = p.slotCount;
-    Variant storeInline[Inline];
+    VariantBuffer<Inline> storage(n);
+    Variant *store = storage.data();
     Variant *varsInline[Inline];
-    std::unique_ptr<Variant[]> storeHeap;
     std::unique_ptr<Variant *[]> varsHeap;
-    Variant *store = storeInline;
     Variant **vars = varsInline;
     if (n > Inline) {
-        storeHeap.reset(new Variant[n]);
         varsHeap.reset(new Variant *[n]);
-        store = storeHeap.get();
         vars = varsHeap.get();
     }
     vars[0] = &store[0];
@@ -111,7 +108,7 @@ Variant ScriptRuntime::call(const Procedure &p, ScriptObject *me, Variant *const
         }
     }
     for (int i = argc + 1; i < n; ++i) vars[i] = &store[i];
-    ObjectRef keepMe(me);
+    const ObjectRef keepMe = me ? ObjectRef(me) : ObjectRef();
     Frame f;
     f.rt = this;
     f.vars = vars;

@@ -50,6 +50,9 @@ public:
     explicit ExprNode(SourcePos p) : pos(p) {}
     virtual ~ExprNode() = default;
     virtual Variant eval(Frame &f) = 0;
+    // The value written straight into dst (a variable): numbers are built in place there
+    // instead of being moved through a temporary.
+    virtual void evalInto(Frame &f, Variant &dst) { dst = eval(f); }
     // The variable this expression names (by-reference arguments, in-place updates).
     virtual Variant *address(Frame &) { return nullptr; }
     // Assignment to the expression (Let, or Set when isSet); 501 where nothing can be assigned.
@@ -58,9 +61,46 @@ public:
     virtual bool writesBack() const { return false; }
     // Evaluating it runs no script code (so an in-place append cannot be observed).
     virtual bool isPure() const { return false; }
+    // The value without a copy where it is stored anyway (a local variable, a global, a
+    // literal); otherwise evaluated into tmp. Valid until script code runs again.
+    const Variant &value(Frame &f, Variant &tmp);
     SourcePos pos;
+    int localSlot = -1;            // set by local-variable nodes
+    const Variant *fixed = nullptr; // set by global-variable and literal nodes
 };
 using ExprNodeP = std::unique_ptr<ExprNode>;
+
+// Variants on the stack for a call's arguments or locals; only the ones used are made.
+template<int N>
+class VariantBuffer
+{
+public:
+    explicit VariantBuffer(int n) : m_count(n)
+    {
+        if (n > N) {
+            m_heap.reset(new Variant[n]);
+            m_data = m_heap.get();
+        } else {
+            m_data = reinterpret_cast<Variant *>(m_inline);
+            for (int i = 0; i < n; ++i) new (&m_data[i]) Variant();
+        }
+    }
+    ~VariantBuffer()
+    {
+        if (!m_heap)
+            for (int i = 0; i < m_count; ++i) m_data[i].~Variant();
+    }
+    VariantBuffer(const VariantBuffer &) = delete;
+    VariantBuffer &operator=(const VariantBuffer &) = delete;
+    Variant &operator[](int i) { return m_data[i]; }
+    Variant *data() { return m_data; }
+
+private:
+    alignas(Variant) unsigned char m_inline[N * sizeof(Variant)];
+    std::unique_ptr<Variant[]> m_heap;
+    Variant *m_data;
+    int m_count;
+};
 
 class StmtNode
 {
@@ -207,6 +247,14 @@ public:
     // Orphans every live object (its class goes with the code): they then do nothing.
     void detachObjects();
 };
+
+inline const Variant &ExprNode::value(Frame &f, Variant &tmp)
+{
+    if (localSlot >= 0) return *f.vars[localSlot];
+    if (fixed) return *fixed;
+    tmp = eval(f);
+    return tmp;
+}
 
 // Runs a block, catching errors per statement while On Error Resume Next is in force.
 inline Flow execBlock(const NodeBlock &block, Frame &f)
