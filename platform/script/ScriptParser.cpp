@@ -449,7 +449,7 @@ StmtP ScriptParser::parseAssignOrCall(SourcePos pos)
     ExprP callee = parsePrimary();
     for (;;) {
         const size_t before = m_index;
-        if (isSymbol(".")) {
+        if (isSymbol(".") && !peek().spaceBefore) {
             next();
             auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
             if (peek().kind != TokenKind::Identifier) fail(1010);
@@ -858,7 +858,8 @@ void ScriptParser::parseArguments(std::vector<ExprP> &args, const char *close)
 ExprP ScriptParser::parsePostfix(ExprP base)
 {
     for (;;) {
-        if (isSymbol(".")) {
+        // "Print .Name": a blank before the point starts a member of the With object.
+        if (isSymbol(".") && !peek().spaceBefore) {
             next();
             if (peek().kind != TokenKind::Identifier) fail(1010);
             auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
