@@ -94,6 +94,7 @@ private:
     std::vector<std::int32_t> literalBounds(const DimItem &item);
     void prologue(const Block &block, Scope &s, NodeBlock &out);
 
+    std::unique_ptr<Procedure> newProcedure(const ProcDecl &pd) const;
     void declareClass(ClassDecl &decl);
     void compileProc(ProcDecl &decl, Procedure &p, ScriptClass *cls);
 
@@ -221,6 +222,18 @@ void Compiler::prologue(const Block &block, Scope &s, NodeBlock &out)
     }
 }
 
+std::unique_ptr<Procedure> Compiler::newProcedure(const ProcDecl &pd) const
+{
+    auto p = std::make_unique<Procedure>();
+    p->kind = pd.kind;
+    p->name = pd.name;
+    p->isPublic = pd.isPublic;
+    p->unit = unit;
+    p->pos = pd.pos;
+    for (const Param &prm : pd.params) p->byRef.push_back(prm.byRef);
+    return p;
+}
+
 void Compiler::declareClass(ClassDecl &decl)
 {
     if (pending.contains(decl.lower)) fail(1041, decl.pos);
@@ -235,14 +248,8 @@ void Compiler::declareClass(ClassDecl &decl)
         cls->members.push_back({it.name, int(i), nullptr, nullptr, nullptr, nullptr, decl.fieldPublic[i]});
     }
     for (ProcDeclP &pd : decl.procs) {
-        auto p = std::make_unique<Procedure>();
-        p->kind = pd->kind;
-        p->name = pd->name;
-        p->isPublic = pd->isPublic;
-        p->unit = unit;
-        p->pos = pd->pos;
+        auto p = newProcedure(*pd);
         p->owner = cls.get();
-        for (const Param &prm : pd->params) p->byRef.push_back(prm.byRef);
         int index;
         if (auto it = cls->memberIndex.constFind(pd->lower); it != cls->memberIndex.cend()) {
             index = *it;
@@ -619,13 +626,7 @@ std::unique_ptr<Procedure> Compiler::program(Program &prog)
     std::vector<std::pair<ProcDecl *, Procedure *>> procWork;
     for (ProcDeclP &pd : prog.procs) {
         if (pending.contains(pd->lower)) fail(1041, pd->pos);
-        auto p = std::make_unique<Procedure>();
-        p->kind = pd->kind;
-        p->name = pd->name;
-        p->isPublic = pd->isPublic;
-        p->unit = unit;
-        p->pos = pd->pos;
-        for (const Param &prm : pd->params) p->byRef.push_back(prm.byRef);
+        auto p = newProcedure(*pd);
         GlobalEntry e;
         e.kind = GlobalEntry::Procedure;
         e.procedure = p.get();

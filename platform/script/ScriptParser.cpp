@@ -710,24 +710,33 @@ ExprP ScriptParser::binary(BinaryOp op, ExprP l, ExprP r, SourcePos pos)
 
 ExprP ScriptParser::parseExpr() { return parseImp(); }
 
-#define ZELMOR_BINARY_LEVEL(fn, nextFn, kw, opcode)            \
-    ExprP ScriptParser::fn()                                  \
-    {                                                         \
-        ExprP l = nextFn();                                   \
-        while (isKeyword(kw)) {                               \
-            const SourcePos p = next().pos;                   \
-            l = binary(opcode, std::move(l), nextFn(), p);    \
-        }                                                     \
-        return l;                                             \
+ExprP ScriptParser::parseLevel(ExprP (ScriptParser::*operand)(), std::initializer_list<LevelOp> ops)
+{
+    ExprP l = (this->*operand)();
+    for (;;) {
+        const LevelOp *found = nullptr;
+        for (const LevelOp &o : ops) {
+            if (o.keyword ? isKeyword(o.text) : isSymbol(o.text)) {
+                found = &o;
+                break;
+            }
+        }
+        if (!found) return l;
+        const SourcePos p = next().pos;
+        l = binary(found->op, std::move(l), (this->*operand)(), p);
     }
+}
 
-ZELMOR_BINARY_LEVEL(parseImp, parseEqv, "imp", BinaryOp::Imp)
-ZELMOR_BINARY_LEVEL(parseEqv, parseXor, "eqv", BinaryOp::Eqv)
-ZELMOR_BINARY_LEVEL(parseXor, parseOr, "xor", BinaryOp::Xor)
-ZELMOR_BINARY_LEVEL(parseOr, parseAnd, "or", BinaryOp::Or)
-ZELMOR_BINARY_LEVEL(parseAnd, parseNot, "and", BinaryOp::And)
-ZELMOR_BINARY_LEVEL(parseMod, parseIntDiv, "mod", BinaryOp::Mod)
-#undef ZELMOR_BINARY_LEVEL
+ExprP ScriptParser::parseImp() { return parseLevel(&ScriptParser::parseEqv, {{"imp", BinaryOp::Imp, true}}); }
+ExprP ScriptParser::parseEqv() { return parseLevel(&ScriptParser::parseXor, {{"eqv", BinaryOp::Eqv, true}}); }
+ExprP ScriptParser::parseXor() { return parseLevel(&ScriptParser::parseOr, {{"xor", BinaryOp::Xor, true}}); }
+ExprP ScriptParser::parseOr() { return parseLevel(&ScriptParser::parseAnd, {{"or", BinaryOp::Or, true}}); }
+ExprP ScriptParser::parseAnd() { return parseLevel(&ScriptParser::parseNot, {{"and", BinaryOp::And, true}}); }
+ExprP ScriptParser::parseMod() { return parseLevel(&ScriptParser::parseIntDiv, {{"mod", BinaryOp::Mod, true}}); }
+ExprP ScriptParser::parseConcat() { return parseLevel(&ScriptParser::parseAdditive, {{"&", BinaryOp::Concat}}); }
+ExprP ScriptParser::parseIntDiv() { return parseLevel(&ScriptParser::parseMultiplicative, {{"\\", BinaryOp::IntDiv}}); }
+
+
 
 ExprP ScriptParser::parseNot()
 {
@@ -760,15 +769,6 @@ ExprP ScriptParser::parseCompare()
     }
 }
 
-ExprP ScriptParser::parseConcat()
-{
-    ExprP l = parseAdditive();
-    while (isSymbol("&")) {
-        const SourcePos p = next().pos;
-        l = binary(BinaryOp::Concat, std::move(l), parseAdditive(), p);
-    }
-    return l;
-}
 
 ExprP ScriptParser::parseAdditive()
 {
@@ -781,15 +781,6 @@ ExprP ScriptParser::parseAdditive()
     return l;
 }
 
-ExprP ScriptParser::parseIntDiv()
-{
-    ExprP l = parseMultiplicative();
-    while (isSymbol("\\")) {
-        const SourcePos p = next().pos;
-        l = binary(BinaryOp::IntDiv, std::move(l), parseMultiplicative(), p);
-    }
-    return l;
-}
 
 ExprP ScriptParser::parseMultiplicative()
 {
@@ -890,30 +881,17 @@ ExprP ScriptParser::parsePrimary()
     const Token &t = peek();
     const SourcePos pos = t.pos;
     switch (t.kind) {
-    case TokenKind::Integer: {
-        auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
-        e->literalKind = t.isLong ? LiteralKind::Long : LiteralKind::Integer;
-        e->intValue = t.intValue;
-        next();
-        return e;
-    }
-    case TokenKind::Double: {
-        auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
-        e->literalKind = LiteralKind::Double;
-        e->doubleValue = t.doubleValue;
-        next();
-        return e;
-    }
-    case TokenKind::String: {
-        auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
-        e->literalKind = LiteralKind::String;
-        e->text = t.text;
-        next();
-        return e;
-    }
+    case TokenKind::Integer:
+    case TokenKind::Double:
+    case TokenKind::String:
     case TokenKind::Date: {
         auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
-        e->literalKind = LiteralKind::Date;
+        e->literalKind = t.kind == TokenKind::Integer ? (t.isLong ? LiteralKind::Long : LiteralKind::Integer)
+                       : t.kind == TokenKind::Double  ? LiteralKind::Double
+                       : t.kind == TokenKind::String  ? LiteralKind::String
+                                                      : LiteralKind::Date;
+        e->intValue = t.intValue;
+        e->doubleValue = t.doubleValue;
         e->text = t.text;
         next();
         return e;

@@ -66,6 +66,13 @@ private:
     ExprP parsePrimary();
     void parseArguments(std::vector<ExprP> &args, const char *close);
     ExprP binary(BinaryOp op, ExprP l, ExprP r, SourcePos pos);
+    struct LevelOp {
+        const char *text;
+        BinaryOp op;
+        bool keyword = false;
+    };
+    // One precedence level: operands of the next level joined by these operators, left to right.
+    ExprP parseLevel(ExprP (ScriptParser::*operand)(), std::initializer_list<LevelOp> ops);
 
     std::vector<Token> m_tokens;
     size_t m_index = 0;
