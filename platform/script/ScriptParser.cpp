@@ -51,35 +51,27 @@ const Token &ScriptParser::next()
     return t;
 }
 
-bool ScriptParser::isKeyword(const char *kw, int ahead) const
+bool ScriptParser::isToken(TokenKind kind, const char *text, int ahead) const
 {
     const Token &t = peek(ahead);
-    return t.kind == TokenKind::Identifier && t.lower == QLatin1String(kw);
+    return t.kind == kind && (kind == TokenKind::Identifier ? t.lower : t.text) == QLatin1String(text);
 }
 
-bool ScriptParser::acceptKeyword(const char *kw)
+bool ScriptParser::acceptToken(TokenKind kind, const char *text)
 {
-    if (!isKeyword(kw)) return false;
+    if (!isToken(kind, text, 0)) return false;
     next();
     return true;
 }
+
+bool ScriptParser::isKeyword(const char *kw, int ahead) const { return isToken(TokenKind::Identifier, kw, ahead); }
+bool ScriptParser::acceptKeyword(const char *kw) { return acceptToken(TokenKind::Identifier, kw); }
+bool ScriptParser::isSymbol(const char *s, int ahead) const { return isToken(TokenKind::Symbol, s, ahead); }
+bool ScriptParser::acceptSymbol(const char *s) { return acceptToken(TokenKind::Symbol, s); }
 
 void ScriptParser::expectKeyword(const char *kw, int error)
 {
     if (!acceptKeyword(kw)) fail(error);
-}
-
-bool ScriptParser::isSymbol(const char *s, int ahead) const
-{
-    const Token &t = peek(ahead);
-    return t.kind == TokenKind::Symbol && t.text == QLatin1String(s);
-}
-
-bool ScriptParser::acceptSymbol(const char *s)
-{
-    if (!isSymbol(s)) return false;
-    next();
-    return true;
 }
 
 void ScriptParser::expectSymbol(const char *s, int error)
@@ -737,7 +729,6 @@ ExprP ScriptParser::parseConcat() { return parseLevel(&ScriptParser::parseAdditi
 ExprP ScriptParser::parseIntDiv() { return parseLevel(&ScriptParser::parseMultiplicative, {{"\\", BinaryOp::IntDiv}}); }
 
 
-
 ExprP ScriptParser::parseNot()
 {
     if (isKeyword("not")) {
@@ -752,45 +743,19 @@ ExprP ScriptParser::parseNot()
 
 ExprP ScriptParser::parseCompare()
 {
-    ExprP l = parseConcat();
-    for (;;) {
-        const Token &t = peek();
-        BinaryOp op;
-        if (t.kind == TokenKind::Symbol && t.text == u"=") op = BinaryOp::Eq;
-        else if (t.kind == TokenKind::Symbol && t.text == u"<>") op = BinaryOp::Ne;
-        else if (t.kind == TokenKind::Symbol && t.text == u"<") op = BinaryOp::Lt;
-        else if (t.kind == TokenKind::Symbol && t.text == u">") op = BinaryOp::Gt;
-        else if (t.kind == TokenKind::Symbol && t.text == u"<=") op = BinaryOp::Le;
-        else if (t.kind == TokenKind::Symbol && t.text == u">=") op = BinaryOp::Ge;
-        else if (isKeyword("is")) op = BinaryOp::Is;
-        else return l;
-        const SourcePos p = next().pos;
-        l = binary(op, std::move(l), parseConcat(), p);
-    }
+    return parseLevel(&ScriptParser::parseConcat, {{"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne}, {"<", BinaryOp::Lt},
+                                                    {">", BinaryOp::Gt}, {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge},
+                                                    {"is", BinaryOp::Is, true}});
 }
-
 
 ExprP ScriptParser::parseAdditive()
 {
-    ExprP l = parseMod();
-    while (isSymbol("+") || isSymbol("-")) {
-        const bool plus = isSymbol("+");
-        const SourcePos p = next().pos;
-        l = binary(plus ? BinaryOp::Add : BinaryOp::Sub, std::move(l), parseMod(), p);
-    }
-    return l;
+    return parseLevel(&ScriptParser::parseMod, {{"+", BinaryOp::Add}, {"-", BinaryOp::Sub}});
 }
-
 
 ExprP ScriptParser::parseMultiplicative()
 {
-    ExprP l = parseNegation();
-    while (isSymbol("*") || isSymbol("/")) {
-        const bool mul = isSymbol("*");
-        const SourcePos p = next().pos;
-        l = binary(mul ? BinaryOp::Mul : BinaryOp::Div, std::move(l), parseNegation(), p);
-    }
-    return l;
+    return parseLevel(&ScriptParser::parseNegation, {{"*", BinaryOp::Mul}, {"/", BinaryOp::Div}});
 }
 
 ExprP ScriptParser::parseNegation()

@@ -18,6 +18,8 @@ private:
 
     const Token &peek(int ahead = 0) const;
     const Token &next();
+    bool isToken(TokenKind kind, const char *text, int ahead) const;
+    bool acceptToken(TokenKind kind, const char *text);
     bool isKeyword(const char *kw, int ahead = 0) const;
     bool acceptKeyword(const char *kw);
     void expectKeyword(const char *kw, int error);
