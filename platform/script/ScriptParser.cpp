@@ -443,13 +443,7 @@ StmtP ScriptParser::parseAssignOrCall(SourcePos pos)
         const size_t before = m_index;
         if (isSymbol(".") && !peek().spaceBefore) {
             next();
-            auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
-            if (peek().kind != TokenKind::Identifier) fail(1010);
-            m->text = peek().text;
-            m->lower = peek().lower;
-            next();
-            m->left = std::move(callee);
-            callee = std::move(m);
+            callee = parseMemberName(std::move(callee));
             continue;
         }
         if (isSymbol("(")) {
@@ -811,19 +805,24 @@ void ScriptParser::parseArguments(std::vector<ExprP> &args, const char *close)
     }
 }
 
+ExprP ScriptParser::parseMemberName(ExprP object)
+{
+    if (peek().kind != TokenKind::Identifier) fail(1010);
+    auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
+    m->text = peek().text;
+    m->lower = peek().lower;
+    next();
+    m->left = std::move(object);
+    return m;
+}
+
 ExprP ScriptParser::parsePostfix(ExprP base)
 {
     for (;;) {
         // "Print .Name": a blank before the point starts a member of the With object.
         if (isSymbol(".") && !peek().spaceBefore) {
             next();
-            if (peek().kind != TokenKind::Identifier) fail(1010);
-            auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
-            m->text = peek().text;
-            m->lower = peek().lower;
-            next();
-            m->left = std::move(base);
-            base = std::move(m);
+            base = parseMemberName(std::move(base));
             continue;
         }
         if (isSymbol("(")) {
@@ -872,12 +871,7 @@ ExprP ScriptParser::parsePrimary()
         if (t.text == u".") {
             // Member of the enclosing With object.
             next();
-            if (peek().kind != TokenKind::Identifier) fail(1010);
-            auto m = std::make_unique<Expr>(ExprKind::Member, peek().pos);
-            m->text = peek().text;
-            m->lower = peek().lower;
-            next();
-            return m;
+            return parseMemberName(nullptr);
         }
         fail(1023);
     case TokenKind::Identifier: {

@@ -65,6 +65,8 @@ private:
     ExprP parseNegation();
     ExprP parsePower();
     ExprP parsePostfix(ExprP base);
+    // After ".": the member's name on object (null: the With object).
+    ExprP parseMemberName(ExprP object);
     ExprP parsePrimary();
     void parseArguments(std::vector<ExprP> &args, const char *close);
     ExprP binary(BinaryOp op, ExprP l, ExprP r, SourcePos pos);
