@@ -19,9 +19,11 @@ public:
         : StmtNode(p, u), target(std::move(t)), bounds(std::move(b)) {}
     Flow exec(Frame &f) override
     {
+        Variant *p = target->address(f);
+        if (!p) automation::raiseError(501);
         automation::VariantArray a = bounds.empty() ? automation::VariantArray() : automation::VariantArray(bounds);
         a.setFixed(!bounds.empty());
-        *target->address(f) = Variant(std::move(a));
+        *p = Variant(std::move(a));
         return Flow::Normal;
     }
     ExprNodeP target;
@@ -563,7 +565,8 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
         for (CaseClause &c : st.cases) {
             SelectStmt::Case cc;
             for (CaseClause::Test &t : c.tests)
-                cc.tests.push_back({t.op, expr(*t.value, s), t.to ? expr(*t.to, s) : nullptr});
+                cc.tests.push_back({t.op, expr(*t.value, s), t.to ? expr(*t.to, s) : nullptr,
+                                    isNumericLiteral(*t.value) ? int(automation::CompareRightIsConstant) : 0});
             cc.body = block(c.body, s);
             n->cases.push_back(std::move(cc));
         }

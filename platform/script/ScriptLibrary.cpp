@@ -1,6 +1,7 @@
 #include "platform/script/ScriptLibrary.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/VariantArray.h"
 
@@ -186,6 +187,10 @@ void registerCoreBuiltins(ScriptLibrary &lib)
     lib.addFunction(QStringLiteral("TypeName"), 1, 1, [](ScriptEngine &, Arguments a) { return Variant(a[0].typeName()); });
     lib.addFunction(QStringLiteral("VarType"), 1, 1, [](ScriptEngine &, Arguments a) {
         return Variant(std::int16_t(a[0].varType()));
+    });
+
+    lib.addFunction(QStringLiteral("CreateObject"), 1, 2, [](ScriptEngine &, Arguments a) {
+        return Variant(automation::CreateObject(automation::CStr(a[0])));
     });
 
     lib.addConstant(QStringLiteral("vbCrLf"), Variant(QStringLiteral("\r\n")));

@@ -303,10 +303,10 @@ Flow SelectStmt::exec(Frame &f)
             const Variant v = t.value->eval(f);
             if (t.to) {
                 const Variant hi = t.to->eval(f);
-                match = matches(BinaryOp::Ge, automation::compare(sel, v))
-                     && matches(BinaryOp::Le, automation::compare(sel, hi));
+                match = matches(BinaryOp::Ge, automation::compare(sel, v, t.flags))
+                     && matches(BinaryOp::Le, automation::compare(sel, hi, t.flags));
             } else {
-                match = matches(t.op, automation::compare(sel, v));
+                match = matches(t.op, automation::compare(sel, v, t.flags));
             }
             if (match) break;
         }

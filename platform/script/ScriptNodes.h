@@ -499,6 +499,7 @@ public:
     struct Test {
         BinaryOp op;
         ExprNodeP value, to;
+        int flags = 0;   // comparison flags (a numeric constant of the source)
     };
     struct Case {
         std::vector<Test> tests;
