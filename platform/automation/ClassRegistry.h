@@ -76,6 +76,9 @@ ObjectRef CreateObject(const QString &progId);
 
 // Defines the registration function a library exports:
 //   ZELMOR_AUTOMATION_CLASSES(registry) { registry.registerClass("Lib.Class", ...); }
+// Every library exports the same name, so a program that links several of them directly
+// must not call it: give the library a function of its own name as well
+// (registerDvConverter2Classes) and hand that to ClassRegistry::registerLibrary().
 #define ZELMOR_AUTOMATION_CLASSES(registry)                                                        \
     extern "C" __attribute__((visibility("default"))) void zelmorRegisterClasses(                  \
         automation::ClassRegistry &registry)

@@ -86,6 +86,11 @@ struct DateParts
 };
 DateParts dateToParts(double days);
 
+// IsNumeric and IsDate: whether CDbl / CDate would accept the value (Empty is numeric,
+// Null is neither).
+bool IsNumeric(const Variant &value);
+bool IsDate(const Variant &value);
+
 // The value of an object's default property (error 91 for Nothing, 438 without one);
 // values that are no objects are returned unchanged.
 Variant defaultValue(const Variant &value);

@@ -32,7 +32,8 @@ enum InvokeFlag {
 // The arguments of a call, in source order. Optional arguments left out are
 // Variant::missing(). The callee may assign to an argument: a caller that passed a
 // variable by reference copies the argument back into it after the call (by-reference
-// arguments). For a put, the new value is the last element.
+// arguments); the caller marks such arguments with Variant::setByRefArgument(). For a put,
+// the new value is the last element.
 using Arguments = std::span<Variant>;
 
 // An object that scripts and the program call by member name (names compared without

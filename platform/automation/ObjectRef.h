@@ -8,8 +8,10 @@ namespace automation {
 class DispatchObject;
 
 // The reference count of a dispatch object. When the last reference goes, lastReleased()
-// runs at once (deterministically, on the releasing thread): by default it deletes the
-// object; a script class overrides it to run its terminate handler first.
+// runs at once (deterministically, on the releasing thread) with one guard reference held,
+// so that references taken meanwhile (a terminate handler handing "Me" around) do not
+// release the object a second time. The default deletes the object; a script class
+// overrides it to run its terminate handler and then calls finishRelease().
 class RefCountedObject
 {
 public:
@@ -20,17 +22,25 @@ public:
     void addRef() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept
     {
-        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            m_refs.store(1, std::memory_order_relaxed); // the guard reference
             lastReleased();
+        }
     }
     int refCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
 
 protected:
     virtual ~RefCountedObject() = default;
-    // Called once the count has dropped to zero. The default deletes the object. An
-    // override may take a new reference meanwhile (the object is then alive again) and
-    // must not throw.
-    virtual void lastReleased() noexcept { delete this; }
+    // Called once the last reference has gone, with the guard reference held. Must end
+    // with finishRelease() (the default does nothing else) and must not throw.
+    virtual void lastReleased() noexcept { finishRelease(); }
+    // Drops the guard reference: deletes the object unless a reference was taken and kept
+    // meanwhile (the object then lives on, and lastReleased() runs again when that goes).
+    void finishRelease() noexcept
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
 
 private:
     std::atomic<int> m_refs{0};

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <new>
+#include <type_traits>
 
 namespace automation {
 
@@ -45,6 +47,13 @@ public:
     // Latin-1 text (one character per byte).
     Variant(QLatin1StringView value) : Variant(QString(value)) {}
     Variant(const char *) = delete; // say which encoding: QString or QLatin1StringView
+    // A new reference to a dispatch object (never a Boolean from a pointer).
+    template<typename T>
+    Variant(T *object) noexcept : m_type(VarType::Object)
+    {
+        static_assert(std::is_base_of_v<DispatchObject, T>, "a Variant holds dispatch objects, no other pointers");
+        new (m_u.storage) ObjectRef(object);
+    }
     // An object reference; a null reference is Nothing.
     Variant(const ObjectRef &value) noexcept : m_type(VarType::Object) { new (m_u.storage) ObjectRef(value); }
     Variant(ObjectRef &&value) noexcept : m_type(VarType::Object) { new (m_u.storage) ObjectRef(std::move(value)); }
@@ -158,6 +167,13 @@ public:
     const VariantRecord &recordValue() const noexcept { return *reinterpret_cast<const VariantRecord *>(m_u.storage); }
     VariantRecord &recordValue() noexcept { return *reinterpret_cast<VariantRecord *>(m_u.storage); }
 
+    // Marks an argument slot that the caller passed by reference (a variable of its own,
+    // not the value of an expression). Only the slot carries the mark: copies of the value
+    // do not, and assigning a new value to the slot keeps it. A callee that must treat
+    // such arguments differently asks isByRefArgument().
+    bool isByRefArgument() const noexcept { return m_byRefArgument; }
+    void setByRefArgument(bool byRef) noexcept { m_byRefArgument = byRef; }
+
     // Same type and same value (objects: same object; arrays: equal elements). For tests
     // and containers; the VB "=" is compare() in Operators.h.
     friend bool operator==(const Variant &a, const Variant &b);
@@ -184,8 +200,12 @@ private:
                   && sizeof(VariantRecord) <= sizeof(QString));
 
     VarType m_type = VarType::Empty;
+    bool m_byRefArgument = false; // belongs to the slot: never copied, moved or swapped
     Union m_u;
 };
+
+// Prints a value for test failure messages ("Integer 5", "String \"abc\"", "Null").
+void PrintTo(const Variant &value, std::ostream *out);
 
 } // namespace automation
 

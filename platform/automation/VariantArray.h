@@ -46,11 +46,14 @@ public:
     void setFixed(bool fixed);
 
     // The element at the given indexes (one per dimension); error 9 when the count of
-    // indexes or any index is out of range.
+    // indexes or any index is out of range. The non-const at() detaches a shared array
+    // (copies its elements) to write to it: read with value() or through a const reference.
     const Variant &at(std::span<const std::int32_t> indexes) const;
-    Variant &at(std::span<const std::int32_t> indexes); // detaches
+    Variant &at(std::span<const std::int32_t> indexes);
     const Variant &at(std::int32_t index) const;
     Variant &at(std::int32_t index);
+    const Variant &value(std::span<const std::int32_t> indexes) const { return at(indexes); }
+    const Variant &value(std::int32_t index) const { return at(index); }
 
     // Elements in storage order (first index fastest), for For Each and bulk access.
     const Variant *begin() const;

@@ -8,24 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/platform/automation/AutomationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 using namespace automation;
+using namespace automation::test;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A class exposed through a member table; counts the objects that were finally released.
 class Gauge : public DispatchClass<Gauge>
@@ -66,10 +60,14 @@ public:
     QString item(std::int32_t index) const { return QStringLiteral("item") + QString::number(index); }
 
 protected:
+    // A terminate handler that hands itself around, as "Me" in a script's handler.
     void lastReleased() noexcept override
     {
         ++terminated;
-        delete this;
+        Variant me(this);
+        (void)CStr(me);
+        me = Variant();
+        finishRelease();
     }
 
 private:
@@ -98,9 +96,15 @@ TEST(DispatchObjects, ByReferenceArgumentsComeBack)
 {
     ObjectRef g = makeObject<Gauge>();
     std::vector<Variant> args{Variant(1), Variant(QStringLiteral("b"))};
+    args[0].setByRefArgument(true);
     g->call(u"Swap", Arguments(args));
     EXPECT_EQ(args[0], Variant(QStringLiteral("b")));
     EXPECT_EQ(args[1], Variant(1));
+    // The mark stays with the argument slot, not with the value.
+    EXPECT_TRUE(args[0].isByRefArgument());
+    EXPECT_FALSE(args[1].isByRefArgument());
+    const Variant copy = args[0];
+    EXPECT_FALSE(copy.isByRefArgument());
 }
 
 TEST(DispatchObjects, CallErrors)
