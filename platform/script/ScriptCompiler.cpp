@@ -61,13 +61,15 @@ ExprNodeP makeBinary(SourcePos p, ExprNodeP l, ExprNodeP r, int flags)
     return std::make_unique<BinaryNode<Op>>(p, std::move(l), std::move(r), flags);
 }
 
-bool isNumericLiteral(const Expr &e)
+// A constant of the source (number, text, True/False): comparisons convert the other side to its kind.
+bool isConstant(const Expr &e)
 {
-    if (e.kind == ExprKind::Paren) return isNumericLiteral(*e.left);
-    if (e.kind == ExprKind::Unary && e.negate) return isNumericLiteral(*e.left);
+    if (e.kind == ExprKind::Paren) return isConstant(*e.left);
+    if (e.kind == ExprKind::Unary && e.negate) return isConstant(*e.left);
     return e.kind == ExprKind::Literal
         && (e.literalKind == LiteralKind::Integer || e.literalKind == LiteralKind::Long
-            || e.literalKind == LiteralKind::Double);
+            || e.literalKind == LiteralKind::Double || e.literalKind == LiteralKind::String
+            || e.literalKind == LiteralKind::True || e.literalKind == LiteralKind::False);
 }
 
 class Compiler
@@ -421,8 +423,8 @@ ExprNodeP Compiler::call(Expr &e, Scope &s, bool callContext, bool forAssign)
 ExprNodeP Compiler::binary(Expr &e, Scope &s)
 {
     int flags = automation::CompareBinary;
-    if (isNumericLiteral(*e.left)) flags |= automation::CompareLeftIsConstant;
-    if (isNumericLiteral(*e.right)) flags |= automation::CompareRightIsConstant;
+    if (isConstant(*e.left)) flags |= automation::CompareLeftIsConstant;
+    if (isConstant(*e.right)) flags |= automation::CompareRightIsConstant;
     ExprNodeP l = expr(*e.left, s);
     ExprNodeP r = expr(*e.right, s);
     switch (e.op) {
@@ -566,7 +568,7 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
             SelectStmt::Case cc;
             for (CaseClause::Test &t : c.tests)
                 cc.tests.push_back({t.op, expr(*t.value, s), t.to ? expr(*t.to, s) : nullptr,
-                                    isNumericLiteral(*t.value) ? int(automation::CompareRightIsConstant) : 0});
+                                    isConstant(*t.value) ? int(automation::CompareRightIsConstant) : 0});
             cc.body = block(c.body, s);
             n->cases.push_back(std::move(cc));
         }

@@ -120,18 +120,16 @@ void ScriptObject::putMember(int member, Variant *const *args, int argc, const V
 
 void ScriptObject::lastReleased() noexcept
 {
+    // Runs with the guard reference held; a handler that keeps Me keeps the object alive.
     if (!m_terminated && m_rt && m_cls && m_cls->terminate) {
         m_terminated = true;
-        addRef();
         try {
             m_rt->call(*m_cls->terminate, this, nullptr, 0);
         } catch (...) {
             // A failing terminate handler is not reported: the object goes regardless.
         }
-        release();   // comes back here with m_terminated set, unless the handler kept a reference
-        return;
     }
-    delete this;
+    finishRelease();
 }
 
 } // namespace script
