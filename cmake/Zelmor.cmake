@@ -23,11 +23,10 @@ endif()
 function(zelmor_add_all_folders)
   set(lists)
   foreach(root IN LISTS ARGN)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${root})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-           ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
-      list(APPEND lists ${found})
-    endif()
+    # Globbed even while the root is missing, so a root made later is noticed.
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+         ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+    list(APPEND lists ${found})
   endforeach()
   list(SORT lists)
   foreach(l IN LISTS lists)
@@ -37,6 +36,12 @@ function(zelmor_add_all_folders)
     get_filename_component(dir ${l} DIRECTORY)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
   endforeach()
+endfunction()
+
+# A header with Q_OBJECT added to a target after its first build is otherwise not seen by
+# moc until its autogen stamp is removed; configuring again (as a new file does) removes it.
+function(zelmor_refresh_autogen target)
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
 endfunction()
 
 # The target name of a source folder: "session/model" -> "session_model".
@@ -66,6 +71,7 @@ function(zelmor_library)
     add_library(${name} STATIC ${A_SOURCES})
   endif()
   target_link_libraries(${name} PUBLIC zelmor_common ${A_LIBS})
+  zelmor_refresh_autogen(${name})
 endfunction()
 
 # zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL])
@@ -81,6 +87,7 @@ function(zelmor_test)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE zelmor_common zelmor_test_main ${A_LIBS})
+  zelmor_refresh_autogen(${A_NAME})
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     list(APPEND props RESOURCE_LOCK serial_peers)

@@ -1,0 +1,151 @@
+#include "platform/transports/TcpListener.h"
+
+#include "platform/transports/HostResolver.h"
+#include "platform/transports/SocketErrorCode.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace transports {
+
+TcpListener::TcpListener(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TcpListener::~TcpListener()
+{
+    close();
+}
+
+bool TcpListener::listen()
+{
+    close();
+    m_errorCode = 0;
+    m_errorText.clear();
+
+    QHostAddress address;
+    if (!HostResolver::resolveLocal(m_localAddress, &address)) {
+        m_errorCode = SocketErrorCode::CheckConnection;
+        m_errorText = QStringLiteral("Host not found: %1").arg(m_localAddress.trimmed());
+        return false;
+    }
+    m_server = new QTcpServer(this);
+    if (!m_server->listen(address, m_localPort)) {
+        m_errorCode = SocketErrorCode::fromSocketError(m_server->serverError());
+        m_errorText = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QTcpServer::newConnection, this, &TcpListener::onNewConnection);
+    return true;
+}
+
+bool TcpListener::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+quint16 TcpListener::listeningPort() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+void TcpListener::close()
+{
+    dropClient();
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+}
+
+void TcpListener::dropClient()
+{
+    if (QTcpSocket *client = m_client) {
+        m_client = nullptr;
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+    }
+}
+
+bool TcpListener::isClientConnected() const
+{
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState;
+}
+
+QHostAddress TcpListener::clientAddress() const
+{
+    return m_client ? HostResolver::plain(m_client->peerAddress()) : QHostAddress();
+}
+
+quint16 TcpListener::clientPort() const
+{
+    return m_client ? m_client->peerPort() : 0;
+}
+
+QByteArray TcpListener::read()
+{
+    return std::exchange(m_received, QByteArray());
+}
+
+bool TcpListener::send(const QByteArray &data)
+{
+    if (!isClientConnected())
+        return false;
+    return m_client->write(data) == data.size();
+}
+
+void TcpListener::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *incoming = m_server->nextPendingConnection();
+        if (!incoming)
+            break;
+        if (isClientConnected()) {
+            incoming->close();
+            incoming->deleteLater();
+            continue;
+        }
+        dropClient();
+        m_client = incoming;
+        connect(incoming, &QTcpSocket::readyRead, this, &TcpListener::onClientReadyRead);
+        connect(incoming, &QTcpSocket::disconnected, this, &TcpListener::onClientDisconnected);
+        emit clientAccepted();
+        // Data that came with the connection is announced as well.
+        if (m_client == incoming && incoming->bytesAvailable() > 0)
+            onClientReadyRead();
+    }
+}
+
+void TcpListener::onClientReadyRead()
+{
+    if (!m_client)
+        return;
+    const QByteArray data = m_client->readAll();
+    if (data.isEmpty())
+        return;
+    m_received += data;
+    emit received();
+}
+
+void TcpListener::onClientDisconnected()
+{
+    auto *client = qobject_cast<QTcpSocket *>(sender());
+    if (!client || client != m_client)
+        return;
+    if (client->bytesAvailable() > 0)
+        onClientReadyRead();
+    if (client != m_client)
+        return;
+    m_client = nullptr;
+    client->disconnect(this);
+    client->deleteLater();
+    emit clientClosed();
+}
+
+} // namespace transports

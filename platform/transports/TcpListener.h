@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace transports {
+
+// A TCP listening socket that serves one client at a time: a client that connects while
+// another is connected is accepted and closed at once, and the first one is not disturbed.
+// Events: clientAccepted() (a client is being served), received() (it sent data, kept
+// until read()), clientClosed() (it went away; the listener goes on listening).
+class TcpListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TcpListener(QObject *parent = nullptr);
+    ~TcpListener() override;
+
+    // An empty or "*" local address (blanks around it ignored) listens on every address.
+    void setLocalAddress(const QString &address) { m_localAddress = address; }
+    QString localAddress() const { return m_localAddress; }
+    void setLocalPort(quint16 port) { m_localPort = port; }
+
+    // False with errorCode() and errorText() when the address does not resolve or the
+    // bind or listen fails.
+    bool listen();
+    bool isListening() const;
+    // The port actually listened on (the one chosen by the system for port 0).
+    quint16 listeningPort() const;
+    // Closes the client, then the listening socket.
+    void close();
+
+    bool isClientConnected() const;
+    QHostAddress clientAddress() const;
+    quint16 clientPort() const;
+    // Takes everything the client sent that has not been read yet.
+    QByteArray read();
+    // Sends to the connected client; without one the bytes are dropped and false returned.
+    bool send(const QByteArray &data);
+
+    int errorCode() const { return m_errorCode; }
+    QString errorText() const { return m_errorText; }
+
+signals:
+    void clientAccepted();
+    void received();
+    void clientClosed();
+
+private:
+    void onNewConnection();
+    void onClientReadyRead();
+    void onClientDisconnected();
+    void dropClient();
+
+    QTcpServer *m_server = nullptr;
+    QPointer<QTcpSocket> m_client;
+    QString m_localAddress;
+    quint16 m_localPort = 0;
+    QByteArray m_received;
+    int m_errorCode = 0;
+    QString m_errorText;
+};
+
+} // namespace transports

@@ -1,2 +1,0 @@
-// The transports library's own translation unit; the transports live beside it.
-namespace transports { }

@@ -1,0 +1,147 @@
+#include "platform/ui/QtPrompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QWidget *owner()
+{
+    return QApplication::activeWindow();
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+QList<ButtonSpec> buttonsFor(int buttons)
+{
+    switch (buttons) {
+    case vbOKCancel:
+        return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry},
+                {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel:
+        return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default:
+        return {{QMessageBox::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon iconFor(int icon)
+{
+    switch (icon) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int QtPrompts::messageBox(const MessageBoxRequest &request)
+{
+    QMessageBox box(iconFor(request.icon()), request.title, request.text, QMessageBox::NoButton,
+                    owner());
+    const QList<ButtonSpec> specs = buttonsFor(request.buttons());
+    for (const ButtonSpec &s : specs)
+        box.addButton(s.button);
+    const int def = qMin(request.defaultButton(), int(specs.size()) - 1);
+    box.setDefaultButton(specs[def].button);
+    const auto clicked = QMessageBox::StandardButton(box.exec());
+    for (const ButtonSpec &s : specs)
+        if (s.button == clicked)
+            return s.result;
+    return specs[def].result;
+}
+
+bool QtPrompts::inputBox(const InputBoxRequest &request, QString *answer)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), request.title, request.prompt,
+                                               QLineEdit::Normal, request.defaultText, &ok);
+    if (ok && answer)
+        *answer = text;
+    return ok;
+}
+
+bool QtPrompts::openFile(const FileDialogRequest &request, QString *path)
+{
+    const QString start = request.fileName.isEmpty() ? request.folder
+                                                     : request.folder + '/' + request.fileName;
+    const QString chosen = QFileDialog::getOpenFileName(owner(), request.title, start,
+                                                        qtFilterFromPairs(request.filter));
+    if (chosen.isEmpty())
+        return false;
+    *path = chosen;
+    return true;
+}
+
+bool QtPrompts::saveFile(const FileDialogRequest &request, QString *path)
+{
+    const QString start = request.fileName.isEmpty() ? request.folder
+                                                     : request.folder + '/' + request.fileName;
+    QFileDialog::Options options;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner(), request.title, start, qtFilterFromPairs(request.filter), nullptr, options);
+    if (chosen.isEmpty())
+        return false;
+    *path = chosen;
+    return true;
+}
+
+bool QtPrompts::chooseFolder(const QString &title, const QString &start, QString *path)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(owner(), title, start);
+    if (chosen.isEmpty())
+        return false;
+    *path = chosen;
+    return true;
+}
+
+bool QtPrompts::chooseColor(int initial, int *color)
+{
+    const QColor c = QColorDialog::getColor(colorFromValue(initial), owner());
+    if (!c.isValid())
+        return false;
+    *color = valueFromColor(c);
+    return true;
+}
+
+bool QtPrompts::chooseFont(const QFont &initial, QFont *font)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, owner());
+    if (ok)
+        *font = f;
+    return ok;
+}
+
+void QtPrompts::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace ui
