@@ -485,9 +485,21 @@ public:
     Flow exec(Frame &f) override
     {
         for (auto &c : clauses) {
-            if (!c.first || isTrue(c.first->eval(f))) return execBlock(c.second, f);
+            if (!c.first || test(f, *c.first)) return execBlock(c.second, f);
         }
         return Flow::Normal;
+    }
+    // Under On Error Resume Next a failing condition goes on with the statement after it:
+    // the first one of its block.
+    static bool test(Frame &f, ExprNode &condition)
+    {
+        if (!f.resumeNext) return isTrue(condition.eval(f));
+        try {
+            return isTrue(condition.eval(f));
+        } catch (const AutomationError &e) {
+            f.rt->setError(e);
+            return true;
+        }
     }
     std::vector<std::pair<ExprNodeP, NodeBlock>> clauses;
 };
