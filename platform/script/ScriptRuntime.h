@@ -252,7 +252,7 @@ inline const Variant &ExprNode::value(Frame &f, Variant &tmp)
 {
     if (localSlot >= 0) return *f.vars[localSlot];
     if (fixed) return *fixed;
-    tmp = eval(f);
+    evalInto(f, tmp);
     return tmp;
 }
 
