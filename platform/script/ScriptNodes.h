@@ -17,12 +17,10 @@ inline void letOrSet(Variant &target, Variant &&value, bool isSet)
 {
     if (isSet) {
         if (!value.isObject()) raiseError(Errors::ObjectRequired);
-        target = std::move(value);
     } else if (value.isObject()) {
-        target = automation::defaultValue(value);
-    } else {
-        target = std::move(value);
+        value = automation::defaultValue(value);
     }
+    target.swap(value);   // the old value goes with value
 }
 
 class LiteralNode : public ExprNode
@@ -480,7 +478,7 @@ public:
         } else {
             Variant v = value->eval(f);
             if (v.isObject()) v = automation::defaultValue(v);
-            *f.vars[slot] = std::move(v);
+            f.vars[slot]->swap(v);   // the old value goes with v
         }
         return Flow::Normal;
     }
