@@ -378,8 +378,11 @@ private:
                 quickConnect(group);
             else if (name == QLatin1String("globalcommands"))
                 objPreferences.GlobalCommands = texts(group, false);
-            else if (name == QLatin1String("recentsessions"))
+            else if (name == QLatin1String("recentsessions")) {
                 objPreferences.RecentSessions = texts(group, true);
+                for (QString &entry : objPreferences.RecentSessions)
+                    entry = sessionRule(entry);
+            }
             else if (name == QLatin1String("loadsessionsonstartup"))
                 objPreferences.LoadSessionsOnStartup = texts(group, true);
             else if (name == QLatin1String("toolbars"))
