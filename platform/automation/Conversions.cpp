@@ -526,12 +526,14 @@ double leadingNumber(const Variant &value)
     return leadingNumber(CStr(value));
 }
 
-QString numberToString(double value)
+// A number in the shortest form with up to `digits` significant digits, exponent as "E+15".
+template<typename Number>
+QString generalForm(Number value, int digits)
 {
     if (value == 0)
         return QStringLiteral("0");
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
     QString s = QString::fromLatin1(buf, r.ptr - buf);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     if (e >= 0)
@@ -539,17 +541,14 @@ QString numberToString(double value)
     return s;
 }
 
+QString numberToString(double value)
+{
+    return generalForm(value, 15);
+}
+
 QString singleToString(float value)
 {
-    if (value == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    QString s = QString::fromLatin1(buf, r.ptr - buf);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    if (e >= 0)
-        s[e] = QLatin1Char('E');
-    return s;
+    return generalForm(value, 7);
 }
 
 QString currencyToString(Currency value)

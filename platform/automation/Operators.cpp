@@ -401,16 +401,22 @@ Variant logicalNot(const Variant &a)
     return logicalResult(x, x, ~x.bits);
 }
 
+// And / Or with Null on one side: the other operand when it decides the result alone
+// (False for And, True for Or), else Null.
+Variant withNull(const Logical &x, const Logical &y, bool decides(const Logical &))
+{
+    const Logical &other = x.null ? y : x;
+    if (other.null || !decides(other))
+        return Variant::null();
+    return keepType(other);
+}
+
 Variant logicalAnd(const Variant &a, const Variant &b)
 {
     const Logical x = logical(a);
     const Logical y = logical(b);
-    if (x.null && y.null)
-        return Variant::null();
-    if (x.null || y.null) {
-        const Logical &other = x.null ? y : x;
-        return other.bits == 0 ? keepType(other) : Variant::null();
-    }
+    if (x.null || y.null)
+        return withNull(x, y, [](const Logical &o) { return o.bits == 0; });
     return logicalResult(x, y, x.bits & y.bits);
 }
 
@@ -418,12 +424,8 @@ Variant logicalOr(const Variant &a, const Variant &b)
 {
     const Logical x = logical(a);
     const Logical y = logical(b);
-    if (x.null && y.null)
-        return Variant::null();
-    if (x.null || y.null) {
-        const Logical &other = x.null ? y : x;
-        return allBitsSet(other) ? keepType(other) : Variant::null();
-    }
+    if (x.null || y.null)
+        return withNull(x, y, allBitsSet);
     return logicalResult(x, y, x.bits | y.bits);
 }
 
@@ -499,8 +501,13 @@ CompareResult compare(const Variant &a, const Variant &b, int flags)
     const bool numberIsLeft = ka == Comparable::Number;
     const bool numberConstant = (flags & (numberIsLeft ? CompareLeftIsConstant : CompareRightIsConstant)) != 0;
     const bool stringConstant = (flags & (numberIsLeft ? CompareRightIsConstant : CompareLeftIsConstant)) != 0;
-    if (numberConstant)
-        return compareNumbers(numberIsLeft ? a : Variant(CDbl(a)), numberIsLeft ? Variant(CDbl(b)) : b);
+    if (numberConstant) {
+        // The string becomes a number; against a Boolean constant it may also read "True".
+        const Variant &number = numberIsLeft ? a : b;
+        const Variant &text = numberIsLeft ? b : a;
+        const Variant converted = number.type() == VarType::Boolean ? Variant(CBool(text)) : Variant(CDbl(text));
+        return numberIsLeft ? compareNumbers(number, converted) : compareNumbers(converted, number);
+    }
     if (stringConstant)
         return compareStrings(CStr(a), CStr(b), flags);
     return numberIsLeft ? CompareResult::Less : CompareResult::Greater;

@@ -49,8 +49,9 @@ enum CompareFlag {
     // Strings compared without regard to case (StrComp and InStr with vbTextCompare).
     CompareText = 1,
     // The left (right) operand is a numeric constant of the source: a string on the other
-    // side is converted to a number (error 13 when it is none) instead of comparing the
-    // number as less than any string.
+    // side is converted to a number (error 13 when it is none; against a Boolean constant
+    // also "True"/"False") instead of comparing the number as less than any string; a
+    // string constant makes a number on the other side compare as its text.
     CompareLeftIsConstant = 2,
     CompareRightIsConstant = 4,
 };

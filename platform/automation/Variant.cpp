@@ -1,6 +1,9 @@
 #include "platform/automation/Variant.h"
 
+#include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchObject.h"
+
+#include <ostream>
 
 namespace automation {
 
@@ -118,6 +121,28 @@ bool operator==(const Variant &a, const Variant &b)
     }
     default:
         return false;
+    }
+}
+
+void PrintTo(const Variant &value, std::ostream *out)
+{
+    *out << value.typeName().toStdString();
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        return;
+    case VarType::String:
+        *out << " \"" << value.stringValue().toStdString() << '"';
+        return;
+    case VarType::Array:
+        *out << " of " << value.arrayValue().size();
+        return;
+    case VarType::Object:
+    case VarType::Record:
+        return;
+    default:
+        *out << ' ' << CStr(value).toStdString();
+        return;
     }
 }
 

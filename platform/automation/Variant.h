@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <new>
 #include <type_traits>
 
@@ -202,6 +203,9 @@ private:
     bool m_byRefArgument = false; // belongs to the slot: never copied, moved or swapped
     Union m_u;
 };
+
+// Prints a value for test failure messages ("Integer 5", "String \"abc\"", "Null").
+void PrintTo(const Variant &value, std::ostream *out);
 
 } // namespace automation
 

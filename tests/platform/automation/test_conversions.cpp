@@ -1,29 +1,18 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 
+#include "tests/platform/automation/AutomationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace automation;
+using namespace automation::test;
 
 namespace {
 
-Variant s(const char *text)
-{
-    return Variant(QString::fromUtf8(text));
-}
 
-// Runs f and gives the error number it raised, 0 when it raised none.
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct IntCase
 {
@@ -220,4 +209,20 @@ TEST(Conversions, ChangeTypeKeepsTheTargetType)
     EXPECT_EQ(changeType(Variant(std::int16_t(5)), VarType::String), s("5"));
     EXPECT_EQ(changeType(s("1/2/2000"), VarType::Date).type(), VarType::Date);
     EXPECT_EQ(errorOf([] { changeType(s("x"), VarType::Double); }), Errors::TypeMismatch);
+}
+
+TEST(Conversions, IsNumericAndIsDate)
+{
+    EXPECT_TRUE(IsNumeric(s(" 1,000.5 ")));
+    EXPECT_TRUE(IsNumeric(s("&HFF")));
+    EXPECT_TRUE(IsNumeric(Variant()));
+    EXPECT_TRUE(IsNumeric(Variant(true)));
+    EXPECT_FALSE(IsNumeric(s("")));
+    EXPECT_FALSE(IsNumeric(s("10pt")));
+    EXPECT_FALSE(IsNumeric(Variant::null()));
+    EXPECT_FALSE(IsNumeric(Variant::fromDate(1)));
+    EXPECT_TRUE(IsDate(s("3/5/2024")));
+    EXPECT_TRUE(IsDate(Variant::fromDate(1)));
+    EXPECT_FALSE(IsDate(s("3/35/2024")));
+    EXPECT_FALSE(IsDate(Variant(1.0)));
 }

@@ -8,24 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/platform/automation/AutomationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 using namespace automation;
+using namespace automation::test;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A class exposed through a member table; counts the objects that were finally released.
 class Gauge : public DispatchClass<Gauge>

@@ -2,18 +2,17 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/Operators.h"
 
+#include "tests/platform/automation/AutomationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace automation;
+using namespace automation::test;
 
 namespace {
 
-Variant s(const char *text)
-{
-    return Variant(QString::fromUtf8(text));
-}
 Variant i16(int v)
 {
     return Variant(std::int16_t(v));
@@ -21,16 +20,6 @@ Variant i16(int v)
 Variant i32(int v)
 {
     return Variant(std::int32_t(v));
-}
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 using Binary = Variant (*)(const Variant &, const Variant &);
@@ -43,6 +32,21 @@ struct Case
     Variant expected; // compared by type and value
     int error = 0;
 };
+
+// Each case gives its expected value (same type and value) or its error number.
+template<std::size_t N>
+void runCases(const Case (&cases)[N])
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.error) {
+            EXPECT_EQ(errorOf([&] { c.op(c.a, c.b); }), c.error);
+        } else {
+            const Variant r = c.op(c.a, c.b);
+            EXPECT_EQ(r, c.expected) << r.typeName().toStdString() << " " << (r.isNull() ? "" : CStr(r).toStdString());
+        }
+    }
+}
 
 } // namespace
 
@@ -96,16 +100,7 @@ TEST(Operators, ArithmeticTypesAndValues)
         {"Null & Null", concatenate, Variant::null(), Variant::null(), Variant::null()},
         {"& Boolean", concatenate, Variant(true), Variant(), s("True")},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.error) {
-            EXPECT_EQ(errorOf([&] { c.op(c.a, c.b); }), c.error);
-        } else {
-            const Variant r = c.op(c.a, c.b);
-            EXPECT_EQ(r.type(), c.expected.type());
-            EXPECT_EQ(r, c.expected) << CStr(r).toStdString();
-        }
-    }
+    runCases(cases);
 }
 
 TEST(Operators, Negation)
@@ -140,15 +135,7 @@ TEST(Operators, LogicalOperatorsWithNullAndBits)
         {"\"True\" And T", logicalAnd, s("True"), T, T},
         {"\"x\" And T", logicalAnd, s("x"), T, Variant(), Errors::TypeMismatch},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.error) {
-            EXPECT_EQ(errorOf([&] { c.op(c.a, c.b); }), c.error);
-        } else {
-            const Variant r = c.op(c.a, c.b);
-            EXPECT_EQ(r, c.expected) << r.typeName().toStdString() << " " << (r.isNull() ? "" : CStr(r).toStdString());
-        }
-    }
+    runCases(cases);
     EXPECT_EQ(logicalNot(T), F);
     EXPECT_EQ(logicalNot(i16(0)), i16(-1));
     EXPECT_TRUE(logicalNot(N).isNull());
@@ -169,6 +156,8 @@ TEST(Operators, Comparison)
         {"string above number", s("2"), i16(10), CompareResult::Greater},
         {"numeric constant converts", s("10"), i16(10), CompareResult::Equal, CompareRightIsConstant},
         {"string constant converts", i16(10), s("10"), CompareResult::Equal, CompareRightIsConstant},
+        {"Boolean constant reads True", s("true"), Variant(true), CompareResult::Equal, CompareRightIsConstant},
+        {"numeric constant on the left", i16(3), s("2.5"), CompareResult::Greater, CompareLeftIsConstant},
         {"Empty as 0", Variant(), i16(0), CompareResult::Equal},
         {"Empty as empty text", Variant(), s(""), CompareResult::Equal},
         {"Empty below text", Variant(), s("a"), CompareResult::Less},
