@@ -45,6 +45,17 @@ TEST_F(PreferencesLoad, FirstRunMakesTheFoldersAndCopiesTheTemplates)
     EXPECT_TRUE(readFile(config() + "/preferences.xml").startsWith("<root><header><name>Zelmor Terminal Emulator</name>"));
 }
 
+TEST_F(PreferencesLoad, WithoutTemplatesTheDefaultSessionIsBuilt)
+{
+    objPreferences.Load();
+    const QByteArray session = readFile(config() + "/session.default");
+    EXPECT_TRUE(session.startsWith("<root><header><name>Zelmor Terminal Emulator</name>"
+                                   "<detail>Zelmor Terminal Session File</detail>"));
+    EXPECT_FALSE(QFile::exists(config() + "/QuickConnect.xml"));
+    EXPECT_FALSE(QFile::exists(config() + "/layout.dat"));
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
 TEST_F(PreferencesLoad, TheProgramFoldersFileIsReadAndSavedToTheConfigurationFolder)
 {
     QDir().mkpath(dataDir + "/Elsewhere");
