@@ -186,12 +186,14 @@ void CommandTool::setHostedControl(QWidget *widget)
 void CommandTool::setWidth(int pixels)
 {
     m_width = pixels;
-    QWidget *w = m_combo ? static_cast<QWidget *>(m_combo) : m_holder;
+    QWidget *w = m_combo ? static_cast<QWidget *>(m_combo) : m_holder.data();
     if (w) {
-        if (pixels > 0)
+        if (pixels > 0) {
             w->setFixedWidth(pixels);
-        else
-            w->setMinimumWidth(0), w->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            w->setMinimumWidth(0);
+            w->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
     }
 }
 

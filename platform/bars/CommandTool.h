@@ -116,5 +116,5 @@ private:
     QPointer<QWidget> m_hosted;
     QAction *m_action = nullptr;
     QComboBox *m_combo = nullptr;      // owned by the widget action or by this tool
-    QWidget *m_holder = nullptr;       // container of a hosted widget
+    QPointer<QWidget> m_holder;        // container of a hosted widget
 };
