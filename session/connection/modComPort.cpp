@@ -81,7 +81,7 @@ QString ComIniPath()
 {
     if (!g_comIniPath.isEmpty())
         return g_comIniPath;
-    return ProgramLocations::dataDirectory() + QStringLiteral("/Config/com.ini");
+    return ProgramLocations::applicationDataDirectory() + QStringLiteral("/Config/com.ini");
 }
 
 void SetComIniPath(const QString &path)

@@ -25,7 +25,7 @@ QString ModemListPath()
 {
     if (!g_modemListPath.isEmpty())
         return g_modemListPath;
-    return ProgramLocations::dataDirectory() + QStringLiteral("/Config/modems.ini");
+    return ProgramLocations::applicationDataDirectory() + QStringLiteral("/Config/modems.ini");
 }
 
 void SetModemListPath(const QString &path)

@@ -4,7 +4,7 @@
 
 QString SessionLocations::ConfigurationDirectory()
 {
-    return ProgramLocations::dataDirectory() + QStringLiteral("/Config");
+    return ProgramLocations::applicationDataDirectory() + QStringLiteral("/Config");
 }
 
 QString SessionLocations::DefaultSessionFile()

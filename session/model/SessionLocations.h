@@ -2,9 +2,8 @@
 
 #include <QString>
 
-// Where the session model finds the program's configuration folder. It follows the
-// program preferences' ConfigurationDirectory; until those exist it is the "Config"
-// folder of the data folder.
+// Where the session model finds the program's configuration folder: the "Config" folder
+// of the program's data folder, as the preferences' ConfigurationDirectory is.
 class SessionLocations
 {
 public:
