@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 using namespace dvConverter2;
@@ -88,23 +89,24 @@ int main(int argc, char **argv)
     qsizetype worstNeedKiB = 0;
     for (const Job &job : jobs) {
         qsizetype outSize = 0;
-        const double ours = best(2, [&] {
+        const double ours = best(3, [&] {
             QElapsedTimer clock;
             clock.start();
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 return 1e100;
-            // The file is mapped, as a reader of a large capture would.
-            uchar *mapped = f.map(0, f.size());
-            if (!mapped)
+            // The file is mapped whole, as a reader of a large capture would.
+            void *mapped = ::mmap(nullptr, size_t(f.size()), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                                  f.handle(), 0);
+            if (mapped == MAP_FAILED)
                 return 1e100;
-            const QByteArray in = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
-                                                          f.size());
+            const QByteArray in = QByteArray::fromRawData(static_cast<const char *>(mapped), f.size());
             const QByteArray out = ConvertBytes(job.options, in);
+            ::munmap(mapped, size_t(f.size()));
             outSize = out.size();
             return clock.nsecsElapsed() / 1e9;
         });
-        const double peer = best(2, [&] { return runPeer(job.peer, job.peerArgs); });
+        const double peer = best(3, [&] { return runPeer(job.peer, job.peerArgs); });
         std::printf("bench: %s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", job.name,
                     ours, peer, peer > 0 ? peer / ours : 0.0, job.target);
         worstNeedKiB = std::max(worstNeedKiB, (size + outSize) / 1024);
