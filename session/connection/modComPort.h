@@ -1,23 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-#include <array>
+class QComboBox;
 
-// Which serial ports the machine offers. Port numbers 1 to 256; entry n - 1 of the table is
-// empty (not found, or no discovery yet), "true" (found and not switched off by the user)
-// or "false" (found but switched off in com.ini).
-extern std::array<QString, 256> ComPortAvailabilityTable;
+// Which serial ports the machine has, and the fixed choice lists of every serial setting.
+//
+// Ports are numbered as COM1..COM256 (see transports::SerialPortMap for the numbering).
+// com.ini in the configuration folder, section "Settings", holds per port:
+//   port.N.enabled=true|false   a port the user switched off is not offered
+//   port.N.device=/dev/...      the device of port N (any path: a pty or a socat link too)
 
-// Rebuilds the table from the ports the system has (device names from com.ini first).
+// 256 entries, entry n-1 for COMn: empty (not present, or not detected yet), "true" or "false".
+extern QStringList ComPortAvailabilityTable;
+
+// The configuration file read by discovery. Defaults to <data folder>/Config/com.ini.
+QString ComIniPath();
+void SetComIniPath(const QString &path);
+
 void DetectComPorts();
+int IsComPortAvailable(int port, bool consultPortFlags);
+int FillComPortList(QComboBox *combo);
 
-// 1 when port n is available, else 0. With reCheck set and an empty entry, com.ini decides
-// and the entry is filled; otherwise the entry alone answers.
-qint32 IsComPortAvailable(qint16 n, bool reCheck);
-
-// Hands the device names of com.ini to the serial ports.
-void LoadComPortDevices();
-
-// Lets the preferences dialog list the ports and run discovery.
-void InstallComPortServices();
+QStringList BaudRateList();
+QStringList ParityList();
+QStringList DataBitsList();
+QStringList StopBitsList();
+void FillBaudRateList(QComboBox *combo);
+void FillParityList(QComboBox *combo);
+void FillDataBitsList(QComboBox *combo);
+void FillStopBitsList(QComboBox *combo);
+void FillFlowControlList(QComboBox *combo);
+void FillTransferProtocolList(QComboBox *combo);
+int TransferProtocolCode(const QString &protocolName);
+bool IsXmodemFamily(const QString &protocolName);
