@@ -4,6 +4,8 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
+#include "platform/transports/SerialPortMap.h"
+#include "preferences/ComPortFlags.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/modErrorText.h"
 #include "session/connection/modComPort.h"
@@ -19,7 +21,7 @@ void FillQuickConnectComPorts()
         CommandTool *ports = bar->tool(QStringLiteral("tbQuickConnect"), QStringLiteral("QCComPort"));
         ports->clearList();
         for (int n = 1; n <= 256; ++n)
-            if (IsComPortAvailable(qint16(n), false) == 1)
+            if (IsComPortAvailable(n, false) == 1)
                 ports->addItem(QStringLiteral("COM%1").arg(n));
     } catch (const std::exception &e) {
         ui::prompts().msgBox(QStringLiteral("Fill quick connect com ports encountered an error: \r\n")
@@ -30,5 +32,14 @@ void FillQuickConnectComPorts()
 
 void InstallQuickConnectPortServices()
 {
-    preferencesDialogServices().fillQuickConnectComPorts = [] { FillQuickConnectComPorts(); };
+    PreferencesDialogServices &services = preferencesDialogServices();
+    services.availableComPorts = [] {
+        transports::SerialPortMap::setMappings(ComPortFlags::deviceMappings());
+        QList<PreferencesDialogServices::Port> ports;
+        for (const auto &port : transports::SerialPortMap::availablePorts())
+            ports.append({port.number, port.device});
+        return ports;
+    };
+    services.detectComPorts = [] { DetectComPorts(); };
+    services.fillQuickConnectComPorts = [] { FillQuickConnectComPorts(); };
 }

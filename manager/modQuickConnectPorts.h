@@ -4,5 +4,6 @@
 // the availability table offers, 1 to 256. Failures are shown in a box.
 void FillQuickConnectComPorts();
 
-// Lets the preferences dialog refill the port box after the user changed the port choice.
+// Lets the preferences dialog list the serial ports, run port discovery and refill the
+// port box after the user changed the choice of ports.
 void InstallQuickConnectPortServices();

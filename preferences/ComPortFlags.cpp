@@ -114,17 +114,8 @@ QSet<int> ComPortFlags::enabledPorts()
 QMap<int, QString> ComPortFlags::deviceMappings()
 {
     QMap<int, QString> mappings;
-    bool inSection = false;
-    for (const QString &line : readLines(path())) {
-        if (!sectionOf(line).isEmpty()) {
-            inSection = true;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inSection || eq <= 0)
-            continue;
-        const int n = portOfKey(line.left(eq).trimmed(), QStringLiteral("device"));
-        const QString device = line.mid(eq + 1).trimmed();
+    for (const auto &[key, device] : sectionEntries(readLines(path()), kSettings)) {
+        const int n = portOfKey(key, QStringLiteral("device"));
         if (n > 0 && !device.isEmpty())
             mappings.insert(n, device);
     }
@@ -159,11 +150,27 @@ static QStringList withoutFlags(const QStringList &lines)
 bool ComPortFlags::writeSelection(const QSet<int> &enabled)
 {
     QStringList lines = withoutFlags(readLines(path()));
-    lines.append(QLatin1Char('[') + kSettings + QLatin1Char(']'));
+    // The flags go at the end of "Settings" (made when missing), after any device names.
+    qsizetype at = -1;
+    bool inside = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = sectionOf(lines[i]);
+        if (name.isEmpty())
+            continue;
+        if (inside) {
+            at = i;
+            break;
+        }
+        inside = name.compare(kSettings, Qt::CaseInsensitive) == 0;
+    }
+    if (!inside && at < 0)
+        lines.append(QLatin1Char('[') + kSettings + QLatin1Char(']'));
+    if (at < 0)
+        at = lines.size();
     for (int n = 1; n <= kHighestPort; ++n)
-        lines.append(QStringLiteral("port.%1.enabled=%2")
-                         .arg(n)
-                         .arg(enabled.contains(n) ? QLatin1String("True") : QLatin1String("False")));
+        lines.insert(at++, QStringLiteral("port.%1.enabled=%2")
+                               .arg(n)
+                               .arg(enabled.contains(n) ? QLatin1String("True") : QLatin1String("False")));
     return writeLines(path(), lines);
 }
 

@@ -4,11 +4,11 @@
 #include <QSet>
 #include <QString>
 
-// The serial-port file com.ini of the configuration folder. Its section "Settings" holds
-// the user's own choice of ports, one key "port.N.enabled" per port number with "True" or
-// "False"; without those keys port discovery offers every port it finds. Any section may
-// name the device a port number stands for ("port.N.device=/dev/ttyUSB0"); the choice of
-// ports is written and removed without touching those names.
+// The serial-port file com.ini of the configuration folder, section "Settings": the user's
+// own choice of ports, one key "port.N.enabled" per port number with "True" or "False"
+// (without those keys port discovery offers every port it finds), and the device a port
+// number stands for, "port.N.device=/dev/ttyUSB0". The choice of ports is written and
+// removed without touching the device names or anything else in the file.
 class ComPortFlags
 {
 public:
@@ -26,7 +26,7 @@ public:
     // Drops the flags; the file goes when nothing else is left in it.
     static bool clearSelection();
 
-    // The device mappings, port number -> device path, from any section of the file.
+    // The device names, port number -> device path.
     static QMap<int, QString> deviceMappings();
 
     // How a flag text reads: "true" in any case, or a non-zero number.

@@ -52,16 +52,26 @@ QString trimSpaces(const QString &text)
     return text.mid(start, end - start);
 }
 
-QGroupBox *group(const QString &caption, QWidget *parent)
+// A group box holding widgets one below the other.
+QGroupBox *group(const QString &caption, std::initializer_list<QWidget *> widgets)
 {
-    auto *box = new QGroupBox(caption, parent);
-    new QVBoxLayout(box);
+    auto *box = new QGroupBox(caption);
+    auto *layout = new QVBoxLayout(box);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
     return box;
 }
 
-void addTo(QGroupBox *box, QWidget *w)
+// A tab page holding widgets one below the other; loose ones keep to the top.
+void addPage(QTabWidget *tabs, const QString &title, std::initializer_list<QWidget *> widgets, bool loose = true)
 {
-    static_cast<QVBoxLayout *>(box->layout())->addWidget(w);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    if (loose)
+        layout->addStretch();
+    tabs->addTab(page, title);
 }
 
 const QString kRestartTitle = QStringLiteral("Application Restart Required");
@@ -87,28 +97,16 @@ void frmPreferences::buildControls()
     tabs = new QTabWidget(this);
 
     // Main
-    auto *mainTab = new QWidget;
-    auto *mainLayout = new QGridLayout(mainTab);
-    auto *general = group(QStringLiteral("General"), mainTab);
     chkSplash = new QCheckBox(QStringLiteral(" Display Splash Screen at Program Start"));
     chkMultiInstance = new QCheckBox(QStringLiteral(" Allow multiple instances of Zelmor to run simultaneously"));
     chkDefaultTelnet = new QCheckBox(
         QStringLiteral(" Default Windows Telnet Client                            (telnet://address:port)"));
-    addTo(general, chkSplash);
-    addTo(general, chkMultiInstance);
-    addTo(general, chkDefaultTelnet);
-    auto *formMemory = group(QStringLiteral("Form Memory"), mainTab);
     optFormMemory[0] = new QRadioButton(QStringLiteral(" Enabled"));
     optFormMemory[1] = new QRadioButton(QStringLiteral(" Disabled"));
-    for (QRadioButton *b : optFormMemory)
-        addTo(formMemory, b);
-    auto *resize = group(QStringLiteral("Auto Resize"), mainTab);
     const char *resizeTexts[] = {" None", " Horizontally", " Vertically", " Cascade", " Maximized", " Last Known"};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
         optResize[i] = new QRadioButton(QString::fromLatin1(resizeTexts[i]));
-        addTo(resize, optResize[i]);
-    }
-    auto *font = new QGroupBox(QStringLiteral("Application Menu Font"), mainTab);
+    auto *font = new QGroupBox(QStringLiteral("Application Menu Font"));
     auto *fontLayout = new QGridLayout(font);
     const char *fontTexts[] = {"Font Name:", "Font Size:", "Font Bold:", "Font Italic:"};
     for (int i = 0; i < 4; ++i) {
@@ -120,19 +118,19 @@ void frmPreferences::buildControls()
     cmdResetFont = new QPushButton(QStringLiteral("Reset Font"));
     fontLayout->addWidget(cmdFont, 4, 0);
     fontLayout->addWidget(cmdResetFont, 4, 1);
-    mainLayout->addWidget(general, 0, 0, 1, 2);
-    mainLayout->addWidget(formMemory, 1, 0);
-    mainLayout->addWidget(resize, 1, 1, 2, 1);
+    auto *mainTab = new QWidget;
+    auto *mainLayout = new QGridLayout(mainTab);
+    mainLayout->addWidget(group(QStringLiteral("General"), {chkSplash, chkMultiInstance, chkDefaultTelnet}), 0, 0, 1, 2);
+    mainLayout->addWidget(group(QStringLiteral("Form Memory"), {optFormMemory[0], optFormMemory[1]}), 1, 0);
+    mainLayout->addWidget(group(QStringLiteral("Auto Resize"), {optResize[0], optResize[1], optResize[2], optResize[3],
+                                                                optResize[4], optResize[5]}),
+                          1, 1, 2, 1);
     mainLayout->addWidget(font, 2, 0);
     tabs->addTab(mainTab, QStringLiteral("Main"));
 
     // Session
-    auto *sessionTab = new QWidget;
-    auto *sessionLayout = new QVBoxLayout(sessionTab);
-    auto *last = group(QStringLiteral("Last Session"), sessionTab);
     chkOpenLastSession = new QCheckBox(QStringLiteral(" Open Last Session at Program Start"));
-    addTo(last, chkOpenLastSession);
-    auto *dir = new QGroupBox(QStringLiteral("Session Directory"), sessionTab);
+    auto *dir = new QGroupBox(QStringLiteral("Session Directory"));
     auto *dirLayout = new QHBoxLayout(dir);
     txtSessionDir = new QLineEdit;
     cmdChangeSessionDir = new QPushButton(QStringLiteral("&Change"));
@@ -140,55 +138,36 @@ void frmPreferences::buildControls()
     dirLayout->addWidget(txtSessionDir, 1);
     dirLayout->addWidget(cmdChangeSessionDir);
     dirLayout->addWidget(cmdDefaultSessionDirectory);
-    auto *misc = group(QStringLiteral("Misc."), sessionTab);
     cmdEditDefaults = new QPushButton(QStringLiteral("Change Default Session Properties"));
-    addTo(misc, cmdEditDefaults);
-    sessionLayout->addWidget(last);
-    sessionLayout->addWidget(dir);
-    sessionLayout->addWidget(misc);
-    sessionLayout->addStretch();
-    tabs->addTab(sessionTab, QStringLiteral("Session"));
+    addPage(tabs, QStringLiteral("Session"),
+            {group(QStringLiteral("Last Session"), {chkOpenLastSession}), dir,
+             group(QStringLiteral("Misc."), {cmdEditDefaults})});
 
     // File Association
-    auto *assocTab = new QWidget;
-    auto *assocLayout = new QVBoxLayout(assocTab);
-    auto *term = group(QStringLiteral("Terminal Session"), assocTab);
     chkAssocTERM = new QCheckBox(QStringLiteral(" *.QRT       Terminal Session file Extension"));
-    addTo(term, chkAssocTERM);
-    auto *ftp = group(QStringLiteral("FTP Session"), assocTab);
     chkAssocFTP = new QCheckBox(QStringLiteral(" *.QRF       FTP Session File Extension"));
-    addTo(ftp, chkAssocFTP);
-    assocLayout->addWidget(term);
-    assocLayout->addWidget(ftp);
-    assocLayout->addStretch();
-    tabs->addTab(assocTab, QStringLiteral("File Association"));
+    addPage(tabs, QStringLiteral("File Association"),
+            {group(QStringLiteral("Terminal Session"), {chkAssocTERM}),
+             group(QStringLiteral("FTP Session"), {chkAssocFTP})});
 
     // Global Commands
-    auto *commandsTab = new QWidget;
-    auto *commandsLayout = new QVBoxLayout(commandsTab);
-    commandsLayout->addWidget(new QLabel(QStringLiteral("Global Session Commands: (one command per line)")));
     txtGlobalCommands = new QPlainTextEdit;
     txtGlobalCommands->setFont(QFont(QStringLiteral("Courier New")));
     txtGlobalCommands->setLineWrapMode(QPlainTextEdit::NoWrap);
-    commandsLayout->addWidget(txtGlobalCommands);
-    tabs->addTab(commandsTab, QStringLiteral("Global Commands"));
+    addPage(tabs, QStringLiteral("Global Commands"),
+            {new QLabel(QStringLiteral("Global Session Commands: (one command per line)")), txtGlobalCommands}, false);
 
     // Com Ports
-    auto *comTab = new QWidget;
-    auto *comLayout = new QVBoxLayout(comTab);
-    auto *com = group(QStringLiteral("Com Ports (RS232)"), comTab);
     optComAutoDetect[0] = new QRadioButton(QStringLiteral("Auto Detect Available Com Ports"));
     optComAutoDetect[1] = new QRadioButton(QStringLiteral("Manually Select Com Ports"));
     lstComPorts = new QListWidget;
     lblComPortNotify = new QLabel(QStringLiteral(
         "You will need to restart Zelmor to apply any changes to the list of available serial ports."));
     lblComPortNotify->setWordWrap(true);
-    addTo(com, optComAutoDetect[0]);
-    addTo(com, optComAutoDetect[1]);
-    addTo(com, lstComPorts);
-    addTo(com, lblComPortNotify);
-    comLayout->addWidget(com);
-    tabs->addTab(comTab, QStringLiteral("Com Ports"));
+    addPage(tabs, QStringLiteral("Com Ports"),
+            {group(QStringLiteral("Com Ports (RS232)"),
+                   {optComAutoDetect[0], optComAutoDetect[1], lstComPorts, lblComPortNotify})},
+            false);
 
     cmdDone = new QPushButton(QStringLiteral("&OK"));
     cmdDone->setDefault(true);

@@ -9,7 +9,10 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/modComPort.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +42,31 @@ TEST(QuickConnectPorts, PortBoxListsTheAvailablePortsInOrder)
     FillQuickConnectComPorts();
     EXPECT_EQ(prompts.lastMessage().title, QStringLiteral("DEBUG"));
     setQuickConnectBar(nullptr);
+    ComPortAvailabilityTable.fill(QString());
+}
+
+TEST(QuickConnectPorts, InstalledServicesListMappedPortsAndRunDiscovery)
+{
+    QTemporaryDir dir;
+    objPreferences.ConfigurationDirectory = dir.path();
+    SetComIniPath(dir.filePath(QStringLiteral("com.ini")));
+    const QString device = dir.filePath(QStringLiteral("ttyA"));
+    QFile(device).open(QIODevice::WriteOnly);
+    QFile ini(dir.filePath(QStringLiteral("com.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Settings]\r\nport.250.device=" + device + "\r\nport.250.enabled=False\r\n").toLatin1());
+    ini.close();
+
+    InstallQuickConnectPortServices();
+    PreferencesDialogServices &services = preferencesDialogServices();
+    bool listed = false;
+    for (const auto &p : services.availableComPorts())
+        listed = listed || (p.number == 250 && p.device == device);
+    EXPECT_TRUE(listed);
+    services.detectComPorts();
+    EXPECT_EQ(ComPortAvailabilityTable[249], QStringLiteral("false"));
+    services = PreferencesDialogServices();
+    SetComIniPath(QString());
     ComPortAvailabilityTable.fill(QString());
 }
 

@@ -217,7 +217,7 @@ TEST_F(PreferencesDialogTest, NoPortFileMeansAutoDetectAndOkLeavesThePortListsAl
 
 TEST_F(PreferencesDialogTest, ManualSelectionWritesEveryFlagAndKeepsDeviceNames)
 {
-    writeFile(ComPortFlags::path(), "[Devices]\r\nport.40.device=/tmp/ttyA\r\n");
+    writeFile(ComPortFlags::path(), "[Other]\r\nkey=value\r\n[Settings]\r\nport.40.device=/tmp/ttyA\r\n");
     {
         frmPreferences d;
         EXPECT_TRUE(d.optComAutoDetect[0]->isChecked()); // device names alone are no choice of ports
@@ -233,6 +233,8 @@ TEST_F(PreferencesDialogTest, ManualSelectionWritesEveryFlagAndKeepsDeviceNames)
     EXPECT_TRUE(text.contains(QStringLiteral("port.33.enabled=True\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("port.255.enabled=False\r\n")));
     EXPECT_EQ(text.count(QStringLiteral(".enabled=")), 255);
+    EXPECT_EQ(text.count(QStringLiteral("[Settings]")), 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Other]\r\nkey=value\r\n[Settings]\r\nport.40.device=/tmp/ttyA\r\n")));
     EXPECT_EQ(ComPortFlags::deviceMappings(), (QMap<int, QString>{{40, "/tmp/ttyA"}}));
 
     // Reopened: manual, the list enabled and checked from the file; a port chosen earlier
@@ -250,7 +252,8 @@ TEST_F(PreferencesDialogTest, ManualSelectionWritesEveryFlagAndKeepsDeviceNames)
         d.cmdDone->click();
     }
     EXPECT_FALSE(ComPortFlags::hasSelection());
-    EXPECT_EQ(ComPortFlags::deviceMappings(), (QMap<int, QString>{{40, "/tmp/ttyA"}}));
+    EXPECT_EQ(readFile(ComPortFlags::path()),
+              QStringLiteral("[Other]\r\nkey=value\r\n[Settings]\r\nport.40.device=/tmp/ttyA\r\n"));
     EXPECT_EQ(detected, 2);
 
     // With nothing else in it, the file itself is deleted.
