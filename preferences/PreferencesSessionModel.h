@@ -14,5 +14,8 @@ QDomElement startPreferencesDocument(QDomDocument &doc);
 QString preferencesProductName();
 
 // Writes a session file at path holding the built-in session defaults. False when it
-// could not be written.
+// could not be written (the writer has shown why).
 bool writeBuiltInDefaultSession(const QString &path);
+
+// Saves doc to path whole and atomically; on failure *error holds the reason.
+bool savePreferencesDocument(const QString &path, const QDomDocument &doc, QString *error);

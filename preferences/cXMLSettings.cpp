@@ -16,7 +16,6 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <exception>
@@ -378,8 +377,11 @@ private:
                 quickConnect(group);
             else if (name == QLatin1String("globalcommands"))
                 objPreferences.GlobalCommands = texts(group, false);
-            else if (name == QLatin1String("recentsessions"))
+            else if (name == QLatin1String("recentsessions")) {
                 objPreferences.RecentSessions = texts(group, true);
+                for (QString &entry : objPreferences.RecentSessions)
+                    entry = sessionRule(entry);
+            }
             else if (name == QLatin1String("loadsessionsonstartup"))
                 objPreferences.LoadSessionsOnStartup = texts(group, true);
             else if (name == QLatin1String("toolbars"))
@@ -658,12 +660,9 @@ bool cXMLSettings::SaveXMLPreferences(const QString &path)
         Writer writer(doc);
         buildSettings(writer, settings);
         root.appendChild(settings);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw AutomationError(75, file.errorString());
-        file.write(doc.toByteArray(-1));
-        if (!file.commit())
-            throw AutomationError(75, file.errorString());
+        QString error;
+        if (!savePreferencesDocument(path, doc, &error))
+            throw AutomationError(75, error);
         return true;
     } catch (const std::exception &e) {
         ui::prompts().msgBox(QStringLiteral("Unxpected File error: ") + errorDescription(e),

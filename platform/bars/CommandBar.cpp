@@ -22,6 +22,7 @@ CommandBar::CommandBar(QMainWindow *window)
     , m_window(window)
     , m_font(QApplication::font())
 {
+    qRegisterMetaType<CommandTool *>();
     window->installEventFilter(this);
 }
 
