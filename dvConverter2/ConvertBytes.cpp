@@ -72,6 +72,14 @@ void adviseLargeBuffer(char *data, qsizetype size)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Every pair of bytes and its text (at most 8 bytes); the length's top bit marks a pair
+// holding a line end.
+struct PairTable {
+    quint64 text[65536];
+    quint8 length[65536];
+};
+constexpr qsizetype kPairThreshold = qsizetype(1) << 20;
+
 } // namespace
 
 QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
@@ -166,14 +174,60 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         }
     };
 
+    qsizetype start = 0;
+    if (table->fits && g <= 2 && n >= kPairThreshold) {
+        // Large blocks without groups or in groups of two go two bytes a step, through a
+        // table of every byte pair's text. Pairs holding a line end take the single path.
+        const Role r0 = g == 1 ? Alone : First;
+        const Role r1 = g == 1 ? Alone : Last;
+        bool pairsFit = true;
+        for (int b = 0; b < 256 && pairsFit; ++b)
+            pairsFit = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
+        if (pairsFit) {
+            auto pairs = std::make_unique<PairTable>();
+            for (int b0 = 0; b0 < 256; ++b0) {
+                for (int b1 = 0; b1 < 256; ++b1) {
+                    const int index = b0 | (b1 << 8); // the two bytes as read from memory
+                    char text[8] = {};
+                    const int l0 = table->length[r0][b0];
+                    std::memcpy(text, table->text[r0][b0], 4);
+                    std::memcpy(text + l0, table->text[r1][b1], 4);
+                    std::memcpy(&pairs->text[index], text, 8);
+                    const bool lineEnd = breaks && (b0 == '\n' || b0 == '\r' || b1 == '\n' || b1 == '\r');
+                    pairs->length[index] = quint8(l0 + table->length[r1][b1]) | (lineEnd ? 0x80 : 0);
+                }
+            }
+            const qsizetype pairEnd = (n - 1) & ~qsizetype(1); // the last byte stays for the loop below
+            for (qsizetype i = 0; i < pairEnd; i += 2) {
+                quint16 index;
+                std::memcpy(&index, in + i, 2);
+                const quint8 len = pairs->length[index];
+                if (!(len & 0x80)) {
+                    std::memcpy(w, &pairs->text[index], 8);
+                    w += len;
+                    continue;
+                }
+                for (qsizetype j = i; j < i + 2; ++j) {
+                    const quint8 b = quint8(in[j]);
+                    const Role r = j == i ? r0 : r1;
+                    std::memcpy(w, table->text[r][b], kSlot);
+                    w += table->length[r][b];
+                    if (b == '\n' || b == '\r')
+                        lineBreak(b, j);
+                }
+            }
+            start = pairEnd;
+        }
+    }
+
     if (table->fits) {
         // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
         // data's last byte closes its group early.
         Role pattern[4];
         for (int k = 0; k < g; ++k)
             pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
-        int k = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        int k = int(start % g);
+        for (qsizetype i = start; i < n; ++i) {
             const quint8 b = quint8(in[i]);
             Role r = pattern[k];
             if (i + 1 == n)

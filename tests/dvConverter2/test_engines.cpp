@@ -284,3 +284,75 @@ TEST(ConvertObject, BlocksOf64KiBAndMoreConvertWhole)
     Interpret i;
     EXPECT_EQ(i.InterpretMultiFormat(QByteArray(70000, '\''), ",").size(), 34999);
 }
+
+namespace {
+
+// The per-byte steps written out plainly, byte by byte, as the oracle of the fast paths.
+QByteArray referenceConvert(const ByteEngineOptions &o, const QByteArray &data)
+{
+    // Each byte value alone through the engine gives prefix + token + suffix; without the
+    // frames, the token.
+    QByteArray prefix[256], token[256], suffix[256];
+    for (int v = 0; v < 256; ++v) {
+        ByteEngineOptions single = o;
+        single.groupBytes = 1;
+        single.excludeAsciiLF = true;
+        single.delimiter.clear();
+        const QByteArray framed = ConvertBytes(single, QByteArray(1, char(v)));
+        single.prefix = single.suffix = single.hexPrefix = single.hexSuffix = {};
+        single.controlCodePrefix = single.controlCodeSuffix = {};
+        token[v] = ConvertBytes(single, QByteArray(1, char(v)));
+        const qsizetype at = framed.indexOf(token[v]);
+        prefix[v] = framed.left(at);
+        suffix[v] = framed.mid(at + token[v].size());
+    }
+    QByteArray out;
+    const int g = o.groupBytes < 2 ? 1 : o.groupBytes;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const int v = quint8(data[i]);
+        const bool first = g == 1 || i % g == 0;
+        const bool last = g == 1 || (i + 1) % g == 0 || i + 1 == data.size();
+        if (first)
+            out += prefix[v];
+        out += token[v];
+        if (last)
+            out += suffix[v] + o.delimiter;
+        const char b = data[i];
+        if (!o.excludeAsciiLF && b == '\n')
+            out += (i > 0 && data[i - 1] == '\r') ? "\r\n" : "\n";
+        else if (!o.excludeAsciiLF && b == '\r' && (i + 1 == data.size() || data[i + 1] != '\n'))
+            out += '\r';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PerByteEngine, LargeBlocksMatchTheByteByByteSteps)
+{
+    QByteArray data((1 << 20) + 3, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &c : data) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    // Line ends at the edges of pairs and runs of them.
+    for (int at : {0, 1, 2, 1001, 1002, 5000, 5001, 5002, int(data.size()) - 2, int(data.size()) - 1})
+        data[at] = (at % 2) ? '\n' : '\r';
+    for (int code : {cmAscii2Hex, cmAscii2AsciiCC, cmAscii2HexCC, cmAscii2AsciiHexMixCC}) {
+        for (int g : {1, 2, 3}) {
+            ByteEngineOptions o;
+            o.code = code;
+            o.groupBytes = g;
+            o.delimiter = g == 1 ? "," : "";
+            o.hexPrefix = "<";
+            o.hexSuffix = ">";
+            const QByteArray small = data.left(4099);
+            ASSERT_EQ(show(ConvertBytes(o, small)), show(referenceConvert(o, small))) << code << g;
+            const QByteArray fast = ConvertBytes(o, data);
+            const QByteArray slow = referenceConvert(o, data);
+            ASSERT_EQ(fast.size(), slow.size()) << code << g;
+            EXPECT_TRUE(fast == slow) << code << g;
+        }
+    }
+}
