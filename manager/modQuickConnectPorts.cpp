@@ -1,0 +1,45 @@
+#include "manager/modQuickConnectPorts.h"
+
+#include "manager/modQuickConnect.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/ui/Prompts.h"
+#include "platform/transports/SerialPortMap.h"
+#include "preferences/ComPortFlags.h"
+#include "preferences/PreferencesDialogServices.h"
+#include "preferences/modErrorText.h"
+#include "session/connection/modComPort.h"
+
+#include <exception>
+
+void FillQuickConnectComPorts()
+{
+    try {
+        CommandBar *bar = quickConnectBar();
+        if (!bar)
+            return;
+        CommandTool *ports = bar->tool(QStringLiteral("tbQuickConnect"), QStringLiteral("QCComPort"));
+        ports->clearList();
+        for (int n = 1; n <= 256; ++n)
+            if (IsComPortAvailable(n, false) == 1)
+                ports->addItem(QStringLiteral("COM%1").arg(n));
+    } catch (const std::exception &e) {
+        ui::prompts().msgBox(QStringLiteral("Fill quick connect com ports encountered an error: \r\n")
+                                 + errorDescription(e),
+                             ui::vbInformation, QStringLiteral("DEBUG"));
+    }
+}
+
+void InstallQuickConnectPortServices()
+{
+    PreferencesDialogServices &services = preferencesDialogServices();
+    services.availableComPorts = [] {
+        transports::SerialPortMap::setMappings(ComPortFlags::deviceMappings());
+        QList<PreferencesDialogServices::Port> ports;
+        for (const auto &port : transports::SerialPortMap::availablePorts())
+            ports.append({port.number, port.device});
+        return ports;
+    };
+    services.detectComPorts = [] { DetectComPorts(); };
+    services.fillQuickConnectComPorts = [] { FillQuickConnectComPorts(); };
+}

@@ -1,0 +1,7 @@
+#include "preferences/PreferencesDialogServices.h"
+
+PreferencesDialogServices &preferencesDialogServices()
+{
+    static PreferencesDialogServices services;
+    return services;
+}

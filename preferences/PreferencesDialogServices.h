@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the preferences dialog asks of the windows and services above it (port discovery,
+// quick connect, the session manager, the session property sheet). Each is installed by
+// its owner when it is set up; one that is not installed is skipped.
+struct PreferencesDialogServices {
+    struct Port {
+        int number = 0;
+        QString device;
+    };
+    // The serial ports this machine has, by number.
+    std::function<QList<Port>()> availableComPorts;
+    // Rebuilds the table of available ports (after the user changed the choice of ports).
+    std::function<void()> detectComPorts;
+    // Refills the quick-connect toolbar's port list.
+    std::function<void()> fillQuickConnectComPorts;
+    // The session folder the session manager shows; no value while it is not loaded.
+    std::function<std::optional<QString>()> managerSessionDirectory;
+    std::function<void()> refreshSessionManager;
+    // Opens the session property sheet on the default session; the sheet saves it.
+    std::function<void()> editDefaultSession;
+};
+
+PreferencesDialogServices &preferencesDialogServices();
