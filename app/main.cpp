@@ -1,4 +1,8 @@
 #include "foundation/ProgramLocations.h"
+#include "manager/modQuickConnectPorts.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/connection/modComPort.h"
+#include "session/properties/frmSessionProperties.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -17,6 +21,10 @@ int main(int argc, char **argv)
     }
 
     frmMain window;
+    InstallQuickConnectPortServices();
+    InstallSessionPropertiesServices();
+    objPreferences.Load();
+    DetectComPorts();
     window.show();
     return app.exec();
 }

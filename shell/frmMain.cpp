@@ -5,6 +5,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
+#include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
 
@@ -92,6 +93,9 @@ void frmMain::toolClicked(CommandTool *tool)
     } else if (key == QLatin1String("slotsave")) {
         frmWindowSlot dialog(this);
         dialog.setIndex(0);
+        dialog.exec();
+    } else if (key == QLatin1String("programpreferences")) {
+        frmPreferences dialog(this);
         dialog.exec();
     }
 }
