@@ -129,14 +129,46 @@ public:
     Convert c;
 };
 
+// The eight per-byte methods: Data, Delimiter, Prefix, Suffix, then HexPrefix and HexSuffix
+// (codes 7 and 8) or ForceLeadingZeros (codes 1 and 4), then ExcludeAsciiLF.
+Variant perByteCall(ConvertObject &o, Arguments a, int code)
+{
+    const bool hexFrame = code == cmAscii2AsciiHexMix || code == cmAscii2AsciiHexMixCC;
+    const bool zeros = code == cmAscii2Hex || code == cmAscii2Bin;
+    const std::size_t last = 4 + (hexFrame ? 2 : 0) + (zeros ? 1 : 0);
+    checkCount(a, last + 1);
+    const QByteArray data = dataArgument(a);
+    const QByteArray delimiter = stringOption(a, 1), prefix = stringOption(a, 2),
+                     suffix = stringOption(a, 3);
+    const bool excludeLF = flagOption(a, last);
+    switch (code) {
+    case cmAscii2Hex:
+        return fromBytes(o.c.Ascii2Hex(data, delimiter, prefix, suffix, flagOption(a, 4), excludeLF));
+    case cmAscii2Dec:
+        return fromBytes(o.c.Ascii2Dec(data, delimiter, prefix, suffix, excludeLF));
+    case cmAscii2Oct:
+        return fromBytes(o.c.Ascii2Oct(data, delimiter, prefix, suffix, excludeLF));
+    case cmAscii2Bin:
+        return fromBytes(o.c.Ascii2Bin(data, delimiter, prefix, suffix, flagOption(a, 4), excludeLF));
+    case cmAscii2AsciiCC:
+        return fromBytes(o.c.Ascii2AsciiCC(data, delimiter, prefix, suffix, excludeLF));
+    case cmAscii2HexCC:
+        return fromBytes(o.c.Ascii2HexCC(data, delimiter, prefix, suffix, excludeLF));
+    case cmAscii2AsciiHexMix:
+        return fromBytes(o.c.Ascii2AsciiHexMix(data, delimiter, prefix, suffix, stringOption(a, 4),
+                                               stringOption(a, 5), excludeLF));
+    default:
+        return fromBytes(o.c.Ascii2AsciiHexMixCC(data, delimiter, prefix, suffix,
+                                                 stringOption(a, 4), stringOption(a, 5), excludeLF));
+    }
+}
+
 class InterpretObject : public DispatchClass<InterpretObject>
 {
 public:
     static const MemberTable<InterpretObject> &memberTable();
     Interpret i;
 };
-
-using Fn = Variant (*)(ConvertObject &, Arguments);
 
 // A byte-string property: get gives the stored bytes as text, put stores the text.
 #define BYTES_PROPERTY(NAME)                                                                     \
@@ -169,70 +201,28 @@ const MemberTable<ConvertObject> &ConvertObject::memberTable()
     static const MemberTable<ConvertObject> table =
         MemberTable<ConvertObject>(QStringLiteral("Convert"))
             .method(QStringLiteral("Ascii2Hex"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 6);
-                        return fromBytes(o.c.Ascii2Hex(dataArgument(a), stringOption(a, 1),
-                                                       stringOption(a, 2), stringOption(a, 3),
-                                                       flagOption(a, 4), flagOption(a, 5)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 1); })
             .withDispId(1)
             .method(QStringLiteral("Ascii2Dec"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 5);
-                        return fromBytes(o.c.Ascii2Dec(dataArgument(a), stringOption(a, 1),
-                                                       stringOption(a, 2), stringOption(a, 3),
-                                                       flagOption(a, 4)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 2); })
             .withDispId(2)
             .method(QStringLiteral("Ascii2Oct"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 5);
-                        return fromBytes(o.c.Ascii2Oct(dataArgument(a), stringOption(a, 1),
-                                                       stringOption(a, 2), stringOption(a, 3),
-                                                       flagOption(a, 4)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 3); })
             .withDispId(3)
             .method(QStringLiteral("Ascii2Bin"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 6);
-                        return fromBytes(o.c.Ascii2Bin(dataArgument(a), stringOption(a, 1),
-                                                       stringOption(a, 2), stringOption(a, 3),
-                                                       flagOption(a, 4), flagOption(a, 5)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 4); })
             .withDispId(4)
             .method(QStringLiteral("Ascii2AsciiCC"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 5);
-                        return fromBytes(o.c.Ascii2AsciiCC(dataArgument(a), stringOption(a, 1),
-                                                           stringOption(a, 2), stringOption(a, 3),
-                                                           flagOption(a, 4)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 5); })
             .withDispId(5)
             .method(QStringLiteral("Ascii2HexCC"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 5);
-                        return fromBytes(o.c.Ascii2HexCC(dataArgument(a), stringOption(a, 1),
-                                                         stringOption(a, 2), stringOption(a, 3),
-                                                         flagOption(a, 4)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 6); })
             .withDispId(6)
             .method(QStringLiteral("Ascii2AsciiHexMix"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 7);
-                        return fromBytes(o.c.Ascii2AsciiHexMix(
-                            dataArgument(a), stringOption(a, 1), stringOption(a, 2),
-                            stringOption(a, 3), stringOption(a, 4), stringOption(a, 5),
-                            flagOption(a, 6)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 7); })
             .withDispId(7)
             .method(QStringLiteral("Ascii2AsciiHexMixCC"),
-                    [](ConvertObject &o, Arguments a) {
-                        checkCount(a, 7);
-                        return fromBytes(o.c.Ascii2AsciiHexMixCC(
-                            dataArgument(a), stringOption(a, 1), stringOption(a, 2),
-                            stringOption(a, 3), stringOption(a, 4), stringOption(a, 5),
-                            flagOption(a, 6)));
-                    })
+                    [](ConvertObject &o, Arguments a) { return perByteCall(o, a, 8); })
             .withDispId(8)
             .method(QStringLiteral("Ascii2ByteAnalysis"),
                     [](ConvertObject &o, Arguments a) {
