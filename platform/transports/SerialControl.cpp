@@ -1,0 +1,528 @@
+#include "platform/transports/SerialControl.h"
+#include "platform/transports/SerialPortMap.h"
+
+#include <QMutex>
+#include <QSerialPort>
+#include <QStringList>
+
+#include <termios.h>
+
+namespace transports {
+
+namespace {
+
+QMutex g_modemMutex;
+QList<ModemDefinition> g_modems;
+
+const char *const kFailureResults[] = {
+    "BUSY", "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER", "ERROR", "DELAYED",
+    "BLACKLISTED",
+};
+
+bool isFailureResult(const QByteArray &line)
+{
+    for (const char *r : kFailureResults)
+        if (line == r)
+            return true;
+    return false;
+}
+
+// A modem whose initialisation sets register S0 above 0 answers calls by itself.
+bool answersByItself(const QString &init)
+{
+    const int at = init.indexOf(QLatin1String("S0="), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    int i = at + 3;
+    int value = 0;
+    while (i < init.size() && init[i].isDigit())
+        value = value * 10 + init[i++].digitValue();
+    return value > 0;
+}
+
+} // namespace
+
+SerialControl::SerialControl(QObject *parent)
+    : QObject(parent)
+    , m_lines(std::make_unique<TtySerialLines>())
+{
+    m_linePoll.setInterval(200);
+    connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
+    m_dialTimer.setInterval(1000);
+    connect(&m_dialTimer, &QTimer::timeout, this, &SerialControl::dialTick);
+}
+
+SerialControl::~SerialControl()
+{
+    closePort();
+}
+
+void SerialControl::setInstalledModems(const QList<ModemDefinition> &modems)
+{
+    QMutexLocker lock(&g_modemMutex);
+    g_modems = modems;
+}
+
+QList<ModemDefinition> SerialControl::installedModems()
+{
+    QMutexLocker lock(&g_modemMutex);
+    return g_modems;
+}
+
+void SerialControl::setLineSignals(std::unique_ptr<SerialLines> lines)
+{
+    m_lines = std::move(lines);
+    m_lines->attach(m_port ? int(m_port->handle()) : -1);
+}
+
+bool SerialControl::fail(Error error, const QString &text)
+{
+    m_lastError = error;
+    m_lastErrorText = text;
+    return false;
+}
+
+bool SerialControl::setSettings(const QString &text)
+{
+    const QStringList f = text.split(',');
+    if (f.size() != 4)
+        return fail(InvalidSettings, QStringLiteral("Invalid settings: %1").arg(text));
+    int baud = m_baud;
+    if (!f[0].trimmed().isEmpty()) {
+        bool ok = false;
+        baud = f[0].trimmed().toInt(&ok);
+        if (!ok || baud <= 0)
+            return fail(InvalidSettings, QStringLiteral("Invalid baud rate: %1").arg(f[0]));
+    }
+    const QString parity = f[1].trimmed().toLower();
+    if (parity.size() != 1 || !QStringLiteral("neoms").contains(parity))
+        return fail(InvalidSettings, QStringLiteral("Invalid parity: %1").arg(f[1]));
+    bool ok = false;
+    const int dataBits = f[2].trimmed().toInt(&ok);
+    if (!ok || dataBits < 5 || dataBits > 8)
+        return fail(InvalidSettings,
+                    QStringLiteral("%1 data bits are not supported by the serial driver").arg(f[2]));
+    const int stopBits = f[3].trimmed().toInt(&ok);
+    if (!ok || (stopBits != 1 && stopBits != 2))
+        return fail(InvalidSettings, QStringLiteral("Invalid stop bits: %1").arg(f[3]));
+    m_baud = baud;
+    m_parity = parity[0].toLatin1();
+    m_dataBits = dataBits;
+    m_stopBits = stopBits;
+    return !m_port || applySettings();
+}
+
+QString SerialControl::settings() const
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(m_baud).arg(QChar(m_parity)).arg(m_dataBits).arg(m_stopBits);
+}
+
+bool SerialControl::applySettings()
+{
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (m_parity) {
+    case 'e': parity = QSerialPort::EvenParity; break;
+    case 'o': parity = QSerialPort::OddParity; break;
+    case 'm': parity = QSerialPort::MarkParity; break;
+    case 's': parity = QSerialPort::SpaceParity; break;
+    default: break;
+    }
+    const bool ok = m_port->setBaudRate(m_baud) && m_port->setParity(parity)
+                    && m_port->setDataBits(QSerialPort::DataBits(m_dataBits))
+                    && m_port->setStopBits(m_stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    if (!ok)
+        return fail(InvalidSettings, QStringLiteral("The port refused the settings %1: %2")
+                                         .arg(settings(), m_port->errorString()));
+    return true;
+}
+
+bool SerialControl::setHandshaking(int code)
+{
+    if (code < 0 || code > 7)
+        return fail(InvalidSettings, QStringLiteral("Invalid flow control: %1").arg(code));
+    m_handshaking = code;
+    return !m_port || applyHandshaking();
+}
+
+bool SerialControl::applyHandshaking()
+{
+    const bool hardware = m_handshaking == 2 || m_handshaking == 3 || m_handshaking == 6
+                          || m_handshaking == 7;
+    const bool software = m_handshaking % 2 == 1;
+    if (!m_port->setFlowControl(hardware ? QSerialPort::HardwareControl
+                                         : (software ? QSerialPort::SoftwareControl
+                                                     : QSerialPort::NoFlowControl)))
+        return fail(InvalidSettings, m_port->errorString());
+    if (hardware && software) {
+        termios t {};
+        const int fd = int(m_port->handle());
+        if (tcgetattr(fd, &t) != 0)
+            return fail(InvalidSettings, QStringLiteral("Cannot read the line settings"));
+        t.c_iflag |= IXON | IXOFF;
+        if (tcsetattr(fd, TCSANOW, &t) != 0)
+            return fail(InvalidSettings, QStringLiteral("Cannot set XON/XOFF"));
+    }
+    return true;
+}
+
+void SerialControl::setDtr(bool on)
+{
+    m_dtr = on;
+    if (m_port)
+        m_lines->setDtr(on || m_handshaking == 4 || m_handshaking == 5);
+}
+
+void SerialControl::setRts(bool on)
+{
+    m_rts = on;
+    if (m_port)
+        m_lines->setRts(on);
+}
+
+void SerialControl::setBreakState(bool on)
+{
+    m_break = on;
+    if (m_port)
+        m_lines->setBreak(on);
+}
+
+QString SerialControl::modemName() const
+{
+    const QList<ModemDefinition> modems = installedModems();
+    return m_modemIndex >= 0 && m_modemIndex < modems.size() ? modems[m_modemIndex].name : QString();
+}
+
+int SerialControl::modemCount() const
+{
+    return int(installedModems().size());
+}
+
+bool SerialControl::isPortOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+bool SerialControl::setPortOpen(bool open)
+{
+    m_lastError = NoError;
+    m_lastErrorText.clear();
+    if (!open) {
+        closePort();
+        return true;
+    }
+    closePort();
+
+    QString device;
+    if (m_lineMode == LineModem) {
+        const QList<ModemDefinition> modems = installedModems();
+        if (m_modemIndex < 0 || m_modemIndex >= modems.size())
+            return fail(ModemNotFound, QStringLiteral("No modem at index %1").arg(m_modemIndex));
+        device = modems[m_modemIndex].device;
+        if (modems[m_modemIndex].baudRate > 0)
+            m_baud = modems[m_modemIndex].baudRate;
+        if (!modems[m_modemIndex].initString.isEmpty())
+            m_initCommand = modems[m_modemIndex].initString;
+    } else {
+        device = SerialPortMap::devicePath(m_portNumber);
+        if (device.isEmpty())
+            return fail(InvalidPortNumber, QStringLiteral("COM%1 names no serial device").arg(m_portNumber));
+    }
+
+    m_port = new QSerialPort(device, this);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        const bool inUse = m_port->error() == QSerialPort::PermissionError
+                           && m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive);
+        const QString why = m_port->errorString();
+        delete m_port;
+        m_port = nullptr;
+        if (inUse)
+            return fail(PortInUse, QStringLiteral("Port %1 is already in use").arg(device));
+        return fail(InvalidPortNumber, QStringLiteral("Cannot open %1: %2").arg(device, why));
+    }
+    m_lines->attach(int(m_port->handle()));
+    if (!applySettings() || !applyHandshaking()) {
+        const int error = m_lastError;
+        const QString text = m_lastErrorText;
+        closePort();
+        return fail(Error(error), text);
+    }
+    if (m_lineMode == LineRs485 && !m_lines->setRs485(true)) {
+        closePort();
+        return fail(Rs485Unsupported,
+                    QStringLiteral("%1 has no RS-485 mode").arg(device));
+    }
+    setDtr(m_dtr);
+    setRts(m_rts);
+    m_port->clear();
+    connect(m_port, &QSerialPort::readyRead, this, &SerialControl::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
+    m_lastInputs = m_lines->inputs();
+    m_linePoll.start();
+    return true;
+}
+
+void SerialControl::closePort()
+{
+    m_linePoll.stop();
+    m_dialTimer.stop();
+    m_dialState = DialIdle;
+    m_carrier = false;
+    m_modemLine.clear();
+    if (!m_port)
+        return;
+    m_lines->attach(-1);
+    QSerialPort *port = m_port;
+    m_port = nullptr;
+    port->disconnect(this);
+    port->close();
+    port->deleteLater();
+}
+
+QByteArray SerialControl::readInput()
+{
+    QByteArray out;
+    out.swap(m_input);
+    return out;
+}
+
+bool SerialControl::send(const QByteArray &data)
+{
+    if (!isPortOpen())
+        return false;
+    return m_port->write(data) == data.size();
+}
+
+bool SerialControl::carrierDetect()
+{
+    const SerialLines::Inputs in = m_lines->inputs();
+    if (in.known)
+        return in.dcd;
+    if (m_dialState != DialIdle || m_carrier)
+        return m_carrier;
+    return isPortOpen();
+}
+
+void SerialControl::raiseCommEvent(int code)
+{
+    m_commEventCode = code;
+    emit commEvent();
+}
+
+void SerialControl::onReadyRead()
+{
+    if (!m_port)
+        return;
+    const QByteArray data = m_port->readAll();
+    if (data.isEmpty())
+        return;
+    if (m_dialState != DialIdle && m_dialState != DialConnected) {
+        // The modem's answers to the dialler are not session data.
+        for (char c : data) {
+            if (c == '\r' || c == '\n') {
+                const QByteArray line = m_modemLine.trimmed();
+                m_modemLine.clear();
+                if (!line.isEmpty())
+                    handleModemLine(line);
+                if (m_dialState == DialIdle || m_dialState == DialConnected)
+                    break;
+            } else {
+                m_modemLine.append(c);
+            }
+        }
+        return;
+    }
+    m_input.append(data);
+    if (m_dialState == DialConnected && data.contains("NO CARRIER") && !m_lines->inputs().known) {
+        m_carrier = false;
+        raiseCommEvent(EV_CD);
+    }
+    if (m_eventChar >= 0 && data.contains(char(m_eventChar)))
+        raiseCommEvent(EV_EVENT_CHAR);
+    else
+        raiseCommEvent(EV_RX_CHAR);
+}
+
+void SerialControl::onPortError(int error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+        return;
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError) {
+        // The device went away (an adapter unplugged, the far end of a pty gone): close it
+        // so the notifier stops, and tell the window once.
+        const QString why = m_port ? m_port->errorString() : QString();
+        const bool wasReading = error != QSerialPort::WriteError;
+        closePort();
+        fail(DeviceError, why);
+        raiseCommEvent(wasReading ? SCOMM_ER_RXFAILED : SCOMM_ER_TXFAILED);
+    }
+}
+
+void SerialControl::pollLines()
+{
+    const SerialLines::Inputs in = m_lines->inputs();
+    if (!in.known)
+        return;
+    const SerialLines::Inputs was = m_lastInputs;
+    m_lastInputs = in;
+    if (in.dcd != was.dcd) {
+        if (m_dialState == DialConnected && !in.dcd)
+            m_carrier = false;
+        raiseCommEvent(EV_CD);
+    }
+    if (in.cts != was.cts)
+        raiseCommEvent(EV_CTS);
+    if (in.dsr != was.dsr)
+        raiseCommEvent(EV_DSR);
+    if (in.ri && !was.ri)
+        raiseCommEvent(EV_RING);
+}
+
+// --- the dialler -------------------------------------------------------------------------
+
+bool SerialControl::setDialActive(bool active)
+{
+    if (!active) {
+        if (m_dialState == DialConnected) {
+            m_dialState = DialHangingUp;
+            hangUpStep(0);
+        } else if (m_dialState != DialIdle && m_dialState != DialHangingUp) {
+            // Any character aborts a dial in progress.
+            m_dialTimer.stop();
+            m_dialState = DialIdle;
+            if (isPortOpen()) {
+                m_port->write("\r");
+                m_port->write("ATH\r");
+            }
+        }
+        return true;
+    }
+    if (!isPortOpen())
+        return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
+    startDial();
+    return true;
+}
+
+void SerialControl::sendCommand(const QString &command)
+{
+    if (isPortOpen())
+        m_port->write(command.toLatin1() + '\r');
+}
+
+void SerialControl::startDial()
+{
+    m_failureText.clear();
+    m_modemLine.clear();
+    m_listening = m_lineMode == LineModem && m_phoneNumber.trimmed().isEmpty();
+    if (m_lineMode == LineModem && !m_listening)
+        m_dialCommand = QStringLiteral("ATDT") + m_phoneNumber;
+    m_dialClock.start();
+    m_dialTimer.start();
+    if (m_initCommand.isEmpty()) {
+        m_dialState = DialInit;
+        handleModemLine("OK");
+        return;
+    }
+    m_dialState = DialInit;
+    sendCommand(m_initCommand);
+}
+
+void SerialControl::handleModemLine(const QByteArray &line)
+{
+    switch (m_dialState) {
+    case DialInit:
+        if (line == "OK") {
+            if (m_listening) {
+                m_dialState = DialListening;
+            } else {
+                m_dialState = DialDialing;
+                sendCommand(m_dialCommand);
+            }
+        } else if (line == "ERROR") {
+            dialFailed(QString::fromLatin1(line));
+        }
+        break;
+    case DialDialing:
+    case DialAnswering:
+        if (line.startsWith("CONNECT")) {
+            m_dialState = DialConnected;
+            m_carrier = true;
+            m_dialTimer.stop();
+            emit modemEvent(ModemConnected, remainingSeconds());
+        } else if (isFailureResult(line)) {
+            dialFailed(QString::fromLatin1(line));
+        }
+        break;
+    case DialListening:
+        if (line == "RING") {
+            emit modemEvent(ModemRing, remainingSeconds());
+            if (m_dialState == DialListening && !answersByItself(m_initCommand)) {
+                m_dialState = DialAnswering;
+                sendCommand(m_answerCommand);
+            }
+        } else if (line.startsWith("CONNECT")) {
+            m_dialState = DialAnswering;
+            handleModemLine(line);
+        }
+        break;
+    case DialHangingUp:
+        break;
+    case DialIdle:
+    case DialConnected:
+        break;
+    }
+}
+
+void SerialControl::dialFailed(const QString &text)
+{
+    m_failureText = text;
+    m_dialState = DialIdle;
+    m_dialTimer.stop();
+    emit modemEvent(ModemDialFailed, remainingSeconds());
+}
+
+int SerialControl::remainingSeconds() const
+{
+    const qint64 left = qint64(m_dialTimeout) - m_dialClock.elapsed() / 1000;
+    return int(qMax<qint64>(0, left));
+}
+
+void SerialControl::dialTick()
+{
+    if (m_dialState == DialIdle || m_dialState == DialConnected || m_dialState == DialHangingUp) {
+        m_dialTimer.stop();
+        return;
+    }
+    if (m_dialClock.elapsed() >= qint64(m_dialTimeout) * 1000) {
+        if (isPortOpen())
+            m_port->write("\r");
+        dialFailed(m_listening ? QStringLiteral("No call before the time-out")
+                               : QStringLiteral("NO ANSWER"));
+    }
+}
+
+void SerialControl::hangUpStep(int step)
+{
+    if (m_dialState != DialHangingUp || !isPortOpen()) {
+        m_dialState = DialIdle;
+        m_carrier = false;
+        return;
+    }
+    switch (step) {
+    case 0: // quiet before the escape
+        QTimer::singleShot(m_guardMs, this, [this] { hangUpStep(1); });
+        break;
+    case 1:
+        m_port->write("+++");
+        QTimer::singleShot(m_guardMs, this, [this] { hangUpStep(2); });
+        break;
+    default:
+        m_port->write("ATH\r");
+        m_dialState = DialIdle;
+        m_carrier = false;
+        break;
+    }
+}
+
+} // namespace transports

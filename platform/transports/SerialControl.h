@@ -1,0 +1,209 @@
+#pragma once
+
+#include "platform/transports/SerialLines.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QSerialPort;
+
+namespace transports {
+
+// A modem the program may dial through: our stand-in for the system's modem list, read
+// from the program's configuration.
+struct ModemDefinition {
+    QString name;
+    QString device;     // the serial device the modem sits on
+    QString initString; // empty: the control's own initialisation command
+    int baudRate = 57600;
+};
+
+// The serial control of a session window: a serial port (RS-232/422, or RS-485 where the
+// driver has the mode) or a Hayes modem (on a port, or from the modem list), with line
+// signals, comm events and the dialler.
+//
+// The members keep the numbers that the window code knows them by:
+//   6 portNumber         50 lineMode          19 settings          12 handshaking
+//   11 dtr               18 rts               57 bufferSize        24 portOpen
+//   21 readInput         22 send              1 breakState         3 carrierDetect
+//   4 commEventCode      53 modemIndex        54 modemName         56 modemCount
+//   27 dialCommand       28 answerCommand     29 initCommand       82 phoneNumber
+//   83 dialTimeout       30 dialActive        32 modemFailureText
+// Events: 9 commEvent (code in commEventCode), 10 modemEvent(code, remaining seconds).
+class SerialControl : public QObject
+{
+    Q_OBJECT
+public:
+    // Errors a member reports through lastError().
+    enum Error {
+        NoError = 0,
+        InvalidPortNumber = 8002, // no device for the port number, or the device cannot open
+        PortInUse = 8005,         // another program or control holds the port
+        InvalidSettings = 8010,   // a settings text or flow-control code the port refuses
+        Rs485Unsupported = 8011,  // the device has no RS-485 mode
+        DeviceError = 8012,       // the device failed while in use
+        ModemNotFound = 8013,     // no modem at the modem index
+    };
+    enum LineMode { LineRs232 = 0, LineRs485 = 1, LineModem = 2 };
+    enum CommEvent {
+        EV_TX_EMPTY = 1, EV_RX_CHAR = 2, EV_CTS = 3, EV_DSR = 4, EV_CD = 5, EV_RING = 6,
+        EV_EVENT_CHAR = 7, SCOMM_EV_TRIGGER = 8, EV_BREAK = 1001, EV_FRAME_ERROR = 1004,
+        EV_OVERRUN_ERROR = 1006, EV_PARITY_ERROR = 1009, EV_TXFULL = 1010,
+        SCOMM_ER_TXFAILED = 2000, SCOMM_ER_RXFAILED = 2001,
+    };
+    enum ModemEvent { ModemConnected = 33, ModemDialFailed = 34, ModemRing = 38 };
+
+    explicit SerialControl(QObject *parent = nullptr);
+    ~SerialControl() override;
+
+    // The modems of the machine, in list order (shared by every control).
+    static void setInstalledModems(const QList<ModemDefinition> &modems);
+    static QList<ModemDefinition> installedModems();
+
+    // Puts a fake in place of the real line signals (tests); the control owns it.
+    void setLineSignals(std::unique_ptr<SerialLines> lines);
+
+    int portNumber() const { return m_portNumber; }
+    void setPortNumber(int number) { m_portNumber = number; }
+    int lineMode() const { return m_lineMode; }
+    void setLineMode(int mode) { m_lineMode = mode; }
+    // "baud,parity,data bits,stop bits" with parity n, e, o, m or s ("57600,N,8,1"); an empty
+    // baud rate keeps the current one. False (InvalidSettings) for a text the port refuses.
+    bool setSettings(const QString &text);
+    QString settings() const;
+    // Flow-control codes 0-7: none, XON/XOFF, RTS/CTS, RTS/CTS + XON/XOFF, DTR/DSR,
+    // DTR/DSR + XON/XOFF, CTS/DSR, CTS/DSR + XON/XOFF. The terminal driver has no DTR/DSR
+    // handshake: DTR is held on and DSR is not watched (codes 4 and 5 run as 0 and 1);
+    // CTS/DSR runs as CTS flow control (the RTS/CTS of the driver).
+    bool setHandshaking(int code);
+    int handshaking() const { return m_handshaking; }
+    void setDtr(bool on);
+    bool dtr() const { return m_dtr; }
+    void setRts(bool on);
+    bool rts() const { return m_rts; }
+    // Kept for the callers that set it; received data is never dropped.
+    void setBufferSize(int bytes) { m_bufferSize = bytes; }
+    int bufferSize() const { return m_bufferSize; }
+    // The byte whose arrival raises EV_EVENT_CHAR; -1 for none.
+    void setEventChar(int byte) { m_eventChar = byte; }
+
+    // Opens or closes the port (with line mode 2, the device of the selected modem).
+    bool setPortOpen(bool open);
+    bool isPortOpen() const;
+    // Everything received since the last read.
+    QByteArray readInput();
+    // Queues bytes for sending; false when the port is closed.
+    bool send(const QByteArray &data);
+    void setBreakState(bool on);
+    bool breakState() const { return m_break; }
+    // Carrier detect: the DCD line where the device has one, else whether a modem call is up
+    // (or, without a modem, whether the port is open).
+    bool carrierDetect();
+    int commEventCode() const { return m_commEventCode; }
+
+    // Modems.
+    void setModemIndex(int index) { m_modemIndex = index; }
+    int modemIndex() const { return m_modemIndex; }
+    QString modemName() const;
+    int modemCount() const;
+    void setDialCommand(const QString &command) { m_dialCommand = command; }
+    QString dialCommand() const { return m_dialCommand; }
+    void setAnswerCommand(const QString &command) { m_answerCommand = command; }
+    QString answerCommand() const { return m_answerCommand; }
+    void setInitCommand(const QString &command) { m_initCommand = command; }
+    QString initCommand() const { return m_initCommand; }
+    // The number a modem from the list dials; empty to wait for a call.
+    void setPhoneNumber(const QString &number) { m_phoneNumber = number; }
+    QString phoneNumber() const { return m_phoneNumber; }
+    // Seconds a dial (or a wait for a call) may take.
+    void setDialTimeout(int seconds) { m_dialTimeout = seconds; }
+    int dialTimeout() const { return m_dialTimeout; }
+    // True starts dialling (or waiting for a call); false hangs up or cancels.
+    bool setDialActive(bool active);
+    bool dialActive() const { return m_dialState != DialIdle; }
+    QString modemFailureText() const { return m_failureText; }
+    // The quiet time around the "+++" escape when hanging up (default 1000 ms).
+    void setEscapeGuardTime(int ms) { m_guardMs = ms; }
+
+    int lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastErrorText; }
+
+signals:
+    void commEvent();
+    void modemEvent(int code, int remainingSeconds);
+
+private:
+    enum DialState {
+        DialIdle,
+        DialInit,       // init command sent, waiting for OK
+        DialDialing,    // dial command sent, waiting for the result
+        DialListening,  // waiting for RING
+        DialAnswering,  // answer command sent, waiting for CONNECT
+        DialConnected,
+        DialHangingUp,
+    };
+
+    bool fail(Error error, const QString &text);
+    void raiseCommEvent(int code);
+    void onReadyRead();
+    void onPortError(int error);
+    void pollLines();
+    bool applySettings();
+    bool applyHandshaking();
+    void startDial();
+    void sendCommand(const QString &command);
+    void handleModemLine(const QByteArray &line);
+    void dialFailed(const QString &text);
+    void dialTick();
+    int remainingSeconds() const;
+    void closePort();
+    void hangUpStep(int step);
+
+    QSerialPort *m_port = nullptr;
+    std::unique_ptr<SerialLines> m_lines;
+    QTimer m_linePoll;
+    QTimer m_dialTimer;
+    QElapsedTimer m_dialClock;
+
+    int m_portNumber = 1;
+    int m_lineMode = LineRs232;
+    int m_baud = 57600;
+    char m_parity = 'n';
+    int m_dataBits = 8;
+    int m_stopBits = 1;
+    int m_handshaking = 0;
+    bool m_dtr = true;
+    bool m_rts = true;
+    bool m_break = false;
+    int m_bufferSize = 1024000;
+    int m_eventChar = -1;
+    int m_commEventCode = 0;
+    SerialLines::Inputs m_lastInputs;
+
+    QByteArray m_input;
+    QByteArray m_modemLine;
+
+    int m_modemIndex = 0;
+    QString m_dialCommand;
+    QString m_answerCommand = QStringLiteral("ATA");
+    QString m_initCommand = QStringLiteral("ATE0L1M0Q0V1&C1&D2&S1S0=0");
+    QString m_phoneNumber;
+    int m_dialTimeout = 100;
+    DialState m_dialState = DialIdle;
+    bool m_listening = false;
+    bool m_carrier = false;
+    QString m_failureText;
+    int m_guardMs = 1000;
+
+    int m_lastError = NoError;
+    QString m_lastErrorText;
+};
+
+} // namespace transports
