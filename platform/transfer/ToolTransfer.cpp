@@ -244,13 +244,13 @@ void ToolTransfer::statusLine(const QString &line)
         }
         m = bytesSent.match(line);
         if (m.hasMatch()) {
-            m_sent = qMin(m.captured(1).toLongLong(), currentFileSize());
+            m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong(), currentFileSize()));
             progress(Transmitting, m_sent);
             return;
         }
         m = sectors.match(line);
         if (m.hasMatch()) {
-            m_sent = qMin(m.captured(1).toLongLong() * 128, currentFileSize());
+            m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong() * 128, currentFileSize()));
             progress(Transmitting, m_sent);
             return;
         }

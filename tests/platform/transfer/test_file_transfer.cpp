@@ -50,6 +50,13 @@ struct Events {
     QList<int> codes;
     QList<int> counts;
     QStringList files; // the control's file at each report
+    std::string describe() const
+    {
+        QStringList parts;
+        for (int i = 0; i < codes.size(); ++i)
+            parts << QStringLiteral("%1:%2").arg(codes[i]).arg(counts[i]);
+        return parts.join(' ').toStdString() + "\n";
+    }
     bool ended() const { return !codes.isEmpty() && (codes.last() == 10 || codes.last() == 2); }
     bool complete() const { return !codes.isEmpty() && codes.last() == 10; }
     QList<int> codesOf(int code) const
@@ -131,19 +138,19 @@ struct ToolCase {
     const char *farReceive; // %1: the file (for protocols without names)
 };
 
-// The lrzsz and gkermit protocols against the real tool at the far end. XMODEM with
-// 128-byte blocks and YMODEM are slow on a pty (several seconds per MiB): they run with a
-// quarter of a MiB.
+// The lrzsz and gkermit protocols against the real tool at the far end. The protocols that
+// wait for an answer to every block are slow through a pty (XMODEM: about 30 ms a block):
+// they run with smaller files so that each case stays within seconds.
 const ToolCase kToolCases[] = {
     {"ZMODEM", TransferProtocol::Zmodem, kMiB, "sz -b %1", "rz -b"},
     {"ZMODEM/Save", TransferProtocol::ZmodemSave, kMiB, "sz -b %1", "rz -b"},
     {"KERMIT", TransferProtocol::Kermit, kMiB, "gkermit -X -i -s %1", "gkermit -X -i -r"},
-    {"XMODEM 1K", TransferProtocol::Xmodem1K, kMiB, "sx -b -k %1", "rx -b -c %1"},
-    {"XMODEM/CRC", TransferProtocol::XmodemCrc, kMiB / 4, "sx -b %1", "rx -b -c %1"},
-    {"XMODEM", TransferProtocol::Xmodem, kMiB / 4, "sx -b %1", "rx -b %1"},
-    {"YMODEM", TransferProtocol::Ymodem, kMiB / 4, "sb -b -k %1", "rb -b"},
-    {"EXTENDED XMODEM 1K", TransferProtocol::ExtendedXmodem1K, kMiB, "sx -b -k %1", "rx -b -c %1"},
-    {"EXTENDED XMODEM 128", TransferProtocol::ExtendedXmodem128, kMiB / 4, "sx -b %1", "rx -b -c %1"},
+    {"XMODEM 1K", TransferProtocol::Xmodem1K, kMiB / 8, "sx -b -k %1", "rx -b -c %1"},
+    {"XMODEM/CRC", TransferProtocol::XmodemCrc, kMiB / 32, "sx -b %1", "rx -b -c %1"},
+    {"XMODEM", TransferProtocol::Xmodem, kMiB / 32, "sx -b %1", "rx -b %1"},
+    {"YMODEM", TransferProtocol::Ymodem, kMiB / 8, "sb -b -k %1", "rb -b"},
+    {"EXTENDED XMODEM 1K", TransferProtocol::ExtendedXmodem1K, kMiB / 4, "sx -b -k %1", "rx -b -c %1"},
+    {"EXTENDED XMODEM 128", TransferProtocol::ExtendedXmodem128, kMiB / 32, "sx -b %1", "rx -b -c %1"},
 };
 
 void PrintTo(const ToolCase &k, std::ostream *os)
@@ -168,7 +175,7 @@ TEST_P(ToolProtocol, ReceivesFromTheToolByteForByte)
     ASSERT_TRUE(control.setReceiving(true)) << control.lastErrorText().toStdString();
     startFar(QString::fromLatin1(k.farSend).arg(source));
     ASSERT_TRUE(waitEnd(60000)) << k.name;
-    ASSERT_TRUE(events.complete()) << k.name << " " << far.logText().toStdString();
+    ASSERT_TRUE(events.complete()) << k.name << " " << events.describe() << far.logText().toStdString();
     EXPECT_TRUE(readFile(target) == data) << k.name;
     // Progress codes in order: synchronising, receiving with growing counts, the file, the end.
     EXPECT_EQ(events.codes.first(), 3);
@@ -194,10 +201,11 @@ TEST_P(ToolProtocol, SendsToTheToolByteForByte)
 
     control.setTransferProtocol(k.protocol);
     control.setTransferFile(source);
-    startFar(QString::fromLatin1(k.farReceive).arg(received));
+    // lrzsz refuses absolute names for the files it writes: the far folder is its own.
+    startFar(QString::fromLatin1(k.farReceive).arg("data.bin"));
     ASSERT_TRUE(control.setSending(true)) << control.lastErrorText().toStdString();
     ASSERT_TRUE(waitEnd(60000)) << k.name;
-    ASSERT_TRUE(events.complete()) << k.name << " " << far.logText().toStdString();
+    ASSERT_TRUE(events.complete()) << k.name << " " << events.describe() << far.logText().toStdString();
     ASSERT_TRUE(waitFarEnd(10000)) << k.name;
     EXPECT_TRUE(readFile(received) == data) << k.name;
     EXPECT_EQ(events.codes.first(), 3);
