@@ -73,7 +73,7 @@ void AsciiTransfer::feed(const QByteArray &data)
         return;
     m_file.write(data);
     m_count += data.size();
-    progress(Receiving, m_count);
+    progress(Receiving, m_count, true);
 }
 
 void AsciiTransfer::abort()

@@ -22,19 +22,41 @@ char kermitChar(int n)
     return char(n + 32);
 }
 
-// A KERMIT error packet, which makes the far end give up at once.
+quint16 kermitCrc(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (char c : data) {
+        crc ^= uchar(c);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+// KERMIT error packets, which make the far end give up at once: one with each block check
+// the two ends may have agreed on (the one that does not fit is dropped as noise).
 QByteArray kermitError(const QByteArray &text)
 {
-    QByteArray body;
-    body += kermitChar(int(text.size()) + 3); // LEN: SEQ, TYPE, DATA and a one-byte check
-    body += kermitChar(0);
-    body += 'E';
-    body += text;
+    QByteArray one;
+    one += kermitChar(int(text.size()) + 3); // LEN: SEQ, TYPE, DATA and the check
+    one += kermitChar(0);
+    one += 'E';
+    one += text;
     int sum = 0;
-    for (char c : body)
+    for (char c : one)
         sum += uchar(c);
-    body += kermitChar((sum + ((sum & 192) >> 6)) & 63);
-    return kSoh + body + '\r';
+    one += kermitChar((sum + ((sum & 192) >> 6)) & 63);
+
+    QByteArray three;
+    three += kermitChar(int(text.size()) + 5);
+    three += kermitChar(0);
+    three += 'E';
+    three += text;
+    const quint16 crc = kermitCrc(three);
+    three += kermitChar((crc >> 12) & 0x0f);
+    three += kermitChar((crc >> 6) & 0x3f);
+    three += kermitChar(crc & 0x3f);
+    return kSoh + one + '\r' + kSoh + three + '\r';
 }
 
 } // namespace

@@ -223,3 +223,258 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolProtocol, ::testing::ValuesIn(kToolCases),
                          });
 
 } // namespace
+
+namespace {
+
+// Our own protocols have no tool at the far end: a second control on the other pty end
+// runs the other side.
+class OwnProtocol : public TransferFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OwnProtocol, BothEndsOfOurOwnEngine)
+{
+    const int protocol = GetParam();
+    const bool named = TransferProtocol::carriesNames(protocol);
+    SerialControl other;
+    other.setPortNumber(kFarPort);
+    ASSERT_TRUE(other.setPortOpen(true)) << other.lastErrorText().toStdString();
+    Events farEvents;
+    record(other, farEvents);
+
+    // YMODEM-G streams a batch; the XMODEM sizes send one file of 64 KiB (a whole number of
+    // blocks of every size, so no padding is added; a block each way per round trip is slow).
+    QList<QByteArray> data;
+    QStringList sources;
+    for (int i = 0; i < (named ? 3 : 1); ++i) {
+        data.append(randomBytes(named ? kMiB / 2 + 1000 * i : kMiB / 16));
+        sources.append(farDir() + QStringLiteral("/f%1.bin").arg(i));
+        writeFile(sources.last(), data.last());
+    }
+    const QString target = in() + "/chosen.bin";
+    control.setTransferProtocol(protocol);
+    control.setReceiveFolder(in());
+    control.setTransferFile(target);
+    ASSERT_TRUE(control.setReceiving(true)) << control.lastErrorText().toStdString();
+    other.setTransferProtocol(protocol);
+    other.setTransferFile(named ? farDir() + "/f*.bin" : sources.first());
+    ASSERT_TRUE(other.setSending(true)) << other.lastErrorText().toStdString();
+    ASSERT_TRUE(waitEnd(30000)) << protocol;
+    ASSERT_TRUE(events.complete()) << events.describe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return farEvents.ended(); }, 5000));
+    EXPECT_TRUE(farEvents.complete()) << farEvents.describe();
+    EXPECT_EQ(farEvents.codesOf(7).size(), data.size());
+    EXPECT_EQ(events.codesOf(6).size(), data.size());
+    for (int i = 0; i < data.size(); ++i) {
+        const QString got = named ? in() + QStringLiteral("/f%1.bin").arg(i) : target;
+        EXPECT_TRUE(readFile(got) == data[i]) << protocol << " file " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Own, OwnProtocol,
+                         ::testing::Values(int(TransferProtocol::YmodemG),
+                                           int(TransferProtocol::ExtendedXmodem512),
+                                           int(TransferProtocol::ExtendedXmodem2K),
+                                           int(TransferProtocol::ExtendedXmodem8K),
+                                           int(TransferProtocol::ExtendedXmodem32K),
+                                           int(TransferProtocol::ExtendedXmodem64K)));
+
+TEST_F(TransferFixture, AsciiSendsBytesAsTheyAreAndReceivesUntilAborted)
+{
+    const QByteArray data = randomBytes(kMiB);
+    const QString source = in() + "/text.bin";
+    writeFile(source, data);
+    const QString farFile = farDir() + "/got.bin";
+    startFarRaw({"-u", QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB()),
+                 QStringLiteral("CREATE:%1").arg(farFile)});
+    control.setTransferProtocol(TransferProtocol::Ascii);
+    control.setTransferFile(source);
+    ASSERT_TRUE(control.setSending(true));
+    ASSERT_TRUE(waitEnd(10000));
+    EXPECT_EQ(events.codes.last(), 10);
+    EXPECT_EQ(events.codesOf(7), QList<int>{kMiB});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(farFile).size() == kMiB; }, 10000));
+    EXPECT_TRUE(readFile(farFile) == data);
+    far.stop();
+
+    // Receiving has no end of its own: the user's abort ends it with the file kept.
+    events = Events();
+    const QString target = in() + "/ascii.bin";
+    control.setTransferFile(target);
+    ASSERT_TRUE(control.setReceiving(true));
+    startFarRaw({"-u", QStringLiteral("OPEN:%1").arg(source),
+                 QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB())});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !events.codesOf(1).isEmpty() && events.codesOf(1).last() == kMiB; }, 10000));
+    control.setReceiving(false);
+    ASSERT_TRUE(waitEnd(5000));
+    EXPECT_EQ(events.codes.last(), 2);
+    EXPECT_EQ(events.counts.last(), kMiB);
+    EXPECT_EQ(control.transferFile(), target);
+    EXPECT_TRUE(readFile(target) == data);
+}
+
+struct BatchCase { const char *name; int protocol; const char *farSend; };
+
+class BatchProtocol : public TransferFixture, public ::testing::WithParamInterface<BatchCase> {};
+
+void PrintTo(const BatchCase &k, std::ostream *os)
+{
+    *os << k.name;
+}
+
+TEST_P(BatchProtocol, ReceivesThreeFilesAndKeepsExistingOnes)
+{
+    const BatchCase k = GetParam();
+    QStringList names = {"one.bin", "two.bin", "three.bin"};
+    QList<QByteArray> data;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        data.append(randomBytes(20000 + 7000 * i));
+        paths.append(farDir() + '/' + names[i]);
+        writeFile(paths.last(), data.last());
+    }
+    // A file of the same name already in the folder is kept; the new one gets a free name.
+    writeFile(in() + "/two.bin", "older");
+    control.setTransferProtocol(k.protocol);
+    control.setReceiveFolder(in());
+    ASSERT_TRUE(control.setReceiving(true));
+    startFar(QString::fromLatin1(k.farSend).arg(paths.join(' ')));
+    ASSERT_TRUE(waitEnd(30000));
+    ASSERT_TRUE(events.complete()) << events.describe() << far.logText().toStdString();
+    QStringList kept;
+    for (int i = 0; i < events.codes.size(); ++i)
+        if (events.codes[i] == 6)
+            kept.append(events.files[i]);
+    EXPECT_EQ(kept, QStringList({in() + "/one.bin", in() + "/two.bin.1", in() + "/three.bin"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(readFile(kept.value(i)) == data[i]) << k.name << " " << i;
+    EXPECT_EQ(readFile(in() + "/two.bin"), "older");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchProtocol,
+                         ::testing::Values(BatchCase{"ZMODEM", TransferProtocol::Zmodem, "sz -b %1"},
+                                           BatchCase{"YMODEM", TransferProtocol::Ymodem, "sb -b -k %1"},
+                                           BatchCase{"KERMIT", TransferProtocol::Kermit,
+                                                     "gkermit -X -i -s %1"}));
+
+TEST_F(TransferFixture, SendsEveryFileOfAPatternWithZmodem)
+{
+    QList<QByteArray> data;
+    for (int i = 0; i < 3; ++i) {
+        data.append(randomBytes(30000 + i));
+        writeFile(in() + QStringLiteral("/p%1.bin").arg(i), data.last());
+    }
+    startFar("rz -b");
+    control.setTransferProtocol(TransferProtocol::Zmodem);
+    control.setTransferFile(in() + "/p?.bin");
+    ASSERT_TRUE(control.setSending(true));
+    ASSERT_TRUE(waitEnd(20000));
+    ASSERT_TRUE(events.complete()) << events.describe();
+    EXPECT_EQ(events.codesOf(7), QList<int>({30000, 30001, 30002}));
+    ASSERT_TRUE(waitFarEnd(10000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(readFile(farDir() + QStringLiteral("/p%1.bin").arg(i)) == data[i]);
+}
+
+struct AbortCase { const char *name; int protocol; const char *farSend; int size; };
+
+class AbortProtocol : public TransferFixture, public ::testing::WithParamInterface<AbortCase> {};
+
+void PrintTo(const AbortCase &k, std::ostream *os)
+{
+    *os << k.name;
+}
+
+TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
+{
+    const AbortCase k = GetParam();
+    const QString source = farDir() + "/big.bin";
+    writeFile(source, randomBytes(k.size));
+    control.setTransferProtocol(k.protocol);
+    control.setReceiveFolder(in());
+    ASSERT_TRUE(control.setReceiving(true));
+    // Without a tool at the far end, a second control on the other pty end sends.
+    SerialControl other;
+    Events farEvents;
+    const bool own = QByteArray(k.farSend).isEmpty();
+    if (own) {
+        other.setPortNumber(kFarPort);
+        ASSERT_TRUE(other.setPortOpen(true));
+        record(other, farEvents);
+        other.setTransferProtocol(k.protocol);
+        other.setTransferFile(source);
+        ASSERT_TRUE(other.setSending(true));
+    } else {
+        startFar(QString::fromLatin1(k.farSend).arg(source));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<int> c = events.codesOf(1);
+        return !c.isEmpty() && c.last() > 0; }, 20000)) << events.describe();
+    control.setReceiving(false);
+    ASSERT_TRUE(waitEnd(10000));
+    EXPECT_EQ(events.codes.last(), 2);
+    EXPECT_TRUE(events.codesOf(6).isEmpty());
+    EXPECT_EQ(control.transferFile(), in() + "/big.bin");
+    EXPECT_GT(events.counts.last(), 0);
+    EXPECT_LT(events.counts.last(), k.size);
+    EXPECT_EQ(QFileInfo(in() + "/big.bin").size(), events.counts.last());
+    if (own)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return farEvents.ended(); }, 15000));
+    else
+        EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
+    if (own)
+        EXPECT_EQ(farEvents.codes.last(), 2);
+    EXPECT_FALSE(control.receiving());
+}
+
+INSTANTIATE_TEST_SUITE_P(Abort, AbortProtocol,
+                         ::testing::Values(AbortCase{"ZMODEM", TransferProtocol::Zmodem, "sz -b %1", 64 * kMiB},
+                                           AbortCase{"YMODEM-G", TransferProtocol::YmodemG, "", 8 * kMiB}));
+
+TEST_F(TransferFixture, AHostileNameFromThePeerStaysInsideTheFolder)
+{
+    // The far end sends "../x" from a folder below the far folder.
+    ASSERT_TRUE(QDir().mkpath(farDir() + "/sub"));
+    writeFile(farDir() + "/x", "payload");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(farDir() + "/sub");
+    QString error;
+    const bool ok = far.start("socat", {QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB()),
+                                        "EXEC:sz -b -f ../x"}, dir.path() + "/far.log", &error);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(ok) << error.toStdString();
+    control.setTransferProtocol(TransferProtocol::Zmodem);
+    control.setReceiveFolder(in());
+    ASSERT_TRUE(control.setReceiving(true));
+    ASSERT_TRUE(waitEnd(20000));
+    // rz refuses the name: the run fails, and nothing is written outside the folder.
+    EXPECT_EQ(events.codes.last(), 2) << events.describe();
+    EXPECT_EQ(readFile(farDir() + "/x"), "payload");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"far.log"});
+    EXPECT_TRUE(QDir(in()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(ReceiveFolderNames, PeerNamesBecomePlainNames)
+{
+    const struct { const char *peer; const char *name; } cases[] = {
+        {"../x", "x"}, {"/etc/passwd", "passwd"}, {"..", "received"}, {"", "received"},
+        {"a\\..\\b.txt", "b.txt"}, {"dir/", "received"}, {"tab\tname", "tab_name"},
+        {"plain.bin", "plain.bin"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(ReceiveFolder::confinedName(k.peer), k.name) << k.peer;
+}
+
+TEST_F(TransferFixture, ARunThatCannotStartEndsAtOnce)
+{
+    control.setTransferProtocol(TransferProtocol::Zmodem);
+    control.setTransferFile(in() + "/missing.bin");
+    EXPECT_FALSE(control.setSending(true));
+    EXPECT_EQ(events.codes, QList<int>{2});
+    control.setTransferProtocol(7);
+    control.setReceiveFolder(in());
+    EXPECT_FALSE(control.setReceiving(true));
+    EXPECT_EQ(events.codes, QList<int>({2, 2}));
+    EXPECT_FALSE(control.transferBusy());
+}
+
+} // namespace
