@@ -5,6 +5,8 @@
 #include "tests/peers/SocatPtyPair.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -43,6 +45,28 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Waits in a real event loop: the line, the child processes and the timers are served as
+// soon as they have something (QTest::qWaitFor sleeps between turns, which makes every
+// round trip of a block protocol tens of milliseconds long).
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QTimer limit;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(5);
+    limit.setSingleShot(true);
+    limit.start(ms);
+    loop.exec();
+    return done();
 }
 
 // The reports of one run.
@@ -120,8 +144,8 @@ protected:
         ASSERT_TRUE(far.start("socat", args, dir.path() + "/far.log", &error)) << error.toStdString();
     }
 
-    bool waitEnd(int ms) { return QTest::qWaitFor([this] { return events.ended(); }, ms); }
-    bool waitFarEnd(int ms) { return QTest::qWaitFor([this] { return !far.isRunning(); }, ms); }
+    bool waitEnd(int ms) { return waitUntil([this] { return events.ended(); }, ms); }
+    bool waitFarEnd(int ms) { return waitUntil([this] { return !far.isRunning(); }, ms); }
 
     QTemporaryDir dir;
     peers::SocatPtyPair pair;
@@ -259,7 +283,7 @@ TEST_P(OwnProtocol, BothEndsOfOurOwnEngine)
     ASSERT_TRUE(other.setSending(true)) << other.lastErrorText().toStdString();
     ASSERT_TRUE(waitEnd(30000)) << protocol;
     ASSERT_TRUE(events.complete()) << events.describe();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return farEvents.ended(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return farEvents.ended(); }, 5000));
     EXPECT_TRUE(farEvents.complete()) << farEvents.describe();
     EXPECT_EQ(farEvents.codesOf(7).size(), data.size());
     EXPECT_EQ(events.codesOf(6).size(), data.size());
@@ -291,7 +315,7 @@ TEST_F(TransferFixture, AsciiSendsBytesAsTheyAreAndReceivesUntilAborted)
     ASSERT_TRUE(waitEnd(10000));
     EXPECT_EQ(events.codes.last(), 10);
     EXPECT_EQ(events.codesOf(7), QList<int>{kMiB});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(farFile).size() == kMiB; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(farFile).size() == kMiB; }, 10000));
     EXPECT_TRUE(readFile(farFile) == data);
     far.stop();
 
@@ -302,7 +326,7 @@ TEST_F(TransferFixture, AsciiSendsBytesAsTheyAreAndReceivesUntilAborted)
     ASSERT_TRUE(control.setReceiving(true));
     startFarRaw({"-u", QStringLiteral("OPEN:%1").arg(source),
                  QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB())});
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return !events.codesOf(1).isEmpty() && events.codesOf(1).last() == kMiB; }, 10000));
     control.setReceiving(false);
     ASSERT_TRUE(waitEnd(5000));
@@ -406,7 +430,7 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     } else {
         startFar(QString::fromLatin1(k.farSend).arg(source));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const QList<int> c = events.codesOf(1);
         return !c.isEmpty() && c.last() > 0; }, 20000)) << events.describe();
     control.setReceiving(false);
@@ -418,7 +442,7 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     EXPECT_LT(events.counts.last(), k.size);
     EXPECT_EQ(QFileInfo(in() + "/big.bin").size(), events.counts.last());
     if (own)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return farEvents.ended(); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return farEvents.ended(); }, 15000));
     else
         EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
     if (own)
