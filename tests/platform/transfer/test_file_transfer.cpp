@@ -162,19 +162,20 @@ struct ToolCase {
     const char *farReceive; // %1: the file (for protocols without names)
 };
 
-// The lrzsz and gkermit protocols against the real tool at the far end. The protocols that
-// wait for an answer to every block are slow through a pty (XMODEM: about 30 ms a block):
-// they run with smaller files so that each case stays within seconds.
+// The lrzsz and gkermit protocols against the real tool at the far end, 1 MiB each, but
+// for the protocols that wait for an answer to every 128-byte block (about 2 ms a block
+// through a pty pair) and YMODEM (rb and sb, about 16 s a MiB): a quarter of a MiB keeps
+// each case within seconds.
 const ToolCase kToolCases[] = {
     {"ZMODEM", TransferProtocol::Zmodem, kMiB, "sz -b %1", "rz -b"},
     {"ZMODEM/Save", TransferProtocol::ZmodemSave, kMiB, "sz -b %1", "rz -b"},
     {"KERMIT", TransferProtocol::Kermit, kMiB, "gkermit -X -i -s %1", "gkermit -X -i -r"},
-    {"XMODEM 1K", TransferProtocol::Xmodem1K, kMiB / 8, "sx -b -k %1", "rx -b -c %1"},
-    {"XMODEM/CRC", TransferProtocol::XmodemCrc, kMiB / 32, "sx -b %1", "rx -b -c %1"},
-    {"XMODEM", TransferProtocol::Xmodem, kMiB / 32, "sx -b %1", "rx -b %1"},
+    {"XMODEM 1K", TransferProtocol::Xmodem1K, kMiB, "sx -b -k %1", "rx -b -c %1"},
+    {"XMODEM/CRC", TransferProtocol::XmodemCrc, kMiB / 4, "sx -b %1", "rx -b -c %1"},
+    {"XMODEM", TransferProtocol::Xmodem, kMiB / 4, "sx -b %1", "rx -b %1"},
     {"YMODEM", TransferProtocol::Ymodem, kMiB / 8, "sb -b -k %1", "rb -b"},
-    {"EXTENDED XMODEM 1K", TransferProtocol::ExtendedXmodem1K, kMiB / 4, "sx -b -k %1", "rx -b -c %1"},
-    {"EXTENDED XMODEM 128", TransferProtocol::ExtendedXmodem128, kMiB / 32, "sx -b %1", "rx -b -c %1"},
+    {"EXTENDED XMODEM 1K", TransferProtocol::ExtendedXmodem1K, kMiB, "sx -b -k %1", "rx -b -c %1"},
+    {"EXTENDED XMODEM 128", TransferProtocol::ExtendedXmodem128, kMiB / 4, "sx -b %1", "rx -b -c %1"},
 };
 
 void PrintTo(const ToolCase &k, std::ostream *os)
@@ -269,7 +270,7 @@ TEST_P(OwnProtocol, BothEndsOfOurOwnEngine)
     QList<QByteArray> data;
     QStringList sources;
     for (int i = 0; i < (named ? 3 : 1); ++i) {
-        data.append(randomBytes(named ? kMiB / 2 + 1000 * i : kMiB / 16));
+        data.append(randomBytes(named ? kMiB / 2 + 1000 * i : kMiB));
         sources.append(farDir() + QStringLiteral("/f%1.bin").arg(i));
         writeFile(sources.last(), data.last());
     }
@@ -452,7 +453,9 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
 
 INSTANTIATE_TEST_SUITE_P(Abort, AbortProtocol,
                          ::testing::Values(AbortCase{"ZMODEM", TransferProtocol::Zmodem, "sz -b %1", 64 * kMiB},
-                                           AbortCase{"YMODEM-G", TransferProtocol::YmodemG, "", 8 * kMiB}));
+                                           AbortCase{"YMODEM-G", TransferProtocol::YmodemG, "", 8 * kMiB},
+                                           AbortCase{"KERMIT", TransferProtocol::Kermit,
+                                                     "gkermit -X -i -s %1", 8 * kMiB}));
 
 TEST_F(TransferFixture, AHostileNameFromThePeerStaysInsideTheFolder)
 {
