@@ -505,3 +505,26 @@ TEST_F(TransferFixture, ARunThatCannotStartEndsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransferFixture, ZmodemSaveResumesThePartFileTheFolderHolds)
+{
+    const QByteArray data = randomBytes(kMiB);
+    writeFile(farDir() + "/resume.bin", data);
+    // The part from an earlier, interrupted run; resuming appends the rest to it.
+    writeFile(in() + "/resume.bin", data.left(300000));
+    control.setTransferProtocol(TransferProtocol::ZmodemSave);
+    control.setReceiveFolder(in());
+    ASSERT_TRUE(control.setReceiving(true));
+    startFar("sz -b -r " + farDir() + "/resume.bin");
+    ASSERT_TRUE(waitEnd(20000));
+    ASSERT_TRUE(events.complete()) << events.describe() << far.logText().toStdString();
+    EXPECT_TRUE(readFile(in() + "/resume.bin") == data);
+    // The file was never started again from nothing.
+    for (int count : events.codesOf(1))
+        EXPECT_GE(count, 300000);
+    EXPECT_EQ(events.files[events.codes.indexOf(6)], in() + "/resume.bin");
+}
+
+} // namespace
