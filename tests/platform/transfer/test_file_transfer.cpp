@@ -521,9 +521,11 @@ TEST_F(TransferFixture, ZmodemSaveResumesThePartFileTheFolderHolds)
     ASSERT_TRUE(waitEnd(20000));
     ASSERT_TRUE(events.complete()) << events.describe() << far.logText().toStdString();
     EXPECT_TRUE(readFile(in() + "/resume.bin") == data);
-    // The file was never started again from nothing.
+    // Once the file is in hand it never starts again from nothing (a count of 0 comes
+    // before the name is known).
     for (int count : events.codesOf(1))
-        EXPECT_GE(count, 300000);
+        if (count > 0)
+            EXPECT_GE(count, 300000);
     EXPECT_EQ(events.files[events.codes.indexOf(6)], in() + "/resume.bin");
 }
 
