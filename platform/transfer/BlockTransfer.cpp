@@ -177,6 +177,17 @@ void BlockTransfer::sendDataBlock()
     write(m_lastBlock);
 }
 
+void BlockTransfer::sendNextOrEnd()
+{
+    if (m_in.atEnd()) {
+        write(QByteArray(1, EOT));
+        m_state = WaitEotAck;
+    } else {
+        sendDataBlock();
+        m_state = WaitBlockAck;
+    }
+}
+
 void BlockTransfer::streamSome()
 {
     if (m_state != Streaming)
@@ -223,13 +234,7 @@ void BlockTransfer::senderByte(char c)
             sendHeaderBlock();
             m_state = WaitDataStart;
         } else if (!streaming() && c == 'C') {
-            if (m_in.atEnd()) {
-                write(QByteArray(1, EOT));
-                m_state = WaitEotAck;
-            } else {
-                sendDataBlock();
-                m_state = WaitBlockAck;
-            }
+            sendNextOrEnd();
         } else {
             return;
         }
@@ -239,12 +244,7 @@ void BlockTransfer::senderByte(char c)
         if (c == ACK) {
             m_retries = 0;
             progress(Transmitting, m_offset);
-            if (m_in.atEnd()) {
-                write(QByteArray(1, EOT));
-                m_state = WaitEotAck;
-            } else {
-                sendDataBlock();
-            }
+            sendNextOrEnd();
         } else if (c == NAK) {
             if (++m_retries > kMaxRetries)
                 return fail(true);
@@ -416,11 +416,7 @@ void BlockTransfer::receiverEot()
     m_out.close();
     m_inFile = false;
     m_total += size;
-    QString kept;
-    if (streaming())
-        kept = m_folder.keep(m_outName);
-    else if (m_folder.replace(m_outName, m_job.receiveFile))
-        kept = m_job.receiveFile;
+    const QString kept = keepOutput();
     if (kept.isEmpty())
         return fail(true);
     write(QByteArray(1, ACK));
@@ -453,13 +449,16 @@ void BlockTransfer::keepPartial()
         return;
     m_out.close();
     m_inFile = false;
-    QString kept;
-    if (streaming())
-        kept = m_folder.keep(m_outName);
-    else if (m_folder.replace(m_outName, m_job.receiveFile))
-        kept = m_job.receiveFile;
+    const QString kept = keepOutput();
     if (!kept.isEmpty())
         setCurrentFile(kept, QFileInfo(kept).size());
+}
+
+QString BlockTransfer::keepOutput()
+{
+    if (streaming())
+        return m_folder.keep(m_outName);
+    return m_folder.replace(m_outName, m_job.receiveFile) ? m_job.receiveFile : QString();
 }
 
 void BlockTransfer::fail(bool tellPeer)

@@ -46,6 +46,8 @@ private:
     bool openNextFile();
     void sendDataBlock();
     void streamSome();
+    // XMODEM: the next block, or EOT after the last.
+    void sendNextOrEnd();
     void senderByte(char c);
     void receiverInput();
     bool receiveBlock(int size, int header);
@@ -54,6 +56,8 @@ private:
     void onTimeout();
     void fail(bool tellPeer);
     void keepPartial();
+    // Moves the file just written to where it belongs; its path, or empty.
+    QString keepOutput();
 
     QTimer m_timer;
     QTimer m_asker;

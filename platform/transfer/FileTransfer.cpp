@@ -48,22 +48,19 @@ QStringList FileTransfer::expandSendPattern(const QString &path)
 
 bool FileTransfer::setSending(bool on)
 {
-    if (!on) {
-        if (sending())
-            abort();
-        return true;
-    }
-    return startRun(true);
+    return on ? startRun(true) : stopRun(true);
 }
 
 bool FileTransfer::setReceiving(bool on)
 {
-    if (!on) {
-        if (receiving())
-            abort();
-        return true;
-    }
-    return startRun(false);
+    return on ? startRun(false) : stopRun(false);
+}
+
+bool FileTransfer::stopRun(bool sendingRun)
+{
+    if (isRunning() && m_sendingRun == sendingRun)
+        abort();
+    return true;
 }
 
 void FileTransfer::abort()

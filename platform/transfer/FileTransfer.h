@@ -53,7 +53,8 @@ signals:
     void runFinished(bool complete);
 
 private:
-    bool startRun(bool sending);
+    bool startRun(bool sendingRun);
+    bool stopRun(bool sendingRun);
 
     TransferEngine::Writer m_writer;
     TransferEngine *m_engine = nullptr;

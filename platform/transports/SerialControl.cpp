@@ -540,22 +540,21 @@ void SerialControl::hangUpStep(int step)
 
 bool SerialControl::setSending(bool on)
 {
-    if (on && !isPortOpen()) {
-        emit transferEvent(transfer::TransferEngine::Interrupted, 0);
-        return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
-    }
-    if (!m_transfer.setSending(on))
-        return fail(InvalidSettings, m_transfer.lastErrorText());
-    return true;
+    return startOrStopTransfer(true, on);
 }
 
 bool SerialControl::setReceiving(bool on)
+{
+    return startOrStopTransfer(false, on);
+}
+
+bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
 {
     if (on && !isPortOpen()) {
         emit transferEvent(transfer::TransferEngine::Interrupted, 0);
         return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
     }
-    if (!m_transfer.setReceiving(on))
+    if (!(sendingRun ? m_transfer.setSending(on) : m_transfer.setReceiving(on)))
         return fail(InvalidSettings, m_transfer.lastErrorText());
     return true;
 }

@@ -193,6 +193,7 @@ private:
     int remainingSeconds() const;
     void closePort();
     void hangUpStep(int step);
+    bool startOrStopTransfer(bool sendingRun, bool on);
 
     QSerialPort *m_port = nullptr;
     std::unique_ptr<SerialLines> m_lines;

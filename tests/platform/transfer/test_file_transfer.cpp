@@ -442,12 +442,12 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     EXPECT_GT(events.counts.last(), 0);
     EXPECT_LT(events.counts.last(), k.size);
     EXPECT_EQ(QFileInfo(in() + "/big.bin").size(), events.counts.last());
-    if (own)
+    if (own) {
         EXPECT_TRUE(waitUntil([&] { return farEvents.ended(); }, 15000));
-    else
-        EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
-    if (own)
         EXPECT_EQ(farEvents.codes.last(), 2);
+    } else {
+        EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
+    }
     EXPECT_FALSE(control.receiving());
 }
 
@@ -523,9 +523,11 @@ TEST_F(TransferFixture, ZmodemSaveResumesThePartFileTheFolderHolds)
     EXPECT_TRUE(readFile(in() + "/resume.bin") == data);
     // Once the file is in hand it never starts again from nothing (a count of 0 comes
     // before the name is known).
-    for (int count : events.codesOf(1))
-        if (count > 0)
+    for (int count : events.codesOf(1)) {
+        if (count > 0) {
             EXPECT_GE(count, 300000);
+        }
+    }
     EXPECT_EQ(events.files[events.codes.indexOf(6)], in() + "/resume.bin");
 }
 
