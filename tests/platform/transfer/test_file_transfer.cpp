@@ -457,28 +457,55 @@ INSTANTIATE_TEST_SUITE_P(Abort, AbortProtocol,
                                            AbortCase{"KERMIT", TransferProtocol::Kermit,
                                                      "gkermit -X -i -s %1", 8 * kMiB}));
 
-TEST_F(TransferFixture, AHostileNameFromThePeerStaysInsideTheFolder)
+struct HostileCase { const char *name; int protocol; const char *farSend; };
+
+class HostileName : public TransferFixture, public ::testing::WithParamInterface<HostileCase> {};
+
+void PrintTo(const HostileCase &k, std::ostream *os)
 {
-    // The far end sends "../x" from a folder below the far folder.
-    ASSERT_TRUE(QDir().mkpath(farDir() + "/sub"));
+    *os << k.name;
+}
+
+TEST_P(HostileName, AHostileNameFromThePeerStaysInsideTheFolder)
+{
+    // The far end sends "../../x" from two folders below the far folder: written as it
+    // stands from the work folder it would land beside the receive folder.
+    const HostileCase k = GetParam();
+    ASSERT_TRUE(QDir().mkpath(farDir() + "/a/b"));
     writeFile(farDir() + "/x", "payload");
+    writeFile(in() + "/x", "older");
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(farDir() + "/sub");
+    QDir::setCurrent(farDir() + "/a/b");
     QString error;
     const bool ok = far.start("socat", {QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB()),
-                                        "EXEC:sz -b -f ../x"}, dir.path() + "/far.log", &error);
+                                        QString::fromLatin1(k.farSend)},
+                              dir.path() + "/far.log", &error);
     QDir::setCurrent(previous);
     ASSERT_TRUE(ok) << error.toStdString();
-    control.setTransferProtocol(TransferProtocol::Zmodem);
+    control.setTransferProtocol(k.protocol);
     control.setReceiveFolder(in());
     ASSERT_TRUE(control.setReceiving(true));
     ASSERT_TRUE(waitEnd(20000));
-    // rz refuses the name: the run fails, and nothing is written outside the folder.
-    EXPECT_EQ(events.codes.last(), 2) << events.describe();
-    EXPECT_EQ(readFile(farDir() + "/x"), "payload");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"far.log"});
-    EXPECT_TRUE(QDir(in()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(readFile(in() + "/x"), "older");
+    if (events.complete()) {
+        // Taken as a plain name, beside the file of that name that was there.
+        EXPECT_EQ(readFile(in() + "/x.1"), "payload");
+        EXPECT_EQ(QDir(in()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"x", "x.1"}));
+    } else {
+        // Refused by the tool: the run says so and leaves nothing behind.
+        EXPECT_EQ(events.codes.last(), 2);
+        EXPECT_EQ(QDir(in()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"x"});
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileName,
+                         ::testing::Values(HostileCase{"ZMODEM", TransferProtocol::Zmodem,
+                                                       "EXEC:sz -b -f ../../x"},
+                                           HostileCase{"KERMIT", TransferProtocol::Kermit,
+                                                       "EXEC:gkermit -X -i -P -s ../../x"}));
 
 TEST(ReceiveFolderNames, PeerNamesBecomePlainNames)
 {
