@@ -56,6 +56,7 @@ void AsciiTransfer::sendSome()
         const bool whole = m_count == m_file.size();
         m_file.close();
         if (!whole) {
+            setFailure(QStringLiteral("Cannot read %1").arg(currentFile()));
             endRun(false, m_count);
             return;
         }
@@ -80,6 +81,7 @@ void AsciiTransfer::abort()
 {
     if (!isRunning())
         return;
+    setFailure(QStringLiteral("Aborted"));
     m_file.close();
     if (!m_job.sending && m_folder.replace(QStringLiteral("incoming"), m_job.receiveFile))
         setCurrentFile(m_job.receiveFile, m_count);

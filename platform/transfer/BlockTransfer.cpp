@@ -224,7 +224,7 @@ void BlockTransfer::senderByte(char c)
 {
     if (c == CAN) {
         if (++m_cans >= 2)
-            fail(false);
+            fail(false, QStringLiteral("Cancelled by the far end"));
         return;
     }
     m_cans = 0;
@@ -247,7 +247,7 @@ void BlockTransfer::senderByte(char c)
             sendNextOrEnd();
         } else if (c == NAK) {
             if (++m_retries > kMaxRetries)
-                return fail(true);
+                return fail(true, QStringLiteral("Too many errors"));
             report(Retrying, m_offset);
             write(m_lastBlock);
         } else {
@@ -302,7 +302,7 @@ void BlockTransfer::senderByte(char c)
 void BlockTransfer::askForBlocks()
 {
     if (++m_asks > kMaxRetries)
-        return fail(true);
+        return fail(true, QStringLiteral("No answer from the far end"));
     write(QByteArray(1, streaming() ? 'G' : 'C'));
 }
 
@@ -314,7 +314,7 @@ void BlockTransfer::receiverInput()
             if (m_buffer.size() < 2)
                 return;
             if (m_buffer[1] == CAN)
-                return fail(false);
+                return fail(false, QStringLiteral("Cancelled by the far end"));
             m_buffer.remove(0, 1);
             continue;
         }
@@ -346,11 +346,11 @@ bool BlockTransfer::receiveBlock(int size, int)
     const bool good = uchar(b[2]) == (~number & 0xff) && crc16(b.constData() + 3, size) == crc;
     if (!good) {
         if (streaming()) {
-            fail(true);
+            fail(true, QStringLiteral("A damaged block"));
             return false;
         }
         if (++m_retries > kMaxRetries) {
-            fail(true);
+            fail(true, QStringLiteral("Too many errors"));
             return false;
         }
         report(Retrying, m_out.size());
@@ -392,7 +392,7 @@ bool BlockTransfer::receiveBlock(int size, int)
         return true;
     }
     if (number != (m_expected & 0xff)) {
-        fail(true);
+        fail(true, QStringLiteral("A block out of order"));
         return false;
     }
     ++m_expected;
@@ -418,7 +418,7 @@ void BlockTransfer::receiverEot()
     m_total += size;
     const QString kept = keepOutput();
     if (kept.isEmpty())
-        return fail(true);
+        return fail(true, QStringLiteral("Cannot keep the received file"));
     write(QByteArray(1, ACK));
     progress(Receiving, size, true);
     fileDone(FileReceived, kept, size);
@@ -435,12 +435,12 @@ void BlockTransfer::receiverEot()
 
 void BlockTransfer::onTimeout()
 {
-    fail(true);
+    fail(true, QStringLiteral("No answer from the far end"));
 }
 
 void BlockTransfer::abort()
 {
-    fail(true);
+    fail(true, QStringLiteral("Aborted"));
 }
 
 void BlockTransfer::keepPartial()
@@ -461,10 +461,11 @@ QString BlockTransfer::keepOutput()
     return m_folder.replace(m_outName, m_job.receiveFile) ? m_job.receiveFile : QString();
 }
 
-void BlockTransfer::fail(bool tellPeer)
+void BlockTransfer::fail(bool tellPeer, const QString &why)
 {
     if (!isRunning())
         return;
+    setFailure(why);
     m_timer.stop();
     m_asker.stop();
     m_state = WaitStart;

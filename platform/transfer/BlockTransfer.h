@@ -54,7 +54,7 @@ private:
     void receiverEot();
     void askForBlocks();
     void onTimeout();
-    void fail(bool tellPeer);
+    void fail(bool tellPeer, const QString &why);
     void keepPartial();
     // Moves the file just written to where it belongs; its path, or empty.
     QString keepOutput();

@@ -43,6 +43,8 @@ public:
     void setTransferSwitch(int value) { m_transferSwitch = value; }
     int transferSwitch() const { return m_transferSwitch; }
     QString lastErrorText() const { return m_error; }
+    // Why the last run ended without completing (empty after a complete run).
+    QString failureText() const { return m_engine ? m_engine->failureText() : m_error; }
 
     void feed(const QByteArray &data);
     // The files a send of path covers: the file itself, or the files the pattern matches.

@@ -69,8 +69,10 @@ ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
     connect(&m_process, &QProcess::readyReadStandardError, this, &ToolTransfer::onStatus);
     connect(&m_process, &QProcess::finished, this, &ToolTransfer::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
+        if (e == QProcess::FailedToStart) {
+            setFailure(QStringLiteral("Cannot start %1: %2").arg(m_process.program(), m_process.errorString()));
             endRun(false, 0);
+        }
     });
     m_poll.setInterval(100);
     connect(&m_poll, &QTimer::timeout, this, &ToolTransfer::pollReceived);
@@ -115,6 +117,7 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_aborted = false;
     m_resume = job.protocol == TransferProtocol::ZmodemSave && !job.sending;
     m_statusBuffer.clear();
+    m_problem.clear();
     m_sendIndex = -1;
     m_sendDoneReported = false;
     m_sent = m_sentTotal = m_receivedTotal = 0;
@@ -220,6 +223,7 @@ void ToolTransfer::abort()
     if (!isRunning() || m_aborted)
         return;
     m_aborted = true;
+    setFailure(QStringLiteral("Aborted"));
     write(isKermit() ? kermitError("Canceled") : zmodemCancel());
     m_process.terminate();
     m_killTimer.start();
@@ -253,6 +257,10 @@ void ToolTransfer::onStatus()
 
 void ToolTransfer::statusLine(const QString &line)
 {
+    // lrzsz names its complaints after itself ("rz:\tSecurity Violation"); the first one
+    // says why a run failed.
+    if (m_problem.isEmpty() && line.startsWith(QFileInfo(m_process.program()).fileName() + ':'))
+        m_problem = line.section(':', 1).trimmed();
     static const QRegularExpression sending(QStringLiteral("^Sending:? (.+?)(, \\d+ blocks.*)?$"));
     static const QRegularExpression bytesSent(QStringLiteral("^Bytes Sent:\\s*(\\d+)"));
     static const QRegularExpression sectors(QStringLiteral("sectors/kbytes sent:\\s*(\\d+)/"));
@@ -408,6 +416,15 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
     if (!isRunning())
         return;
     const bool ok = !m_aborted && status == QProcess::NormalExit && exitCode == 0;
+    if (!ok) {
+        const QString program = QFileInfo(m_process.program()).fileName();
+        QString why = status == QProcess::NormalExit
+                          ? QStringLiteral("%1 ended with exit code %2").arg(program).arg(exitCode)
+                          : QStringLiteral("%1 stopped").arg(program);
+        if (!m_problem.isEmpty())
+            why += QStringLiteral(": ") + m_problem;
+        setFailure(why);
+    }
 
     if (m_job.sending) {
         if (ok) {

@@ -44,6 +44,7 @@ private:
     bool m_resume = false;        // ZMODEM/Save writes straight into the folder
     bool m_aborted = false;
     QByteArray m_statusBuffer;
+    QString m_problem;            // the tool's last complaint about the run
     // Sending.
     int m_sendIndex = -1;
     int m_fileHeaders = 0;       // file headers seen (status lines or KERMIT packets)

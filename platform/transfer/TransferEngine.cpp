@@ -12,6 +12,7 @@ void TransferEngine::begin()
 {
     m_running = true;
     m_completed.clear();
+    m_failure.clear();
     m_currentFile.clear();
     m_currentSize = 0;
     m_lastCount = -1;
@@ -44,12 +45,20 @@ void TransferEngine::fileDone(int code, const QString &path, qint64 size)
     report(code, size);
 }
 
+void TransferEngine::setFailure(const QString &why)
+{
+    if (m_failure.isEmpty())
+        m_failure = why;
+}
+
 void TransferEngine::endRun(bool complete, qint64 count)
 {
     if (!m_running)
         return;
     m_running = false;
     m_folder.close();
+    if (!complete && m_failure.isEmpty())
+        m_failure = QStringLiteral("The transfer failed");
     report(complete ? RunComplete : Interrupted, count);
     emit finished(complete);
 }

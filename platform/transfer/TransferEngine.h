@@ -53,6 +53,8 @@ public:
     qint64 currentFileSize() const { return m_currentSize; }
     // The files that completed in this run, in order.
     QStringList completedFiles() const { return m_completed; }
+    // Why the last run ended without completing ("Aborted" when asked to); empty otherwise.
+    QString failureText() const { return m_failure; }
 
 signals:
     void action(int code, qint64 count);
@@ -68,6 +70,8 @@ protected:
     void fileDone(int code, const QString &path, qint64 size);
     void endRun(bool complete, qint64 count);
     void report(int code, qint64 count) { emit action(code, count); }
+    // The first reason given for a failing run is the one kept.
+    void setFailure(const QString &why);
 
     TransferJob m_job;
     // Receiving: the folder and its private work folder, removed when the run ends.
@@ -79,6 +83,7 @@ private:
     QString m_currentFile;
     qint64 m_currentSize = 0;
     QStringList m_completed;
+    QString m_failure;
     QElapsedTimer m_lastProgress;
     qint64 m_lastCount = -1;
 };

@@ -158,6 +158,8 @@ public:
     void setTransferBusy(bool busy);
     void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
+    // Why the last run ended without completing: "Aborted", or what failed.
+    QString transferFailureText() const { return m_transfer.failureText(); }
 
     int lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }

@@ -202,6 +202,7 @@ TEST_P(ToolProtocol, ReceivesFromTheToolByteForByte)
     ASSERT_TRUE(waitEnd(60000)) << k.name;
     ASSERT_TRUE(events.complete()) << k.name << " " << events.describe() << far.logText().toStdString();
     EXPECT_TRUE(readFile(target) == data) << k.name;
+    EXPECT_TRUE(control.transferFailureText().isEmpty());
     // Progress codes in order: synchronising, receiving with growing counts, the file, the end.
     EXPECT_EQ(events.codes.first(), 3);
     const QList<int> counts = events.codesOf(1);
@@ -437,6 +438,7 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     control.setReceiving(false);
     ASSERT_TRUE(waitEnd(10000));
     EXPECT_EQ(events.codes.last(), 2);
+    EXPECT_EQ(control.transferFailureText(), "Aborted");
     EXPECT_TRUE(events.codesOf(6).isEmpty());
     EXPECT_EQ(control.transferFile(), in() + "/big.bin");
     EXPECT_GT(events.counts.last(), 0);
@@ -445,6 +447,7 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     if (own) {
         EXPECT_TRUE(waitUntil([&] { return farEvents.ended(); }, 15000));
         EXPECT_EQ(farEvents.codes.last(), 2);
+        EXPECT_EQ(other.transferFailureText(), "Cancelled by the far end");
     } else {
         EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
     }
@@ -496,6 +499,9 @@ TEST_P(HostileName, AHostileNameFromThePeerStaysInsideTheFolder)
     } else {
         // Refused by the tool: the run says so and leaves nothing behind.
         EXPECT_EQ(events.codes.last(), 2);
+        EXPECT_TRUE(control.transferFailureText().startsWith("rz ended with exit code"));
+        EXPECT_TRUE(control.transferFailureText().endsWith(": Security Violation"))
+            << control.transferFailureText().toStdString();
         EXPECT_EQ(QDir(in()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"x"});
     }
