@@ -24,12 +24,13 @@ FileTransfer::~FileTransfer()
 
 QString FileTransfer::file() const
 {
-    return m_engine && !m_engine->currentFile().isEmpty() ? m_engine->currentFile() : m_file;
+    return m_fileInHand && m_engine && !m_engine->currentFile().isEmpty() ? m_engine->currentFile()
+                                                                          : m_file;
 }
 
 qint64 FileTransfer::fileSize() const
 {
-    if (m_engine && !m_engine->currentFile().isEmpty())
+    if (m_fileInHand && m_engine && !m_engine->currentFile().isEmpty())
         return m_engine->currentFileSize();
     return QFileInfo(m_file).size();
 }
@@ -81,6 +82,7 @@ bool FileTransfer::startRun(bool sendingRun)
         m_engine = nullptr;
     }
     m_sendingRun = sendingRun;
+    m_fileInHand = true;
 
     TransferJob job;
     job.protocol = m_protocol;

@@ -23,7 +23,11 @@ public:
     int protocol() const { return m_protocol; }
     // Sending: a file, or a folder path ending in a pattern with * or ?. Receiving without
     // names: the file to write. While a run goes on: the file in hand.
-    void setFile(const QString &path) { m_file = path; }
+    void setFile(const QString &path)
+    {
+        m_file = path;
+        m_fileInHand = false;
+    }
     QString file() const;
     void setReceiveFolder(const QString &folder) { m_folder = folder; }
     QString receiveFolder() const { return m_folder; }
@@ -64,6 +68,7 @@ private:
     QString m_file;
     QString m_folder;
     bool m_sendingRun = false;
+    bool m_fileInHand = false; // file() names the run's file in hand until the next setFile()
     int m_receiveSwitch = 0;
     int m_transferSwitch = 0;
     QString m_error;

@@ -396,6 +396,10 @@ TEST_F(TransferFixture, SendsEveryFileOfAPatternWithZmodem)
     ASSERT_TRUE(waitEnd(20000));
     ASSERT_TRUE(events.complete()) << events.describe();
     EXPECT_EQ(events.codesOf(7), QList<int>({30000, 30001, 30002}));
+    // The file in hand stays named after the run until the file is set again.
+    EXPECT_EQ(control.transferFile(), in() + "/p2.bin");
+    control.setTransferFile(QString());
+    EXPECT_EQ(control.transferFile(), QString());
     ASSERT_TRUE(waitFarEnd(10000));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(readFile(farDir() + QStringLiteral("/p%1.bin").arg(i)) == data[i]);
