@@ -83,3 +83,8 @@ QString ProgramLocations::sharedFilesDirectory()
     }
     return QDir::cleanPath(exeDir + "/../share/zelmor");
 }
+
+QString ProgramLocations::applicationDataDirectory()
+{
+    return ApplicationDataDirectory.isEmpty() ? dataDirectory() : ApplicationDataDirectory;
+}

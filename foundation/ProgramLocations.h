@@ -20,6 +20,9 @@ public:
     static QString configDirectory();
     static QString stateDirectory();
     static QString sharedFilesDirectory();
+    // ApplicationDataDirectory once start-up set it, else dataDirectory(): the base of the
+    // Config, Sessions, Scripts and Log Files folders.
+    static QString applicationDataDirectory();
 
     // Creates path and its missing parents; every folder it creates gets mode 0700.
     static bool ensureDirectory(const QString &path);

@@ -114,8 +114,9 @@ TEST_F(SerialFixture, RefusedSettingsPortsAndModes)
     };
     for (const Case &k : cases) {
         EXPECT_EQ(c.setSettings(k.text), k.ok) << k.text;
-        if (!k.ok)
+        if (!k.ok) {
             EXPECT_EQ(c.lastError(), SerialControl::InvalidSettings) << k.text;
+        }
     }
     EXPECT_FALSE(c.setHandshaking(8));
 
@@ -195,8 +196,9 @@ TEST(SerialPortMapping, DefaultNumbersAndMappings)
     };
     for (const Case &k : cases) {
         EXPECT_EQ(SerialPortMap::defaultNumber(k.device), k.number) << k.device;
-        if (k.number)
+        if (k.number) {
             EXPECT_EQ(SerialPortMap::devicePath(k.number), k.device);
+        }
     }
     SerialPortMap::setMappings({{1, "/tmp/link"}});
     EXPECT_EQ(SerialPortMap::devicePath(1), "/tmp/link");

@@ -1,0 +1,118 @@
+// Converts 64 MiB of random bytes to hexadecimal (grouped), decimal and binary, and times
+// xxd / od on the same file in the same run.
+#include "dvConverter2/ByteEngines.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace dvConverter2;
+
+namespace {
+
+double runPeer(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double best(int runs, const std::function<double()> &f)
+{
+    double b = 1e100;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, f());
+    return b;
+}
+
+long peakKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qsizetype size = qsizetype(qEnvironmentVariableIntValue("BENCH_MIB") > 0
+                                         ? qEnvironmentVariableIntValue("BENCH_MIB")
+                                         : 64) << 20;
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/random.bin";
+    {
+        QByteArray data(size, Qt::Uninitialized);
+        QRandomGenerator64 rng(12345);
+        rng.fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != size)
+            return 1;
+    }
+
+    struct Job {
+        const char *name;
+        ByteEngineOptions options;
+        QString peer;
+        QStringList peerArgs;
+        double target;
+    };
+    ByteEngineOptions hex;
+    hex.code = cmAscii2Hex;
+    hex.groupBytes = 2;
+    hex.delimiter = " ";
+    ByteEngineOptions dec;
+    dec.code = cmAscii2Dec;
+    dec.delimiter = " ";
+    ByteEngineOptions bin;
+    bin.code = cmAscii2Bin;
+    bin.delimiter = " ";
+    const Job jobs[] = {
+        {"dvConverter2.hex", hex, "xxd", {"-p", path}, 10},
+        {"dvConverter2.dec", dec, "od", {"-An", "-tu1", "-v", path}, 1},
+        {"dvConverter2.bin", bin, "xxd", {"-b", path}, 1},
+    };
+
+    long worstExtraKiB = 0;
+    qsizetype worstNeedKiB = 0;
+    for (const Job &job : jobs) {
+        qsizetype outSize = 0;
+        const double ours = best(2, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return 1e100;
+            // The file is mapped, as a reader of a large capture would.
+            uchar *mapped = f.map(0, f.size());
+            if (!mapped)
+                return 1e100;
+            const QByteArray in = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
+                                                          f.size());
+            const QByteArray out = ConvertBytes(job.options, in);
+            outSize = out.size();
+            return clock.nsecsElapsed() / 1e9;
+        });
+        const double peer = best(2, [&] { return runPeer(job.peer, job.peerArgs); });
+        std::printf("bench: %s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", job.name,
+                    ours, peer, peer > 0 ? peer / ours : 0.0, job.target);
+        worstNeedKiB = std::max(worstNeedKiB, (size + outSize) / 1024);
+        worstExtraKiB = std::max(worstExtraKiB, peakKiB());
+    }
+    // Peak resident memory of the whole run against the largest input + output it held.
+    std::printf("bench: dvConverter2.memory ours=%ld peer=%lld unit=KiB ratio=%.2f target=1\n",
+                worstExtraKiB, static_cast<long long>(worstNeedKiB),
+                double(worstNeedKiB) / double(worstExtraKiB));
+    return 0;
+}

@@ -1,0 +1,259 @@
+#include "dvConverter2/ByteEngines.h"
+#include "dvConverter2/NotationTables.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace dvConverter2 {
+
+namespace {
+
+enum class Frame { Value, Hex, Name };
+
+struct Token {
+    const QByteArray *text;
+    int width;
+    Frame frame;
+};
+
+Token tokenFor(const NotationTables &t, int code, int b)
+{
+    const bool control = b < 32;
+    switch (code) {
+    case cmAscii2Hex:
+        return {&t.hex[b], 2, Frame::Value};
+    case cmAscii2Dec:
+        return {&t.decimal[b], 2, Frame::Value};
+    case cmAscii2Oct:
+        return {&t.octal[b], 2, Frame::Value};
+    case cmAscii2Bin:
+        return {&t.binary[b], 8, Frame::Value};
+    case cmAscii2AsciiCC:
+        return control ? Token {&t.controlName[b], 1, Frame::Name}
+                       : Token {&t.character[b], 1, Frame::Value};
+    case cmAscii2HexCC:
+        return control ? Token {&t.controlName[b], 1, Frame::Name}
+                       : Token {&t.hex[b], 2, Frame::Value};
+    case cmAscii2AsciiHexMix:
+        return (b >= 32 && b <= 127) ? Token {&t.character[b], 1, Frame::Value}
+                                     : Token {&t.hex[b], 2, Frame::Hex};
+    default: // cmAscii2AsciiHexMixCC
+        if (control)
+            return {&t.controlName[b], 1, Frame::Name};
+        return b <= 127 ? Token {&t.character[b], 1, Frame::Value}
+                        : Token {&t.hex[b], 2, Frame::Hex};
+    }
+}
+
+// The four pieces a byte can write, by its place in its group.
+enum Role { Alone = 0, First = 1, Middle = 2, Last = 3 };
+
+// Every piece kept in a fixed slot so the hot loop copies a constant size and steps by
+// the piece's real length.
+constexpr int kSlot = 16;
+
+struct PieceTable {
+    alignas(16) char text[4][256][kSlot];
+    quint8 length[4][256];
+    bool fits = true;
+    std::array<QByteArray, 256> pieces[4];
+};
+
+// Output of many megabytes is written once, front to back: large pages spare the system
+// most of the page faults of first touch.
+void adviseLargeBuffer(char *data, qsizetype size)
+{
+    constexpr qsizetype kHuge = qsizetype(2) << 20;
+    if (size < 4 * kHuge)
+        return;
+    const auto begin = (quintptr(data) + kHuge - 1) & ~quintptr(kHuge - 1);
+    const auto end = (quintptr(data) + quintptr(size)) & ~quintptr(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Every pair of bytes and its text (at most 8 bytes); the length's top bit marks a pair
+// holding a line end.
+struct PairTable {
+    quint64 text[65536];
+    quint8 length[65536];
+};
+constexpr qsizetype kPairThreshold = qsizetype(1) << 20;
+
+} // namespace
+
+QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
+{
+    const NotationTables &t = NotationTables::instance();
+    const qsizetype n = data.size();
+    if (n == 0)
+        return QByteArray();
+    const char *in = data.constData();
+    const int g = o.groupBytes < 2 ? 1 : o.groupBytes;
+    const bool numberGroups = g >= 2 && (o.code == cmAscii2Dec || o.code == cmAscii2Oct);
+
+    const QByteArray *prefixOf[3] = {&o.prefix, &o.hexPrefix, &o.controlCodePrefix};
+    const QByteArray *suffixOf[3] = {&o.suffix, &o.hexSuffix, &o.controlCodeSuffix};
+
+    if (numberGroups) {
+        // Groups read as one number: written when the group ends, framed by the first
+        // byte's prefix and the last byte's suffix.
+        QByteArray out;
+        out.reserve(n * 4 + 16);
+        const int radix = o.code == cmAscii2Dec ? 10 : 8;
+        quint64 value = 0;
+        static const QByteArray none;
+        for (qsizetype i = 0; i < n; ++i) {
+            const int b = quint8(in[i]);
+            const Token tok = tokenFor(t, o.code, b);
+            if (i % g == 0) {
+                out += *prefixOf[int(tok.frame)];
+                value = 0;
+            }
+            value = value * 256 + quint64(b);
+            if ((i + 1) % g == 0 || i + 1 == n) {
+                const QByteArray number = groupNumberText(value, radix);
+                if (o.forceLeadingZeros)
+                    ZeroFill(out, none, number, none, 2);
+                else
+                    out += number;
+                out += *suffixOf[int(tok.frame)];
+                out += o.delimiter;
+            }
+            if (!o.excludeAsciiLF && (b == '\r' || b == '\n'))
+                appendLineBreak(out, in, n, i);
+        }
+        return out;
+    }
+
+    // Build this call's pieces once; the loop below only copies them.
+    auto table = std::make_unique<PieceTable>();
+    int longest = 0;
+    for (int b = 0; b < 256; ++b) {
+        const Token tok = tokenFor(t, o.code, b);
+        QByteArray token;
+        if (o.forceLeadingZeros && tok.text->size() < tok.width)
+            token = QByteArray(tok.width - tok.text->size(), '0') + *tok.text;
+        else
+            token = *tok.text;
+        const QByteArray &pre = *prefixOf[int(tok.frame)];
+        const QByteArray &suf = *suffixOf[int(tok.frame)];
+        table->pieces[Alone][b] = pre + token + suf + o.delimiter;
+        table->pieces[First][b] = pre + token;
+        table->pieces[Middle][b] = token;
+        table->pieces[Last][b] = token + suf + o.delimiter;
+        for (int r = 0; r < 4; ++r) {
+            const QByteArray &p = table->pieces[r][b];
+            longest = qMax(longest, int(p.size()));
+            if (p.size() < kSlot) {
+                std::memset(table->text[r][b], 0, kSlot);
+                std::memcpy(table->text[r][b], p.constData(), size_t(p.size()));
+                table->length[r][b] = quint8(p.size());
+            } else {
+                table->fits = false;
+            }
+        }
+    }
+
+    // Largest output: every byte its longest piece and two line-break bytes, plus the
+    // slack the fixed-size copies write past the end.
+    QByteArray out;
+    const qsizetype bound = n * (qsizetype(longest) + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
+    out.resize(bound);
+    adviseLargeBuffer(out.data(), bound);
+    char *w = out.data();
+
+    const bool breaks = !o.excludeAsciiLF;
+    auto lineBreak = [&](quint8 b, qsizetype i) {
+        if (b == '\n') {
+            if (i > 0 && in[i - 1] == '\r')
+                *w++ = '\r';
+            *w++ = '\n';
+        } else if (i + 1 == n || in[i + 1] != '\n') {
+            *w++ = '\r';
+        }
+    };
+
+    qsizetype start = 0;
+    if (table->fits && g <= 2 && n >= kPairThreshold) {
+        // Large blocks without groups or in groups of two go two bytes a step, through a
+        // table of every byte pair's text. Pairs holding a line end take the single path.
+        const Role r0 = g == 1 ? Alone : First;
+        const Role r1 = g == 1 ? Alone : Last;
+        bool pairsFit = true;
+        for (int b = 0; b < 256 && pairsFit; ++b)
+            pairsFit = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
+        if (pairsFit) {
+            auto pairs = std::make_unique<PairTable>();
+            for (int b0 = 0; b0 < 256; ++b0) {
+                for (int b1 = 0; b1 < 256; ++b1) {
+                    const int index = b0 | (b1 << 8); // the two bytes as read from memory
+                    char text[8] = {};
+                    const int l0 = table->length[r0][b0];
+                    std::memcpy(text, table->text[r0][b0], 4);
+                    std::memcpy(text + l0, table->text[r1][b1], 4);
+                    std::memcpy(&pairs->text[index], text, 8);
+                    const bool lineEnd = breaks && (b0 == '\n' || b0 == '\r' || b1 == '\n' || b1 == '\r');
+                    pairs->length[index] = quint8(l0 + table->length[r1][b1]) | (lineEnd ? 0x80 : 0);
+                }
+            }
+            const qsizetype pairEnd = (n - 1) & ~qsizetype(1); // the last byte stays for the loop below
+            for (qsizetype i = 0; i < pairEnd; i += 2) {
+                quint16 index;
+                std::memcpy(&index, in + i, 2);
+                const quint8 len = pairs->length[index];
+                if (!(len & 0x80)) {
+                    std::memcpy(w, &pairs->text[index], 8);
+                    w += len;
+                    continue;
+                }
+                for (qsizetype j = i; j < i + 2; ++j) {
+                    const quint8 b = quint8(in[j]);
+                    const Role r = j == i ? r0 : r1;
+                    std::memcpy(w, table->text[r][b], kSlot);
+                    w += table->length[r][b];
+                    if (b == '\n' || b == '\r')
+                        lineBreak(b, j);
+                }
+            }
+            start = pairEnd;
+        }
+    }
+
+    if (table->fits) {
+        // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
+        // data's last byte closes its group early.
+        Role pattern[4];
+        for (int k = 0; k < g; ++k)
+            pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
+        int k = int(start % g);
+        for (qsizetype i = start; i < n; ++i) {
+            const quint8 b = quint8(in[i]);
+            Role r = pattern[k];
+            if (i + 1 == n)
+                r = (k == 0) ? Alone : Last;
+            std::memcpy(w, table->text[r][b], kSlot);
+            w += table->length[r][b];
+            if (++k == g)
+                k = 0;
+            if (breaks && (b == '\n' || b == '\r'))
+                lineBreak(b, i);
+        }
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const quint8 b = quint8(in[i]);
+            const bool first = i % g == 0;
+            const bool last = (i + 1) % g == 0 || i + 1 == n;
+            const Role r = first ? (last ? Alone : First) : (last ? Last : Middle);
+            const QByteArray &p = table->pieces[r][b];
+            std::memcpy(w, p.constData(), size_t(p.size()));
+            w += p.size();
+            if (breaks && (b == '\n' || b == '\r'))
+                lineBreak(b, i);
+        }
+    }
+    out.resize(w - out.constData());
+    return out;
+}
+
+} // namespace dvConverter2

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <array>
+
+namespace dvConverter2 {
+
+// The six notation tables, indexed by byte value, built once and never changed.
+struct NotationTables {
+    std::array<QByteArray, 256> hex;       // upper case, no leading zeros
+    std::array<QByteArray, 256> decimal;
+    std::array<QByteArray, 256> octal;
+    std::array<QByteArray, 256> binary;    // always 8 digits
+    std::array<QByteArray, 256> character; // the byte itself; empty for 0
+    std::array<QByteArray, 256> controlName; // names of 0..31, empty above
+
+    static const NotationTables &instance();
+
+private:
+    NotationTables();
+};
+
+// Field padding: n = width - text length (prefix and suffix never count).
+// ZeroFill: prefix, n zeros, text, suffix.  PadLeft: n spaces, prefix, text, suffix.
+// PadRight: prefix, text, suffix, n spaces.
+void ZeroFill(QByteArray &out, const QByteArray &prefix, const QByteArray &text,
+              const QByteArray &suffix, int width);
+void PadLeft(QByteArray &out, const QByteArray &prefix, const QByteArray &text,
+             const QByteArray &suffix, int width);
+void PadRight(QByteArray &out, const QByteArray &prefix, const QByteArray &text,
+              const QByteArray &suffix, int width);
+
+// The line break that follows byte i of data unless line feeds are excluded:
+// LF gives CR LF after a CR and LF alone otherwise; a CR not followed by LF gives CR.
+inline void appendLineBreak(QByteArray &out, const char *data, qsizetype n, qsizetype i)
+{
+    const char b = data[i];
+    if (b == '\n') {
+        if (i > 0 && data[i - 1] == '\r')
+            out.append("\r\n", 2);
+        else
+            out.append('\n');
+    } else if (b == '\r' && (i + 1 == n || data[i + 1] != '\n')) {
+        out.append('\r');
+    }
+}
+
+// A group's bytes read as one unsigned number, first byte most significant, written in
+// radix 10 or 8.
+QByteArray groupNumberText(quint64 value, int radix);
+
+} // namespace dvConverter2

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/automation/DispatchObject.h" // Variant, with ObjectRef complete
+
+#include <QString>
+
+#include <cstdint>
+
+// Key-press filters for text boxes (the handler replaces the key by the result; 0 drops
+// it) and conversions between booleans and check-box values.
+
+// Digits, Backspace (8) and the characters of extra (letter case counts).
+std::int16_t FilterNumericKey(std::int16_t KeyAscii, const QString &extra);
+// Letters, digits, blank and "-()&[]_", Backspace (8), the control codes 22, 23 and 24,
+// and the characters of extra.
+std::int16_t FilterNameKey(std::int16_t KeyAscii, const QString &extra);
+
+// 1 (checked) for exactly the boolean true value (-1 as a number), else 0.
+std::int16_t BooleanToCheckValue(const automation::Variant &value);
+// False for 0; true for checked (1), grayed (2) and any other value.
+bool CheckValueToBoolean(std::int16_t value);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/automation/ObjectRef.h"
+#include "platform/automation/Variant.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace automation {
+
+class Enumerator;
+
+// The identifier of a member, found once by name and then used for every call.
+using DispId = std::int32_t;
+constexpr DispId DispIdUnknown = -1;
+// The default member (obj, obj(1), obj = x) has this identifier.
+constexpr DispId DispIdValue = 0;
+
+// What a call asks of a member. Scripts ask Method | PropertyGet for "obj.x" and
+// "obj.x(1)" and let the object decide.
+enum InvokeFlag {
+    InvokeMethod = 1,
+    InvokePropertyGet = 2,
+    InvokePropertyPut = 4,    // Let: obj.x = value
+    InvokePropertyPutRef = 8, // Set: Set obj.x = object
+};
+
+// The arguments of a call, in source order. Optional arguments left out are
+// Variant::missing(). The callee may assign to an argument: a caller that passed a
+// variable by reference copies the argument back into it after the call (by-reference
+// arguments); the caller marks such arguments with Variant::setByRefArgument(). For a put,
+// the new value is the last element.
+using Arguments = std::span<Variant>;
+
+// An object that scripts and the program call by member name (names compared without
+// regard to case). Reference counted: hold it in ObjectRef (or a Variant); it is released
+// deterministically when the last reference goes (see RefCountedObject::lastReleased).
+// Classes with a fixed set of members derive from DispatchClass (DispatchClass.h) and
+// list them in a MemberTable instead of implementing this by hand.
+class DispatchObject : public RefCountedObject
+{
+public:
+    // The class name TypeName() reports.
+    virtual QString className() const = 0;
+    // The identifier of a member, DispIdUnknown when the object has none of that name.
+    // The empty name is the default member (DispIdValue) when the object has one.
+    virtual DispId memberId(QStringView name) const = 0;
+    // Calls a member. Raises AutomationError: 438 for an identifier or a kind of call
+    // the member does not support, 450 for a wrong argument count, or any error of the
+    // member itself.
+    virtual Variant invoke(DispId id, int flags, Arguments args) = 0;
+    // For Each over this object; the default raises 438 (not a collection).
+    virtual std::unique_ptr<Enumerator> newEnum();
+
+    // The identifier of name; raises 438 when there is none.
+    DispId requireMemberId(QStringView name) const;
+
+    // Calls by name (each raises 438 for an unknown name).
+    Variant get(QStringView name, Arguments args = {});
+    Variant get(QStringView name, std::initializer_list<Variant> args);
+    Variant call(QStringView name, Arguments args = {});
+    Variant call(QStringView name, std::initializer_list<Variant> args);
+    void let(QStringView name, const Variant &value);
+    void set(QStringView name, const Variant &value);
+
+protected:
+    ~DispatchObject() override;
+};
+
+inline ObjectRef::ObjectRef(DispatchObject *object) noexcept : m_object(object)
+{
+    if (m_object)
+        m_object->addRef();
+}
+
+inline DispatchObject *ObjectRef::get() const noexcept
+{
+    return static_cast<DispatchObject *>(m_object);
+}
+
+} // namespace automation

@@ -1,0 +1,145 @@
+#include "platform/bars/CommandBand.h"
+
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+
+#include <QCursor>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+CommandBand::CommandBand(CommandBar *bar, const QString &name, Kind kind, const QString &caption)
+    : QObject(bar)
+    , m_bar(bar)
+    , m_name(name)
+    , m_kind(kind)
+    , m_caption(caption)
+    , m_tools(this)
+{
+    QMainWindow *window = bar->window();
+    switch (kind) {
+    case MenuBar:
+        m_menuBar = new QMenuBar(window);
+        window->setMenuBar(m_menuBar);
+        break;
+    case Toolbar:
+        m_toolBar = new QToolBar(caption.isEmpty() ? name : caption, window);
+        m_toolBar->setObjectName(name);
+        window->addToolBar(Qt::TopToolBarArea, m_toolBar);
+        break;
+    case Popup:
+        m_menu = new QMenu(caption, window);
+        m_menu->setObjectName(name);
+        break;
+    case StatusBar:
+        m_statusBar = new QStatusBar(window);
+        m_statusTools = new QToolBar(m_statusBar);
+        m_statusBar->addPermanentWidget(m_statusTools, 1);
+        window->setStatusBar(m_statusBar);
+        break;
+    }
+}
+
+CommandBand::~CommandBand()
+{
+    m_tools.clear();
+    // The widgets belong to the window; a band removed while it lives takes them along.
+    delete m_menu;
+}
+
+QWidget *CommandBand::widget() const
+{
+    if (m_menu)
+        return m_menu;
+    if (m_toolBar)
+        return m_toolBar;
+    if (m_menuBar)
+        return m_menuBar;
+    return m_statusBar;
+}
+
+int CommandBand::dockingArea() const
+{
+    if (!m_toolBar)
+        return m_dockingArea;
+    if (m_toolBar->isFloating())
+        return DockFloat;
+    switch (m_bar->window()->toolBarArea(m_toolBar)) {
+    case Qt::TopToolBarArea: return DockTop;
+    case Qt::BottomToolBarArea: return DockBottom;
+    case Qt::LeftToolBarArea: return DockLeft;
+    case Qt::RightToolBarArea: return DockRight;
+    default: return m_dockingArea;
+    }
+}
+
+void CommandBand::setDockingArea(int area)
+{
+    m_dockingArea = area;
+    if (!m_toolBar)
+        return;
+    Qt::ToolBarArea qtArea = Qt::TopToolBarArea;
+    if (area == DockBottom)
+        qtArea = Qt::BottomToolBarArea;
+    else if (area == DockLeft)
+        qtArea = Qt::LeftToolBarArea;
+    else if (area == DockRight)
+        qtArea = Qt::RightToolBarArea;
+    if (m_bar->window()->toolBarArea(m_toolBar) != qtArea)
+        m_bar->window()->addToolBar(qtArea, m_toolBar);
+}
+
+bool CommandBand::visible() const
+{
+    if (QWidget *w = widget(); w && m_kind != Popup)
+        return !w->isHidden();
+    return m_visible;
+}
+
+void CommandBand::setVisible(bool on)
+{
+    m_visible = on;
+    if (m_kind != Popup) {
+        if (QWidget *w = widget())
+            w->setVisible(on);
+    }
+}
+
+void CommandBand::popup()
+{
+    if (m_menu)
+        m_menu->popup(QCursor::pos());
+}
+
+void CommandBand::toolAdded(CommandTool *tool)
+{
+    m_bar->wireTool(tool);
+    refresh();
+}
+
+void CommandBand::refresh()
+{
+    QWidget *container = nullptr;
+    if (m_menu)
+        container = m_menu;
+    else if (m_toolBar)
+        container = m_toolBar;
+    else if (m_menuBar)
+        container = m_menuBar;
+    else
+        container = m_statusTools;
+    const auto old = container->actions();
+    for (QAction *a : old)
+        container->removeAction(a);
+    for (int i = 0; i < m_tools.count(); ++i) {
+        CommandTool *tool = m_tools.item(i);
+        QAction *action = tool->action();
+        if (!tool->subBand().isEmpty()) {
+            if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu())
+                action->setMenu(sub->menu());
+        }
+        container->addAction(action);
+    }
+}

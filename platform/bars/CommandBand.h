@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/bars/CommandTools.h"
+
+#include <QObject>
+#include <QString>
+
+class CommandBar;
+class CommandTool;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class QWidget;
+
+// A band of the command bar: the main menu, a toolbar, a pop-up menu or the status bar.
+//
+// Toolbars dock at the top (docking area 0) or the bottom (1) of the window. Qt places
+// toolbars in rows ("lines") of a toolbar area and packs each row from the left, so:
+//   - the docking area maps to Qt::TopToolBarArea / Qt::BottomToolBarArea; a toolbar the
+//     user drags to another area reports that area (2 left, 3 right, 4 floating);
+//   - the dock line is the row within the area: rows are separated by toolbar breaks;
+//   - the docking offset (pixels from the start of the row) orders the toolbars within
+//     their row; Qt cannot leave gaps, so it is kept as set and reported as set.
+// Rows and order are applied by CommandBar::recalcLayout().
+class CommandBand : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { MenuBar, Toolbar, Popup, StatusBar };
+    enum DockingArea { DockTop = 0, DockBottom = 1, DockLeft = 2, DockRight = 3, DockFloat = 4 };
+
+    CommandBand(CommandBar *bar, const QString &name, Kind kind, const QString &caption);
+    ~CommandBand() override;
+
+    CommandBar *bar() const { return m_bar; }
+    QString name() const { return m_name; }
+    Kind kind() const { return m_kind; }
+    QString caption() const { return m_caption; }
+    CommandTools &tools() { return m_tools; }
+    const CommandTools &tools() const { return m_tools; }
+    // Shorthand for tools().item(key).
+    CommandTool *tool(const QString &key) const { return m_tools.item(key); }
+
+    int dockingArea() const;
+    void setDockingArea(int area);
+    int dockingOffset() const { return m_dockingOffset; }
+    void setDockingOffset(int offset) { m_dockingOffset = offset; }
+    int dockLine() const { return m_dockLine; }
+    void setDockLine(int line) { m_dockLine = line; }
+    bool visible() const;
+    void setVisible(bool on);
+
+    // Shows a pop-up band as a menu at the mouse position (returns at once).
+    void popup();
+    // Rebuilds what the band shows after its tools were replaced.
+    void refresh();
+
+    // The Qt widgets behind the band (by kind; the others are nullptr).
+    QMenu *menu() const { return m_menu; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    QMenuBar *menuBar() const { return m_menuBar; }
+    QStatusBar *statusBar() const { return m_statusBar; }
+    QWidget *widget() const;
+
+private:
+    friend class CommandTools;
+    void toolAdded(CommandTool *tool);
+
+    CommandBar *m_bar;
+    QString m_name;
+    Kind m_kind;
+    QString m_caption;
+    CommandTools m_tools;
+    int m_dockingArea = DockTop;
+    int m_dockingOffset = 0;
+    int m_dockLine = 0;
+    bool m_visible = true;
+    QMenu *m_menu = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QToolBar *m_statusTools = nullptr;
+};

@@ -1,0 +1,158 @@
+#include "platform/bars/CommandBar.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandTool.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+
+using automation::AutomationError;
+
+CommandBar::CommandBar(QMainWindow *window)
+    : QObject(window)
+    , m_window(window)
+    , m_font(QApplication::font())
+{
+    qRegisterMetaType<CommandTool *>();
+    window->installEventFilter(this);
+}
+
+CommandBar::~CommandBar()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+CommandBand *CommandBar::addBand(const QString &name, int kind, const QString &caption)
+{
+    if (findBand(name))
+        throw AutomationError(automation::Errors::InvalidProcedureCall,
+                              QStringLiteral("Band \"%1\" exists already").arg(name));
+    m_bands.push_back(std::make_unique<CommandBand>(this, name, CommandBand::Kind(kind), caption));
+    CommandBand *band = m_bands.back().get();
+    applyFont();
+    return band;
+}
+
+CommandBand *CommandBar::findBand(const QString &name) const
+{
+    for (const auto &band : m_bands) {
+        if (band->name().compare(name, Qt::CaseInsensitive) == 0)
+            return band.get();
+    }
+    return nullptr;
+}
+
+CommandBand *CommandBar::band(const QString &name) const
+{
+    if (CommandBand *b = findBand(name))
+        return b;
+    throw AutomationError(automation::Errors::InvalidProcedureCall,
+                          QStringLiteral("Band \"%1\" not found").arg(name));
+}
+
+CommandBand *CommandBar::bandAt(int position) const
+{
+    if (position < 0 || position >= bandCount())
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    return m_bands[size_t(position)].get();
+}
+
+CommandTool *CommandBar::tool(const QString &bandName, const QString &key) const
+{
+    return band(bandName)->tool(key);
+}
+
+void CommandBar::wireTool(CommandTool *tool)
+{
+    connect(tool, &CommandTool::clicked, this, &CommandBar::toolClicked, Qt::UniqueConnection);
+    connect(tool, &CommandTool::comboChosen, this, &CommandBar::comboChosen, Qt::UniqueConnection);
+}
+
+void CommandBar::recalcLayout()
+{
+    // Toolbars of each docked area, row by row and, within a row, by offset; bands keep
+    // their order of creation where line and offset are equal.
+    for (int area : {int(CommandBand::DockTop), int(CommandBand::DockBottom)}) {
+        std::vector<CommandBand *> row;
+        for (const auto &band : m_bands) {
+            if (band->toolBar() && !band->toolBar()->isFloating() && band->dockingArea() == area)
+                row.push_back(band.get());
+        }
+        std::stable_sort(row.begin(), row.end(), [](CommandBand *a, CommandBand *b) {
+            if (a->dockLine() != b->dockLine())
+                return a->dockLine() < b->dockLine();
+            return a->dockingOffset() < b->dockingOffset();
+        });
+        const Qt::ToolBarArea qtArea = area == CommandBand::DockTop ? Qt::TopToolBarArea
+                                                                    : Qt::BottomToolBarArea;
+        for (CommandBand *band : row)
+            m_window->removeToolBarBreak(band->toolBar());
+        bool first = true;
+        int line = 0;
+        for (CommandBand *band : row) {
+            const bool wasHidden = band->toolBar()->isHidden();
+            if (!first && band->dockLine() != line)
+                m_window->addToolBarBreak(qtArea);
+            m_window->addToolBar(qtArea, band->toolBar());
+            band->toolBar()->setHidden(wasHidden);
+            line = band->dockLine();
+            first = false;
+        }
+    }
+    if (m_window->layout())
+        m_window->layout()->activate();
+    emit layoutChanged();
+}
+
+void CommandBar::repaint()
+{
+    m_window->update();
+}
+
+QWidget *CommandBar::clientControl() const
+{
+    return m_window->centralWidget();
+}
+
+void CommandBar::setClientControl(QWidget *widget)
+{
+    m_window->setCentralWidget(widget);
+}
+
+void CommandBar::setFont(const QFont &font)
+{
+    m_font = font;
+    applyFont();
+}
+
+void CommandBar::setMenuFontSelector(int selector)
+{
+    m_menuFontSelector = selector;
+    applyFont();
+}
+
+void CommandBar::applyFont()
+{
+    const QFont font = m_menuFontSelector == 0 ? QApplication::font("QMenu") : m_font;
+    for (const auto &band : m_bands) {
+        if (QWidget *w = band->widget())
+            w->setFont(font);
+    }
+}
+
+bool CommandBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        emit windowClosing();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CommandBand;
+class CommandTool;
+class QMainWindow;
+class QWidget;
+
+// The menus, toolbars, pop-up menus and status bar of one window as keyed bands of keyed
+// tools. A band is found by name and a tool by its key within a band (both ignoring
+// case); a name or key the bar does not hold raises automation::AutomationError, which
+// the callers catch. A clicked tool's key is the command its window dispatches.
+class CommandBar : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommandBar(QMainWindow *window);
+    ~CommandBar() override;
+
+    QMainWindow *window() const { return m_window; }
+
+    // Adds a band; its name must be new.
+    CommandBand *addBand(const QString &name, int kind, const QString &caption = QString());
+    CommandBand *band(const QString &name) const;      // raises when missing
+    CommandBand *findBand(const QString &name) const;  // nullptr when missing
+    int bandCount() const { return int(m_bands.size()); }
+    CommandBand *bandAt(int position) const;
+
+    // Shorthand for band(bandName)->tool(key).
+    CommandTool *tool(const QString &bandName, const QString &key) const;
+
+    // Places the toolbars by docking area, dock line and offset and lays the window out
+    // again after bands or tools changed; emits layoutChanged().
+    void recalcLayout();
+    void repaint();
+
+    // The widget the bars keep sized to the area inside them (the window's central widget).
+    QWidget *clientControl() const;
+    void setClientControl(QWidget *widget);
+
+    // The font of menus and toolbars. With the system font selected (selector 0) the bars
+    // use the application's font instead of the one set here (selector 1).
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
+    int menuFontSelector() const { return m_menuFontSelector; }
+    void setMenuFontSelector(int selector);
+
+signals:
+    void toolClicked(CommandTool *tool);
+    void comboChosen(CommandTool *tool);
+    void layoutChanged();
+    void windowClosing();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class CommandBand;
+    void applyFont();
+    void wireTool(CommandTool *tool);
+
+    QMainWindow *m_window;
+    std::vector<std::unique_ptr<CommandBand>> m_bands;
+    QFont m_font;
+    int m_menuFontSelector = 0;
+};

@@ -1,0 +1,308 @@
+#include "platform/bars/CommandTool.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandBand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QWidgetAction>
+
+using automation::AutomationError;
+
+CommandTool::CommandTool() = default;
+
+CommandTool::~CommandTool()
+{
+    // A hosted widget belongs to its caller: it leaves before the holder goes.
+    if (m_hosted && m_holder && m_hosted->parent() == m_holder)
+        m_hosted->setParent(nullptr);
+    // The widget action owns the combo box and the holder.
+    delete m_action;
+}
+
+std::unique_ptr<CommandTool> CommandTool::create()
+{
+    return std::unique_ptr<CommandTool>(new CommandTool);
+}
+
+void CommandTool::copyFrom(const CommandTool &other)
+{
+    m_identifier = other.m_identifier;
+    m_key = other.m_key;
+    m_category = other.m_category;
+    m_tag = other.m_tag;
+    m_width = other.m_width;
+    m_editable = other.m_editable;
+    m_subBand = other.m_subBand;
+    setType(other.m_type);
+    setCaption(other.m_caption);
+    setToolTip(other.m_toolTip);
+    setDescription(other.m_description);
+    setEnabled(other.m_enabled);
+    m_checkable = other.m_checkable;
+    setChecked(other.m_checked);
+    setVisible(other.m_visible);
+    for (auto it = other.m_pictures.cbegin(); it != other.m_pictures.cend(); ++it)
+        setPicture(it.key(), it.value());
+    if (m_type == ComboBox && other.m_combo) {
+        clearList();
+        for (int i = 0; i < other.listCount(); ++i)
+            addItem(other.listText(i), other.itemData(i));
+        setListIndex(other.listIndex());
+        setText(other.text());
+    }
+    if (m_type == HostedControl)
+        setHostedControl(other.m_hosted);
+}
+
+QAction *CommandTool::action()
+{
+    if (!m_action)
+        rebuildAction();
+    return m_action;
+}
+
+void CommandTool::rebuildAction()
+{
+    if (m_hosted && m_holder && m_hosted->parent() == m_holder)
+        m_hosted->setParent(nullptr);
+    delete m_action; // takes a combo box or holder with it
+    m_action = nullptr;
+    m_combo = nullptr;
+    m_holder = nullptr;
+    if (m_type == ComboBox) {
+        auto *wa = new QWidgetAction(this);
+        m_combo = new QComboBox;
+        m_combo->setEditable(m_editable);
+        m_combo->setInsertPolicy(QComboBox::NoInsert);
+        if (m_width > 0)
+            m_combo->setFixedWidth(m_width);
+        connect(m_combo, &QComboBox::activated, this, [this](int) { emit comboChosen(this); });
+        wa->setDefaultWidget(m_combo);
+        m_action = wa;
+    } else if (m_type == HostedControl) {
+        auto *wa = new QWidgetAction(this);
+        m_holder = new QWidget;
+        auto *layout = new QHBoxLayout(m_holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (m_hosted)
+            layout->addWidget(m_hosted);
+        wa->setDefaultWidget(m_holder);
+        m_action = wa;
+    } else {
+        m_action = new QAction(this);
+        m_action->setSeparator(m_type == Separator);
+        connect(m_action, &QAction::triggered, this, [this]() { emit clicked(this); });
+    }
+    applyToAction();
+    if (m_band)
+        m_band->refresh();
+}
+
+void CommandTool::applyToAction()
+{
+    if (!m_action)
+        return;
+    m_action->setText(m_caption);
+    m_action->setToolTip(m_toolTip.isEmpty() ? m_caption : m_toolTip);
+    m_action->setStatusTip(m_description);
+    m_action->setEnabled(m_enabled);
+    m_action->setCheckable(m_checkable);
+    m_action->setChecked(m_checked);
+    m_action->setVisible(m_visible);
+    m_action->setIcon(m_pictures.value(0));
+    if (m_combo)
+        m_combo->setToolTip(m_toolTip);
+}
+
+void CommandTool::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    applyToAction();
+}
+
+void CommandTool::setToolTip(const QString &text)
+{
+    m_toolTip = text;
+    applyToAction();
+}
+
+void CommandTool::setDescription(const QString &text)
+{
+    m_description = text;
+    applyToAction();
+}
+
+void CommandTool::setEnabled(bool on)
+{
+    m_enabled = on;
+    applyToAction();
+}
+
+void CommandTool::setChecked(bool on)
+{
+    m_checked = on;
+    if (on)
+        m_checkable = true;
+    applyToAction();
+}
+
+void CommandTool::setVisible(bool on)
+{
+    m_visible = on;
+    applyToAction();
+}
+
+void CommandTool::setType(int type)
+{
+    if (type != Button && type != ComboBox && type != Separator && type != HostedControl)
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    if (type == m_type)
+        return;
+    m_type = type;
+    if (m_action)
+        rebuildAction();
+}
+
+void CommandTool::setPicture(int slot, const QIcon &icon)
+{
+    m_pictures.insert(slot, icon);
+    applyToAction();
+}
+
+void CommandTool::setHostedControl(QWidget *widget)
+{
+    if (m_hosted && m_hosted != widget && m_hosted->parent() == m_holder) {
+        m_hosted->hide();
+        m_hosted->setParent(nullptr);
+    }
+    m_hosted = widget;
+    if (widget && m_holder)
+        m_holder->layout()->addWidget(widget);
+}
+
+void CommandTool::setWidth(int pixels)
+{
+    m_width = pixels;
+    QWidget *w = m_combo ? static_cast<QWidget *>(m_combo) : m_holder.data();
+    if (w) {
+        if (pixels > 0) {
+            w->setFixedWidth(pixels);
+        } else {
+            w->setMinimumWidth(0);
+            w->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+void CommandTool::setSubBand(const QString &bandName)
+{
+    m_subBand = bandName;
+    if (m_band)
+        m_band->refresh();
+}
+
+void CommandTool::setEditable(bool on)
+{
+    m_editable = on;
+    if (m_combo)
+        m_combo->setEditable(on);
+}
+
+QComboBox *CommandTool::ensureCombo()
+{
+    if (m_type != ComboBox)
+        throw AutomationError(automation::Errors::NotSupported);
+    action();
+    return m_combo;
+}
+
+QString CommandTool::text() const
+{
+    if (m_type != ComboBox)
+        return m_caption;
+    auto *combo = const_cast<CommandTool *>(this)->ensureCombo();
+    return combo->currentText();
+}
+
+void CommandTool::setText(const QString &text)
+{
+    if (m_type != ComboBox) {
+        setCaption(text);
+        return;
+    }
+    auto *combo = ensureCombo();
+    if (combo->isEditable()) {
+        combo->setEditText(text);
+    } else {
+        // A drop-down list shows only its entries: the text selects the entry it names.
+        combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
+    }
+}
+
+int CommandTool::listIndex() const
+{
+    return const_cast<CommandTool *>(this)->ensureCombo()->currentIndex();
+}
+
+void CommandTool::setListIndex(int index)
+{
+    auto *combo = ensureCombo();
+    if (index < -1 || index >= combo->count())
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    combo->setCurrentIndex(index);
+}
+
+int CommandTool::listCount() const
+{
+    return const_cast<CommandTool *>(this)->ensureCombo()->count();
+}
+
+QString CommandTool::listText(int index) const
+{
+    auto *combo = const_cast<CommandTool *>(this)->ensureCombo();
+    if (index < 0 || index >= combo->count())
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    return combo->itemText(index);
+}
+
+int CommandTool::itemData(int index) const
+{
+    auto *combo = const_cast<CommandTool *>(this)->ensureCombo();
+    if (index < 0 || index >= combo->count())
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    return combo->itemData(index).toInt();
+}
+
+void CommandTool::setItemData(int index, int data)
+{
+    auto *combo = ensureCombo();
+    if (index < 0 || index >= combo->count())
+        throw AutomationError(automation::Errors::InvalidProcedureCall);
+    combo->setItemData(index, data);
+}
+
+void CommandTool::clearList()
+{
+    auto *combo = ensureCombo();
+    const QString kept = combo->isEditable() ? combo->currentText() : QString();
+    combo->clear();
+    if (combo->isEditable())
+        combo->setEditText(kept);
+}
+
+void CommandTool::addItem(const QString &text, int data)
+{
+    auto *combo = ensureCombo();
+    const int before = combo->currentIndex();
+    const QString kept = combo->currentText();
+    combo->addItem(text, data);
+    if (before < 0) {
+        // A new entry never selects itself: the list only gains an entry.
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable())
+            combo->setEditText(kept);
+    }
+}

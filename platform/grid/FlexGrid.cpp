@@ -1,0 +1,393 @@
+#include "platform/grid/FlexGrid.h"
+
+#include "platform/grid/FlexGridDelegate.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Counts a nested change, so the view's own signals are not taken for the user's.
+class Updating
+{
+public:
+    explicit Updating(int &depth) : m_depth(depth) { ++m_depth; }
+    ~Updating() { --m_depth; }
+
+private:
+    int &m_depth;
+};
+
+const int kTwipsPerInch = 1440;
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_table(new QTableWidget(1, 1, this))
+    , m_delegate(new FlexGridDelegate(*this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+    m_table->setItemDelegate(m_delegate);
+    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setHorizontalHeaderItem(0, new QTableWidgetItem);
+    m_table->setVerticalHeaderItem(0, new QTableWidgetItem);
+    m_row = m_col = m_rowSel = m_colSel = 1;
+    m_block = {1, 1, 1, 1};
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_updating)
+            syncFromView();
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_updating)
+            syncFromView();
+    });
+}
+
+FlexGrid::~FlexGrid() = default;
+
+int FlexGrid::rows() const
+{
+    return m_table->rowCount() + fixedRows();
+}
+
+void FlexGrid::setRows(int rows)
+{
+    Updating updating(m_updating);
+    const int before = m_table->rowCount();
+    m_table->setRowCount(std::max(rows, fixedRows()) - fixedRows());
+    for (int r = before; r < m_table->rowCount(); ++r)
+        m_table->setVerticalHeaderItem(r, new QTableWidgetItem);
+    clampCorners();
+    showSelection();
+}
+
+int FlexGrid::cols() const
+{
+    return m_table->columnCount() + fixedCols();
+}
+
+void FlexGrid::setCols(int cols)
+{
+    Updating updating(m_updating);
+    const int before = m_table->columnCount();
+    m_table->setColumnCount(std::max(cols, fixedCols()) - fixedCols());
+    for (int c = before; c < m_table->columnCount(); ++c)
+        m_table->setHorizontalHeaderItem(c, new QTableWidgetItem);
+    clampCorners();
+    showSelection();
+}
+
+// The item of a cell: a header item for the fixed row and column, nothing for the corner
+// or a cell outside the grid.
+QTableWidgetItem *FlexGrid::item(int row, int col, bool create) const
+{
+    if (row < 0 || col < 0 || row >= rows() || col >= cols())
+        return nullptr;
+    if (row < fixedRows() && col < fixedCols())
+        return nullptr;
+    if (row < fixedRows())
+        return m_table->horizontalHeaderItem(col - fixedCols());
+    if (col < fixedCols())
+        return m_table->verticalHeaderItem(row - fixedRows());
+    QTableWidgetItem *cell = m_table->item(row - fixedRows(), col - fixedCols());
+    if (!cell && create) {
+        cell = new QTableWidgetItem;
+        m_table->setItem(row - fixedRows(), col - fixedCols(), cell);
+    }
+    return cell;
+}
+
+QString FlexGrid::text(int row, int col) const
+{
+    if (row == 0 && col == 0)
+        return m_cornerText;
+    const QTableWidgetItem *cell = item(row, col, false);
+    return cell ? cell->text() : QString();
+}
+
+void FlexGrid::setText(int row, int col, const QString &text)
+{
+    if (row == 0 && col == 0) {
+        m_cornerText = text;
+        return;
+    }
+    if (QTableWidgetItem *cell = item(row, col, true))
+        cell->setText(text);
+}
+
+FlexGrid::CheckState FlexGrid::cellChecked(int row, int col) const
+{
+    const QTableWidgetItem *cell = item(row, col, false);
+    if (!cell || !cell->data(Qt::CheckStateRole).isValid())
+        return NoCheckBox;
+    return cell->checkState() == Qt::Checked ? Checked : Unchecked;
+}
+
+void FlexGrid::setCellChecked(int row, int col, CheckState state)
+{
+    if (row < fixedRows() || col < fixedCols())
+        return;
+    QTableWidgetItem *cell = item(row, col, true);
+    if (!cell)
+        return;
+    if (state == NoCheckBox) {
+        cell->setData(Qt::CheckStateRole, QVariant());
+        cell->setFlags(cell->flags() & ~Qt::ItemIsUserCheckable);
+    } else {
+        cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+        cell->setCheckState(state == Checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+FlexGrid::Selection FlexGrid::selection() const
+{
+    return m_block;
+}
+
+void FlexGrid::select(int row, int col, int rowSel, int colSel)
+{
+    m_row = row;
+    m_col = col;
+    m_rowSel = rowSel;
+    m_colSel = colSel;
+    m_block = {std::min(row, rowSel), std::min(col, colSel), std::max(row, rowSel),
+               std::max(col, colSel)};
+    clampCorners();
+    showSelection();
+}
+
+void FlexGrid::clampCorners()
+{
+    auto clamp = [](int v, int count) { return std::clamp(v, 0, std::max(count - 1, 0)); };
+    m_row = clamp(m_row, rows());
+    m_rowSel = clamp(m_rowSel, rows());
+    m_col = clamp(m_col, cols());
+    m_colSel = clamp(m_colSel, cols());
+    m_block.row1 = clamp(m_block.row1, rows());
+    m_block.row2 = clamp(m_block.row2, rows());
+    m_block.col1 = clamp(m_block.col1, cols());
+    m_block.col2 = clamp(m_block.col2, cols());
+}
+
+// Shows the stored selection in the view: the part of the block that lies in data cells.
+void FlexGrid::showSelection()
+{
+    Updating updating(m_updating);
+    QItemSelectionModel *model = m_table->selectionModel();
+    const Selection s = selection();
+    const int top = std::max(s.row1, fixedRows()) - fixedRows();
+    const int left = std::max(s.col1, fixedCols()) - fixedCols();
+    const int bottom = s.row2 - fixedRows();
+    const int right = s.col2 - fixedCols();
+    const QModelIndex current = m_table->model()->index(std::max(m_row - fixedRows(), 0),
+                                                        std::max(m_col - fixedCols(), 0));
+    model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    if (top > bottom || left > right || bottom < 0 || right < 0) {
+        model->clearSelection();
+        return;
+    }
+    const QItemSelection block(m_table->model()->index(top, left),
+                               m_table->model()->index(bottom, right));
+    model->select(block, QItemSelectionModel::ClearAndSelect);
+}
+
+// Takes the current cell and the selection's corners from what the user did in the view.
+void FlexGrid::syncFromView()
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row() + fixedRows();
+    const int col = current.column() + fixedCols();
+    const bool moved = row != m_row || col != m_col;
+    m_row = m_rowSel = row;
+    m_col = m_colSel = col;
+    m_block = {row, col, row, col};
+    const QItemSelection selected = m_table->selectionModel()->selection();
+    if (!selected.isEmpty()) {
+        int top = rows(), left = cols(), bottom = -1, right = -1;
+        for (const QItemSelectionRange &range : selected) {
+            top = std::min(top, range.top() + fixedRows());
+            left = std::min(left, range.left() + fixedCols());
+            bottom = std::max(bottom, range.bottom() + fixedRows());
+            right = std::max(right, range.right() + fixedCols());
+        }
+        m_rowSel = m_row == top ? bottom : top;
+        m_colSel = m_col == left ? right : left;
+        m_block = {top, left, bottom, right};
+    }
+    if (moved)
+        emit currentCellChanged();
+    emit selectionChanged();
+}
+
+void FlexGrid::addRow(const QString &text, int at)
+{
+    Updating updating(m_updating);
+    if (at < fixedRows() || at > rows())
+        at = rows();
+    const int tableRow = at - fixedRows();
+    m_table->insertRow(tableRow);
+    m_table->setVerticalHeaderItem(tableRow, new QTableWidgetItem);
+    if (!text.isEmpty()) {
+        const QStringList parts = text.split(QLatin1Char('\t'));
+        for (int c = 0; c < parts.size() && c < cols(); ++c)
+            setText(at, c, parts.at(c));
+    }
+    showSelection();
+}
+
+bool FlexGrid::removeRow(int row)
+{
+    if (row < fixedRows() || row >= rows())
+        return false;
+    Updating updating(m_updating);
+    m_table->removeRow(row - fixedRows());
+    clampCorners();
+    showSelection();
+    return true;
+}
+
+bool FlexGrid::moveRow(int from, int to)
+{
+    if (from < fixedRows() || from >= rows() || to < fixedRows() || to >= rows())
+        return false;
+    if (from == to)
+        return true;
+    Updating updating(m_updating);
+    const int source = from - fixedRows();
+    const int target = to - fixedRows();
+    QList<QTableWidgetItem *> cells;
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        cells.append(m_table->takeItem(source, c));
+    QTableWidgetItem *header = m_table->takeVerticalHeaderItem(source);
+    m_table->removeRow(source);
+    m_table->insertRow(target);
+    for (int c = 0; c < cells.size(); ++c) {
+        if (cells.at(c))
+            m_table->setItem(target, c, cells.at(c));
+    }
+    m_table->setVerticalHeaderItem(target, header ? header : new QTableWidgetItem);
+    showSelection();
+    return true;
+}
+
+int FlexGrid::columnWidth(int col) const
+{
+    if (col < 0 || col >= cols())
+        return 0;
+    const int pixels = col < fixedCols() ? m_table->verticalHeader()->width()
+                                         : m_table->columnWidth(col - fixedCols());
+    return pixels * kTwipsPerInch / logicalDpiX();
+}
+
+void FlexGrid::setColumnWidth(int col, int twips)
+{
+    if (col < 0 || col >= cols())
+        return;
+    const int pixels = std::max(0, twips) * logicalDpiX() / kTwipsPerInch;
+    if (col < fixedCols())
+        m_table->verticalHeader()->setFixedWidth(pixels);
+    else
+        m_table->setColumnWidth(col - fixedCols(), pixels);
+}
+
+QColor FlexGrid::toColor(quint32 color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+quint32 FlexGrid::fromColor(const QColor &color)
+{
+    return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
+}
+
+namespace {
+
+void setPaletteColor(QWidget *widget, QPalette::ColorRole role, quint32 color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, FlexGrid::toColor(color));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void FlexGrid::setBackColor(quint32 color)
+{
+    setPaletteColor(m_table, QPalette::Base, color);
+}
+
+void FlexGrid::setForeColor(quint32 color)
+{
+    setPaletteColor(m_table, QPalette::Text, color);
+}
+
+void FlexGrid::setBackColorSel(quint32 color)
+{
+    setPaletteColor(m_table, QPalette::Highlight, color);
+}
+
+void FlexGrid::setForeColorSel(quint32 color)
+{
+    setPaletteColor(m_table, QPalette::HighlightedText, color);
+}
+
+void FlexGrid::setBackColorFixed(quint32 color)
+{
+    setPaletteColor(m_table->horizontalHeader(), QPalette::Button, color);
+    setPaletteColor(m_table->verticalHeader(), QPalette::Button, color);
+}
+
+void FlexGrid::setForeColorFixed(quint32 color)
+{
+    setPaletteColor(m_table->horizontalHeader(), QPalette::ButtonText, color);
+    setPaletteColor(m_table->verticalHeader(), QPalette::ButtonText, color);
+}
+
+void FlexGrid::setCellBackColor(int row, int col, quint32 color)
+{
+    if (QTableWidgetItem *cell = item(row, col, true))
+        cell->setBackground(toColor(color));
+}
+
+void FlexGrid::setCellForeColor(int row, int col, quint32 color)
+{
+    if (QTableWidgetItem *cell = item(row, col, true))
+        cell->setForeground(toColor(color));
+}
+
+void FlexGrid::setSelectionMode(SelectionMode mode)
+{
+    m_selectionMode = mode;
+    switch (mode) {
+    case SelectionByRow:
+        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        break;
+    case SelectionByColumn:
+        m_table->setSelectionBehavior(QAbstractItemView::SelectColumns);
+        break;
+    case SelectionFree:
+        m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+        break;
+    }
+}
+
+void FlexGrid::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_table->setEditTriggers(editable ? QAbstractItemView::DoubleClicked
+                                            | QAbstractItemView::EditKeyPressed
+                                            | QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+}

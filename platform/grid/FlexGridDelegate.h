@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class FlexGrid;
+
+// Opens and closes the cell editors of a FlexGrid, asking its edit events first.
+class FlexGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FlexGridDelegate(FlexGrid &grid);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    bool vetoed(const QModelIndex &index) const;
+    bool togglesCheck(QEvent *event, const QStyleOptionViewItem &option,
+                      const QModelIndex &index) const;
+
+    FlexGrid &m_grid;
+};

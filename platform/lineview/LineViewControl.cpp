@@ -1,0 +1,751 @@
+#include "platform/lineview/LineViewControl.h"
+
+#include "platform/lineview/LineNumberArea.h"
+#include "platform/lineview/LineViewEditor.h"
+#include "platform/lineview/LineViewPrinter.h"
+#include "platform/lineview/LineViewStandardPrompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QPixmap>
+#include <QPointer>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Mark bits are Scintilla markers 0 to 7; the highlighted line is marker 8.
+constexpr int kMarkBits = 8;
+constexpr int kHighlightMarker = 8;
+constexpr unsigned kMarkMask = 0xFF;
+constexpr unsigned kAllMarkers = kMarkMask | (1u << kHighlightMarker);
+constexpr int kSymbolMargin = 1;
+// Styling works in slices of about this size, each ending at a line end.
+constexpr long kStyleSlice = 1 << 20;
+
+} // namespace
+
+LineViewControl::LineViewControl(QWidget *parent)
+    : QWidget(parent)
+{
+    m_editor = new LineViewEditor(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+    m_numbers = new LineNumberArea(this, m_editor);
+
+    send(Sci::SCI_SETCODEPAGE, 0);
+    send(Sci::SCI_SETUNDOCOLLECTION, 0);
+    send(Sci::SCI_EMPTYUNDOBUFFER);
+    send(Sci::SCI_SETREADONLY, 1);
+    send(Sci::SCI_SETMODEVENTMASK, 0);
+    send(Sci::SCI_USEPOPUP, 0);
+    send(Sci::SCI_SETLEXER, Sci::SCLEX_CONTAINER);
+    send(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+    send(Sci::SCI_SETSCROLLWIDTH, 1);
+    send(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    for (int margin = 0; margin < 5; ++margin) {
+        send(Sci::SCI_SETMARGINWIDTHN, margin, 0);
+        send(Sci::SCI_SETMARGINMASKN, margin, 0);
+    }
+    send(Sci::SCI_SETMARGINTYPEN, kSymbolMargin, Sci::SC_MARGIN_SYMBOL);
+    send(Sci::SCI_SETMARGINMASKN, kSymbolMargin, kMarkMask);
+    for (int bit = 0; bit < kMarkBits; ++bit)
+        send(Sci::SCI_MARKERDEFINE, bit, Sci::SC_MARK_EMPTY);
+
+    m_fontName = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    m_colors.fill(-1);
+    m_colors[WindowColor] = 0xFFFFFF;
+    m_colors[LeftMarginColor] = 0xE0E0E0;
+    m_colors[TextColor] = 0x000000;
+    m_colors[KeywordColor] = 0xFF0000;
+    m_colors[Words2Color] = 0x800080;
+    m_colors[Words3Color] = 0x808000;
+    m_colors[StringColor] = 0x000080;
+    m_colors[CommentColor] = 0x008000;
+    m_colors[LineNumberColor] = 0x808080;
+    m_colors[HighlightedLineColor] = 0xFFFF00;
+
+    connect(m_editor, &Sci::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
+    connect(m_editor, &Sci::SCN_UPDATEUI, this, [this](int updated) { updateUi(updated); });
+    applyStyles();
+}
+
+LineViewControl::~LineViewControl()
+{
+    // QWidget deletes the editor after this destructor has run: no more calls back here.
+    disconnect(m_editor, nullptr, this, nullptr);
+}
+
+long LineViewControl::send(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return m_editor->SendScintilla(message, wParam, lParam);
+}
+
+LineViewPrompts &LineViewControl::prompts() const
+{
+    return m_prompts ? *m_prompts : LineViewStandardPrompts::instance();
+}
+
+// ---------------------------------------------------------------------------- text
+
+void LineViewControl::modify(const std::function<void()> &change)
+{
+    send(Sci::SCI_SETREADONLY, 0);
+    change();
+    send(Sci::SCI_SETREADONLY, 1);
+    afterLinesChanged();
+}
+
+void LineViewControl::appendText(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return;
+    modify([&] {
+        reserveFor(text.size());
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
+                                text.constData());
+    });
+}
+
+void LineViewControl::reserveFor(qsizetype more)
+{
+    // Scintilla grows its text and style buffers by a sixth at a time, copying both
+    // each time; a view that only grows is cheaper to feed with half again as much room.
+    const long needed = send(Sci::SCI_GETLENGTH) + static_cast<long>(more);
+    if (needed <= m_reserved)
+        return;
+    m_reserved = std::max<long>(needed, m_reserved + m_reserved / 2);
+    send(Sci::SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
+}
+
+void LineViewControl::setText(const QByteArray &text)
+{
+    modify([&] {
+        send(Sci::SCI_CLEARALL);
+        send(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+        reserveFor(text.size());
+        if (!text.isEmpty())
+            m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
+                                    text.constData());
+    });
+}
+
+QByteArray LineViewControl::text() const
+{
+    const auto *data = static_cast<const char *>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArray(data, static_cast<qsizetype>(textLength()));
+}
+
+qint64 LineViewControl::textLength() const
+{
+    return send(Sci::SCI_GETLENGTH);
+}
+
+int LineViewControl::lineCount() const
+{
+    return static_cast<int>(send(Sci::SCI_GETLINECOUNT));
+}
+
+QByteArray LineViewControl::lineText(int line) const
+{
+    if (!validLine(line))
+        return {};
+    const long start = send(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = send(Sci::SCI_GETLINEENDPOSITION, line);
+    const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, end - start));
+    return QByteArray(data, end - start);
+}
+
+int LineViewControl::lineLength(int line) const
+{
+    if (!validLine(line))
+        return 0;
+    return static_cast<int>(send(Sci::SCI_GETLINEENDPOSITION, line) - send(Sci::SCI_POSITIONFROMLINE, line));
+}
+
+bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
+{
+    const int count = lineCount();
+    if (beforeLine < 0 || beforeLine > count)
+        return false;
+    modify([&] {
+        QByteArray bytes;
+        long at;
+        if (beforeLine == count) {
+            bytes = '\n' + text;
+            at = send(Sci::SCI_GETLENGTH);
+        } else {
+            bytes = text + '\n';
+            at = send(Sci::SCI_POSITIONFROMLINE, beforeLine);
+        }
+        // Inserted at a line start, the new line starts without marks: the marks stay
+        // with the lines below.
+        send(Sci::SCI_SETTARGETRANGE, at, at);
+        m_editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
+                                bytes.constData());
+    });
+    return true;
+}
+
+bool LineViewControl::deleteLine(int line)
+{
+    if (!validLine(line))
+        return false;
+    modify([&] {
+        send(Sci::SCI_MARKERDELETE, line, -1);
+        if (line > 0) {
+            // Remove the line end before the line, so that the lines around keep their marks.
+            const long from = send(Sci::SCI_GETLINEENDPOSITION, line - 1);
+            send(Sci::SCI_DELETERANGE, from, send(Sci::SCI_GETLINEENDPOSITION, line) - from);
+            return;
+        }
+        const bool more = lineCount() > 1;
+        const unsigned next = more ? send(Sci::SCI_MARKERGET, 1) & kAllMarkers : 0;
+        if (more)
+            send(Sci::SCI_MARKERDELETE, 1, -1);
+        send(Sci::SCI_DELETERANGE, 0, more ? send(Sci::SCI_POSITIONFROMLINE, 1) : send(Sci::SCI_GETLENGTH));
+        for (int bit = 0; bit <= kHighlightMarker; ++bit) {
+            if (next & (1u << bit))
+                send(Sci::SCI_MARKERADD, 0, bit);
+        }
+    });
+    return true;
+}
+
+bool LineViewControl::saveText(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// ----------------------------------------------------------------- caret, selection
+
+long LineViewControl::positionOf(int line, int column) const
+{
+    line = std::clamp(line, 0, lineCount() - 1);
+    column = std::clamp(column, 0, lineLength(line));
+    return send(Sci::SCI_POSITIONFROMLINE, line) + column;
+}
+
+void LineViewControl::setCaret(int line, int column)
+{
+    send(Sci::SCI_GOTOPOS, positionOf(line, column));
+}
+
+LineViewRange LineViewControl::selection() const
+{
+    LineViewRange range;
+    const auto lineOf = [this](long pos) { return static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, pos)); };
+    const auto columnOf = [this](long pos, int line) {
+        return static_cast<int>(pos - send(Sci::SCI_POSITIONFROMLINE, line));
+    };
+    if (send(Sci::SCI_SELECTIONISRECTANGLE)) {
+        const long anchor = send(Sci::SCI_GETRECTANGULARSELECTIONANCHOR);
+        const long caret = send(Sci::SCI_GETRECTANGULARSELECTIONCARET);
+        const int anchorLine = lineOf(anchor);
+        const int caretLine = lineOf(caret);
+        const int anchorColumn = columnOf(anchor, anchorLine)
+                                 + static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE));
+        const int caretColumn = columnOf(caret, caretLine)
+                                + static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE));
+        range.startLine = std::min(anchorLine, caretLine);
+        range.endLine = std::max(anchorLine, caretLine);
+        range.startColumn = std::min(anchorColumn, caretColumn);
+        range.endColumn = std::max(anchorColumn, caretColumn);
+        return range;
+    }
+    const long start = send(Sci::SCI_GETSELECTIONSTART);
+    const long end = send(Sci::SCI_GETSELECTIONEND);
+    range.startLine = lineOf(start);
+    range.startColumn = columnOf(start, range.startLine);
+    range.endLine = lineOf(end);
+    range.endColumn = columnOf(end, range.endLine);
+    return range;
+}
+
+void LineViewControl::select(const LineViewRange &range)
+{
+    const long start = positionOf(range.startLine, range.startColumn);
+    const long end = positionOf(range.endLine, range.endColumn);
+    send(Sci::SCI_SETSEL, start, end);
+    send(Sci::SCI_SCROLLRANGE, start, end);
+}
+
+QByteArray LineViewControl::selectedText() const
+{
+    const auto rangeText = [this](long start, long end) {
+        const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, end - start));
+        return QByteArray(data, end - start);
+    };
+    if (!send(Sci::SCI_SELECTIONISRECTANGLE))
+        return rangeText(send(Sci::SCI_GETSELECTIONSTART), send(Sci::SCI_GETSELECTIONEND));
+    // A column selection reads as its rows, top to bottom, separated by line feeds.
+    struct Piece { long start; long end; };
+    std::vector<Piece> pieces;
+    const long n = send(Sci::SCI_GETSELECTIONS);
+    for (long i = 0; i < n; ++i)
+        pieces.push_back({send(Sci::SCI_GETSELECTIONNSTART, i), send(Sci::SCI_GETSELECTIONNEND, i)});
+    std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.start < b.start; });
+    QByteArray out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i)
+            out += '\n';
+        out += rangeText(pieces[i].start, pieces[i].end);
+    }
+    return out;
+}
+
+qint64 LineViewControl::selectionSize() const
+{
+    if (!send(Sci::SCI_SELECTIONISRECTANGLE))
+        return send(Sci::SCI_GETSELECTIONEND) - send(Sci::SCI_GETSELECTIONSTART);
+    qint64 size = 0;
+    const long n = send(Sci::SCI_GETSELECTIONS);
+    for (long i = 0; i < n; ++i)
+        size += send(Sci::SCI_GETSELECTIONNEND, i) - send(Sci::SCI_GETSELECTIONNSTART, i);
+    return size;
+}
+
+int LineViewControl::firstVisibleLine() const
+{
+    return static_cast<int>(send(Sci::SCI_DOCLINEFROMVISIBLE, send(Sci::SCI_GETFIRSTVISIBLELINE)));
+}
+
+int LineViewControl::visibleLineCount() const
+{
+    return static_cast<int>(send(Sci::SCI_LINESONSCREEN));
+}
+
+// ------------------------------------------------------------ highlight, numbers, marks
+
+void LineViewControl::setHighlightedLine(int line)
+{
+    send(Sci::SCI_MARKERDELETEALL, kHighlightMarker);
+    if (validLine(line))
+        send(Sci::SCI_MARKERADD, line, kHighlightMarker);
+}
+
+int LineViewControl::highlightedLine() const
+{
+    return static_cast<int>(send(Sci::SCI_MARKERNEXT, 0, 1 << kHighlightMarker));
+}
+
+void LineViewControl::setLineNumbersShown(bool shown)
+{
+    m_lineNumbersShown = shown;
+    applyMargins();
+}
+
+void LineViewControl::setFirstLineNumber(int number)
+{
+    m_firstLineNumber = number;
+    applyMargins();
+}
+
+void LineViewControl::setLineNumberStyle(int style)
+{
+    m_lineNumberStyle = style;
+    applyMargins();
+}
+
+QString LineViewControl::lineNumberText(int line) const
+{
+    const int radix = (m_lineNumberStyle == Binary || m_lineNumberStyle == Octal
+                       || m_lineNumberStyle == Hexadecimal) ? m_lineNumberStyle : Decimal;
+    return QString::number(static_cast<qint64>(m_firstLineNumber) + line, radix).toUpper();
+}
+
+void LineViewControl::setMarkImages(const QList<QImage> &images)
+{
+    int widest = 0;
+    for (int bit = 0; bit < kMarkBits; ++bit) {
+        if (bit < images.size() && !images[bit].isNull()) {
+            m_editor->SendScintilla(Sci::SCI_MARKERDEFINEPIXMAP, bit, QPixmap::fromImage(images[bit]));
+            widest = std::max(widest, images[bit].width());
+        } else {
+            send(Sci::SCI_MARKERDEFINE, bit, Sci::SC_MARK_EMPTY);
+        }
+    }
+    m_markMarginWidth = std::max(16, widest + 4);
+    applyMargins();
+}
+
+quint8 LineViewControl::lineMarks(int line) const
+{
+    return validLine(line) ? static_cast<quint8>(send(Sci::SCI_MARKERGET, line) & kMarkMask) : 0;
+}
+
+void LineViewControl::setLineMarks(int line, quint8 marks)
+{
+    if (!validLine(line))
+        return;
+    const unsigned now = send(Sci::SCI_MARKERGET, line) & kMarkMask;
+    for (int bit = 0; bit < kMarkBits; ++bit) {
+        const unsigned mask = 1u << bit;
+        if ((marks & mask) && !(now & mask))
+            send(Sci::SCI_MARKERADD, line, bit);
+        else if (!(marks & mask) && (now & mask))
+            send(Sci::SCI_MARKERDELETE, line, bit);
+    }
+}
+
+void LineViewControl::afterLinesChanged()
+{
+    if (m_lineNumbersShown) {
+        const int digits = static_cast<int>(std::max(lineNumberText(0).size(),
+                                                     lineNumberText(lineCount() - 1).size()));
+        if (digits != m_lineNumberDigits)
+            applyMargins();
+    }
+}
+
+void LineViewControl::applyMargins()
+{
+    send(Sci::SCI_SETMARGINWIDTHN, kSymbolMargin, m_leftMarginShown ? m_markMarginWidth : 0);
+    QFont font(m_fontName);
+    font.setPointSize(m_fontSize);
+    font.setBold(m_fontBold);
+    font.setItalic(m_fontItalic);
+    m_numbers->setFont(font);
+    m_lineNumberDigits = static_cast<int>(std::max(lineNumberText(0).size(),
+                                                   lineNumberText(lineCount() - 1).size()));
+    m_editor->setLeftWidget(m_numbers, m_lineNumbersShown ? m_numbers->widthFor(m_lineNumberDigits) : 0);
+    m_numbers->update();
+}
+
+// ---------------------------------------------------------------------- appearance
+
+qint32 LineViewControl::color(ColorItem item) const
+{
+    return item >= 0 && item < ColorItemCount ? m_colors[item] : -1;
+}
+
+void LineViewControl::setColor(ColorItem item, qint32 color)
+{
+    if (item < 0 || item >= ColorItemCount)
+        return;
+    m_colors[item] = color < 0 ? -1 : (color & 0xFFFFFF);
+    applyStyles();
+}
+
+qint32 LineViewControl::resolvedColor(ColorItem item) const
+{
+    const qint32 value = m_colors[item];
+    if (value >= 0 || item == HighlightedLineColor)
+        return value;
+    switch (item) {
+    case WindowColor:
+        return 0xFFFFFF;
+    case TextColor:
+        return 0x000000;
+    case LeftMarginColor:
+    case KeywordBackColor:
+    case Words2BackColor:
+    case Words3BackColor:
+    case StringBackColor:
+    case CommentBackColor:
+        return resolvedColor(WindowColor);
+    case LineNumberBackColor:
+        return resolvedColor(LeftMarginColor);
+    default:
+        return resolvedColor(TextColor);
+    }
+}
+
+void LineViewControl::setFontName(const QString &name)
+{
+    m_fontName = name;
+    applyStyles();
+}
+
+void LineViewControl::setFontSize(int points)
+{
+    if (points > 0)
+        m_fontSize = points;
+    applyStyles();
+}
+
+void LineViewControl::setFontBold(bool bold)
+{
+    m_fontBold = bold;
+    applyStyles();
+}
+
+void LineViewControl::setFontItalic(bool italic)
+{
+    m_fontItalic = italic;
+    applyStyles();
+}
+
+void LineViewControl::setPlainComments(bool plain)
+{
+    m_plainComments = plain;
+    applyStyles();
+}
+
+void LineViewControl::applyStyles()
+{
+    const QByteArray family = m_fontName.toUtf8();
+    m_editor->SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(Sci::STYLE_DEFAULT), family.constData());
+    send(Sci::SCI_STYLESETSIZE, Sci::STYLE_DEFAULT, m_fontSize);
+    send(Sci::SCI_STYLESETBOLD, Sci::STYLE_DEFAULT, m_fontBold);
+    send(Sci::SCI_STYLESETITALIC, Sci::STYLE_DEFAULT, m_fontItalic);
+    send(Sci::SCI_STYLESETFORE, Sci::STYLE_DEFAULT, resolvedColor(TextColor));
+    send(Sci::SCI_STYLESETBACK, Sci::STYLE_DEFAULT, resolvedColor(WindowColor));
+    send(Sci::SCI_STYLECLEARALL);
+    const struct { int style; ColorItem fore; ColorItem back; } tokens[] = {
+        {LineViewLexer::Number, NumberColor, WindowColor},
+        {LineViewLexer::Operator, OperatorColor, WindowColor},
+        {LineViewLexer::Keyword, KeywordColor, KeywordBackColor},
+        {LineViewLexer::Word2, Words2Color, Words2BackColor},
+        {LineViewLexer::Word3, Words3Color, Words3BackColor},
+        {LineViewLexer::String, StringColor, StringBackColor},
+        {LineViewLexer::Comment, CommentColor, CommentBackColor},
+    };
+    for (const auto &t : tokens) {
+        send(Sci::SCI_STYLESETFORE, t.style, resolvedColor(t.fore));
+        send(Sci::SCI_STYLESETBACK, t.style, resolvedColor(t.back));
+    }
+    send(Sci::SCI_STYLESETITALIC, LineViewLexer::Comment, m_plainComments ? m_fontItalic : true);
+    send(Sci::SCI_STYLESETBACK, Sci::STYLE_LINENUMBER, resolvedColor(LeftMarginColor));
+    send(Sci::SCI_SETCARETFORE, resolvedColor(TextColor));
+    const qint32 highlight = resolvedColor(HighlightedLineColor);
+    if (highlight < 0) {
+        send(Sci::SCI_MARKERDEFINE, kHighlightMarker, Sci::SC_MARK_EMPTY);
+    } else {
+        send(Sci::SCI_MARKERDEFINE, kHighlightMarker, Sci::SC_MARK_BACKGROUND);
+        send(Sci::SCI_MARKERSETBACK, kHighlightMarker, highlight);
+    }
+    applyMargins();
+}
+
+// ------------------------------------------------------------------------- options
+
+void LineViewControl::setColorHighlighting(bool on)
+{
+    m_colorHighlighting = on;
+    restyle();
+}
+
+void LineViewControl::setWhiteSpaceShown(bool shown)
+{
+    m_whiteSpaceShown = shown;
+    send(Sci::SCI_SETVIEWWS, shown ? Sci::SCWS_VISIBLEALWAYS : Sci::SCWS_INVISIBLE);
+}
+
+void LineViewControl::setSmoothScrolling(bool on)
+{
+    // Scintilla scrolls by whole lines; the flag is kept for the session's settings.
+    m_smoothScrolling = on;
+}
+
+void LineViewControl::setVerticalScrollBarShown(bool shown)
+{
+    m_vScrollBar = shown;
+    send(Sci::SCI_SETVSCROLLBAR, shown);
+}
+
+void LineViewControl::setHorizontalScrollBarShown(bool shown)
+{
+    m_hScrollBar = shown;
+    send(Sci::SCI_SETHSCROLLBAR, shown);
+}
+
+void LineViewControl::setColumnSelection(bool allowed)
+{
+    m_columnSelection = allowed;
+}
+
+void LineViewControl::setDragDrop(bool allowed)
+{
+    m_dragDrop = allowed;
+    m_editor->setAcceptDrops(allowed);
+}
+
+void LineViewControl::setUndoLimit(int limit)
+{
+    // The view records no undo history at all (it only receives); the limit is kept for
+    // the session's settings.
+    m_undoLimit = limit;
+}
+
+void LineViewControl::setLeftMarginShown(bool shown)
+{
+    m_leftMarginShown = shown;
+    applyMargins();
+}
+
+// ------------------------------------------------------------------------ language
+
+void LineViewControl::registerLanguage(const QString &name, const LineViewLanguage &language)
+{
+    m_languages.insert(name, language);
+    if (name == m_languageName)
+        setLanguage(name);
+}
+
+bool LineViewControl::setLanguage(const QString &name)
+{
+    const auto it = m_languages.constFind(name);
+    if (it == m_languages.constEnd())
+        return false;
+    m_languageName = name;
+    m_lexer = LineViewLexer(*it);
+    restyle();
+    return true;
+}
+
+void LineViewControl::restyle()
+{
+    // Marks everything unstyled; the view asks again for what it shows.
+    send(Sci::SCI_COLOURISE, 0, 0);
+    m_editor->viewport()->update();
+}
+
+void LineViewControl::styleNeeded(long position)
+{
+    const long line = send(Sci::SCI_LINEFROMPOSITION, send(Sci::SCI_GETENDSTYLED));
+    long start = send(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = position;
+    if (end <= start)
+        return;
+    if (!m_colorHighlighting) {
+        send(Sci::SCI_STARTSTYLING, start, 0);
+        send(Sci::SCI_SETSTYLING, end - start, LineViewLexer::Text);
+        return;
+    }
+    // Only block comments cross line ends: the style of the previous line end tells.
+    bool inComment = start > 0 && send(Sci::SCI_GETSTYLEAT, start - 1) == LineViewLexer::Comment;
+    std::vector<unsigned char> styles;
+    while (start < end) {
+        long sliceEnd = end;
+        if (end - start > kStyleSlice) {
+            sliceEnd = send(Sci::SCI_POSITIONFROMLINE, send(Sci::SCI_LINEFROMPOSITION, start + kStyleSlice) + 1);
+            if (sliceEnd <= start || sliceEnd > end)
+                sliceEnd = end;
+        }
+        const long length = sliceEnd - start;
+        // The whole text, contiguous: received text is appended, so the buffer's gap is
+        // already at the end and nothing moves.
+        const auto *data = static_cast<const char *>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER)) + start;
+        styles.resize(static_cast<size_t>(length));
+        inComment = m_lexer.style(data, length, inComment, styles.data());
+        send(Sci::SCI_STARTSTYLING, start, 0);
+        m_editor->SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<uintptr_t>(length),
+                                reinterpret_cast<const char *>(styles.data()));
+        start = sliceEnd;
+    }
+}
+
+void LineViewControl::updateUi(int updated)
+{
+    if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_CONTENT))
+        m_numbers->update();
+    QPointer<LineViewControl> self(this);
+    if (updated & Sci::SC_UPDATE_SELECTION)
+        emit selectionChanged(this);
+    if (self && (updated & Sci::SC_UPDATE_V_SCROLL))
+        emit verticalScroll(this);
+}
+
+// ------------------------------------------------------------------------ commands
+
+void LineViewControl::showFindDialog()
+{
+    QByteArray text = m_searchText;
+    bool matchCase = m_matchCase;
+    if (!prompts().askFindText(this, text, matchCase))
+        return;
+    m_searchText = text;
+    m_matchCase = matchCase;
+    findNext();
+}
+
+bool LineViewControl::findNext()
+{
+    return find(true);
+}
+
+bool LineViewControl::findPrevious()
+{
+    return find(false);
+}
+
+bool LineViewControl::find(bool forward)
+{
+    if (m_searchText.isEmpty())
+        return false;
+    send(Sci::SCI_SETSEARCHFLAGS, m_matchCase ? Sci::SCFIND_MATCHCASE : 0);
+    const auto search = [this](long from, long to) {
+        send(Sci::SCI_SETTARGETRANGE, from, to);
+        return m_editor->SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<uintptr_t>(m_searchText.size()),
+                                       m_searchText.constData());
+    };
+    const long length = send(Sci::SCI_GETLENGTH);
+    long found;
+    if (forward) {
+        found = search(send(Sci::SCI_GETSELECTIONEND), length);
+        if (found < 0)
+            found = search(0, length); // wrap to the top
+    } else {
+        found = search(send(Sci::SCI_GETSELECTIONSTART), 0);
+        if (found < 0)
+            found = search(length, 0); // wrap to the bottom
+    }
+    if (found < 0) {
+        prompts().showNotFound(this, m_searchText);
+        return false;
+    }
+    const long start = send(Sci::SCI_GETTARGETSTART);
+    const long end = send(Sci::SCI_GETTARGETEND);
+    send(Sci::SCI_SETSEL, start, end);
+    send(Sci::SCI_SCROLLRANGE, start, end);
+    return true;
+}
+
+void LineViewControl::selectAll()
+{
+    send(Sci::SCI_SELECTALL);
+}
+
+void LineViewControl::copy()
+{
+    if (selectionSize() == 0)
+        return;
+    QApplication::clipboard()->setMimeData(
+        m_editor->mimeData(selectedText(), send(Sci::SCI_SELECTIONISRECTANGLE) != 0));
+}
+
+void LineViewControl::paste()
+{
+    // The view is read-only: the paste command runs and leaves the text as it is.
+    send(Sci::SCI_PASTE);
+}
+
+int LineViewControl::print(PrintRange range, bool showDialog)
+{
+    LineViewPrinter printer;
+    if (!prompts().setUpPrinter(this, printer, showDialog))
+        return -1;
+    long from = 0;
+    long to = send(Sci::SCI_GETLENGTH);
+    if (range == PrintSelection && selectionSize() > 0) {
+        from = send(Sci::SCI_GETSELECTIONSTART);
+        to = send(Sci::SCI_GETSELECTIONEND);
+    }
+    return printer.printPositions(m_editor, from, to);
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "platform/lineview/LineViewLanguage.h"
+#include "platform/lineview/LineViewLexer.h"
+#include "platform/lineview/LineViewRange.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class LineNumberArea;
+class LineViewEditor;
+class LineViewPrompts;
+
+// The read-only line view of a session window. Text is bytes shown one to one as Latin-1
+// characters: a byte goes in and the same byte comes out of every read, copy and save, and
+// columns and lengths count bytes. Lines and columns count from 0. Nothing typed changes
+// the text, and no undo history is kept.
+class LineViewControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Colour items; colours are 24-bit with red in the low byte, -1 for none.
+    enum ColorItem {
+        WindowColor,
+        LeftMarginColor,
+        TextColor,
+        NumberColor,
+        OperatorColor,
+        KeywordColor,
+        KeywordBackColor,
+        Words2Color,
+        Words2BackColor,
+        Words3Color,
+        Words3BackColor,
+        StringColor,
+        StringBackColor,
+        CommentColor,
+        CommentBackColor,
+        LineNumberColor,
+        LineNumberBackColor,
+        HighlightedLineColor,
+        ColorItemCount
+    };
+
+    // Line-number styles: the radix of the numbers (anything else shows decimal).
+    enum LineNumberStyle { Binary = 2, Octal = 8, Decimal = 10, Hexadecimal = 16 };
+
+    // What to print.
+    enum PrintRange { PrintAll, PrintSelection };
+
+    explicit LineViewControl(QWidget *parent = nullptr);
+    ~LineViewControl() override;
+
+    // Text
+    void appendText(const QByteArray &text);
+    void setText(const QByteArray &text);
+    QByteArray text() const;
+    qint64 textLength() const;
+    int lineCount() const;
+    QByteArray lineText(int line) const;
+    int lineLength(int line) const;
+    bool insertLine(int beforeLine, const QByteArray &text);
+    bool deleteLine(int line);
+    bool saveText(const QString &fileName) const;
+
+    // Caret and selection
+    void setCaret(int line, int column);
+    LineViewRange selection() const;
+    void select(const LineViewRange &range);
+    QByteArray selectedText() const;
+    qint64 selectionSize() const;
+
+    // Scrolling
+    int firstVisibleLine() const;
+    int visibleLineCount() const;
+
+    // Highlighted line, -1 for none
+    void setHighlightedLine(int line);
+    int highlightedLine() const;
+
+    // Line numbers
+    void setLineNumbersShown(bool shown);
+    bool lineNumbersShown() const { return m_lineNumbersShown; }
+    void setFirstLineNumber(int number);
+    int firstLineNumber() const { return m_firstLineNumber; }
+    void setLineNumberStyle(int style);
+    int lineNumberStyle() const { return m_lineNumberStyle; }
+    QString lineNumberText(int line) const;
+
+    // Margin marks: one byte of mark bits per line; bit i shows image i of the list.
+    void setMarkImages(const QList<QImage> &images);
+    quint8 lineMarks(int line) const;
+    void setLineMarks(int line, quint8 marks);
+
+    // Appearance
+    void setColor(ColorItem item, qint32 color);
+    qint32 color(ColorItem item) const;
+    void setFontName(const QString &name);
+    QString fontName() const { return m_fontName; }
+    void setFontSize(int points);
+    int fontSize() const { return m_fontSize; }
+    void setFontBold(bool bold);
+    bool fontBold() const { return m_fontBold; }
+    void setFontItalic(bool italic);
+    bool fontItalic() const { return m_fontItalic; }
+    void setPlainComments(bool plain);
+    bool plainComments() const { return m_plainComments; }
+
+    // Options
+    void setColorHighlighting(bool on);
+    bool colorHighlighting() const { return m_colorHighlighting; }
+    void setWhiteSpaceShown(bool shown);
+    bool whiteSpaceShown() const { return m_whiteSpaceShown; }
+    void setSmoothScrolling(bool on);
+    bool smoothScrolling() const { return m_smoothScrolling; }
+    void setVerticalScrollBarShown(bool shown);
+    bool verticalScrollBarShown() const { return m_vScrollBar; }
+    void setHorizontalScrollBarShown(bool shown);
+    bool horizontalScrollBarShown() const { return m_hScrollBar; }
+    void setColumnSelection(bool allowed);
+    bool columnSelection() const { return m_columnSelection; }
+    void setDragDrop(bool allowed);
+    bool dragDrop() const { return m_dragDrop; }
+    void setUndoLimit(int limit);
+    int undoLimit() const { return m_undoLimit; }
+    void setLeftMarginShown(bool shown);
+    bool leftMarginShown() const { return m_leftMarginShown; }
+
+    // Languages
+    void registerLanguage(const QString &name, const LineViewLanguage &language);
+    bool setLanguage(const QString &name);
+    QString language() const { return m_languageName; }
+
+    // Commands
+    void showFindDialog();
+    bool findNext();
+    bool findPrevious();
+    void selectAll();
+    void copy();
+    void paste();
+    void setSearchText(const QByteArray &text) { m_searchText = text; }
+    QByteArray searchText() const { return m_searchText; }
+    void setMatchCase(bool on) { m_matchCase = on; }
+    bool matchCase() const { return m_matchCase; }
+    // Prints with page numbers, date and time and a thin border; returns the pages printed,
+    // -1 when cancelled or failed.
+    int print(PrintRange range, bool showDialog);
+
+    // The boxes and dialogs; not owned, nullptr for the standard Qt ones.
+    void setPrompts(LineViewPrompts *prompts) { m_prompts = prompts; }
+
+signals:
+    // Events; setting *skip to true skips the view's own handling.
+    void focusTaken(LineViewControl *view, bool *skip);
+    void keyPressed(LineViewControl *view, int characterCode, bool *skip);
+    void mouseButtonPressed(LineViewControl *view, int button, bool *skip);
+    void selectionChanged(LineViewControl *view);
+    void verticalScroll(LineViewControl *view);
+
+private:
+    friend class LineViewEditor;
+    friend class LineNumberArea;
+
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    long positionOf(int line, int column) const;
+    bool validLine(int line) const { return line >= 0 && line < lineCount(); }
+    void modify(const std::function<void()> &change);
+    void afterLinesChanged();
+    void reserveFor(qsizetype more);
+    void applyStyles();
+    void applyMargins();
+    void restyle();
+    void styleNeeded(long position);
+    void updateUi(int updated);
+    bool find(bool forward);
+    LineViewPrompts &prompts() const;
+    qint32 resolvedColor(ColorItem item) const;
+
+    LineViewEditor *m_editor = nullptr;
+    LineNumberArea *m_numbers = nullptr;
+    LineViewPrompts *m_prompts = nullptr;
+
+    std::array<qint32, ColorItemCount> m_colors{};
+    QString m_fontName;
+    int m_fontSize = 10;
+    bool m_fontBold = false;
+    bool m_fontItalic = false;
+    bool m_plainComments = false;
+
+    bool m_lineNumbersShown = false;
+    int m_firstLineNumber = 1;
+    int m_lineNumberStyle = Decimal;
+    int m_lineNumberDigits = 0;
+
+    bool m_colorHighlighting = false;
+    bool m_whiteSpaceShown = false;
+    bool m_smoothScrolling = false;
+    bool m_vScrollBar = true;
+    bool m_hScrollBar = true;
+    bool m_columnSelection = true;
+    bool m_dragDrop = true;
+    int m_undoLimit = -1;
+    bool m_leftMarginShown = true;
+    int m_markMarginWidth = 16;
+    long m_reserved = 0;
+
+    QHash<QString, LineViewLanguage> m_languages;
+    QString m_languageName;
+    LineViewLexer m_lexer;
+
+    QByteArray m_searchText;
+    bool m_matchCase = false;
+};

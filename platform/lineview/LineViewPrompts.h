@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+class QPrinter;
+class QWidget;
+
+// The few questions and boxes of the line view, behind one interface so that tests can
+// answer them. The standard implementation (LineViewStandardPrompts) uses Qt dialogs.
+class LineViewPrompts
+{
+public:
+    virtual ~LineViewPrompts() = default;
+
+    // The find dialog: edits the search text and the match-case flag; false when closed
+    // without a search.
+    virtual bool askFindText(QWidget *parent, QByteArray &text, bool &matchCase) = 0;
+
+    // A search found nothing in the whole text.
+    virtual void showNotFound(QWidget *parent, const QByteArray &text) = 0;
+
+    // Prepares the printer: with the dialog the user chooses, otherwise the default printer
+    // is used as it stands. False cancels the print.
+    virtual bool setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog) = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/lineview/LineViewPrompts.h"
+
+// The line view's questions as Qt dialogs.
+class LineViewStandardPrompts : public LineViewPrompts
+{
+public:
+    bool askFindText(QWidget *parent, QByteArray &text, bool &matchCase) override;
+    void showNotFound(QWidget *parent, const QByteArray &text) override;
+    bool setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog) override;
+
+    static LineViewStandardPrompts &instance();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/automation/DispatchObject.h"
+
+namespace script {
+
+class ScriptRuntime;
+
+// The Err object: Number (default), Description, Source, HelpFile, HelpContext, Clear, Raise.
+class ErrObject : public automation::DispatchObject
+{
+public:
+    explicit ErrObject(ScriptRuntime *rt) : m_rt(rt) {}
+    QString className() const override;
+    automation::DispId memberId(QStringView name) const override;
+    automation::Variant invoke(automation::DispId id, int flags, automation::Arguments args) override;
+    void detach() { m_rt = nullptr; }
+
+private:
+    ScriptRuntime *m_rt;
+    QString m_helpFile;
+    automation::Variant m_helpContext = automation::Variant(std::int32_t(0));
+};
+
+} // namespace script

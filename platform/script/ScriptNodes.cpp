@@ -1,0 +1,419 @@
+#include "platform/script/ScriptNodes.h"
+
+#include "platform/automation/Enumerator.h"
+
+namespace script::nodes {
+
+ValueArgs::ValueArgs(Frame &f, Args &args, bool withWriteBack, int extra)
+    : m_count(int(args.size()) + extra), m_values(m_count), m_writeBack(withWriteBack)
+{
+    if (withWriteBack) {
+        if (m_count > Inline) {
+            m_addrHeap.assign(m_count, nullptr);
+            m_addresses = m_addrHeap.data();
+        } else {
+            for (int i = 0; i < m_count; ++i) m_addr[i] = nullptr;
+        }
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        ExprNode *a = args[i].get();
+        if (!a) {
+            m_values[i] = Variant::missing();
+            continue;
+        }
+        if (withWriteBack) {
+            if (Variant *p = a->address(f)) {
+                m_values[i] = *p;
+                m_addresses[i] = p;
+                continue;
+            }
+        }
+        m_values[i] = a->eval(f);
+    }
+}
+
+void ValueArgs::writeBack(Frame &f, Args &args)
+{
+    if (!m_writeBack) return;
+    // Addresses are taken again: the call may have run code that moved nothing, but a
+    // frame's vars and the globals never move, so the first address still holds.
+    (void)f;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (m_addresses[i]) *m_addresses[i] = m_values[i];
+}
+
+RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef)
+    : m_count(int(args.size())), m_temps(m_count)
+{
+    if (m_count > Inline) {
+        m_pheap.reset(new Variant *[m_count]);
+        m_ptrs = m_pheap.get();
+    }
+    for (int i = 0; i < m_count; ++i) {
+        ExprNode *a = args[i].get();
+        if (!a) {
+            m_temps[i] = Variant::missing();
+            m_ptrs[i] = &m_temps[i];
+            continue;
+        }
+        const bool ref = !byRef || (size_t(i) < byRef->size() && (*byRef)[i]);
+        if (ref) {
+            if (Variant *p = a->address(f)) {
+                m_ptrs[i] = p;
+                continue;
+            }
+        }
+        m_temps[i] = a->eval(f);
+        m_ptrs[i] = &m_temps[i];
+        if (ref && a->writesBack() && i < 64) m_writeBackMask |= std::uint64_t(1) << i;
+    }
+}
+
+void RefArgs::writeBack(Frame &f, Args &args)
+{
+    for (int i = 0; m_writeBackMask && i < m_count; ++i) {
+        if (m_writeBackMask & (std::uint64_t(1) << i)) {
+            m_writeBackMask &= ~(std::uint64_t(1) << i);
+            const bool isObject = m_temps[i].isObject();
+            args[i]->assign(f, std::move(m_temps[i]), isObject);
+        }
+    }
+}
+
+} // namespace script::nodes
+
+namespace script::nodes {
+
+namespace {
+
+std::int32_t toIndex(const Variant &v)
+{
+    if (v.type() == automation::VarType::Integer) return v.integerValue();
+    if (v.type() == automation::VarType::Long) return v.longValue();
+    return automation::CLng(v);
+}
+
+// Indexes of an array element from argument values.
+struct Indexes {
+    explicit Indexes(ValueArgs &a, int n)
+    {
+        if (n > 8) raiseError(Errors::SubscriptOutOfRange);
+        for (int i = 0; i < n; ++i) {
+            if (a[i].isMissing()) raiseError(Errors::SubscriptOutOfRange);
+            idx[i] = toIndex(a[i]);
+        }
+        count = n;
+    }
+    std::span<const std::int32_t> span() const { return {idx, size_t(count)}; }
+    std::int32_t idx[8];
+    int count = 0;
+};
+
+bool matches(BinaryOp op, automation::CompareResult r)
+{
+    using automation::CompareResult;
+    if (r == CompareResult::Null) return false;
+    switch (op) {
+    case BinaryOp::Eq: return r == CompareResult::Equal;
+    case BinaryOp::Ne: return r != CompareResult::Equal;
+    case BinaryOp::Lt: return r == CompareResult::Less;
+    case BinaryOp::Gt: return r == CompareResult::Greater;
+    case BinaryOp::Le: return r != CompareResult::Greater;
+    case BinaryOp::Ge: return r != CompareResult::Less;
+    default: return false;
+    }
+}
+
+Variant numeric(const Variant &v)
+{
+    if (v.isNumericType()) return v;
+    if (v.isNull()) raiseError(Errors::InvalidUseOfNull);
+    return Variant(automation::CDbl(v));
+}
+
+constexpr int GetFlags = automation::InvokeMethod | automation::InvokePropertyGet;
+
+} // namespace
+
+Variant BuiltinCallNode::eval(Frame &f)
+{
+    ValueArgs a(f, args, false);
+    return builtin->function(*f.rt->engine, a.span());
+}
+
+Variant IndexNode::eval(Frame &f)
+{
+    ValueArgs a(f, args, false);
+    const int n = int(args.size());
+    Variant tmp;
+    const Variant *v = base->address(f);
+    if (!v) {
+        tmp = base->eval(f);
+        v = &tmp;
+    }
+    if (v->isArray()) return v->arrayValue().at(Indexes(a, n).span());
+    if (v->isObject()) {
+        Variant obj = *v;
+        ValueArgs b(f, args, true);
+        Variant r = invokeMember(obj, QString(), GetFlags, b.span());
+        b.writeBack(f, args);
+        return r;
+    }
+    if (n == 0) return *v;
+    raiseError(Errors::TypeMismatch);
+}
+
+Variant *IndexNode::address(Frame &)
+{
+    return nullptr;
+}
+
+void IndexNode::assign(Frame &f, Variant value, bool isSet)
+{
+    const int n = int(args.size());
+    ValueArgs a(f, args, false, 1);
+    Variant *p = base->address(f);
+    if (p && p->isArray()) {
+        Indexes idx(a, n);
+        letOrSet(p->arrayValue().at(idx.span()), std::move(value), isSet);
+        return;
+    }
+    Variant obj = p ? *p : base->eval(f);
+    if (obj.isObject()) {
+        a[n] = std::move(value);
+        invokeMember(obj, QString(), isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+        return;
+    }
+    if (obj.isArray()) return;   // an element of a copy: nothing to keep
+    raiseError(Errors::TypeMismatch);
+}
+
+Variant MemberNode::eval(Frame &f)
+{
+    Variant o = object->eval(f);
+    ValueArgs a(f, args, true);
+    Variant r = invokeMember(o, name, GetFlags, a.span());
+    a.writeBack(f, args);
+    return r;
+}
+
+void MemberNode::assign(Frame &f, Variant v, bool isSet)
+{
+    Variant o = object->eval(f);
+    ValueArgs a(f, args, false, 1);
+    a[int(args.size())] = std::move(v);
+    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+}
+
+Variant GlobalMemberNode::eval(Frame &f)
+{
+    ValueArgs a(f, args, true);
+    Variant r = invokeMember(*object, name, GetFlags, a.span());
+    a.writeBack(f, args);
+    return r;
+}
+
+void GlobalMemberNode::assign(Frame &f, Variant v, bool isSet)
+{
+    ValueArgs a(f, args, false, 1);
+    a[int(args.size())] = std::move(v);
+    invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+}
+
+ExprNode *LateNode::bind(Frame &f, bool forAssign)
+{
+    if (bound) return bound.get();
+    bound = bindLate(f, lower, pos, args, hasArgs);
+    if (bound) return bound.get();
+    if (hasArgs) raiseError(Errors::TypeMismatch);
+    if (fallbackSlot == -1) raiseError(500);
+    if (callContext && !forAssign) raiseError(Errors::TypeMismatch);
+    if (fallbackSlot == CreateGlobal) {
+        // An implicit global comes into being when the top level first uses it.
+        GlobalEntry e;
+        e.slot = f.rt->newGlobal();
+        f.rt->globalNames.insert(lower, e);
+        bound = std::make_unique<GlobalNode>(pos, e.slot, false);
+        return bound.get();
+    }
+    bound = std::make_unique<LocalNode>(pos, fallbackSlot, false);
+    boundToFallback = true;
+    return bound.get();
+}
+
+ExprNodeP bindLate(Frame &f, const QString &lower, SourcePos pos, Args &args, bool hasArgs)
+{
+    ScriptRuntime &rt = *f.rt;
+    if (const GlobalEntry *g = rt.findGlobal(lower)) {
+        switch (g->kind) {
+        case GlobalEntry::Variable:
+        case GlobalEntry::Constant:
+        case GlobalEntry::NamedObject: {
+            ExprNodeP var = std::make_unique<GlobalNode>(pos, g->slot, g->kind != GlobalEntry::Variable);
+            if (!hasArgs) return var;
+            return std::make_unique<IndexNode>(pos, std::move(var), std::move(args));
+        }
+        case GlobalEntry::Procedure:
+            return std::make_unique<ProcCallNode>(pos, g->procedure, std::move(args));
+        case GlobalEntry::Class:
+            return std::make_unique<ThrowNode>(pos, Errors::TypeMismatch);
+        }
+    }
+    if (!hasArgs) {
+        if (const Variant *c = rt.library.constant(lower)) return std::make_unique<LiteralNode>(pos, *c);
+    }
+    if (const Builtin *b = rt.library.function(lower)) {
+        const int n = int(args.size());
+        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
+            return std::make_unique<ThrowNode>(pos, Errors::WrongArgumentCount);
+        return std::make_unique<BuiltinCallNode>(pos, b, std::move(args));
+    }
+    if (const NamedObject *n = rt.findGlobalMember(lower))
+        return std::make_unique<GlobalMemberNode>(pos, n->slot, lower, std::move(args));
+    return nullptr;
+}
+
+Variant NewNode::eval(Frame &f)
+{
+    const GlobalEntry *g = f.rt->findGlobal(lower);
+    if (!g || g->kind != GlobalEntry::Class) raiseError(506);
+    return Variant(f.rt->newObject(*g->cls));
+}
+
+Flow AppendStmt::exec(Frame &f)
+{
+    Variant r = value->eval(f);
+    Variant *p = target->address(f);
+    if (p && p->isString() && !r.isNull() && !r.isObject() && !r.isArray()) {
+        if (r.isString()) p->stringValue().append(r.stringValue());
+        else p->stringValue().append(automation::CStr(r));
+        return Flow::Normal;
+    }
+    Variant current = p ? *p : target->eval(f);
+    target->assign(f, automation::concatenate(current, r), false);
+    return Flow::Normal;
+}
+
+Flow SelectStmt::exec(Frame &f)
+{
+    const Variant sel = selector->eval(f);
+    for (Case &c : cases) {
+        bool match = c.tests.empty();
+        for (Test &t : c.tests) {
+            const Variant v = t.value->eval(f);
+            if (t.to) {
+                const Variant hi = t.to->eval(f);
+                match = matches(BinaryOp::Ge, automation::compare(sel, v, t.flags))
+                     && matches(BinaryOp::Le, automation::compare(sel, hi, t.flags));
+            } else {
+                match = matches(t.op, automation::compare(sel, v, t.flags));
+            }
+            if (match) break;
+        }
+        if (match) return execBlock(c.body, f);
+    }
+    return Flow::Normal;
+}
+
+Flow ForStmt::exec(Frame &f)
+{
+    const Variant first = numeric(start->eval(f));
+    const Variant last = numeric(limit->eval(f));
+    const Variant by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
+    var->assign(f, first, false);
+    const bool down = automation::compare(by, Variant(std::int16_t(0))) == automation::CompareResult::Less;
+    const bool whole = isWhole(last) && isWhole(by);
+    const qint64 lastValue = whole ? wholeValue(last) : 0;
+    const qint64 byValue = whole ? wholeValue(by) : 0;
+    const bool byInteger = by.type() == automation::VarType::Integer;
+    for (;;) {
+        f.rt->poll();
+        Variant *p = counterSlot >= 0 ? f.vars[counterSlot] : var->address(f);
+        Variant tmp;
+        const Variant &cur = p ? *p : (tmp = var->eval(f), tmp);
+        bool done;
+        if (whole && isWhole(cur)) {
+            const qint64 c = wholeValue(cur);
+            done = down ? c < lastValue : c > lastValue;
+        } else {
+            const auto cmp = automation::compare(cur, last);
+            done = cmp == automation::CompareResult::Null
+                || (down ? cmp == automation::CompareResult::Less : cmp == automation::CompareResult::Greater);
+        }
+        if (done) break;
+        const Flow fl = execBlock(body, f);
+        if (fl == Flow::ExitFor) break;
+        if (fl != Flow::Normal) return fl;
+        f.current = this;
+        p = counterSlot >= 0 ? f.vars[counterSlot] : var->address(f);
+        if (p && whole && isWhole(*p)) {
+            setIntegerResult(*p, byInteger && p->type() == automation::VarType::Integer, wholeValue(*p) + byValue);
+            continue;
+        }
+        Variant next = automation::add(p ? *p : var->eval(f), by);
+        if (p) *p = std::move(next);
+        else var->assign(f, std::move(next), false);
+    }
+    return Flow::Normal;
+}
+
+Flow ForEachStmt::exec(Frame &f)
+{
+    const Variant c = collection->eval(f);
+    auto en = automation::Enumerator::forEach(c);
+    Variant el;
+    while (en->next(el)) {
+        f.rt->poll();
+        const bool isObject = el.isObject();
+        var->assign(f, el, isObject);
+        const Flow fl = execBlock(body, f);
+        if (fl == Flow::ExitFor) break;
+        if (fl != Flow::Normal) return fl;
+        f.current = this;
+    }
+    return Flow::Normal;
+}
+
+Flow DoStmt::exec(Frame &f)
+{
+    for (;;) {
+        f.rt->poll();
+        if (test == LoopTest::WhileBefore && !isTrue(condition->eval(f))) break;
+        if (test == LoopTest::UntilBefore && isTrue(condition->eval(f))) break;
+        const Flow fl = execBlock(body, f);
+        if (fl == Flow::ExitDo && !isWend) break;
+        if (fl != Flow::Normal) return fl;
+        f.current = this;
+        if (test == LoopTest::WhileAfter && !isTrue(condition->eval(f))) break;
+        if (test == LoopTest::UntilAfter && isTrue(condition->eval(f))) break;
+    }
+    return Flow::Normal;
+}
+
+Flow ReDimStmt::exec(Frame &f)
+{
+    for (Item &it : items) {
+        std::vector<std::int32_t> bounds;
+        for (auto &b : it.bounds) bounds.push_back(automation::CLng(b->eval(f)));
+        Variant *p = it.target->address(f);
+        if (!p) raiseError(501);
+        if (p->isArray()) {
+            automation::VariantArray &a = p->arrayValue();
+            if (a.isFixed()) raiseError(Errors::ArrayFixedOrLocked);
+            a.redim(bounds, preserve);
+        } else {
+            *p = Variant(automation::VariantArray(bounds));
+        }
+    }
+    return Flow::Normal;
+}
+
+Flow EraseStmt::exec(Frame &f)
+{
+    Variant *p = target->address(f);
+    if (!p || !p->isArray()) raiseError(Errors::TypeMismatch);
+    p->arrayValue().erase();
+    return Flow::Normal;
+}
+
+} // namespace script::nodes

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/terminal/TerminalEmulation.h"
+
+#include <QByteArray>
+#include <Qt>
+#include <functional>
+#include <vterm_keycodes.h>
+
+// Turns a terminal key code (a base code for the key plus 4096 for Ctrl, 8192 for Alt and
+// 16384 for Shift) into the bytes the active emulation sends. Keys whose bytes depend on
+// the host's cursor and keypad modes are asked of the screen model through vtermKey.
+class TerminalKeyTranslator
+{
+public:
+    enum BaseCode {
+        Tab = 1, End, Home, Left, Up, Right, Down, PageUp, PageDown, Insert, Delete,
+        LeftWindows, RightWindows, Applications, F1, F12 = F1 + 11,
+    };
+    static constexpr int Ctrl = 4096;
+    static constexpr int Alt = 8192;
+    static constexpr int Shift = 16384;
+
+    using VTermKeyFunction = std::function<QByteArray(VTermKey, VTermModifier)>;
+
+    static QByteArray translate(int code, TerminalEmulation emulation, const VTermKeyFunction &vtermKey);
+
+    // The terminal key code for a Qt key with its modifiers, or 0 when the key has none.
+    static int keyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+};

@@ -1,0 +1,937 @@
+#include "platform/terminal/TerminalViewControl.h"
+
+#include "platform/terminal/TerminalKeyTranslator.h"
+
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int FrameMs = 10;
+constexpr qsizetype MaxPendingInput = 1 << 20;
+
+// How the bytes 0x80..0x9f look: as in the Windows single-byte code page.
+const char16_t C1Glyphs[32] = {
+    0x20ac, 0xfffd, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xfffd, 0x017d, 0xfffd, 0xfffd, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0xfffd, 0x017e, 0x0178,
+};
+
+QChar glyph(char32_t ch)
+{
+    if (ch >= 0x80 && ch <= 0x9f)
+        return QChar(C1Glyphs[ch - 0x80]);
+    if (ch > 0xffff)
+        return QChar(0xfffd);
+    return QChar(char16_t(ch));
+}
+
+QChar textChar(char32_t ch)
+{
+    return ch > 0xffff ? QChar(u'?') : QChar(char16_t(ch));
+}
+
+} // namespace
+
+TerminalViewControl::TerminalViewControl(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    m_vt = vterm_new(m_rows, m_columns);
+    vterm_set_utf8(m_vt, 1);
+    vterm_output_set_callback(m_vt, &TerminalViewControl::onOutput, this);
+    m_screen = vterm_obtain_screen(m_vt);
+    m_state = vterm_obtain_state(m_vt);
+    static VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks cb{};
+        cb.damage = &TerminalViewControl::onDamage;
+        cb.movecursor = &TerminalViewControl::onMoveCursor;
+        cb.settermprop = &TerminalViewControl::onTermProp;
+        cb.sb_pushline = &TerminalViewControl::onPushLine;
+        cb.sb_popline = &TerminalViewControl::onPopLine;
+        return cb;
+    }();
+    vterm_screen_set_callbacks(m_screen, &callbacks, this);
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
+    vterm_screen_enable_altscreen(m_screen, 1);
+    vterm_screen_reset(m_screen, 1);
+
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(FrameMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        processInput();
+        flushOutput();
+        if (isVisible())
+            repaintDirty();
+    });
+
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    updateMetrics();
+    updateScrollBars();
+}
+
+TerminalViewControl::~TerminalViewControl()
+{
+    vterm_free(m_vt);
+}
+
+// ---- feeding -------------------------------------------------------------------------
+
+void TerminalViewControl::feed(const QByteArray &bytes)
+{
+    m_input += m_filtering ? m_filter.filter(bytes) : bytes;
+    if (m_input.size() >= MaxPendingInput) {
+        processInput();
+        flushOutput();
+    } else if (!m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+void TerminalViewControl::sync() const
+{
+    if (!m_input.isEmpty())
+        const_cast<TerminalViewControl *>(this)->processInput();
+}
+
+namespace {
+
+// Length of the plain line at p (printable ASCII, at most maxLength, ended by CR LF),
+// or -1.
+qsizetype plainLine(const char *p, const char *end, int maxLength)
+{
+    const char *q = p;
+    const char *limit = std::min(end, p + maxLength);
+    while (q < limit && uchar(*q) >= 0x20 && uchar(*q) < 0x7f)
+        ++q;
+    if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
+        return q - p;
+    return -1;
+}
+
+} // namespace
+
+// Takes in the pending bytes. A long run of plain lines that would scroll straight
+// through the screen is taken in bulk when that gives exactly what the screen model would
+// make of it: the lines that only pass through go to the back-log directly.
+void TerminalViewControl::processInput()
+{
+    if (m_input.isEmpty())
+        return;
+    const QByteArray data = std::exchange(m_input, QByteArray());
+    const char *p = data.constData();
+    const char *end = p + data.size();
+    const char *done = p;
+    const char *scan = p;
+    const int minRun = 2 * m_rows + 2;
+    while (scan < end) {
+        const char *crlf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
+        if (!crlf)
+            break;
+        const char *lineStart = crlf + 1;
+        if (crlf == p || crlf[-1] != '\r') {
+            scan = lineStart;
+            continue;
+        }
+        int count = 0;
+        const char *q = lineStart;
+        for (qsizetype len; (len = plainLine(q, end, m_columns)) >= 0;) {
+            q += len + 2;
+            ++count;
+        }
+        if (count < minRun) {
+            scan = count ? q : lineStart;
+            continue;
+        }
+        // Up to the LF before the run, then the LF alone to see what it did.
+        write(done, size_t(crlf - done));
+        const qint64 before = m_pushEvents;
+        write(crlf, 1);
+        done = lineStart;
+        if (m_pushEvents > before && takeLinesInBulk(lineStart, q, count)) {
+            done = q;
+            scan = q;
+        } else {
+            // Not yet (the screen may still be filling): try again a screen further on.
+            scan = lineStart;
+            for (int i = 0; i < m_rows && scan < q; ++i)
+                scan += plainLine(scan, end, m_columns) + 2;
+        }
+    }
+    write(done, size_t(end - done));
+    finishWrite();
+}
+
+bool TerminalViewControl::takeLinesInBulk(const char *lines, const char *end, int count)
+{
+    // The LF just scrolled the whole screen up one line (so the scroll region is the
+    // whole screen) and left the cursor at the start of the fresh bottom row.
+    VTermPos cursor;
+    vterm_state_get_cursorpos(m_state, &cursor);
+    if (cursor.row != m_rows - 1 || cursor.col != 0 || !m_tracker.printsPlainAscii())
+        return false;
+    VTermValue v;
+    for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK,
+                        VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE, VTERM_ATTR_FONT}) {
+        if (!vterm_state_get_penattr(m_state, a, &v) || v.number != 0)
+            return false;
+    }
+    if (!vterm_state_get_penattr(m_state, VTERM_ATTR_FOREGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_FG(&v.color))
+        return false;
+    if (!vterm_state_get_penattr(m_state, VTERM_ATTR_BACKGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_BG(&v.color))
+        return false;
+
+    // Fed one by one, the lines would push the screen's rows above the cursor, then all
+    // but the last rows-1 lines, which would stay on the screen above a blank bottom row.
+    static const QByteArray newLines(1000, '\n');
+    write(newLines.constData(), size_t(m_rows - 1));
+    const int direct = count - (m_rows - 1);
+    const char *q = lines;
+    for (int i = 0; i < direct; ++i) {
+        const qsizetype len = plainLine(q, end, m_columns);
+        noteLinePushed(m_backLog.pushPlain(m_columns, q, int(len)));
+        q += len + 2;
+    }
+    if (m_rows > 1) {
+        write("\x1b[H", 3);
+        write(q, size_t(end - q));
+    }
+    m_dirtyAll = true;
+    return true;
+}
+
+void TerminalViewControl::write(const char *bytes, size_t len)
+{
+    if (!len)
+        return;
+    m_tracker.update(bytes, len);
+    size_t high = 0;
+    for (size_t i = 0; i < len; ++i)
+        high += (uchar(bytes[i]) >> 7);
+    if (high == 0) {
+        vterm_input_write(m_vt, bytes, len);
+        return;
+    }
+    // Bytes are characters of the same code (Latin-1) for the screen model, which reads
+    // UTF-8; 0x80..0x9f become private-use characters so they are shown, not obeyed.
+    m_converted.resize(qsizetype(len + high * 2));
+    char *o = m_converted.data();
+    for (size_t i = 0; i < len; ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0xa0) {
+            const char32_t u = TerminalCell::C1Base + c;
+            *o++ = char(0xe0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3f));
+            *o++ = char(0x80 | (u & 0x3f));
+        } else {
+            *o++ = char(0xc0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    vterm_input_write(m_vt, m_converted.constData(), size_t(o - m_converted.constData()));
+}
+
+void TerminalViewControl::finishWrite()
+{
+    vterm_screen_flush_damage(m_screen);
+    scheduleRepaint();
+    if (!m_output.isEmpty() && !m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+// Answers to the host go out from the frame timer (or before a key), never from inside a
+// read of the view, and after the screen model has finished, so a handler may feed again.
+void TerminalViewControl::flushOutput()
+{
+    if (!m_output.isEmpty())
+        emit sendData(std::exchange(m_output, QByteArray()));
+}
+
+void TerminalViewControl::onOutput(const char *s, size_t len, void *user)
+{
+    auto *self = static_cast<TerminalViewControl *>(user);
+    if (self->m_capture)
+        self->m_capture->append(s, qsizetype(len));
+    else
+        self->m_output.append(s, qsizetype(len));
+}
+
+QByteArray TerminalViewControl::keySequence(int terminalKeyCode)
+{
+    sync();
+    flushOutput();
+    return TerminalKeyTranslator::translate(
+        terminalKeyCode, m_emulation, [this](VTermKey key, VTermModifier mod) {
+            QByteArray out;
+            m_capture = &out;
+            vterm_keyboard_key(m_vt, key, mod);
+            m_capture = nullptr;
+            return out;
+        });
+}
+
+// ---- settings ------------------------------------------------------------------------
+
+void TerminalViewControl::setEmulation(TerminalEmulation emulation)
+{
+    m_emulation = emulation;
+    updateFilter();
+}
+
+void TerminalViewControl::setIgnoreEscapeCodes(bool ignore)
+{
+    m_ignoreEscapeCodes = ignore;
+    updateFilter();
+}
+
+void TerminalViewControl::updateFilter()
+{
+    const bool strip = m_ignoreEscapeCodes || m_emulation == TerminalEmulation::None;
+    const auto mode = strip ? EscapeSequenceFilter::Mode::StripAll
+                            : EscapeSequenceFilter::Mode::PaletteOnly;
+    const bool filtering = strip || m_emulation == TerminalEmulation::Linux;
+    if (mode != m_filter.mode() || filtering != m_filtering)
+        m_input += m_filter.takeHeld();
+    m_filter.setMode(mode);
+    m_filtering = filtering;
+}
+
+void TerminalViewControl::setScreenSize(int rows, int columns)
+{
+    rows = std::clamp(rows, 1, 1000);
+    columns = std::clamp(columns, 1, 1000);
+    if (rows == m_rows && columns == m_columns)
+        return;
+    sync();
+    m_rows = rows;
+    m_columns = columns;
+    vterm_set_size(m_vt, rows, columns);
+    vterm_screen_flush_damage(m_screen);
+    m_scrollBack = std::min(m_scrollBack, m_backLog.count());
+    m_scrollBarsStale = true;
+    updateScrollBars();
+    updateGeometry();
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::setCursorHeight(int percent)
+{
+    m_cursorHeight = percent;
+    markDirty(m_cursor.row, m_cursor.row);
+    scheduleRepaint();
+}
+
+void TerminalViewControl::setBackLogSize(int lines)
+{
+    sync();
+    m_backLog.setCapacity(lines);
+    m_scrollBack = std::min(m_scrollBack, m_backLog.count());
+    m_scrollBarsStale = true;
+    updateScrollBars();
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::setForeColor(const QColor &color)
+{
+    m_foreColor = color;
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::setBackColor(const QColor &color)
+{
+    m_backColor = color;
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::updateMetrics()
+{
+    QFont base = font();
+    base.setStyleHint(QFont::TypeWriter);
+    base.setKerning(false);
+    for (int i = 0; i < 4; ++i) {
+        m_fonts[i] = base;
+        m_fonts[i].setBold(i & 1);
+        m_fonts[i].setItalic(i & 2);
+    }
+    const QFontMetrics fm(m_fonts[0]);
+    m_cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+    m_cellHeight = std::max(1, fm.height());
+    m_ascent = fm.ascent();
+    updateGeometry();
+    m_scrollBarsStale = true;
+    m_dirtyAll = true;
+}
+
+QSize TerminalViewControl::sizeHint() const
+{
+    const int fw = 2 * frameWidth();
+    return QSize(m_columns * m_cellWidth + verticalScrollBar()->sizeHint().width() + fw,
+                 m_rows * m_cellHeight + fw);
+}
+
+// ---- rows and text -------------------------------------------------------------------
+
+void TerminalViewControl::rowCells(int row, std::vector<TerminalCell> &out) const
+{
+    if (row < 0) {
+        m_backLog.cells(-row, out);
+        return;
+    }
+    out.assign(size_t(m_columns), TerminalCell::blank());
+    if (row >= m_rows)
+        return;
+    VTermScreenCell cell;
+    for (int c = 0; c < m_columns; ++c) {
+        vterm_screen_get_cell(m_screen, VTermPos{row, c}, &cell);
+        out[size_t(c)] = TerminalCell::fromScreenCell(cell);
+    }
+}
+
+TerminalCell TerminalViewControl::cell(int row, int column) const
+{
+    sync();
+    rowCells(row, m_rowCells);
+    if (column < 0 || column >= int(m_rowCells.size()))
+        return TerminalCell::blank();
+    return m_rowCells[size_t(column)];
+}
+
+int TerminalViewControl::backLogLines() const
+{
+    sync();
+    return m_backLog.count();
+}
+
+int TerminalViewControl::topRow() const
+{
+    sync();
+    return -m_scrollBack;
+}
+
+QString TerminalViewControl::rowText(int row) const
+{
+    sync();
+    if (row < 0)
+        return m_backLog.text(-row);
+    if (row >= m_rows)
+        return QString();
+    rowCells(row, m_rowCells);
+    QString s(m_columns, QLatin1Char(' '));
+    for (int c = 0; c < m_columns; ++c)
+        s[c] = textChar(m_rowCells[size_t(c)].ch);
+    return s;
+}
+
+void TerminalViewControl::blankRow(int row)
+{
+    sync();
+    if (row < 0) {
+        m_backLog.blank(-row);
+        m_dirtyAll = true;
+        scheduleRepaint();
+        return;
+    }
+    if (row >= m_rows)
+        return;
+    const QByteArray seq = "\x1b" "7\x1b[" + QByteArray::number(row + 1) + ";1H\x1b[2K\x1b" "8";
+    write(seq.constData(), size_t(seq.size()));
+    finishWrite();
+}
+
+QString TerminalViewControl::screenText() const
+{
+    QString s;
+    for (int r = 0; r < m_rows; ++r)
+        s += rowText(r) + QLatin1String("\r\n");
+    return s;
+}
+
+void TerminalViewControl::clear()
+{
+    sync();
+    static const char seq[] = "\x1b[2J\x1b[H";
+    write(seq, sizeof seq - 1);
+    finishWrite();
+}
+
+// ---- selection -----------------------------------------------------------------------
+
+void TerminalViewControl::select(int startColumn, int startRow, int endColumn, int endRow)
+{
+    sync();
+    if (std::make_pair(endRow, endColumn) < std::make_pair(startRow, startColumn)) {
+        std::swap(startRow, endRow);
+        std::swap(startColumn, endColumn);
+    }
+    m_hasSelection = true;
+    m_selStartRow = m_pushed + startRow;
+    m_selEndRow = m_pushed + endRow;
+    m_selStartColumn = std::max(0, startColumn);
+    m_selEndColumn = std::max(0, endColumn);
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::clearSelection()
+{
+    if (!m_hasSelection)
+        return;
+    m_hasSelection = false;
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+QString TerminalViewControl::selectedText() const
+{
+    sync();
+    if (!m_hasSelection)
+        return QString();
+    const int first = int(std::max<qint64>(m_selStartRow - m_pushed, -m_backLog.count()));
+    const int last = int(std::min<qint64>(m_selEndRow - m_pushed, m_rows - 1));
+    if (first == last && m_selStartColumn >= m_selEndColumn)
+        return QString();
+    QString s;
+    // A selection that ends at the start of a row ends with the row before it.
+    const int lastRow = last > first && last == m_selEndRow - m_pushed && m_selEndColumn == 0
+        ? last - 1 : last;
+    for (int row = first; row <= lastRow; ++row) {
+        const QString text = rowText(row);
+        const int from = row == m_selStartRow - m_pushed ? m_selStartColumn : 0;
+        const int to = row == m_selEndRow - m_pushed ? m_selEndColumn : int(text.size());
+        s += text.mid(from, std::max(0, to - from)) + QLatin1String("\r\n");
+    }
+    return s;
+}
+
+// ---- scrolling -----------------------------------------------------------------------
+
+int TerminalViewControl::horizontalScrollPosition() const
+{
+    return horizontalScrollBar()->value() / m_cellWidth;
+}
+
+void TerminalViewControl::setHorizontalScrollPosition(int column)
+{
+    updateScrollBars();
+    horizontalScrollBar()->setValue(column * m_cellWidth);
+}
+
+void TerminalViewControl::showRow(int row)
+{
+    sync();
+    const int visibleRows = std::max(1, viewport()->height() / m_cellHeight);
+    const int top = -m_scrollBack;
+    if (row >= top && row < top + std::min(visibleRows, m_rows))
+        return;
+    m_scrollBack = std::clamp(-row, 0, m_backLog.count());
+    m_scrollBarsStale = true;
+    updateScrollBars();
+    m_dirtyAll = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::updateScrollBars()
+{
+    if (!m_scrollBarsStale)
+        return;
+    m_scrollBarsStale = false;
+    m_updatingScrollBars = true;
+    QScrollBar *v = verticalScrollBar();
+    v->setRange(0, m_backLog.count());
+    v->setPageStep(m_rows);
+    v->setSingleStep(1);
+    v->setValue(m_backLog.count() - m_scrollBack);
+    QScrollBar *h = horizontalScrollBar();
+    h->setRange(0, std::max(0, m_columns * m_cellWidth - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(m_cellWidth);
+    m_updatingScrollBars = false;
+}
+
+void TerminalViewControl::scrollContentsBy(int, int)
+{
+    if (!m_updatingScrollBars)
+        m_scrollBack = std::clamp(m_backLog.count() - verticalScrollBar()->value(), 0,
+                                  m_backLog.count());
+    m_dirtyAll = true;
+    viewport()->update();
+}
+
+// ---- screen model callbacks ----------------------------------------------------------
+
+int TerminalViewControl::onDamage(VTermRect rect, void *user)
+{
+    static_cast<TerminalViewControl *>(user)->markDirty(rect.start_row, rect.end_row - 1);
+    return 1;
+}
+
+int TerminalViewControl::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void *user)
+{
+    auto *self = static_cast<TerminalViewControl *>(user);
+    self->m_cursor = pos;
+    self->m_cursorVisible = visible;
+    self->markDirty(oldpos.row, oldpos.row);
+    self->markDirty(pos.row, pos.row);
+    return 1;
+}
+
+int TerminalViewControl::onTermProp(VTermProp prop, VTermValue *val, void *user)
+{
+    auto *self = static_cast<TerminalViewControl *>(user);
+    switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE:
+        self->m_cursorVisible = val->boolean;
+        self->markDirty(self->m_cursor.row, self->m_cursor.row);
+        break;
+    case VTERM_PROP_CURSORSHAPE:
+        self->m_cursorShape = val->number;
+        self->markDirty(self->m_cursor.row, self->m_cursor.row);
+        break;
+    case VTERM_PROP_REVERSE:
+        self->m_reverseScreen = val->boolean;
+        self->m_dirtyAll = true;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int TerminalViewControl::onPushLine(int cols, const VTermScreenCell *cells, void *user)
+{
+    auto *self = static_cast<TerminalViewControl *>(user);
+    ++self->m_pushEvents;
+    if (self->m_backLog.capacity() == 0)
+        return 1;
+    self->noteLinePushed(self->m_backLog.push(cols, cells));
+    return 1;
+}
+
+void TerminalViewControl::noteLinePushed(bool dropped)
+{
+    ++m_pushed;
+    // While the user looks at the back-log, what they see stays where it is.
+    if (m_scrollBack > 0 && !dropped)
+        ++m_scrollBack;
+    m_scrollBarsStale = true;
+    m_dirtyAll = m_dirtyAll || m_scrollBack > 0;
+}
+
+int TerminalViewControl::onPopLine(int cols, VTermScreenCell *cells, void *user)
+{
+    auto *self = static_cast<TerminalViewControl *>(user);
+    if (!self->m_backLog.popNewest(cols, cells))
+        return 0;
+    --self->m_pushed;
+    self->m_scrollBack = std::min(self->m_scrollBack, self->m_backLog.count());
+    self->m_scrollBarsStale = true;
+    self->m_dirtyAll = true;
+    return 1;
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+void TerminalViewControl::markDirty(int firstScreenRow, int lastScreenRow)
+{
+    if (m_dirtyFirst < 0 || firstScreenRow < m_dirtyFirst)
+        m_dirtyFirst = firstScreenRow;
+    if (lastScreenRow > m_dirtyLast)
+        m_dirtyLast = lastScreenRow;
+}
+
+void TerminalViewControl::scheduleRepaint()
+{
+    if (isVisible() && !m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+void TerminalViewControl::repaintDirty()
+{
+    updateScrollBars();
+    if (m_dirtyAll) {
+        viewport()->update();
+    } else if (m_dirtyFirst >= 0) {
+        const int top = (m_dirtyFirst + m_scrollBack) * m_cellHeight;
+        const int bottom = (m_dirtyLast + 1 + m_scrollBack) * m_cellHeight;
+        viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+    }
+    m_dirtyAll = false;
+    m_dirtyFirst = m_dirtyLast = -1;
+}
+
+QColor TerminalViewControl::resolve(const VTermColor &color, bool foreground) const
+{
+    if (VTERM_COLOR_IS_DEFAULT_FG(&color) && foreground)
+        return m_reverseScreen ? m_backColor : m_foreColor;
+    if (VTERM_COLOR_IS_DEFAULT_BG(&color) && !foreground)
+        return m_reverseScreen ? m_foreColor : m_backColor;
+    VTermColor c = color;
+    if (VTERM_COLOR_IS_INDEXED(&c))
+        vterm_screen_convert_color_to_rgb(m_screen, &c);
+    return QColor(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+void TerminalViewControl::paintEvent(QPaintEvent *event)
+{
+    sync();
+    QPainter p(viewport());
+    const QRect area = event->rect();
+    p.fillRect(area, m_reverseScreen ? m_foreColor : m_backColor);
+    const int x0 = -horizontalScrollBar()->value();
+    const int firstVisual = std::max(0, area.top() / m_cellHeight);
+    const int lastVisual = std::min(m_rows - 1, area.bottom() / m_cellHeight);
+    QString run;
+    for (int v = firstVisual; v <= lastVisual; ++v) {
+        const int row = v - m_scrollBack;
+        rowCells(row, m_rowCells);
+        const int n = std::min<int>(int(m_rowCells.size()), m_columns);
+        const qint64 abs = m_pushed + row;
+        auto selected = [&](int col) {
+            if (!m_hasSelection || abs < m_selStartRow || abs > m_selEndRow)
+                return false;
+            if (abs == m_selStartRow && col < m_selStartColumn)
+                return false;
+            if (abs == m_selEndRow && col >= m_selEndColumn)
+                return false;
+            return true;
+        };
+        const int y = v * m_cellHeight;
+        for (int c = 0; c < n;) {
+            const TerminalCell &first = m_rowCells[size_t(c)];
+            const bool sel = selected(c);
+            int e = c + 1;
+            while (e < n && m_rowCells[size_t(e)].sameLook(first) && selected(e) == sel)
+                ++e;
+            QColor fg = resolve(first.fg, true);
+            QColor bg = resolve(first.bg, false);
+            if (first.flags & TerminalCell::Reverse)
+                std::swap(fg, bg);
+            if (sel)
+                std::swap(fg, bg);
+            const QRect cells(x0 + c * m_cellWidth, y, (e - c) * m_cellWidth, m_cellHeight);
+            if (bg != (m_reverseScreen ? m_foreColor : m_backColor))
+                p.fillRect(cells, bg);
+            int end = e;
+            while (end > c && m_rowCells[size_t(end - 1)].ch == U' ')
+                --end;
+            const bool lines = first.flags & (TerminalCell::Underline | TerminalCell::Strike);
+            if (end > c || lines) {
+                QFont &f = m_fonts[((first.flags & TerminalCell::Bold) ? 1 : 0)
+                                   + ((first.flags & TerminalCell::Italic) ? 2 : 0)];
+                f.setUnderline(first.flags & TerminalCell::Underline);
+                f.setStrikeOut(first.flags & TerminalCell::Strike);
+                p.setFont(f);
+                p.setPen(fg);
+                run.resize(lines ? e - c : end - c);
+                for (int i = 0; i < run.size(); ++i)
+                    run[i] = glyph(m_rowCells[size_t(c + i)].ch);
+                p.drawText(cells.left(), y + m_ascent, run);
+            }
+            c = e;
+        }
+    }
+
+    // The cursor, where the screen shows it.
+    const int cv = m_cursor.row + m_scrollBack;
+    if (m_cursorVisible && cv >= firstVisual && cv <= lastVisual) {
+        const QRect cell(x0 + m_cursor.col * m_cellWidth, cv * m_cellHeight, m_cellWidth,
+                         m_cellHeight);
+        QRect mark = cell;
+        if (m_cursorHeight > 0 && m_cursorHeight < 100) {
+            const int h = std::max(1, m_cellHeight * m_cursorHeight / 100);
+            mark.setTop(cell.bottom() - h + 1);
+        } else if (m_cursorHeight == 0 && m_cursorShape == VTERM_PROP_CURSORSHAPE_UNDERLINE) {
+            mark.setTop(cell.bottom() - 1);
+        } else if (m_cursorHeight == 0 && m_cursorShape == VTERM_PROP_CURSORSHAPE_BAR_LEFT) {
+            mark.setWidth(2);
+        }
+        if (hasFocus()) {
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.fillRect(mark, Qt::white);
+        } else {
+            p.setPen(m_foreColor);
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void TerminalViewControl::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_scrollBarsStale = true;
+    updateScrollBars();
+}
+
+void TerminalViewControl::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    m_dirtyAll = true;
+    m_scrollBarsStale = true;
+    scheduleRepaint();
+}
+
+void TerminalViewControl::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateMetrics();
+        scheduleRepaint();
+    }
+}
+
+// ---- keys, mouse, focus --------------------------------------------------------------
+
+bool TerminalViewControl::focusNextPrevChild(bool)
+{
+    return false; // Tab belongs to the host
+}
+
+void TerminalViewControl::keyPressEvent(QKeyEvent *event)
+{
+    emit keyStroke();
+    sync();
+    flushOutput();
+    if (event->modifiers() & Qt::KeypadModifier) {
+        // The keypad follows the host's application keypad mode.
+        static const struct { int qt; VTermKey key; } keypad[] = {
+            {Qt::Key_0, VTERM_KEY_KP_0}, {Qt::Key_1, VTERM_KEY_KP_1},
+            {Qt::Key_2, VTERM_KEY_KP_2}, {Qt::Key_3, VTERM_KEY_KP_3},
+            {Qt::Key_4, VTERM_KEY_KP_4}, {Qt::Key_5, VTERM_KEY_KP_5},
+            {Qt::Key_6, VTERM_KEY_KP_6}, {Qt::Key_7, VTERM_KEY_KP_7},
+            {Qt::Key_8, VTERM_KEY_KP_8}, {Qt::Key_9, VTERM_KEY_KP_9},
+            {Qt::Key_Asterisk, VTERM_KEY_KP_MULT}, {Qt::Key_Plus, VTERM_KEY_KP_PLUS},
+            {Qt::Key_Comma, VTERM_KEY_KP_COMMA}, {Qt::Key_Minus, VTERM_KEY_KP_MINUS},
+            {Qt::Key_Period, VTERM_KEY_KP_PERIOD}, {Qt::Key_Slash, VTERM_KEY_KP_DIVIDE},
+            {Qt::Key_Enter, VTERM_KEY_KP_ENTER}, {Qt::Key_Equal, VTERM_KEY_KP_EQUAL},
+        };
+        for (const auto &k : keypad) {
+            if (k.qt == event->key()) {
+                QByteArray out;
+                m_capture = &out;
+                vterm_keyboard_key(m_vt, k.key, VTERM_MOD_NONE);
+                m_capture = nullptr;
+                emit sendData(out);
+                return;
+            }
+        }
+    }
+    const int code = TerminalKeyTranslator::keyCode(event->key(), event->modifiers());
+    if (code) {
+        const QByteArray seq = keySequence(code);
+        if (!seq.isEmpty())
+            emit sendData(seq);
+        return;
+    }
+    const QString text = event->text();
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0xff)
+            continue;
+        int k = ch.unicode();
+        emit keyPressed(k);
+        if (k != 0)
+            emit sendData(QByteArray(1, char(k)));
+    }
+}
+
+QPoint TerminalViewControl::cellAt(const QPoint &pos) const
+{
+    const int x = pos.x() + horizontalScrollBar()->value();
+    const int column = std::clamp((x + m_cellWidth / 2) / m_cellWidth, 0, m_columns);
+    const int visual = std::clamp(pos.y() / m_cellHeight, 0, m_rows - 1);
+    return QPoint(column, visual - m_scrollBack);
+}
+
+void TerminalViewControl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        emit clicked();
+        m_anchor = cellAt(event->position().toPoint());
+        m_selecting = true;
+        m_dragged = false;
+        clearSelection();
+    } else if (event->button() == Qt::MiddleButton) {
+        bool handled = false;
+        emit sendSelectionRequested(handled);
+    }
+    event->accept();
+}
+
+void TerminalViewControl::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting)
+        return;
+    // Dragging above or below the rows shown scrolls the back-log along.
+    const int y = int(event->position().y());
+    const int shownRows = std::min(m_rows, std::max(1, viewport()->height() / m_cellHeight));
+    if (y < 0 && m_scrollBack < m_backLog.count())
+        ++m_scrollBack;
+    else if (y >= shownRows * m_cellHeight && m_scrollBack > 0)
+        --m_scrollBack;
+    if (y < 0 || y >= shownRows * m_cellHeight) {
+        m_scrollBarsStale = true;
+        updateScrollBars();
+        m_dirtyAll = true;
+    }
+    const QPoint at = cellAt(event->position().toPoint());
+    if (at == m_anchor && !m_dragged)
+        return;
+    m_dragged = true;
+    select(m_anchor.x(), m_anchor.y(), at.x(), at.y());
+}
+
+void TerminalViewControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        if (m_dragged && m_hasSelection)
+            emitSelection();
+    }
+}
+
+void TerminalViewControl::emitSelection()
+{
+    emit selectionChanged(m_selStartColumn, int(m_selStartRow - m_pushed), m_selEndColumn,
+                          int(m_selEndRow - m_pushed));
+}
+
+void TerminalViewControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    bool handled = false;
+    emit contextMenuRequested(handled);
+    event->accept();
+}
+
+void TerminalViewControl::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    markDirty(m_cursor.row, m_cursor.row);
+    scheduleRepaint();
+    emit focusGained();
+}
+
+void TerminalViewControl::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    markDirty(m_cursor.row, m_cursor.row);
+    scheduleRepaint();
+    emit focusLost();
+}

@@ -1,0 +1,266 @@
+#include "platform/transports/NetworkClient.h"
+
+#include "platform/transports/NetworkError.h"
+#include "platform/transports/SshConnection.h"
+#include "platform/transports/TelnetCodec.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+NetworkClient::NetworkClient(QObject *parent)
+    : QObject(parent), m_connector(new TcpConnector(this)), m_keepAliveTimer(new QTimer(this))
+{
+    connect(m_connector, &TcpConnector::connected, this, &NetworkClient::tcpConnected);
+    connect(m_connector, &TcpConnector::failed, this, &NetworkClient::failConnect);
+    connect(m_keepAliveTimer, &QTimer::timeout, this, [this] {
+        if (m_ssh)
+            m_ssh->sendKeepAlive();
+    });
+}
+
+NetworkClient::~NetworkClient()
+{
+    teardown();
+}
+
+void NetworkClient::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void NetworkClient::connectToHost(const QString &host, int port)
+{
+    teardown();
+    m_received.clear();
+    m_host = host;
+    m_port = port;
+    setState(Connecting);
+    int refusal = NetworkError::None;
+    QString reason;
+    if (m_protocol == Ssh1) {
+        refusal = NetworkError::ProtocolNotAvailable;
+        reason = QStringLiteral("SSH protocol 1 is not available; connect with SSH 2.");
+    } else if (isSsh() && m_authentication == Ntlm) {
+        refusal = NetworkError::LogonKindNotAvailable;
+        reason = QStringLiteral("NTLM logon is not available for SSH connections.");
+    } else if (m_protocol < RawTcp || m_protocol > SshAuto) {
+        refusal = NetworkError::BadArgument;
+        reason = QStringLiteral("Unknown protocol %1.").arg(m_protocol);
+    }
+    if (refusal != NetworkError::None) {
+        QTimer::singleShot(0, this, [this, refusal, reason, attempt = m_attempt] {
+            if (attempt == m_attempt && m_state == Connecting)
+                failConnect(refusal, reason);
+        });
+        return;
+    }
+    m_connector->start(host, port, m_proxy);
+}
+
+void NetworkClient::tcpConnected(int descriptor)
+{
+    if (!isSsh()) {
+        m_socket = new QTcpSocket(this);
+        if (!m_socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            return failConnect(NetworkError::SocketFailed, m_socket->errorString());
+        }
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(m_socket, &QTcpSocket::readyRead, this, &NetworkClient::socketReadable);
+        connect(m_socket, &QTcpSocket::disconnected, this, &NetworkClient::connectionLost);
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
+                connectionLost();
+        });
+        applyTcpKeepAlive();
+        if (m_protocol == Telnet) {
+            m_telnet = std::make_unique<TelnetCodec>(telnetNegotiation(1), telnetNegotiation(3),
+                                                     m_terminalType.toLatin1(), m_columns, m_rows);
+            m_telnet->start();
+            m_socket->write(m_telnet->takeOutput());
+        }
+        setState(Connected);
+        emit connectCompleted(NetworkError::None, QString());
+        return;
+    }
+
+    SshConnection::Settings settings;
+    settings.user = m_login;
+    settings.password = m_password;
+    settings.logon = m_authentication == KeyAndPassword ? SshConnection::KeyThenPassword
+                     : m_authentication == PublicKey   ? SshConnection::KeyOnly
+                                                       : SshConnection::PasswordOnly;
+    settings.key = m_privateKey;
+    settings.terminalType = m_terminalType.toLatin1();
+    settings.columns = m_columns;
+    settings.rows = m_rows;
+    m_ssh = new SshConnection(this);
+    connect(m_ssh, &SshConnection::hostKeyReceived, this, &NetworkClient::hostKeyReceived);
+    connect(m_ssh, &SshConnection::failed, this, &NetworkClient::failConnect);
+    connect(m_ssh, &SshConnection::dataReceived, this, &NetworkClient::appendReceived);
+    connect(m_ssh, &SshConnection::closed, this, &NetworkClient::connectionLost);
+    connect(m_ssh, &SshConnection::established, this, [this] {
+        if (m_keepAliveSeconds > 0)
+            m_keepAliveTimer->start(m_keepAliveSeconds * 1000);
+        setState(Connected);
+        emit connectCompleted(NetworkError::None, QString());
+    });
+    m_ssh->start(descriptor, m_host.trimmed(), m_port, settings);
+}
+
+void NetworkClient::failConnect(int code, const QString &text)
+{
+    teardown();
+    setState(Disconnected);
+    emit connectCompleted(code, text);
+}
+
+void NetworkClient::connectionLost()
+{
+    if (m_state == Disconnected)
+        return;
+    // What the socket still holds is data like any other.
+    if (m_socket && m_socket->bytesAvailable() > 0) {
+        const QPointer<NetworkClient> self(this);
+        socketReadable();
+        if (!self || m_state == Disconnected)
+            return;
+    }
+    teardown();
+    setState(Disconnected);
+    emit disconnected();
+}
+
+void NetworkClient::disconnectFromHost()
+{
+    teardown();
+    setState(Disconnected);
+}
+
+void NetworkClient::teardown()
+{
+    ++m_attempt;
+    m_connector->abort();
+    m_keepAliveTimer->stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater(); // may be inside one of its signals
+        m_socket = nullptr;
+    }
+    m_telnet.reset();
+    if (m_ssh) {
+        m_ssh->disconnect(this);
+        m_ssh->close();
+        m_ssh->deleteLater();
+        m_ssh = nullptr;
+    }
+}
+
+void NetworkClient::socketReadable()
+{
+    if (!m_socket)
+        return;
+    const QByteArray wire = m_socket->readAll();
+    if (!m_telnet)
+        return appendReceived(wire);
+    QByteArray data;
+    m_telnet->receive(wire, &data);
+    const QByteArray answer = m_telnet->takeOutput();
+    if (!answer.isEmpty())
+        m_socket->write(answer);
+    appendReceived(data);
+}
+
+void NetworkClient::appendReceived(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    m_received += data;
+    if (m_keepAliveTimer->isActive())
+        m_keepAliveTimer->start(); // the interval counts from the last traffic
+    emit dataArrived(m_received.size());
+}
+
+QByteArray NetworkClient::read(qint64 maxCount)
+{
+    if (maxCount < 0 || maxCount >= m_received.size()) {
+        QByteArray all;
+        all.swap(m_received);
+        return all;
+    }
+    const QByteArray part = m_received.left(maxCount);
+    m_received.remove(0, maxCount);
+    return part;
+}
+
+void NetworkClient::write(const QByteArray &data)
+{
+    if (m_state != Connected || data.isEmpty())
+        return;
+    if (m_keepAliveTimer->isActive())
+        m_keepAliveTimer->start();
+    if (m_ssh)
+        return m_ssh->write(data);
+    if (!m_socket)
+        return;
+    if (m_telnet) {
+        m_telnet->send(data);
+        m_socket->write(m_telnet->takeOutput());
+    } else {
+        m_socket->write(data);
+    }
+}
+
+void NetworkClient::setRows(int rows)
+{
+    m_rows = rows;
+    if (m_telnet && m_socket) {
+        m_telnet->setWindowSize(m_columns, m_rows);
+        m_socket->write(m_telnet->takeOutput());
+    }
+    if (m_ssh)
+        m_ssh->setWindowSize(m_columns, m_rows);
+}
+
+void NetworkClient::setColumns(int columns)
+{
+    m_columns = columns;
+    setRows(m_rows);
+}
+
+void NetworkClient::setKeepAliveInterval(int seconds)
+{
+    m_keepAliveSeconds = std::max(0, seconds);
+    if (m_socket)
+        applyTcpKeepAlive();
+    if (m_ssh && m_state == Connected) {
+        if (m_keepAliveSeconds > 0)
+            m_keepAliveTimer->start(m_keepAliveSeconds * 1000);
+        else
+            m_keepAliveTimer->stop();
+    }
+}
+
+void NetworkClient::applyTcpKeepAlive()
+{
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd < 0)
+        return;
+    const int on = m_keepAliveSeconds > 0 ? 1 : 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    if (on) {
+        const int seconds = m_keepAliveSeconds;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof seconds);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+
+struct telnet_t;
+union telnet_event_t;
+
+// The Telnet layer of the network client, over libtelnet: takes what the wire brings and
+// gives the data and the answers to send back; takes data to send and gives its wire
+// form (0xFF doubled). Answers TTYPE with the terminal type and NAWS with the window size.
+//
+// ECHO (option 1) and SUPPRESS-GO-AHEAD (option 3) follow their negotiation setting:
+// Request (4) asks the server for the option as soon as the connection is up;
+// any other value (1 is what sessions store) only answers what the server offers.
+// Both settings accept the server's echo and go-ahead suppression when offered.
+class TelnetCodec
+{
+public:
+    enum Negotiation { AnswerOnly = 1, Request = 4 };
+
+    TelnetCodec(int echoSetting, int sgaSetting, const QByteArray &terminalType, int columns, int rows);
+    ~TelnetCodec();
+    TelnetCodec(const TelnetCodec &) = delete;
+    TelnetCodec &operator=(const TelnetCodec &) = delete;
+
+    // The opening negotiation; call once the connection is up.
+    void start();
+    // Wire bytes in; the data among them is appended to data.
+    void receive(const QByteArray &wire, QByteArray *data);
+    void send(const QByteArray &data);
+    void setWindowSize(int columns, int rows);
+    // What must go out on the wire, emptied by the call.
+    QByteArray takeOutput();
+
+private:
+    static void handler(telnet_t *telnet, telnet_event_t *event, void *user);
+    void sendWindowSize();
+
+    telnet_t *m_telnet = nullptr;
+    int m_echoSetting;
+    int m_sgaSetting;
+    QByteArray m_terminalType;
+    int m_columns;
+    int m_rows;
+    bool m_nawsOn = false;
+    QByteArray m_output;
+    QByteArray *m_data = nullptr;
+};

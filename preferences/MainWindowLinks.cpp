@@ -1,0 +1,7 @@
+#include "preferences/MainWindowLinks.h"
+
+MainWindowLinks &mainWindowLinks()
+{
+    static MainWindowLinks links;
+    return links;
+}

@@ -1,0 +1,277 @@
+#include "session/model/modSessionFile.h"
+
+#include "session/model/DocumentFileHeader.h"
+#include "session/model/SessionMemberInfo.h"
+#include "session/model/XmlNode.h"
+
+#include "foundation/CredentialPassPhrases.h"
+#include "foundation/CredentialText.h"
+#include "foundation/clsFileIO.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/ui/Prompts.h"
+
+#include <QHash>
+
+using automation::AutomationError;
+using automation::Variant;
+namespace Errors = automation::Errors;
+
+namespace {
+
+using Info = SessionMemberInfo;
+
+QString passPhraseFor(const Info &info)
+{
+    return info.rule == Info::UserNameCipher ? CredentialPassPhrases::UserNamePassPhrase()
+                                             : CredentialPassPhrases::PasswordPassPhrase();
+}
+
+bool isCredential(const Info &info)
+{
+    return info.rule == Info::UserNameCipher || info.rule == Info::PasswordCipher;
+}
+
+// The text of a member in a session file.
+QString fileText(const Info &info, const clsSession &session)
+{
+    if (isCredential(info))
+        return CredentialText::encipher(session.*std::get<QString clsSession::*>(info.field), passPhraseFor(info));
+    const Variant value = info.value(session);
+    if (info.kind == Info::Bool)
+        return automation::CBool(value) ? QStringLiteral("True") : QStringLiteral("False");
+    return automation::CStr(value);
+}
+
+// A port number: whole, and within what old 16-bit files and valid ports can hold.
+std::int32_t portFromNumber(double number)
+{
+    const double r = automation::roundHalfEven(number);
+    if (!(r >= -32768 && r <= 65535))
+        automation::raiseError(Errors::Overflow);
+    return std::int32_t(r);
+}
+
+// Converts an element's text by the member's rule and assigns it; raises the conversion's
+// error for text the member cannot take.
+void assignFromText(const Info &info, clsSession &session, const QString &text)
+{
+    switch (info.rule) {
+    case Info::FromPath:
+        return;
+    case Info::UserNameCipher:
+    case Info::PasswordCipher: {
+        const auto clear = CredentialText::decipher(text, passPhraseFor(info));
+        if (!clear)
+            automation::raiseError(Errors::TypeMismatch);
+        session.*std::get<QString clsSession::*>(info.field) = *clear;
+        return;
+    }
+    case Info::FontName:
+        session.*std::get<QString clsSession::*>(info.field) =
+            text.compare(u"arial", Qt::CaseInsensitive) == 0 ? QStringLiteral("Fixedsys") : text;
+        return;
+    case Info::Lenient: {
+        const double number = automation::leadingNumber(text);
+        if (info.kind == Info::Port)
+            session.*std::get<std::int32_t clsSession::*>(info.field) = portFromNumber(number);
+        else
+            session.*std::get<std::int16_t clsSession::*>(info.field) = automation::toInt16(number);
+        return;
+    }
+    case Info::Plain:
+        break;
+    }
+    if (info.kind == Info::Port) {
+        const auto number = automation::parseNumber(text);
+        if (!number)
+            automation::raiseError(Errors::TypeMismatch);
+        session.*std::get<std::int32_t clsSession::*>(info.field) = portFromNumber(*number);
+        return;
+    }
+    info.setValue(session, Variant(text));
+}
+
+// The groups under "settings" that a reader recognises, by lower-case name.
+const QHash<QString, Info::Group> &groupsByName()
+{
+    static const QHash<QString, Info::Group> groups = [] {
+        QHash<QString, Info::Group> h;
+        for (const Info &info : Info::all())
+            if (info.group != Info::Font && info.group != Info::None)
+                h.insert(Info::groupName(info.group).toLower(), info.group);
+        return h;
+    }();
+    return groups;
+}
+
+// The member of an element within its group, by lower-case element name; nullptr for an
+// element that the group does not hold.
+const Info *memberOf(Info::Group group, const QString &lowerName)
+{
+    static const QHash<QString, const Info *> members = [] {
+        QHash<QString, const Info *> h;
+        for (const Info &info : Info::all())
+            h.insert(QString::number(info.group) + u'/' + info.element.toLower(), &info);
+        return h;
+    }();
+    return members.value(QString::number(group) + u'/' + lowerName, nullptr);
+}
+
+// The lower-case local name of a child that a reader walks; a child that is not an element
+// is an error at the point where the walk meets it.
+QString walkedName(const XmlNode &child)
+{
+    if (!child.isElement())
+        automation::raiseError(Errors::TypeMismatch);
+    return child.localName().toLower();
+}
+
+class SessionDocumentReader
+{
+public:
+    SessionDocumentReader(clsSession &session, bool connectionOnly)
+        : m_session(session), m_connectionOnly(connectionOnly)
+    {}
+
+    // Walks root; false when the header check refused the document.
+    bool readRoot(const XmlNode &root)
+    {
+        for (const XmlNode &child : root.children()) {
+            const QString name = walkedName(child);
+            if (name == u"header" && !m_connectionOnly) {
+                if (!DocumentFileHeader::check(child, true))
+                    return false;
+            } else if (name == u"settings") {
+                readSettings(child);
+            }
+        }
+        return true;
+    }
+
+private:
+    void readSettings(const XmlNode &settings)
+    {
+        for (const XmlNode &child : settings.children()) {
+            const Info::Group group = groupsByName().value(walkedName(child), Info::None);
+            if (group == Info::None || (m_connectionOnly && group != Info::connection))
+                continue;
+            readGroup(child, group);
+        }
+    }
+
+    void readGroup(const XmlNode &node, Info::Group group)
+    {
+        for (const XmlNode &child : node.children()) {
+            const QString name = walkedName(child);
+            if (group == Info::preferences && name == u"font") {
+                readGroup(child, Info::Font);
+                continue;
+            }
+            const Info *info = memberOf(group, name);
+            if (!info || (m_connectionOnly && !info->connectionSetting))
+                continue;
+            assignFromText(*info, m_session, child.text());
+        }
+    }
+
+    clsSession &m_session;
+    bool m_connectionOnly;
+};
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum class ReadOutcome { Missing, Read, Refused, Failed };
+
+// Reads the file into session, all of it or its connection settings only. A document
+// element not named "root" shows its message and is Refused, as is a header that the
+// checks refused; *error holds the description of a Failed read.
+ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error)
+{
+    if (!objFileIO.FileExists(path))
+        return ReadOutcome::Missing;
+    try {
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
+        session.sSessionFile = path;
+        session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
+        if (!root)
+            automation::raiseError(Errors::ObjectVariableNotSet);
+        if (root->localName() != u"root") {
+            DocumentFileHeader::reportMissingSessionRoot();
+            return ReadOutcome::Refused;
+        }
+        return SessionDocumentReader(session, connectionOnly).readRoot(*root) ? ReadOutcome::Read : ReadOutcome::Refused;
+    } catch (const AutomationError &e) {
+        *error = e.description();
+        return ReadOutcome::Failed;
+    }
+}
+
+} // namespace
+
+bool WriteSessionFile(const clsSession &session)
+{
+    QString error;
+    try {
+        QDomDocument doc;
+        QDomElement root = DocumentFileHeader::start(doc, DocumentFileHeader::sessionFileKind);
+        QDomElement settings = doc.createElement(QStringLiteral("settings"));
+        root.appendChild(settings);
+        QDomElement group;
+        QDomElement font;
+        Info::Group current = Info::None;
+        for (const Info &info : Info::all()) {
+            if (info.group == Info::None)
+                continue;
+            if (info.group == Info::Font) {
+                if (font.isNull())
+                    font = group.appendChild(doc.createElement(Info::groupName(Info::Font))).toElement();
+            } else if (info.group != current) {
+                current = info.group;
+                group = settings.appendChild(doc.createElement(Info::groupName(current))).toElement();
+            }
+            QDomElement e = doc.createElement(info.element);
+            const QString text = fileText(info, session);
+            if (!text.isEmpty())
+                e.appendChild(doc.createTextNode(text));
+            (info.group == Info::Font ? font : group).appendChild(e);
+        }
+        if (DocumentFileHeader::saveAtomically(session.sSessionFile, DocumentFileHeader::serialize(doc), true, &error))
+            return true;
+    } catch (const AutomationError &e) {
+        error = e.description();
+    }
+    ui::prompts().msgBox(QStringLiteral("Unable to save Session File, Internal Error! ") + kCrLf + error,
+                         ui::vbOKOnly | ui::vbCritical, QStringLiteral("File Error"));
+    return false;
+}
+
+bool ReadSessionFile(clsSession &session, const QString &path)
+{
+    QString error;
+    switch (readDocument(session, path, false, &error)) {
+    case ReadOutcome::Missing:
+        return false;
+    case ReadOutcome::Read:
+        return true;
+    case ReadOutcome::Refused:
+    case ReadOutcome::Failed:
+        break;
+    }
+    ui::prompts().msgBox(QStringLiteral("Unable to open this Session File, The file may be corrupted! ") + kCrLf + error,
+                         ui::vbOKOnly | ui::vbCritical, QStringLiteral("File Error"));
+    return false;
+}
+
+bool LoadSessionConnection(clsSession &session, const QString &path)
+{
+    QString error;
+    return readDocument(session, path, true, &error) == ReadOutcome::Read;
+}
+
+SessionRef ReadSessionConnection(const QString &path)
+{
+    SessionRef session = SessionRef::create();
+    LoadSessionConnection(*session, path);
+    return session;
+}

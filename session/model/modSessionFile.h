@@ -1,0 +1,27 @@
+#pragma once
+
+#include "session/model/SessionRef.h"
+
+#include <QString>
+
+// Session files: one XML document per session under the common document header, written
+// by one writer and read by one reader for every user (session windows, the property
+// sheet, quick connect, the session manager, the default session).
+
+// Writes session to session.sSessionFile, replacing the file whole and atomically (mode
+// 0600: the file holds enciphered credentials). On failure shows "File Error" and returns
+// false; the old file, if any, is left as it was.
+bool WriteSessionFile(const clsSession &session);
+
+// Reads the file at path into session. False at once, with no message, when the file does
+// not exist; false after the "File Error" message when the document is refused or a value
+// cannot be converted (members read before the failure keep their new values).
+bool ReadSessionFile(clsSession &session, const QString &path);
+
+// Reads only the connection settings (no credentials, no proxy) into session. False
+// without any message on every failure, except a document element not named "root".
+bool LoadSessionConnection(clsSession &session, const QString &path);
+
+// A new session object holding the connection settings of the file at path; the defaults
+// when the file cannot be read.
+SessionRef ReadSessionConnection(const QString &path);
