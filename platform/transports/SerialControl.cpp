@@ -45,7 +45,12 @@ bool answersByItself(const QString &init)
 SerialControl::SerialControl(QObject *parent)
     : QObject(parent)
     , m_lines(std::make_unique<TtySerialLines>())
+    , m_transfer([this](const QByteArray &data) {
+        if (m_port)
+            m_port->write(data);
+    })
 {
+    connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
     m_linePoll.setInterval(200);
     connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
     m_dialTimer.setInterval(1000);
@@ -264,6 +269,8 @@ bool SerialControl::setPortOpen(bool open)
 
 void SerialControl::closePort()
 {
+    if (m_transfer.isRunning())
+        m_transfer.abort();
     m_linePoll.stop();
     m_dialTimer.stop();
     m_dialState = DialIdle;
@@ -316,6 +323,10 @@ void SerialControl::onReadyRead()
     const QByteArray data = m_port->readAll();
     if (data.isEmpty())
         return;
+    if (m_transfer.isRunning()) {
+        m_transfer.feed(data);
+        return;
+    }
     if (m_dialState != DialIdle && m_dialState != DialConnected) {
         // The modem's answers to the dialler are not session data.
         for (char c : data) {
@@ -523,6 +534,37 @@ void SerialControl::hangUpStep(int step)
         m_carrier = false;
         break;
     }
+}
+
+// --- file transfer -----------------------------------------------------------------------
+
+bool SerialControl::setSending(bool on)
+{
+    return startOrStopTransfer(true, on);
+}
+
+bool SerialControl::setReceiving(bool on)
+{
+    return startOrStopTransfer(false, on);
+}
+
+bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
+{
+    if (on && !isPortOpen()) {
+        emit transferEvent(transfer::TransferEngine::Interrupted, 0);
+        return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
+    }
+    if (!(sendingRun ? m_transfer.setSending(on) : m_transfer.setReceiving(on)))
+        return fail(InvalidSettings, m_transfer.lastErrorText());
+    return true;
+}
+
+void SerialControl::setTransferBusy(bool busy)
+{
+    if (busy)
+        return;
+    m_transfer.abort();
+    setDialActive(false);
 }
 
 } // namespace transports

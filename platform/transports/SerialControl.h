@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/transfer/FileTransfer.h"
 #include "platform/transports/SerialLines.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <climits>
 #include <memory>
 
 class QSerialPort;
@@ -36,7 +38,9 @@ struct ModemDefinition {
 //   4 commEventCode      53 modemIndex        54 modemName         56 modemCount
 //   27 dialCommand       28 answerCommand     29 initCommand       82 phoneNumber
 //   83 dialTimeout       30 dialActive        32 modemFailureText
-// Events: 9 commEvent (code in commEventCode), 10 modemEvent(code, remaining seconds).
+//   file transfer: see below
+// Events: 9 commEvent (code in commEventCode), 10 modemEvent(code, remaining seconds),
+// 11 transferEvent(action code, byte count).
 class SerialControl : public QObject
 {
     Q_OBJECT
@@ -132,12 +136,38 @@ public:
     // The quiet time around the "+++" escape when hanging up (default 1000 ms).
     void setEscapeGuardTime(int ms) { m_guardMs = ms; }
 
+    // --- file transfer -------------------------------------------------------------------
+    //   26 transferProtocol  33 transferFile  34 transferFileSize  38 receiveFolder
+    //   35 sending           36 receiving     37 transferBusy      68 receiveSwitch
+    //   73 transferSwitch
+    // While a run goes on the line's bytes go to the transfer, not to readInput().
+    void setTransferProtocol(int number) { m_transfer.setProtocol(number); }
+    int transferProtocol() const { return m_transfer.protocol(); }
+    void setTransferFile(const QString &path) { m_transfer.setFile(path); }
+    QString transferFile() const { return m_transfer.file(); }
+    int transferFileSize() const { return int(qMin<qint64>(m_transfer.fileSize(), INT_MAX)); }
+    void setReceiveFolder(const QString &folder) { m_transfer.setReceiveFolder(folder); }
+    QString receiveFolder() const { return m_transfer.receiveFolder(); }
+    // True starts a run (which ends with transferEvent 10 or 2); false stops it.
+    bool setSending(bool on);
+    bool sending() const { return m_transfer.sending(); }
+    bool setReceiving(bool on);
+    bool receiving() const { return m_transfer.receiving(); }
+    bool transferBusy() const { return m_transfer.isRunning() || dialActive(); }
+    // False stops a transfer and a dial.
+    void setTransferBusy(bool busy);
+    void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
+    void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
+    // Why the last run ended without completing: "Aborted", or what failed.
+    QString transferFailureText() const { return m_transfer.failureText(); }
+
     int lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }
 
 signals:
     void commEvent();
     void modemEvent(int code, int remainingSeconds);
+    void transferEvent(int action, int count);
 
 private:
     enum DialState {
@@ -165,6 +195,7 @@ private:
     int remainingSeconds() const;
     void closePort();
     void hangUpStep(int step);
+    bool startOrStopTransfer(bool sendingRun, bool on);
 
     QSerialPort *m_port = nullptr;
     std::unique_ptr<SerialLines> m_lines;
@@ -204,6 +235,8 @@ private:
 
     int m_lastError = NoError;
     QString m_lastErrorText;
+
+    transfer::FileTransfer m_transfer;
 };
 
 } // namespace transports

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace transfer {
+
+// Where received files are written: a private work folder inside the receive folder, from
+// which each finished file is moved to a name of its own in the folder. Names from the peer
+// are reduced to a plain file name, and an existing file is never written over.
+class ReceiveFolder
+{
+public:
+    bool open(const QString &folder, QString *error);
+    void close() { m_work.reset(); }
+    bool isOpen() const { return m_work && m_work->isValid(); }
+    QString folder() const { return m_folder; }
+    QString workPath() const { return m_work ? m_work->path() : QString(); }
+
+    // The file name a name from the peer becomes: its last path element, without control
+    // characters; "." and ".." and an empty name become "received".
+    static QString confinedName(const QString &peerName);
+
+    // Regular files waiting in the work folder, relative to it, oldest first.
+    QStringList pendingFiles() const;
+    // Moves a file of the work folder to a free confined name in the folder (name, name.1,
+    // name.2, ...); the final path, or empty when it cannot be moved.
+    QString keep(const QString &relativePath);
+    // Moves a file of the work folder onto target, replacing it (the caller chose the target).
+    bool replace(const QString &relativePath, const QString &target);
+
+private:
+    QString m_folder;
+    std::unique_ptr<QTemporaryDir> m_work;
+};
+
+} // namespace transfer

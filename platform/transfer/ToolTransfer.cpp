@@ -1,0 +1,483 @@
+#include "platform/transfer/ToolTransfer.h"
+#include "platform/transfer/TransferProtocol.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace transfer {
+
+namespace {
+
+constexpr char kSoh = 0x01;
+
+// What lrzsz sends to cancel a transfer: CANs, then as many backspaces.
+QByteArray zmodemCancel()
+{
+    return QByteArray(10, char(0x18)) + QByteArray(10, char(0x08));
+}
+
+char kermitChar(int n)
+{
+    return char(n + 32);
+}
+
+quint16 kermitCrc(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (char c : data) {
+        crc ^= uchar(c);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+// KERMIT error packets, which make the far end give up at once: one with each block check
+// the two ends may have agreed on (the one that does not fit is dropped as noise).
+QByteArray kermitError(const QByteArray &text)
+{
+    QByteArray one;
+    one += kermitChar(int(text.size()) + 3); // LEN: SEQ, TYPE, DATA and the check
+    one += kermitChar(0);
+    one += 'E';
+    one += text;
+    int sum = 0;
+    for (char c : one)
+        sum += uchar(c);
+    one += kermitChar((sum + ((sum & 192) >> 6)) & 63);
+
+    QByteArray three;
+    three += kermitChar(int(text.size()) + 5);
+    three += kermitChar(0);
+    three += 'E';
+    three += text;
+    const quint16 crc = kermitCrc(three);
+    three += kermitChar((crc >> 12) & 0x0f);
+    three += kermitChar((crc >> 6) & 0x3f);
+    three += kermitChar(crc & 0x3f);
+    return kSoh + one + '\r' + kSoh + three + '\r';
+}
+
+} // namespace
+
+ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
+    : TransferEngine(std::move(writer), parent)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolTransfer::onOutput);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &ToolTransfer::onStatus);
+    connect(&m_process, &QProcess::finished, this, &ToolTransfer::onFinished);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            setFailure(QStringLiteral("Cannot start %1: %2").arg(m_process.program(), m_process.errorString()));
+            endRun(false, 0);
+        }
+    });
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, &ToolTransfer::pollReceived);
+    m_killTimer.setSingleShot(true);
+    m_killTimer.setInterval(3000);
+    connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+}
+
+ToolTransfer::~ToolTransfer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.disconnect(this);
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool ToolTransfer::handles(int protocol)
+{
+    switch (protocol) {
+    case TransferProtocol::Xmodem:
+    case TransferProtocol::XmodemCrc:
+    case TransferProtocol::Xmodem1K:
+    case TransferProtocol::Ymodem:
+    case TransferProtocol::Zmodem:
+    case TransferProtocol::ZmodemSave:
+    case TransferProtocol::Kermit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ToolTransfer::isKermit() const
+{
+    return m_job.protocol == TransferProtocol::Kermit;
+}
+
+bool ToolTransfer::start(const TransferJob &job, QString *error)
+{
+    m_job = job;
+    m_aborted = false;
+    m_resume = job.protocol == TransferProtocol::ZmodemSave && !job.sending;
+    m_statusBuffer.clear();
+    m_problem.clear();
+    m_sendIndex = -1;
+    m_sendDoneReported = false;
+    m_sent = m_sentTotal = m_receivedTotal = 0;
+    m_receivingName.clear();
+    m_fileHeaders = 0;
+    m_kermitState = 0;
+
+    const int p = job.protocol;
+    QString program;
+    QStringList args;
+    QString workDir;
+    if (job.sending) {
+        if (job.files.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("No file to send");
+            return false;
+        }
+        QStringList files = job.files;
+        switch (p) {
+        case TransferProtocol::Zmodem: program = "sz"; args = {"-b", "-vv"}; break;
+        case TransferProtocol::ZmodemSave: program = "sz"; args = {"-b", "-r", "-vv"}; break;
+        case TransferProtocol::Ymodem: program = "sb"; args = {"-b", "-k", "-vv"}; break;
+        case TransferProtocol::Kermit: program = "gkermit"; args = {"-X", "-i", "-s"}; break;
+        default:
+            // XMODEM carries one file.
+            program = "sx";
+            args = {"-b", "-vv"};
+            if (p == TransferProtocol::Xmodem1K)
+                args << "-k";
+            files = files.mid(0, 1);
+            break;
+        }
+        if (!isKermit())
+            args << "--";
+        args << files;
+        workDir = QFileInfo(files.first()).absolutePath();
+    } else if (TransferProtocol::carriesNames(p)) {
+        if (m_resume) {
+            const QFileInfo folder(job.receiveFolder);
+            if (!folder.isDir()) {
+                if (error)
+                    *error = QStringLiteral("The folder %1 does not exist").arg(job.receiveFolder);
+                return false;
+            }
+            workDir = folder.absoluteFilePath();
+        } else {
+            if (!m_folder.open(job.receiveFolder, error))
+                return false;
+            workDir = m_folder.workPath();
+        }
+        switch (p) {
+        // lrzsz refuses names with "../" or a leading "/" by itself; whatever else arrives
+        // in the work folder is moved out under a confined name.
+        case TransferProtocol::Zmodem: program = "rz"; args = {"-b", "-vv"}; break;
+        case TransferProtocol::ZmodemSave: program = "rz"; args = {"-b", "-r", "-vv"}; break;
+        case TransferProtocol::Ymodem: program = "rb"; args = {"-b", "-vv"}; break;
+        default: program = "gkermit"; args = {"-X", "-i", "-K", "-r"}; break;
+        }
+    } else {
+        const QFileInfo target(job.receiveFile);
+        if (job.receiveFile.trimmed().isEmpty() || !m_folder.open(target.absolutePath(), error)) {
+            if (error && job.receiveFile.trimmed().isEmpty())
+                *error = QStringLiteral("No file to receive into");
+            return false;
+        }
+        workDir = m_folder.workPath();
+        program = "rx";
+        args = {"-b", "-vv"};
+        if (p != TransferProtocol::Xmodem)
+            args << "-c";
+        args << "--" << "incoming";
+        m_receivingName = QStringLiteral("incoming");
+    }
+
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The transfer program %1 is not installed").arg(program);
+        return false;
+    }
+    begin();
+    if (job.sending)
+        sendFileBegins(0);
+    else if (!TransferProtocol::carriesNames(p))
+        setCurrentFile(job.receiveFile, 0);
+    m_process.setWorkingDirectory(workDir);
+    m_process.start(path, args);
+    m_poll.start();
+    return true;
+}
+
+void ToolTransfer::feed(const QByteArray &data)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    if (isKermit() && !m_job.sending)
+        sniffKermit(data, false);
+    m_process.write(data);
+}
+
+void ToolTransfer::abort()
+{
+    if (!isRunning() || m_aborted)
+        return;
+    m_aborted = true;
+    setFailure(QStringLiteral("Aborted"));
+    write(isKermit() ? kermitError("Canceled") : zmodemCancel());
+    m_process.terminate();
+    m_killTimer.start();
+}
+
+void ToolTransfer::onOutput()
+{
+    const QByteArray data = m_process.readAllStandardOutput();
+    if (data.isEmpty())
+        return;
+    if (isKermit() && m_job.sending)
+        sniffKermit(data, true);
+    write(data);
+}
+
+void ToolTransfer::onStatus()
+{
+    m_statusBuffer += m_process.readAllStandardError();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < m_statusBuffer.size(); ++i) {
+        const char c = m_statusBuffer[i];
+        if (c == '\r' || c == '\n') {
+            const QString line = QString::fromLatin1(m_statusBuffer.mid(from, i - from)).trimmed();
+            if (!line.isEmpty())
+                statusLine(line);
+            from = i + 1;
+        }
+    }
+    m_statusBuffer.remove(0, from);
+}
+
+void ToolTransfer::statusLine(const QString &line)
+{
+    // lrzsz names its complaints after itself ("rz:\tSecurity Violation"); the first one
+    // says why a run failed.
+    if (m_problem.isEmpty() && line.startsWith(QFileInfo(m_process.program()).fileName() + ':'))
+        m_problem = line.section(':', 1).trimmed();
+    static const QRegularExpression sending(QStringLiteral("^Sending:? (.+?)(, \\d+ blocks.*)?$"));
+    static const QRegularExpression bytesSent(QStringLiteral("^Bytes Sent:\\s*(\\d+)"));
+    static const QRegularExpression sectors(QStringLiteral("sectors/kbytes sent:\\s*(\\d+)/"));
+    static const QRegularExpression receiving(QStringLiteral("^Receiving: (.+)$"));
+
+    if (m_job.sending) {
+        QRegularExpressionMatch m = sending.match(line);
+        if (m.hasMatch()) {
+            sendFileBegins(m_fileHeaders++);
+            return;
+        }
+        m = bytesSent.match(line);
+        if (m.hasMatch()) {
+            m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong(), currentFileSize()));
+            progress(Transmitting, m_sent);
+            return;
+        }
+        m = sectors.match(line);
+        if (m.hasMatch()) {
+            m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong() * 128, currentFileSize()));
+            progress(Transmitting, m_sent);
+            return;
+        }
+    } else {
+        const QRegularExpressionMatch m = receiving.match(line);
+        if (m.hasMatch()) {
+            receiveFileBegins(m.captured(1));
+            return;
+        }
+    }
+    if (line.startsWith(QLatin1String("Retry ")))
+        report(Retrying, m_job.sending ? m_sent : receivedSoFar());
+}
+
+void ToolTransfer::sendFileBegins(int index)
+{
+    if (index > m_sendIndex && m_sendIndex >= 0 && !m_sendDoneReported)
+        sendFileDone();
+    if (index >= m_job.files.size() || index == m_sendIndex)
+        return;
+    m_sendIndex = index;
+    m_sendDoneReported = false;
+    m_sent = 0;
+    const QString file = m_job.files[index];
+    setCurrentFile(file, QFileInfo(file).size());
+}
+
+void ToolTransfer::sendFileDone()
+{
+    if (m_sendIndex < 0 || m_sendDoneReported)
+        return;
+    m_sendDoneReported = true;
+    m_sentTotal += currentFileSize();
+    progress(Transmitting, currentFileSize(), true);
+    fileDone(FileSent, currentFile(), currentFileSize());
+}
+
+void ToolTransfer::receiveFileBegins(const QString &name)
+{
+    if (m_resume) {
+        if (!m_receivingName.isEmpty()) {
+            const QString done = m_job.receiveFolder + '/' + m_receivingName;
+            const qint64 size = QFileInfo(done).size();
+            m_receivedTotal += size;
+            fileDone(FileReceived, done, size);
+        }
+        m_receivingName = name;
+        setCurrentFile(m_job.receiveFolder + '/' + name, 0);
+        return;
+    }
+    keepFinishedFiles(name);
+    m_receivingName = name;
+    setCurrentFile(m_folder.folder() + '/' + ReceiveFolder::confinedName(name), 0);
+}
+
+void ToolTransfer::keepFinishedFiles(const QString &except)
+{
+    for (const QString &rel : m_folder.pendingFiles()) {
+        if (rel == except)
+            continue;
+        const QString kept = m_folder.keep(rel);
+        if (kept.isEmpty())
+            continue;
+        const qint64 size = QFileInfo(kept).size();
+        m_receivedTotal += size;
+        progress(Receiving, size, true);
+        fileDone(FileReceived, kept, size);
+    }
+}
+
+qint64 ToolTransfer::receivedSoFar() const
+{
+    if (m_resume)
+        return m_receivingName.isEmpty()
+                   ? 0 : QFileInfo(m_job.receiveFolder + '/' + m_receivingName).size();
+    if (!m_receivingName.isEmpty())
+        return QFileInfo(m_folder.workPath() + '/' + m_receivingName).size();
+    const QStringList pending = m_folder.pendingFiles();
+    return pending.isEmpty() ? 0 : QFileInfo(m_folder.workPath() + '/' + pending.last()).size();
+}
+
+void ToolTransfer::pollReceived()
+{
+    if (!isRunning())
+        return;
+    if (m_job.sending) {
+        if (isKermit())
+            progress(Transmitting, qMin(m_sent, currentFileSize()));
+        return;
+    }
+    progress(Receiving, receivedSoFar());
+}
+
+void ToolTransfer::sniffKermit(const QByteArray &data, bool fromUs)
+{
+    // Every KERMIT packet starts with SOH and has its type three bytes later; control
+    // characters inside packets are prefixed, so SOH marks packets only.
+    for (char c : data) {
+        if (c == kSoh) {
+            m_kermitState = 1;
+            continue;
+        }
+        if (m_kermitState == 0)
+            continue;
+        if (m_kermitState < 3) {
+            ++m_kermitState;
+            continue;
+        }
+        m_kermitState = 0;
+        if (c != 'F')
+            continue;
+        if (fromUs) {
+            sendFileBegins(m_fileHeaders++);
+        } else {
+            // The receiver has not seen this header yet: everything in the work folder is
+            // complete.
+            if (m_fileHeaders++ > 0)
+                keepFinishedFiles(QString());
+        }
+    }
+    if (fromUs)
+        m_sent += data.size();
+}
+
+void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_poll.stop();
+    m_killTimer.stop();
+    const QByteArray rest = m_process.readAllStandardOutput();
+    if (!rest.isEmpty())
+        write(rest);
+    onStatus();
+    if (!isRunning())
+        return;
+    const bool ok = !m_aborted && status == QProcess::NormalExit && exitCode == 0;
+    if (!ok) {
+        const QString program = QFileInfo(m_process.program()).fileName();
+        QString why = status == QProcess::NormalExit
+                          ? QStringLiteral("%1 ended with exit code %2").arg(program).arg(exitCode)
+                          : QStringLiteral("%1 stopped").arg(program);
+        if (!m_problem.isEmpty())
+            why += QStringLiteral(": ") + m_problem;
+        setFailure(why);
+    }
+
+    if (m_job.sending) {
+        if (ok) {
+            sendFileDone();
+            endRun(true, m_sentTotal);
+        } else {
+            endRun(false, m_sent);
+        }
+        return;
+    }
+
+    if (!TransferProtocol::carriesNames(m_job.protocol)) {
+        // The file the user chose: the partial file of a failed run is kept there too.
+        const qint64 size = QFileInfo(m_folder.workPath() + "/incoming").size();
+        const bool moved = m_folder.replace(QStringLiteral("incoming"), m_job.receiveFile);
+        setCurrentFile(m_job.receiveFile, size);
+        if (ok && moved) {
+            progress(Receiving, size, true);
+            fileDone(FileReceived, m_job.receiveFile, size);
+            endRun(true, size);
+        } else {
+            endRun(false, moved ? size : 0);
+        }
+        return;
+    }
+
+    if (m_resume) {
+        const qint64 size = receivedSoFar();
+        if (ok) {
+            receiveFileBegins(QString());
+            endRun(true, m_receivedTotal);
+        } else {
+            endRun(false, size);
+        }
+        return;
+    }
+
+    if (ok) {
+        keepFinishedFiles(QString());
+        endRun(true, m_receivedTotal);
+        return;
+    }
+    // The files before the one in hand were kept as they completed; the one in hand is kept
+    // as far as it came, and named in the report.
+    qint64 partial = 0;
+    for (const QString &rel : m_folder.pendingFiles()) {
+        const QString kept = m_folder.keep(rel);
+        if (!kept.isEmpty()) {
+            partial = QFileInfo(kept).size();
+            setCurrentFile(kept, partial);
+        }
+    }
+    endRun(false, partial);
+}
+
+} // namespace transfer
