@@ -1,5 +1,5 @@
 // bench: vbscript.loop / vbscript.strings / vbscript.calls — our interpreter against
-// python3 running the same algorithms, best of a few runs each, times in seconds.
+// python3 running the same algorithms, best of a few alternating rounds, times in seconds.
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptEngine.h"
 
@@ -67,13 +67,9 @@ def many_calls():
         y = add_one(y)
     return y
 for f in (numeric_loop, build_string, many_calls):
-    best = None
-    for _ in range(RUNS):
-        t = time.perf_counter()
-        r = f()
-        d = time.perf_counter() - t
-        best = d if best is None or d < best else best
-    print(best, r)
+    t = time.perf_counter()
+    r = f()
+    print(time.perf_counter() - t, r)
 )";
 
 constexpr int Runs = 5;
@@ -91,11 +87,12 @@ int main(int argc, char **argv)
     }
     const char *names[] = {"loop", "strings", "calls"};
     const char *procs[] = {"NumericLoop", "BuildString", "ManyCalls"};
-    double ours[3];
+    double ours[3] = {1e100, 1e100, 1e100};
+    double peer[3] = {1e100, 1e100, 1e100};
     QString ourResults[3];
-    for (int k = 0; k < 3; ++k) {
-        double best = 1e100;
-        for (int r = 0; r < Runs; ++r) {
+    // Rounds alternate between us and python3, so both meet the same load; best of each.
+    for (int round = 0; round < Runs; ++round) {
+        for (int k = 0; k < 3; ++k) {
             QElapsedTimer t;
             t.start();
             bool ok = false;
@@ -106,26 +103,22 @@ int main(int argc, char **argv)
                 return 1;
             }
             ourResults[k] = automation::CStr(v);
-            best = std::min(best, secs);
+            ours[k] = std::min(ours[k], secs);
         }
-        ours[k] = best;
-    }
-
-    QProcess py;
-    py.start(QStringLiteral("python3"),
-             {QStringLiteral("-c"), QString::fromLatin1(pyCode).replace(QStringLiteral("RUNS"), QString::number(Runs))});
-    double peer[3] = {0, 0, 0};
-    if (py.waitForFinished(300000) && py.exitCode() == 0) {
+        QProcess py;
+        py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(pyCode)});
+        if (!py.waitForFinished(300000) || py.exitCode() != 0) {
+            std::fprintf(stderr, "python3 did not run: %s\n", qPrintable(py.errorString()));
+            return 1;
+        }
         const QStringList lines = QString::fromLatin1(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (int k = 0; k < 3 && k < lines.size(); ++k) {
             const QStringList parts = lines[k].split(u' ');
-            peer[k] = parts.value(0).toDouble();
+            peer[k] = std::min(peer[k], parts.value(0).toDouble());
             if (parts.value(1) != ourResults[k])
                 std::fprintf(stderr, "results differ for %s: ours %s, python %s\n", names[k],
                              qPrintable(ourResults[k]), qPrintable(parts.value(1)));
         }
-    } else {
-        std::fprintf(stderr, "python3 did not run: %s\n", qPrintable(py.errorString()));
     }
     for (int k = 0; k < 3; ++k)
         std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=1\n", names[k], ours[k], peer[k],

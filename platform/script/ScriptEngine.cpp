@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <new>
+
 namespace script {
 
 namespace {
@@ -119,6 +121,12 @@ bool ScriptEngine::guarded(F &&body, int unit)
         return fail(e, e.pos, e.unit);
     } catch (const AutomationError &e) {
         return fail(e, SourcePos{}, unit);
+    } catch (const std::bad_alloc &) {
+        return fail(AutomationError(automation::Errors::OutOfMemory), SourcePos{}, unit);
+    } catch (const std::exception &e) {
+        // Not an error of the script's own kind (a host object failed otherwise): reported
+        // as the internal error, the running code ends.
+        return fail(AutomationError(51, QString::fromLocal8Bit(e.what())), SourcePos{}, unit);
     } catch (const ScriptInterrupted &) {
         --m_nesting;
         if (!outer) throw;   // the outermost call ends too

@@ -11,6 +11,7 @@ QString scriptErrorDescription(int number)
     static const QHash<int, const char *> texts = {
         {28, "Out of stack space"},
         {35, "Sub or Function not defined"},
+        {51, "Internal error"},
         {92, "For loop not initialized"},
         {500, "Variable is undefined"},
         {501, "Illegal assignment"},

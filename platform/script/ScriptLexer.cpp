@@ -91,9 +91,10 @@ std::vector<Token> ScriptLexer::tokenize(const QString &src)
                 ++digits; ++j;
             }
             if (!digits) fail(1031, pos.line, pos.column);
-            if (j < n && src[j] == u'&') ++j;   // explicit Long suffix
+            bool longSuffix = false;
+            if (j < n && src[j] == u'&') { ++j; longSuffix = true; }   // "&HFFFF&" is the Long 65535
             Token t; t.kind = TokenKind::Integer; t.pos = pos;
-            if (v <= 0xFFFF) { t.intValue = qint16(quint16(v)); t.isLong = false; }
+            if (v <= 0xFFFF && !longSuffix) { t.intValue = qint16(quint16(v)); t.isLong = false; }
             else { t.intValue = qint32(quint32(v)); t.isLong = true; }
             push(t);
             i = j;

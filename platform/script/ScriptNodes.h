@@ -17,12 +17,10 @@ inline void letOrSet(Variant &target, Variant &&value, bool isSet)
 {
     if (isSet) {
         if (!value.isObject()) raiseError(Errors::ObjectRequired);
-        target = std::move(value);
     } else if (value.isObject()) {
-        target = automation::defaultValue(value);
-    } else {
-        target = std::move(value);
+        value = automation::defaultValue(value);
     }
+    target.swap(value);   // the old value goes with value
 }
 
 class LiteralNode : public ExprNode
@@ -289,9 +287,15 @@ inline Variant integerResult(bool bothInteger, qint64 r)
 }
 
 // The same, built in place in dst.
+// Ends the value in dst before a new one is built there (numbers hold nothing to free).
+inline void clearForRebuild(Variant &dst)
+{
+    if (dst.isString() || dst.isObject() || dst.isArray() || dst.isRecord()) dst.~Variant();
+}
+
 inline void setIntegerResult(Variant &dst, bool bothInteger, qint64 r)
 {
-    dst.~Variant();
+    clearForRebuild(dst);
     if (bothInteger && r >= -32768 && r <= 32767) new (&dst) Variant(std::int16_t(r));
     else if (r >= INT32_MIN && r <= INT32_MAX) new (&dst) Variant(std::int32_t(r));
     else new (&dst) Variant(double(r));
@@ -299,7 +303,7 @@ inline void setIntegerResult(Variant &dst, bool bothInteger, qint64 r)
 
 inline void setDouble(Variant &dst, double d)
 {
-    dst.~Variant();
+    clearForRebuild(dst);
     new (&dst) Variant(d);
 }
 
@@ -318,7 +322,8 @@ class BinaryNode : public ExprNode
 {
 public:
     BinaryNode(SourcePos p, ExprNodeP l, ExprNodeP r, int fl)
-        : ExprNode(p), left(std::move(l)), right(std::move(r)), flags(fl), rightPure(right->isPure()) {}
+        : ExprNode(p), left(std::move(l)), right(std::move(r)), flags(fl), rightPure(right->isPure()),
+          bothStored((left->localSlot >= 0 || left->fixed) && (right->localSlot >= 0 || right->fixed)) {}
     bool isPure() const override { return left->isPure() && rightPure; }
     Variant eval(Frame &f) override
     {
@@ -328,10 +333,22 @@ public:
     }
     void evalInto(Frame &f, Variant &dst) override
     {
+        if (bothStored) {   // two variables or constants: no temporaries at all
+            compute(stored(f, *left), stored(f, *right), dst);
+            return;
+        }
         // The left value is read in place only when the right one cannot change it.
         Variant ta, tb;
-        const Variant &a = rightPure ? left->value(f, ta) : (ta = left->eval(f), ta);
+        const Variant &a = rightPure ? left->value(f, ta) : (left->evalInto(f, ta), ta);
         const Variant &b = right->value(f, tb);
+        compute(a, b, dst);
+    }
+    static const Variant &stored(Frame &f, ExprNode &n)
+    {
+        return n.localSlot >= 0 ? *f.vars[n.localSlot] : *n.fixed;
+    }
+    void compute(const Variant &a, const Variant &b, Variant &dst) const
+    {
         using automation::VarType;
         constexpr bool additive = Op == BinaryOp::Add || Op == BinaryOp::Sub || Op == BinaryOp::Mul;
         constexpr bool ordering = Op == BinaryOp::Eq || Op == BinaryOp::Ne || Op == BinaryOp::Lt
@@ -360,7 +377,7 @@ public:
                     case BinaryOp::Le: r = x <= y; break;
                     default: r = x >= y; break;
                     }
-                    dst.~Variant();
+                    clearForRebuild(dst);
                     new (&dst) Variant(r);
                     return;
                 }
@@ -404,6 +421,7 @@ public:
     ExprNodeP left, right;
     int flags;
     bool rightPure;
+    bool bothStored;
 };
 
 class NotNode : public ExprNode
@@ -460,7 +478,7 @@ public:
         } else {
             Variant v = value->eval(f);
             if (v.isObject()) v = automation::defaultValue(v);
-            *f.vars[slot] = std::move(v);
+            f.vars[slot]->swap(v);   // the old value goes with v
         }
         return Flow::Normal;
     }
@@ -485,9 +503,21 @@ public:
     Flow exec(Frame &f) override
     {
         for (auto &c : clauses) {
-            if (!c.first || isTrue(c.first->eval(f))) return execBlock(c.second, f);
+            if (!c.first || test(f, *c.first)) return execBlock(c.second, f);
         }
         return Flow::Normal;
+    }
+    // Under On Error Resume Next a failing condition goes on with the statement after it:
+    // the first one of its block.
+    static bool test(Frame &f, ExprNode &condition)
+    {
+        if (!f.resumeNext) return isTrue(condition.eval(f));
+        try {
+            return isTrue(condition.eval(f));
+        } catch (const AutomationError &e) {
+            f.rt->setError(e);
+            return true;
+        }
     }
     std::vector<std::pair<ExprNodeP, NodeBlock>> clauses;
 };

@@ -20,6 +20,17 @@ bool isBlockEnd(const Token &t)
 
 ScriptParser::ScriptParser(const QString &source) : m_tokens(ScriptLexer::tokenize(source)) {}
 
+// Nesting deeper than this is refused rather than run out of stack while compiling or running.
+constexpr int MaxNesting = 400;
+
+ScriptParser::DepthGuard::DepthGuard(ScriptParser &p) : parser(p)
+{
+    if (++parser.m_depth > MaxNesting) {
+        --parser.m_depth;
+        parser.fail(28);
+    }
+}
+
 Program ScriptParser::parseProgram(const QString &source)
 {
     ScriptParser p(source);
@@ -299,6 +310,7 @@ Block ScriptParser::parseBlock()
 
 StmtP ScriptParser::parseStatement()
 {
+    const DepthGuard guard(*this);
     const SourcePos pos = peek().pos;
     StmtP s;
     if (isKeyword("if")) { next(); return parseIf(pos); }
@@ -694,7 +706,11 @@ ExprP ScriptParser::binary(BinaryOp op, ExprP l, ExprP r, SourcePos pos)
     return e;
 }
 
-ExprP ScriptParser::parseExpr() { return parseImp(); }
+ExprP ScriptParser::parseExpr()
+{
+    const DepthGuard guard(*this);
+    return parseImp();
+}
 
 ExprP ScriptParser::parseLevel(ExprP (ScriptParser::*operand)(), std::initializer_list<LevelOp> ops)
 {
@@ -725,6 +741,7 @@ ExprP ScriptParser::parseIntDiv() { return parseLevel(&ScriptParser::parseMultip
 
 ExprP ScriptParser::parseNot()
 {
+    const DepthGuard guard(*this);
     if (isKeyword("not")) {
         const SourcePos p = next().pos;
         auto e = std::make_unique<Expr>(ExprKind::Unary, p);
@@ -754,6 +771,7 @@ ExprP ScriptParser::parseMultiplicative()
 
 ExprP ScriptParser::parseNegation()
 {
+    const DepthGuard guard(*this);
     if (isSymbol("-")) {
         const SourcePos p = next().pos;
         auto e = std::make_unique<Expr>(ExprKind::Unary, p);

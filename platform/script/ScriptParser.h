@@ -85,6 +85,12 @@ private:
     ProcKind m_procKind = ProcKind::Sub;
     bool m_inProc = false;
     int m_lineIf = 0;   // inside a single-line If: Else ends a statement
+    int m_depth = 0;    // nesting of statements and expressions being parsed
+    struct DepthGuard {
+        explicit DepthGuard(ScriptParser &p);
+        ~DepthGuard() { --parser.m_depth; }
+        ScriptParser &parser;
+    };
 };
 
 } // namespace script

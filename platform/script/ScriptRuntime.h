@@ -218,6 +218,8 @@ public:
     void setDeadline(qint64 msecsSinceEpoch);   // 0: none
     void clearStop();
 
+    // Orphans every live object (its class goes with the code): they then do nothing.
+    void detachObjects();
     void registerObject(ScriptObject *o) { m_objects.insert(o); }
     void unregisterObject(ScriptObject *o) { m_objects.remove(o); }
 
@@ -242,17 +244,13 @@ private:
     int m_errNumber = 0;
     QString m_errDescription, m_errSource;
     QSet<ScriptObject *> m_objects;
-    friend class ScriptObject;
-public:
-    // Orphans every live object (its class goes with the code): they then do nothing.
-    void detachObjects();
 };
 
 inline const Variant &ExprNode::value(Frame &f, Variant &tmp)
 {
     if (localSlot >= 0) return *f.vars[localSlot];
     if (fixed) return *fixed;
-    tmp = eval(f);
+    evalInto(f, tmp);
     return tmp;
 }
 

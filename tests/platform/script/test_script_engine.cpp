@@ -206,3 +206,26 @@ TEST_F(EngineFixture, ReentryEvaluatesInTheRunningEngine)
 }
 
 } // namespace
+
+namespace {
+
+// A host object that fails with an exception of another kind than the automation error.
+class Faulty : public automation::DispatchObject
+{
+public:
+    QString className() const override { return QStringLiteral("Faulty"); }
+    automation::DispId memberId(QStringView) const override { return 1; }
+    Variant invoke(automation::DispId, int, automation::Arguments) override { throw std::runtime_error("broken"); }
+};
+
+TEST_F(EngineFixture, ForeignExceptionsBecomeScriptErrors)
+{
+    engine.addObject(QStringLiteral("Faulty"), ObjectRef(new Faulty));
+    EXPECT_FALSE(engine.addCode(QStringLiteral("Print 1\nFaulty.Go\nPrint 2")));
+    EXPECT_EQ(engine.error().number, 51);
+    EXPECT_EQ(engine.error().description, QStringLiteral("broken"));
+    EXPECT_EQ(print->lines, QStringList({QStringLiteral("1")}));
+    EXPECT_EQ(automation::CLng(engine.eval(QStringLiteral("1+2"))), 3);   // still usable
+}
+
+} // namespace
