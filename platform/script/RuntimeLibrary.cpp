@@ -484,6 +484,23 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         std::reverse(r.begin(), r.end());
         return r;
     });
+    // Mid(v, start[, length]) = text, as the parser rewrites it: v with up to length
+    // characters from start replaced by text, the length of v unchanged.
+    fn("Mid Statement", 4, 4, [](ScriptEngine &, Arguments a) {
+        if (a[0].isNull()) automation::raiseError(Errors::InvalidUseOfNull);
+        QString s = text(a[0]);
+        const std::int32_t start = automation::CLng(a[1]);
+        if (start < 1 || start > s.size()) invalid();
+        const QString with = text(a[3]);
+        qsizetype n = std::min<qsizetype>(with.size(), s.size() - (start - 1));
+        if (given(a, 2)) {
+            const std::int32_t length = automation::CLng(a[2]);
+            if (length < 0) invalid();
+            n = std::min<qsizetype>(n, length);
+        }
+        s.replace(start - 1, n, with.left(n));
+        return Variant(s);
+    });
     fn("Space", 1, 1, [](ScriptEngine &, Arguments a) {
         const std::int32_t n = automation::CLng(a[0]);
         if (n < 0) invalid();
