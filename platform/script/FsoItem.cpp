@@ -128,28 +128,29 @@ bool FsoItem::isRootFolder() const
     return m_folder && QDir(m_path).isRoot();
 }
 
-Variant FsoItem::files() const
+Variant FsoItem::listing(bool folders, const Variant &index) const
 {
     requireFolder(true);
     QList<Variant> items;
     QStringList names;
-    for (const QFileInfo &e : QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        items << Variant(ObjectRef(new FsoItem(e.absoluteFilePath(), false)));
+    const QDir::Filters filter = folders ? QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden : QDir::Files | QDir::Hidden;
+    for (const QFileInfo &e : QDir(m_path).entryInfoList(filter, QDir::Name)) {
+        items << Variant(ObjectRef(new FsoItem(e.absoluteFilePath(), folders)));
         names << e.fileName();
     }
-    return Variant(ObjectRef(new ValueCollection(QStringLiteral("Files"), items, names)));
+    const ObjectRef list(new ValueCollection(folders ? QStringLiteral("Folders") : QStringLiteral("Files"), items, names));
+    if (index.isMissing()) return Variant(list);
+    return static_cast<ValueCollection *>(list.get())->item(index);
 }
 
-Variant FsoItem::subFolders() const
+Variant FsoItem::files(const Variant &index) const
 {
-    requireFolder(true);
-    QList<Variant> items;
-    QStringList names;
-    for (const QFileInfo &e : QDir(m_path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        items << Variant(ObjectRef(new FsoItem(e.absoluteFilePath(), true)));
-        names << e.fileName();
-    }
-    return Variant(ObjectRef(new ValueCollection(QStringLiteral("Folders"), items, names)));
+    return listing(false, index);
+}
+
+Variant FsoItem::subFolders(const Variant &index) const
+{
+    return listing(true, index);
 }
 
 void FsoItem::Delete(std::optional<bool> force)

@@ -22,8 +22,9 @@ public:
     std::int32_t attributes() const;
     automation::Variant parentFolder() const;
     bool isRootFolder() const;
-    automation::Variant files() const;
-    automation::Variant subFolders() const;
+    // Files(name) and SubFolders(name) give the item directly.
+    automation::Variant files(const automation::Variant &index) const;
+    automation::Variant subFolders(const automation::Variant &index) const;
     void Delete(std::optional<bool> force);
     void Copy(const QString &destination, std::optional<bool> overwrite);
     void Move(const QString &destination);
@@ -32,6 +33,7 @@ public:
 
 private:
     void requireFolder(bool folder) const;
+    automation::Variant listing(bool folders, const automation::Variant &index) const;
     QString m_path;
     bool m_folder;
 };
