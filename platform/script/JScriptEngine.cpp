@@ -319,10 +319,16 @@ bool JScriptEngine::finished(const QJSValue &result, int lineOffset)
     return false;
 }
 
-QJSValue JScriptEngine::evaluate(const QString &code, bool)
+void JScriptEngine::begin()
 {
-    ++m_nesting;
-    if (m_nesting == 1) m_timedOut = false;
+    // A stop that came after the last run ended must not end this one.
+    m_js->setInterrupted(false);
+    m_timedOut = false;
+}
+
+QJSValue JScriptEngine::evaluate(const QString &code)
+{
+    if (++m_nesting == 1) begin();
     const QJSValue r = m_js->evaluate(code);
     --m_nesting;
     return r;
@@ -330,13 +336,13 @@ QJSValue JScriptEngine::evaluate(const QString &code, bool)
 
 bool JScriptEngine::addCode(const QString &code)
 {
-    const QJSValue r = evaluate(code, false);
+    const QJSValue r = evaluate(code);
     return finished(r, 0);
 }
 
 Variant JScriptEngine::eval(const QString &expression, bool *ok)
 {
-    const QJSValue r = evaluate(expression, false);
+    const QJSValue r = evaluate(expression);
     const bool good = finished(r, 0);
     if (ok) *ok = good;
     return good ? fromScript(r) : Variant();
@@ -360,8 +366,7 @@ Variant JScriptEngine::run(const QString &procedure, const QList<Variant> &args,
     }
     QJSValueList list;
     for (const Variant &a : args) list << toScript(a);
-    ++m_nesting;
-    if (m_nesting == 1) m_timedOut = false;
+    if (++m_nesting == 1) begin();
     const QJSValue r = fn.call(list);
     --m_nesting;
     const bool good = finished(r, 0);

@@ -43,7 +43,8 @@ public:
     automation::ObjectRef createObject(const QString &progId);
 
 private:
-    QJSValue evaluate(const QString &code, bool wrapForMembers);
+    void begin();
+    QJSValue evaluate(const QString &code);
     bool finished(const QJSValue &result, int lineOffset);
 
     std::unique_ptr<QJSEngine> m_js;
