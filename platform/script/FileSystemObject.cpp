@@ -20,13 +20,13 @@ void fsoError(int number)
 
 namespace {
 
-// The files (or folders) a specification names: a plain path, or wildcards in its last part.
-QStringList matching(const QString &spec, bool folders)
+// The files (or folders) a path names: a plain path, or wildcards in its last part.
+QStringList matching(const QString &pathPattern, bool folders)
 {
-    const QFileInfo info(spec);
+    const QFileInfo info(pathPattern);
     const QString pattern = info.fileName();
     if (!pattern.contains(u'*') && !pattern.contains(u'?')) {
-        const QFileInfo one(spec);
+        const QFileInfo one(pathPattern);
         if (one.exists() && one.isDir() == folders) return {one.absoluteFilePath()};
         return {};
     }
@@ -170,17 +170,17 @@ Variant FileSystemObject::OpenTextFile(const QString &path, std::optional<std::i
     return Variant(ObjectRef(new TextStream(p, TextStream::Mode(m), textFormatUnicode(format))));
 }
 
-void FileSystemObject::DeleteFile(const QString &spec, std::optional<bool>) const
+void FileSystemObject::DeleteFile(const QString &pathPattern, std::optional<bool>) const
 {
-    const QStringList files = matching(nativePath(spec), false);
+    const QStringList files = matching(nativePath(pathPattern), false);
     if (files.isEmpty()) fsoError(FsoErrors::FileNotFound);
     for (const QString &f : files)
         if (!QFile::remove(f)) fsoError(FsoErrors::PermissionDenied);
 }
 
-void FileSystemObject::DeleteFolder(const QString &spec, std::optional<bool>) const
+void FileSystemObject::DeleteFolder(const QString &pathPattern, std::optional<bool>) const
 {
-    const QStringList folders = matching(nativePath(spec), true);
+    const QStringList folders = matching(nativePath(pathPattern), true);
     if (folders.isEmpty()) fsoError(FsoErrors::PathNotFound);
     for (const QString &f : folders)
         if (!QDir(f).removeRecursively()) fsoError(FsoErrors::PermissionDenied);

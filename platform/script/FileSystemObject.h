@@ -33,8 +33,8 @@ public:
     automation::Variant CreateTextFile(const QString &path, std::optional<bool> overwrite, std::optional<bool> unicode) const;
     automation::Variant OpenTextFile(const QString &path, std::optional<std::int32_t> mode, std::optional<bool> create,
                                      std::optional<std::int32_t> format) const;
-    void DeleteFile(const QString &spec, std::optional<bool> force) const;
-    void DeleteFolder(const QString &spec, std::optional<bool> force) const;
+    void DeleteFile(const QString &pathPattern, std::optional<bool> force) const;
+    void DeleteFolder(const QString &pathPattern, std::optional<bool> force) const;
     void CopyFile(const QString &source, const QString &destination, std::optional<bool> overwrite) const;
     void MoveFile(const QString &source, const QString &destination) const;
     void CopyFolder(const QString &source, const QString &destination, std::optional<bool> overwrite) const;

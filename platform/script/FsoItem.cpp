@@ -2,6 +2,7 @@
 
 #include "platform/automation/Conversions.h"
 #include "platform/script/FileSystemObject.h"
+#include "platform/script/RuntimeLibrary.h"
 #include "platform/script/TextStream.h"
 #include "platform/script/ValueCollection.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 Variant dateOf(const QDateTime &t)
 {
-    const QDateTime local = t.toLocalTime();
-    const QDate d = local.date();
-    const QTime tm = local.time();
-    return Variant::fromDate(automation::dateFromParts(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second()));
+    return Variant::fromDate(scriptDate(t));
 }
 
 qint64 treeSize(const QString &path)

@@ -5,6 +5,7 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/VariantArray.h"
 #include "platform/script/JsDispatchHandle.h"
+#include "platform/script/RuntimeLibrary.h"
 #include "platform/script/UserWait.h"
 
 #include <QDateTime>
@@ -273,9 +274,7 @@ Variant JScriptEngine::fromScript(const QJSValue &in)
     }
     if (value.isString()) return Variant(value.toString());
     if (value.isDate()) {
-        const QDateTime t = value.toDateTime().toLocalTime();
-        return Variant::fromDate(automation::dateFromParts(t.date().year(), t.date().month(), t.date().day(),
-                                                           t.time().hour(), t.time().minute(), t.time().second()));
+        return Variant::fromDate(scriptDate(value.toDateTime()));
     }
     if (value.isArray()) {
         QList<Variant> list;

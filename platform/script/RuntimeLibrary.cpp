@@ -398,6 +398,14 @@ void addConstants(ScriptLibrary &lib)
 
 } // namespace
 
+double scriptDate(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return dateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
 void registerRuntimeLibrary(ScriptLibrary &lib)
 {
     automation::ClassRegistry::instance().registerLibrary(registerScriptingClasses);
@@ -712,12 +720,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
     fn("IsNumeric", 1, 1, [](ScriptEngine &, Arguments a) { return Variant(automation::IsNumeric(a[0])); });
 
     // ---- dates ----
-    auto nowValue = [] {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDate d = now.date();
-        const QTime t = now.time();
-        return dateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    };
+    auto nowValue = [] { return scriptDate(QDateTime::currentDateTime()); };
     fn("Now", 0, 0, [nowValue](ScriptEngine &, Arguments) { return Variant::fromDate(nowValue()); });
     fn("Date", 0, 0, [nowValue](ScriptEngine &, Arguments) { return Variant::fromDate(std::floor(nowValue())); });
     fn("Time", 0, 0, [nowValue](ScriptEngine &, Arguments) {
