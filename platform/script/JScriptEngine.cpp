@@ -289,7 +289,7 @@ Variant JScriptEngine::fromScript(const QJSValue &in)
     return Variant(value.toString());
 }
 
-bool JScriptEngine::finished(const QJSValue &result, int lineOffset)
+bool JScriptEngine::finished(const QJSValue &result, const QString &code)
 {
     if (m_js->isInterrupted()) {
         m_js->setInterrupted(false);
@@ -313,7 +313,9 @@ bool JScriptEngine::finished(const QJSValue &result, int lineOffset)
         else if (name == u"RangeError") { e.number = 5029; e.source = runtimeSource; }
         else { e.number = 5022; e.source = runtimeSource; }
     }
-    e.line = std::max(0, result.property(QStringLiteral("lineNumber")).toInt() - lineOffset);
+    e.line = std::max(0, result.property(QStringLiteral("lineNumber")).toInt());
+    const QStringList lines = code.split(u'\n');
+    if (e.line >= 1 && e.line <= lines.size()) e.text = lines[e.line - 1].trimmed();
     m_error = e;
     return false;
 }
@@ -336,13 +338,13 @@ QJSValue JScriptEngine::evaluate(const QString &code)
 bool JScriptEngine::addCode(const QString &code)
 {
     const QJSValue r = evaluate(code);
-    return finished(r, 0);
+    return finished(r, code);
 }
 
 Variant JScriptEngine::eval(const QString &expression, bool *ok)
 {
     const QJSValue r = evaluate(expression);
-    const bool good = finished(r, 0);
+    const bool good = finished(r, expression);
     if (ok) *ok = good;
     return good ? fromScript(r) : Variant();
 }
@@ -368,7 +370,7 @@ Variant JScriptEngine::run(const QString &procedure, const QList<Variant> &args,
     if (++m_nesting == 1) begin();
     const QJSValue r = fn.call(list);
     --m_nesting;
-    const bool good = finished(r, 0);
+    const bool good = finished(r, QString());
     if (ok) *ok = good;
     return good ? fromScript(r) : Variant();
 }

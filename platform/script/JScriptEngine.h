@@ -45,7 +45,7 @@ public:
 private:
     void begin();
     QJSValue evaluate(const QString &code);
-    bool finished(const QJSValue &result, int lineOffset);
+    bool finished(const QJSValue &result, const QString &code);
 
     std::unique_ptr<QJSEngine> m_js;
     QJSValue m_wrap, m_bridgeMembers;

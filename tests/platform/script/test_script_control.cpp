@@ -160,6 +160,11 @@ TEST(ScriptControl, ProceduresAndRunInBothLanguages)
     EXPECT_FALSE(sc.addCode(QStringLiteral("function (")));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(sc.error().number, 1002);
+    EXPECT_FALSE(sc.addCode(QStringLiteral("var a = 1;\nnoSuchFunction(a);\n")));
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(sc.error().number, 5009);
+    EXPECT_EQ(sc.error().line, 2);
+    EXPECT_EQ(sc.error().text, QStringLiteral("noSuchFunction(a);"));
     EXPECT_FALSE(sc.setLanguage(QStringLiteral("Perl")));
 }
 
