@@ -266,13 +266,19 @@ TEST(ScriptControl, WaitingForTheUserDoesNotCountAndUICanBeRefused)
 
 TEST(ScriptControl, ReentryRunsInTheSameEngineWithoutResettingIt)
 {
-    ScriptControl sc;
-    auto *host = new TestHost;
-    host->control = &sc;
-    sc.addObject(QStringLiteral("Host"), ObjectRef(host));
-    ASSERT_TRUE(sc.addCode(QStringLiteral("g = 7\nr = Host.Reenter()\n"))) << sc.error().description.toStdString();
-    EXPECT_FALSE(host->reentryReset);
-    EXPECT_EQ(automation::CLng(sc.eval(QStringLiteral("g * 10 + r"))), 72);
-    EXPECT_FALSE(sc.isRunning());
-    EXPECT_TRUE(sc.reset());
+    for (const char *language : {"VBScript", "JScript"}) {
+        SCOPED_TRACE(language);
+        ScriptControl sc;
+        ASSERT_TRUE(sc.setLanguage(QString::fromLatin1(language)));
+        auto *host = new TestHost;
+        host->control = &sc;
+        sc.addObject(QStringLiteral("Host"), ObjectRef(host));
+        const bool vb = QLatin1String(language) == u"VBScript";
+        ASSERT_TRUE(sc.addCode(vb ? QStringLiteral("g = 7\nr = Host.Reenter()\n") : QStringLiteral("var g = 7; var r = Host.Reenter();")))
+            << sc.error().description.toStdString();
+        EXPECT_FALSE(host->reentryReset);
+        EXPECT_EQ(automation::CLng(sc.eval(QStringLiteral("g * 10 + r"))), 72);
+        EXPECT_FALSE(sc.isRunning());
+        EXPECT_TRUE(sc.reset());
+    }
 }
