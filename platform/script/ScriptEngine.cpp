@@ -75,7 +75,8 @@ int ScriptEngine::addUnitLines(const QString &code)
 void ScriptEngine::report(const ScriptError &e)
 {
     m_error = e;
-    if (m_onError) m_onError(m_error);
+    // Errors of nested calls (Eval, Execute) go on to the code that made them.
+    if (m_onError && m_nesting == 0) m_onError(m_error);
 }
 
 void ScriptEngine::compileError(const ScriptException &e, const QString &code)

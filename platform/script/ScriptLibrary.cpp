@@ -4,6 +4,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/VariantArray.h"
+#include "platform/script/RuntimeLibrary.h"
 
 namespace script {
 
@@ -59,6 +60,7 @@ ScriptLibrary &ScriptLibrary::standard()
     static ScriptLibrary *lib = [] {
         auto *l = new ScriptLibrary;
         registerCoreBuiltins(*l);
+        registerRuntimeLibrary(*l);
         return l;
     }();
     return *lib;

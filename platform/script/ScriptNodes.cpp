@@ -1,5 +1,6 @@
 #include "platform/script/ScriptNodes.h"
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Enumerator.h"
 
 namespace script::nodes {
@@ -276,7 +277,10 @@ ExprNodeP bindLate(Frame &f, const QString &lower, SourcePos pos, Args &args, bo
 Variant NewNode::eval(Frame &f)
 {
     const GlobalEntry *g = f.rt->findGlobal(lower);
-    if (!g || g->kind != GlobalEntry::Class) raiseError(506);
+    if (!g || g->kind != GlobalEntry::Class) {
+        if (lower == u"regexp") return Variant(automation::CreateObject(QStringLiteral("VBScript.RegExp")));
+        raiseError(506);
+    }
     return Variant(f.rt->newObject(*g->cls));
 }
 

@@ -424,6 +424,20 @@ StmtP ScriptParser::parseAssignOrCall(SourcePos pos)
         failAt(1024, pos);
     if (acceptSymbol("=")) {
         auto s = std::make_unique<Stmt>(StmtKind::Assign, pos);
+        if (chain->kind == ExprKind::Call && chain->left && chain->left->kind == ExprKind::Name
+            && chain->left->lower == u"mid" && (chain->args.size() == 2 || chain->args.size() == 3) && chain->args[0]) {
+            // The Mid statement: "Mid(v, start[, length]) = text" assigns v the text with
+            // the characters replaced (the runtime library's "mid statement" builtin).
+            const size_t after = m_index;
+            m_index = start + 2;   // the first argument again, as the target
+            s->target = parsePostfix(parsePrimary());
+            m_index = after;
+            chain->left->lower = QStringLiteral("mid statement");
+            if (chain->args.size() == 2) chain->args.push_back(nullptr);
+            chain->args.push_back(parseExpr());
+            s->value = std::move(chain);
+            return s;
+        }
         s->target = std::move(chain);
         s->value = parseExpr();
         return s;

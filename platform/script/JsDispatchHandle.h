@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/automation/DispatchObject.h"
+
+#include <QJSValue>
+#include <QObject>
+
+namespace script {
+
+class JScriptEngine;
+
+// A dispatch object as JScript code sees it: the engine wraps the handle in a Proxy so that
+// obj.Member, obj.Member(args), obj.Member = v and obj(args) become calls by name. Errors
+// of the object are thrown into the script, never through it.
+class JsDispatchHandle : public QObject
+{
+    Q_OBJECT
+public:
+    JsDispatchHandle(JScriptEngine &owner, automation::ObjectRef object);
+    const automation::ObjectRef &object() const { return m_object; }
+
+    Q_INVOKABLE bool has(const QString &name) const;
+    Q_INVOKABLE QJSValue get(const QString &name);
+    Q_INVOKABLE QJSValue call(const QString &name, const QJSValue &args);
+    Q_INVOKABLE void put(const QString &name, const QJSValue &value);
+
+private:
+    template<typename F> QJSValue guarded(F &&body);
+
+    JScriptEngine &m_owner;
+    automation::ObjectRef m_object;
+};
+
+} // namespace script
