@@ -96,3 +96,10 @@ QString BuildDialString(bool waitForDialTone, bool toneDialing, const QString &t
         s.remove(c);
     return s;
 }
+
+void SetComControlSwitches(transports::SerialControl &control, bool flag)
+{
+    (void)flag;
+    for (int value : {4, 6, 8})
+        control.setTransferSwitch(value);
+}

@@ -36,3 +36,6 @@ void FillModemList(QComboBox *combo);
 // "AT", X4 (wait for dial tone) or X3, "DT," (tone) or "DP," (pulse), the number; blanks,
 // "(", ")" and "-" removed from the whole text.
 QString BuildDialString(bool waitForDialTone, bool toneDialing, const QString &telephoneNumber);
+// Run on a session's serial control just before a file transfer starts: the transfer
+// switch is set to 4, then 6, then 8. Every caller passes false; true does the same.
+void SetComControlSwitches(transports::SerialControl &control, bool flag);
