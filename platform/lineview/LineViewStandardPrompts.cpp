@@ -1,4 +1,5 @@
 #include "platform/lineview/LineViewStandardPrompts.h"
+#include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -6,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -43,8 +43,9 @@ bool LineViewStandardPrompts::askFindText(QWidget *parent, QByteArray &text, boo
 
 void LineViewStandardPrompts::showNotFound(QWidget *parent, const QByteArray &text)
 {
-    QMessageBox::information(parent, QStringLiteral("Find"),
-                             QStringLiteral("Cannot find \"%1\".").arg(QString::fromLatin1(text)));
+    (void)parent;
+    ui::prompts().msgBox(QStringLiteral("Cannot find \"%1\".").arg(QString::fromLatin1(text)),
+                         ui::vbInformation, QStringLiteral("Find"));
 }
 
 bool LineViewStandardPrompts::setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog)
