@@ -43,10 +43,7 @@ public:
             case QXmlStreamReader::StartElement: {
                 XmlNode *node;
                 if (open.empty()) {
-                    if (root) {
-                        reader.raiseError(QStringLiteral("second document element"));
-                        break;
-                    }
+                    // The stream reader refuses a second document element itself.
                     root.emplace();
                     node = &*root;
                 } else if (open.size() >= size_t(XmlNode::maximumDepth)) {

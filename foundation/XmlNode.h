@@ -13,11 +13,12 @@
 // - An element has its name as written (prefix included; localName() drops it), its
 //   attributes, its own text and its child nodes in document order.
 // - Its own text is the character data standing directly inside it, white space included
-//   and kept as written ("<sCommandDelimiter> </sCommandDelimiter>" gives " "); the text of
-//   child elements is theirs, not part of it.
+//   and kept as written ("<sCommandDelimiter> </sCommandDelimiter>" gives " "; line ends
+//   come as "\n", as XML reads them); the text of child elements is theirs, not part of it.
 // - Text other than white space (and any CDATA section), comments and processing
 //   instructions are child nodes that are not elements, named "#text", "#comment" and
-//   "#instruction"; readers treat meeting one where they walk elements as a damaged file.
+//   "#instruction"; the program's readers treat meeting one where they walk elements as a
+//   damaged file.
 //   White space standing between elements is not a child.
 //
 // Loading refuses, as a document that cannot be read: a file that cannot be opened, XML
@@ -62,6 +63,7 @@ public:
     // Child nodes in document order.
     const std::vector<XmlNode> &children() const { return m_children; }
     // The first child element whose local name is localName; nullptr when there is none.
+    // Ignores case by default, as the program's readers match names.
     const XmlNode *child(QStringView localName, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
 
     // The document element of the file at path, or nothing when the file cannot be read or
