@@ -1,6 +1,8 @@
 #include "preferences/cXMLSettings.h"
 
+#include "foundation/DocumentFileHeader.h"
 #include "foundation/ProgramLocations.h"
+#include "foundation/XmlNode.h"
 #include "foundation/clsFileIO.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
@@ -10,13 +12,10 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
-#include "preferences/PreferencesSessionModel.h"
 #include "preferences/clsProgramPreferences.h"
 #include "preferences/modErrorText.h"
 
 #include <QDomDocument>
-#include <QFile>
-#include <QXmlStreamReader>
 
 #include <exception>
 #include <vector>
@@ -215,103 +214,28 @@ void buildSettings(Writer &w, QDomElement &settings)
 
 // ---- reading ----------------------------------------------------------------------
 
-// The file as a tree. Text below an element is its value; anything between elements that
-// is not an element (a comment, an instruction, text other than blanks) is kept as a
-// non-element child, which the walk refuses.
-struct XNode {
-    bool element = true;
-    QString name; // local name as written; "#comment", "#text", ... for the others
-    QString text;
-    QXmlStreamAttributes attributes;
-    std::vector<XNode> children;
-};
-
-bool parseFile(const QString &path, XNode &root, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QXmlStreamReader reader(&file);
-    std::vector<XNode *> stack;
-    bool haveRoot = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        switch (token) {
-        case QXmlStreamReader::StartElement: {
-            XNode *node;
-            if (stack.empty()) {
-                node = &root;
-                haveRoot = true;
-            } else {
-                stack.back()->children.push_back(XNode());
-                node = &stack.back()->children.back();
-            }
-            node->name = reader.name().toString();
-            node->attributes = reader.attributes();
-            stack.push_back(node);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (stack.empty())
-                break;
-            for (XNode *open : stack)
-                open->text += reader.text();
-            if (!reader.isWhitespace()) {
-                XNode other;
-                other.element = false;
-                other.name = QStringLiteral("#text");
-                stack.back()->children.push_back(other);
-            }
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference:
-            if (!stack.empty()) {
-                XNode other;
-                other.element = false;
-                other.name = token == QXmlStreamReader::Comment ? QStringLiteral("#comment")
-                                                                : QStringLiteral("#instruction");
-                stack.back()->children.push_back(other);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError() || !haveRoot) {
-        *error = reader.hasError() ? reader.errorString() : QStringLiteral("The document has no root element");
-        return false;
-    }
-    return true;
-}
-
 // The children of a node the reader walks; a child that is not an element ends the read.
-const std::vector<XNode> &elements(const XNode &node)
+const std::vector<XmlNode> &elements(const XmlNode &node)
 {
-    for (const XNode &child : node.children) {
-        if (!child.element)
+    for (const XmlNode &child : node.children()) {
+        if (!child.isElement())
             throw AutomationError(automation::Errors::TypeMismatch,
-                                  QStringLiteral("Node %1 below <%2> is not an element").arg(child.name, node.name));
+                                  QStringLiteral("Node %1 below <%2> is not an element").arg(child.name(), node.localName()));
     }
-    return node.children;
+    return node.children();
 }
 
-QString lower(const XNode &node)
+QString lower(const XmlNode &node)
 {
-    return node.name.toLower();
+    return node.localName().toLower();
 }
 
-qint16 toInt16(const XNode &n) { return automation::CInt(automation::Variant(n.text)); }
-qint32 toInt32(const XNode &n) { return automation::CLng(automation::Variant(n.text)); }
-bool toBool(const XNode &n) { return automation::CBool(automation::Variant(n.text)); }
-qint16 leading16(const XNode &n) { return automation::toInt16(automation::leadingNumber(n.text)); }
-qint32 leading32(const XNode &n) { return automation::toInt32(automation::leadingNumber(n.text)); }
-QString path(const XNode &n) { return clsFileIO::toLinuxPath(n.text); }
+qint16 toInt16(const XmlNode &n) { return automation::CInt(automation::Variant(n.text())); }
+qint32 toInt32(const XmlNode &n) { return automation::CLng(automation::Variant(n.text())); }
+bool toBool(const XmlNode &n) { return automation::CBool(automation::Variant(n.text())); }
+qint16 leading16(const XmlNode &n) { return automation::toInt16(automation::leadingNumber(n.text())); }
+qint32 leading32(const XmlNode &n) { return automation::toInt32(automation::leadingNumber(n.text())); }
+QString path(const XmlNode &n) { return clsFileIO::toLinuxPath(n.text()); }
 
 // The folders that older installations kept beside the program move to the data folder.
 QString sessionRule(QString value)
@@ -335,9 +259,9 @@ QString configRule(QString value)
 class Reader
 {
 public:
-    void root(const XNode &root)
+    void root(const XmlNode &root)
     {
-        for (const XNode &child : elements(root)) {
+        for (const XmlNode &child : elements(root)) {
             const QString name = lower(child);
             if (name == QLatin1String("header"))
                 header(child);
@@ -348,20 +272,17 @@ public:
     }
 
 private:
-    void header(const XNode &node)
+    void header(const XmlNode &node)
     {
-        for (const XNode &child : elements(node)) {
-            if (lower(child) == QLatin1String("name")
-                && child.text.toLower() != preferencesProductName().toLower()) {
-                ui::prompts().msgBox(QStringLiteral("Warning !!\r\n\r\nThe settings file loaded does not match the product name!"),
-                                     ui::vbCritical, QStringLiteral("Warning"));
-            }
+        for (const XmlNode &child : elements(node)) {
+            if (lower(child) == QLatin1String("name"))
+                DocumentFileHeader::checkProductName(child.text());
         }
     }
 
-    void settings(const XNode &node)
+    void settings(const XmlNode &node)
     {
-        for (const XNode &group : elements(node)) {
+        for (const XmlNode &group : elements(node)) {
             const QString name = lower(group);
             if (name == QLatin1String("usersettings"))
                 userSettings(group);
@@ -395,10 +316,10 @@ private:
         }
     }
 
-    void userSettings(const XNode &group)
+    void userSettings(const XmlNode &group)
     {
         clsProgramPreferences &p = objPreferences;
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("splash")) p.Splash = toInt16(c);
             else if (n == QLatin1String("openlast")) p.OpenLast = toInt16(c);
@@ -425,16 +346,16 @@ private:
             else if (n == QLatin1String("multiinstance")) p.MultiInstance = toBool(c);
             else if (n == QLatin1String("menufontbold")) p.MenuFontBold = toBool(c);
             else if (n == QLatin1String("menufontitalic")) p.MenuFontItalic = toBool(c);
-            else if (n == QLatin1String("menufontname")) p.MenuFontName = c.text;
+            else if (n == QLatin1String("menufontname")) p.MenuFontName = c.text();
             else if (n == QLatin1String("menufontsize")) p.MenuFontSize = leading16(c);
             else if (n == QLatin1String("menufontsystem")) p.MenuFontSystem = toBool(c);
         }
     }
 
-    void fileMapping(const XNode &group)
+    void fileMapping(const XmlNode &group)
     {
         clsProgramPreferences &p = objPreferences;
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("filemacros")) p.FileMacros = path(c);
             else if (n == QLatin1String("filecommandlibrary")) p.FileCommandLibrary = path(c);
@@ -444,10 +365,10 @@ private:
         }
     }
 
-    void toolsSettings(const XNode &group)
+    void toolsSettings(const XmlNode &group)
     {
         clsProgramPreferences &p = objPreferences;
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("variablemanagerenabled")) p.VariableManagerEnabled = toBool(c);
             else if (n == QLatin1String("variablemanagertoolboxhidden")) p.VariableManagerToolboxHidden = toBool(c);
@@ -461,18 +382,18 @@ private:
             else if (n == QLatin1String("sessionmanagerexpanded")) {
                 QStringList nodes;
                 p.SessionManagerExpanded = nodes;
-                for (const XNode &item : elements(c)) {
+                for (const XmlNode &item : elements(c)) {
                     if (lower(item) == QLatin1String("node"))
-                        p.SessionManagerExpanded->append(item.text);
+                        p.SessionManagerExpanded->append(item.text());
                 }
             }
         }
     }
 
-    void sessionManager(const XNode &group)
+    void sessionManager(const XmlNode &group)
     {
         clsSessionManagerSettings &s = objPreferences.SessionManager;
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("hideftp")) s.HideFTP = toBool(c);
             else if (n == QLatin1String("hideip")) s.HideIP = toBool(c);
@@ -480,20 +401,20 @@ private:
             else if (n == QLatin1String("hideweb")) s.HideWEB = toBool(c);
             else if (n == QLatin1String("sessionlayout")) s.SessionLayout = toInt16(c);
             else
-                ui::prompts().msgBox(QStringLiteral("Unknown XML Member of [SessionManager] : ") + c.name,
+                ui::prompts().msgBox(QStringLiteral("Unknown XML Member of [SessionManager] : ") + c.localName(),
                                      ui::vbOKOnly, QStringLiteral("Zelmor"));
         }
     }
 
-    void windowStates(const XNode &group)
+    void windowStates(const XmlNode &group)
     {
-        for (const XNode &state : elements(group)) {
-            if (lower(state) != QLatin1String("windowstate") || !state.attributes.hasAttribute(QStringLiteral("index")))
+        for (const XmlNode &state : elements(group)) {
+            if (lower(state) != QLatin1String("windowstate") || !state.hasAttribute(u"index"))
                 continue;
             const qint16 index = automation::CInt(automation::Variant(
-                state.attributes.value(QStringLiteral("index")).toString()));
+                state.attribute(u"index")));
             clsWindowSlot *slot = objPreferences.GetWindowsSlot(index);
-            for (const XNode &c : elements(state)) {
+            for (const XmlNode &c : elements(state)) {
                 const QString n = lower(c);
                 const bool known = n == QLatin1String("height") || n == QLatin1String("left") || n == QLatin1String("sname")
                     || n == QLatin1String("top") || n == QLatin1String("width") || n == QLatin1String("windowstate");
@@ -504,7 +425,7 @@ private:
                                           QStringLiteral("There is no window slot %1").arg(index));
                 if (n == QLatin1String("height")) slot->Height = toInt32(c);
                 else if (n == QLatin1String("left")) slot->Left = toInt32(c);
-                else if (n == QLatin1String("sname")) slot->Name = c.text;
+                else if (n == QLatin1String("sname")) slot->Name = c.text();
                 else if (n == QLatin1String("top")) slot->Top = toInt32(c);
                 else if (n == QLatin1String("width")) slot->Width = toInt32(c);
                 else slot->WindowState = toInt16(c);
@@ -512,21 +433,21 @@ private:
         }
     }
 
-    void hostList(const XNode &group, const char *key)
+    void hostList(const XmlNode &group, const char *key)
     {
         CommandTool *tool = quickTool(key);
         tool->clearList();
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             if (lower(c) == QLatin1String("host"))
-                tool->addItem(c.text);
+                tool->addItem(c.text());
         }
         if (tool->listCount() > 0)
             tool->setListIndex(0);
     }
 
-    void quickConnect(const XNode &group)
+    void quickConnect(const XmlNode &group)
     {
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("qcselected")) {
                 const auto &select = mainWindowLinks().selectQuickConnectMethod;
@@ -534,12 +455,12 @@ private:
                     throw AutomationError(automation::Errors::ObjectVariableNotSet);
                 qint32 method = leading32(c);
                 select(method);
-            } else if (n == QLatin1String("qccomport")) quickTool("QCComPort")->setText(c.text);
-            else if (n == QLatin1String("qccombaud")) quickTool("QCComBaud")->setText(c.text);
-            else if (n == QLatin1String("qccomparity")) quickTool("QCComParity")->setText(c.text);
-            else if (n == QLatin1String("qccomdatabits")) quickTool("QCComData")->setText(c.text);
-            else if (n == QLatin1String("qccomstopbits")) quickTool("QCComStop")->setText(c.text);
-            else if (n == QLatin1String("qcmodemdial")) quickTool("QCModemDial")->setText(c.text);
+            } else if (n == QLatin1String("qccomport")) quickTool("QCComPort")->setText(c.text());
+            else if (n == QLatin1String("qccombaud")) quickTool("QCComBaud")->setText(c.text());
+            else if (n == QLatin1String("qccomparity")) quickTool("QCComParity")->setText(c.text());
+            else if (n == QLatin1String("qccomdatabits")) quickTool("QCComData")->setText(c.text());
+            else if (n == QLatin1String("qccomstopbits")) quickTool("QCComStop")->setText(c.text());
+            else if (n == QLatin1String("qcmodemdial")) quickTool("QCModemDial")->setText(c.text());
             else if (n == QLatin1String("qcterminalemulation")) {
                 try {
                     quickTool("QCTerminalEmulation")->setListIndex(toInt16(c));
@@ -562,24 +483,24 @@ private:
         }
     }
 
-    QStringList texts(const XNode &group, bool paths)
+    QStringList texts(const XmlNode &group, bool paths)
     {
         QStringList list;
-        for (const XNode &c : elements(group))
-            list << (paths ? path(c) : c.text);
+        for (const XmlNode &c : elements(group))
+            list << (paths ? path(c) : c.text());
         return list;
     }
 
-    void toolbars(const XNode &group)
+    void toolbars(const XmlNode &group)
     {
         CommandBar &bar = menuControl();
-        for (const XNode &tb : elements(group)) {
+        for (const XmlNode &tb : elements(group)) {
             if (lower(tb) != QLatin1String("toolbar"))
                 continue;
-            for (const XNode &c : elements(tb)) {
+            for (const XmlNode &c : elements(tb)) {
                 const QString n = lower(c);
                 if (n == QLatin1String("name")) {
-                    m_bandName = c.text;
+                    m_bandName = c.text();
                     continue;
                 }
                 if (m_bandName.isEmpty())
@@ -605,9 +526,9 @@ private:
         }
     }
 
-    void rawData(const XNode &group)
+    void rawData(const XmlNode &group)
     {
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("filepath")) objPreferences.RawDataFilePath = path(c);
             else if (n == QLatin1String("datarate")) objPreferences.RawDataRate = toInt32(c);
@@ -615,21 +536,21 @@ private:
         }
     }
 
-    void fileTransfer(const XNode &group)
+    void fileTransfer(const XmlNode &group)
     {
-        for (const XNode &c : elements(group)) {
+        for (const XmlNode &c : elements(group)) {
             const QString n = lower(c);
             if (n == QLatin1String("textfilepath")) objPreferences.TransmitTextFilePath = path(c);
             else if (n == QLatin1String("rawfilepath")) objPreferences.TransmitRawFilePath = path(c);
         }
     }
 
-    void searchHistory(const XNode &group)
+    void searchHistory(const XmlNode &group)
     {
         CommandTool *find = menuControl().tool(QStringLiteral("tbFind"), QStringLiteral("findtext"));
-        for (const XNode &c : elements(group)) {
-            if (lower(c) == QLatin1String("searchitem") && !c.text.isEmpty())
-                find->addItem(c.text);
+        for (const XmlNode &c : elements(group)) {
+            if (lower(c) == QLatin1String("searchitem") && !c.text().isEmpty())
+                find->addItem(c.text());
         }
         if (find->listCount() > 0)
             find->setText(find->listText(0));
@@ -655,13 +576,13 @@ bool cXMLSettings::SaveXMLPreferences(const QString &path)
 {
     try {
         QDomDocument doc;
-        QDomElement root = startPreferencesDocument(doc);
+        QDomElement root = DocumentFileHeader::start(doc, DocumentFileHeader::preferencesFileKind);
         QDomElement settings = doc.createElement(QStringLiteral("settings"));
         Writer writer(doc);
         buildSettings(writer, settings);
         root.appendChild(settings);
         QString error;
-        if (!savePreferencesDocument(path, doc, &error))
+        if (!DocumentFileHeader::saveAtomically(path, DocumentFileHeader::serialize(doc), false, &error))
             throw AutomationError(75, error);
         return true;
     } catch (const std::exception &e) {
@@ -677,18 +598,17 @@ void cXMLSettings::LoadXMLPreferences(const QString &path)
     if (!objFileIO.FileExists(path))
         return;
     try {
-        XNode root;
         QString error;
-        if (!parseFile(path, root, &error))
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path, &error);
+        if (!root)
             throw AutomationError(automation::Errors::ObjectVariableNotSet, error);
-        if (root.name != QLatin1String("root")) {
+        if (root->localName() != QLatin1String("root")) {
             m_readComplete = false;
-            ui::prompts().msgBox(QStringLiteral("File error at node \"root\""), ui::vbCritical,
-                                 QStringLiteral("File Error"));
+            DocumentFileHeader::reportMissingPreferencesRoot();
             return;
         }
         Reader reader;
-        reader.root(root);
+        reader.root(*root);
     } catch (const std::exception &e) {
         m_readComplete = false;
         ui::prompts().msgBox(QStringLiteral("Load XML Preferences: Unxpected File error: ")

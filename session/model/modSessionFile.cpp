@@ -1,8 +1,8 @@
 #include "session/model/modSessionFile.h"
 
-#include "session/model/DocumentFileHeader.h"
+#include "foundation/DocumentFileHeader.h"
 #include "session/model/SessionMemberInfo.h"
-#include "session/model/XmlNode.h"
+#include "foundation/XmlNode.h"
 
 #include "foundation/CredentialPassPhrases.h"
 #include "foundation/CredentialText.h"

@@ -1,6 +1,6 @@
 #include "SessionTestSupport.h"
 
-#include "session/model/DocumentFileHeader.h"
+#include "foundation/DocumentFileHeader.h"
 #include "session/model/modSessionFile.h"
 
 #include "foundation/CredentialText.h"

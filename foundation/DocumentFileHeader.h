@@ -11,8 +11,9 @@ class XmlNode;
 // whose first child "header" names the program, the kind of document, the program's
 // version and when the document was built; the document's own content follows.
 //
-// Writers: start(), append the content to the returned root, then save(). Readers walk
-// the children of the document element and hand a "header" child to check().
+// Writers: start(), append the content to the returned root, then serialize() and
+// saveAtomically(). Readers load the file with XmlNode::loadDocumentElement, walk the
+// children of the document element and hand a "header" child to check().
 class DocumentFileHeader
 {
 public:
@@ -41,6 +42,9 @@ public:
     // checkKind, a "detail" other than the session kind shows the kind message and the
     // result is false. A child that is not an element raises a type-mismatch error.
     static bool check(const XmlNode &header, bool checkKind);
+    // The product-name check alone: the warning when name is not the product name
+    // (ignoring case).
+    static void checkProductName(const QString &name);
 
     // The message of the session readers for a document element not named "root".
     static void reportMissingSessionRoot();

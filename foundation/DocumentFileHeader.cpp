@@ -1,6 +1,6 @@
-#include "session/model/DocumentFileHeader.h"
+#include "foundation/DocumentFileHeader.h"
 
-#include "session/model/XmlNode.h"
+#include "foundation/XmlNode.h"
 
 #include "platform/automation/AutomationError.h"
 #include "platform/ui/Prompts.h"
@@ -99,10 +99,7 @@ bool DocumentFileHeader::check(const XmlNode &header, bool checkKind)
             automation::raiseError(automation::Errors::TypeMismatch);
         const QString name = child.localName().toLower();
         if (name == u"name") {
-            if (child.text().toLower() != productName.toLower())
-                ui::prompts().msgBox(QStringLiteral("Warning !!") + kCrLf + kCrLf
-                                         + QStringLiteral("The settings file loaded does not match the product name!"),
-                                     ui::vbOKOnly | ui::vbCritical, QStringLiteral("Warning"));
+            checkProductName(child.text());
         } else if (name == u"detail" && checkKind) {
             if (child.text().toLower() != sessionFileKind.toLower()) {
                 ui::prompts().msgBox(QStringLiteral("Error Loading Terminal Session File!") + kCrLf + kCrLf
@@ -113,6 +110,14 @@ bool DocumentFileHeader::check(const XmlNode &header, bool checkKind)
         }
     }
     return true;
+}
+
+void DocumentFileHeader::checkProductName(const QString &name)
+{
+    if (name.toLower() != productName.toLower())
+        ui::prompts().msgBox(QStringLiteral("Warning !!") + kCrLf + kCrLf
+                                 + QStringLiteral("The settings file loaded does not match the product name!"),
+                             ui::vbOKOnly | ui::vbCritical, QStringLiteral("Warning"));
 }
 
 void DocumentFileHeader::reportMissingSessionRoot()

@@ -1,0 +1,171 @@
+#include "foundation/XmlNode.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+XmlNode::Kind leafKind(QXmlStreamReader::TokenType token)
+{
+    switch (token) {
+    case QXmlStreamReader::Characters: return XmlNode::Text;
+    case QXmlStreamReader::Comment: return XmlNode::Comment;
+    default: return XmlNode::ProcessingInstruction;
+    }
+}
+
+const QString &leafName(XmlNode::Kind kind)
+{
+    static const QString text = QStringLiteral("#text");
+    static const QString comment = QStringLiteral("#comment");
+    static const QString instruction = QStringLiteral("#instruction");
+    return kind == XmlNode::Text ? text : kind == XmlNode::Comment ? comment : instruction;
+}
+
+} // namespace
+
+// Builds the tree from a reader, holding the open elements on a stack of its own.
+class XmlNodeBuilder
+{
+public:
+    // The document element, or nothing with the reason in *error (when given).
+    static std::optional<XmlNode> read(QXmlStreamReader &reader, QString *error)
+    {
+        // Prefixes are kept as written; the readers compare local names.
+        reader.setNamespaceProcessing(false);
+        std::optional<XmlNode> root;
+        // The open elements, innermost last. Each lives in its parent's child list, which
+        // grows only while that parent is innermost, so the pointers stay valid.
+        std::vector<XmlNode *> open;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            switch (token) {
+            case QXmlStreamReader::StartElement: {
+                XmlNode *node;
+                if (open.empty()) {
+                    // The stream reader refuses a second document element itself.
+                    root.emplace();
+                    node = &*root;
+                } else if (open.size() >= size_t(XmlNode::maximumDepth)) {
+                    reader.raiseError(QStringLiteral("The document is nested deeper than %1 elements")
+                                          .arg(XmlNode::maximumDepth));
+                    break;
+                } else {
+                    node = &open.back()->m_children.emplace_back();
+                }
+                node->m_name = reader.qualifiedName().toString();
+                node->m_attributes = reader.attributes();
+                open.push_back(node);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                open.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                if (open.empty())
+                    break;
+                open.back()->m_text += reader.text();
+                if (reader.isCDATA() || !reader.isWhitespace())
+                    appendLeaf(*open.back(), XmlNode::Text, reader.text().toString());
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                if (!open.empty())
+                    appendLeaf(*open.back(), leafKind(token), QString());
+                break;
+            case QXmlStreamReader::EntityReference:
+                // An entity the reader could not resolve: its text is unknown.
+                reader.raiseError(QStringLiteral("unresolved entity"));
+                break;
+            default:
+                break;
+            }
+        }
+        if (!reader.hasError() && !root)
+            reader.raiseError(QStringLiteral("The document has no root element"));
+        if (reader.hasError()) {
+            if (error)
+                *error = reader.errorString();
+            return std::nullopt;
+        }
+        return root;
+    }
+
+private:
+    static void appendLeaf(XmlNode &parent, XmlNode::Kind kind, const QString &text)
+    {
+        XmlNode &leaf = parent.m_children.emplace_back();
+        leaf.m_kind = kind;
+        leaf.m_name = leafName(kind);
+        leaf.m_text = text;
+    }
+};
+
+XmlNode::~XmlNode()
+{
+    if (m_children.empty())
+        return;
+    // Takes the tree apart level by level: each node is destroyed once its children have
+    // been moved out, so no destructor reaches further down.
+    std::vector<XmlNode> pending = std::move(m_children);
+    while (!pending.empty()) {
+        XmlNode node = std::move(pending.back());
+        pending.pop_back();
+        for (XmlNode &child : node.m_children)
+            pending.push_back(std::move(child));
+        node.m_children.clear();
+    }
+}
+
+QString XmlNode::localName() const
+{
+    const qsizetype colon = m_name.lastIndexOf(u':');
+    return colon < 0 ? m_name : m_name.mid(colon + 1);
+}
+
+const QXmlStreamAttribute *XmlNode::findAttribute(QStringView name) const
+{
+    for (const QXmlStreamAttribute &a : m_attributes) {
+        if (a.qualifiedName() == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool XmlNode::hasAttribute(QStringView name) const
+{
+    return findAttribute(name) != nullptr;
+}
+
+QString XmlNode::attribute(QStringView name) const
+{
+    const QXmlStreamAttribute *a = findAttribute(name);
+    return a ? a->value().toString() : QString();
+}
+
+const XmlNode *XmlNode::child(QStringView localName, Qt::CaseSensitivity cs) const
+{
+    for (const XmlNode &c : m_children) {
+        if (c.isElement() && QStringView(c.localName()).compare(localName, cs) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+std::optional<XmlNode> XmlNode::readDocumentElement(const QByteArray &data, QString *error)
+{
+    QXmlStreamReader reader(data);
+    return XmlNodeBuilder::read(reader, error);
+}
+
+std::optional<XmlNode> XmlNode::loadDocumentElement(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QXmlStreamReader reader(&file);
+    return XmlNodeBuilder::read(reader, error);
+}
