@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsLogger.h"
 
@@ -21,17 +22,6 @@ namespace {
 
 const char kAcknowledge = '\x06';
 const QString kActivate = QStringLiteral("activate");
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 // The command line as the running instance must see it: trimmed, and a relative name of an
 // existing file (one pair of surrounding quotes aside) made absolute, since the running

@@ -1,5 +1,6 @@
 #include "shell/modStartup.h"
 
+#include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -206,7 +207,7 @@ void StartHandOffPoll(QWidget *mainWindow)
                 mainWindow->showNormal();
             mainWindow->raise();
             mainWindow->activateWindow();
-            if (!message->trimmed().isEmpty())
+            if (!isBlankText(*message))
                 OpenCommandLine(*message);
         }
     });
