@@ -91,8 +91,15 @@ bool frmMigrate::Form_Load()
     }
     for (const char *folder : {"Config", "Sessions", "Scripts"})
         ProgramLocations::ensureDirectory(m_dataFolder + QLatin1Char('/') + QLatin1String(folder));
+    m_running = true;
     tmrStart->start();
     return true;
+}
+
+void frmMigrate::reject()
+{
+    if (!m_running)
+        QDialog::reject();
 }
 
 void frmMigrate::tmrStart_Timer()
@@ -137,6 +144,7 @@ void frmMigrate::finish()
                                  + QStringLiteral("\r\n\r\nThe migration will be offered again at the next start."),
                              ui::vbExclamation, kTitle);
     }
+    m_running = false;
     accept();
 }
 

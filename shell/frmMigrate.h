@@ -44,6 +44,10 @@ public:
     QProgressBar *pb = nullptr;
     QTimer *tmrStart = nullptr;
 
+protected:
+    // The dialog runs by itself: Escape and the window's close do not stop a copy half-way.
+    void reject() override;
+
 private:
     bool Form_Load();
     void tmrStart_Timer();
@@ -57,4 +61,5 @@ private:
     QStringList m_sources;
     QString m_commandLine;
     QStringList m_notCopied;
+    bool m_running = false;
 };

@@ -244,9 +244,11 @@ TEST_F(StartupMainTest, SecondStartHandsOffToTheFirstAndEnds)
 class MigrationTest : public StartupFixture
 {
 protected:
-    void run(const QString &commandLine = QString())
+    void run(const QString &commandLine = QString(), bool escapeWhileWaiting = false)
     {
         frmMigrate dialog(path("data"), {path("a"), path("b"), path("c")}, commandLine);
+        if (escapeWhileWaiting)
+            QTimer::singleShot(100, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
         dialog.showModal();
         notCopied = dialog.notCopied();
         bar = dialog.pb->value();
@@ -290,6 +292,14 @@ TEST_F(MigrationTest, LaterSourceWinsWhateverTheLetterCase)
     EXPECT_EQ(readFile(data("Sessions/lab.ztf")), "virtual store");
     EXPECT_EQ(readFile(data("Config/preferences.xml")), "from b");
     EXPECT_EQ(readFile(data("Sessions/mine.ztf")), "kept");
+}
+
+TEST_F(MigrationTest, EscapeDoesNotStopItHalfWay)
+{
+    writeFile(path("a/SCRIPTS/x.vbs"), "x");
+    run(QString(), true);
+    EXPECT_EQ(readFile(data("Scripts/x.vbs")), "x");
+    EXPECT_TRUE(QFile::exists(data("Config/migrate.dat")));
 }
 
 TEST_F(MigrationTest, MarkerWithAutoClosesAtOnce)
