@@ -66,6 +66,15 @@ QString frmMigrate::markerPath() const
     return m_dataFolder + QStringLiteral("/Config/migrate.dat");
 }
 
+bool frmMigrate::WriteMarker(const QString &dataFolder)
+{
+    const QString config = dataFolder + QStringLiteral("/Config");
+    if (!objFileIO.DirectoryExists(config))
+        ProgramLocations::ensureDirectory(config);
+    return objFileIO.FileSaveText(config + QStringLiteral("/migrate.dat"),
+                                  QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+}
+
 void frmMigrate::showModal()
 {
     if (Form_Load())
@@ -136,8 +145,7 @@ void frmMigrate::copyStep(int step)
 void frmMigrate::finish()
 {
     if (m_notCopied.isEmpty()) {
-        objFileIO.FileSaveText(markerPath(),
-                               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        WriteMarker(m_dataFolder);
     } else {
         ui::prompts().msgBox(QStringLiteral("These version 2 files could not be copied:\r\n\r\n")
                                  + m_notCopied.join(QStringLiteral("\r\n"))

@@ -35,6 +35,10 @@ public:
     // Copies the source file onto the destination; a missing source is skipped.
     bool CopyFile(const QString &source, const QString &destination);
 
+    // Writes the marker Config/migrate.dat of dataFolder (the folder Config made when missing):
+    // the migration was done or declined.
+    static bool WriteMarker(const QString &dataFolder);
+
     // What the last run could not copy (source paths).
     QStringList notCopied() const { return m_notCopied; }
     QString markerPath() const;

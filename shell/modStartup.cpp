@@ -18,9 +18,7 @@
 #include "shell/frmSplash.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -64,15 +62,6 @@ void showFirstMainWindow()
         OpenCommandLine(StartupCommandLine);
 }
 
-void writeMigrationMarker()
-{
-    const QString config = ApplicationDataDirectory + QStringLiteral("/Config");
-    if (!objFileIO.DirectoryExists(config))
-        ProgramLocations::ensureDirectory(config);
-    objFileIO.FileSaveText(config + QStringLiteral("/migrate.dat"),
-                           QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-}
-
 // The one-time offer to take over what version 2 left behind.
 void offerMigration(const QString &commandLine, const QStringList &locations)
 {
@@ -98,7 +87,7 @@ void offerMigration(const QString &commandLine, const QStringList &locations)
         frmMigrate dialog(ApplicationDataDirectory, locations, commandLine);
         dialog.showModal();
     } else {
-        writeMigrationMarker();
+        frmMigrate::WriteMarker(ApplicationDataDirectory);
     }
 }
 
