@@ -218,6 +218,15 @@ TEST_F(StartupMainTest, YesMigratesBeforeTheInstanceTestAndTheFirstWindow)
     EXPECT_TRUE(migratedBeforeMain);
 }
 
+TEST_F(StartupMainTest, ADataFolderThatCannotBeMadeEndsTheStart)
+{
+    writeFile(path("plain-file"), "x");
+    setEnv("ZELMOR_DATA_DIR", path("plain-file/data"));
+    EXPECT_EQ(runMain({}), 1);
+    EXPECT_EQ(mainShown, 0);
+    EXPECT_TRUE(splashWindows().isEmpty());
+}
+
 TEST_F(StartupMainTest, SecondStartHandsOffToTheFirstAndEnds)
 {
     setSetting("load", "splash", "false");
