@@ -1,30 +1,11 @@
-#include "foundation/ProgramLocations.h"
-#include "manager/modQuickConnectPorts.h"
-#include "preferences/clsProgramPreferences.h"
-#include "session/connection/modComPort.h"
-#include "session/properties/frmSessionProperties.h"
-#include "shell/frmMain.h"
+#include "shell/modStartup.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Drovane"));
-    QApplication::setApplicationName(QStringLiteral("Zelmor"));
-
-    ApplicationDataDirectory = ProgramLocations::dataDirectory();
-    if (ApplicationDataDirectory.isEmpty()) {
-        std::fprintf(stderr, "zelmor: cannot create the data folder\n");
-        return 1;
-    }
-
-    frmMain window;
-    InstallQuickConnectPortServices();
-    InstallSessionPropertiesServices();
-    objPreferences.Load();
-    DetectComPorts();
-    window.show();
+    if (const std::optional<int> ended = Main())
+        return *ended;
     return app.exec();
 }

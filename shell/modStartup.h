@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The command line as start-up or the splash window kept it for the main window: the whole
+// command line, or empty text when it was exactly "-debug".
+extern QString StartupCommandLine;
+
+// What start-up needs from around it. Every member left empty takes the program's own.
+struct StartupHooks {
+    // The command-line arguments, the program's name excluded.
+    std::function<QStringList()> arguments;
+    // Shows the first main window (directly, or from the splash window's last tick).
+    std::function<void()> showMainWindow;
+    // The folders version 2 may have left its files in, in the order they are copied.
+    std::function<QStringList()> versionTwoLocations;
+};
+
+// The program's start-up: debug log, registry settings key, data folder, the offer to take
+// over a version-2 installation, the single-instance rule, then the splash window or the
+// main window. A value: the process ends with that status (the command line went to the
+// running instance, or it could not start); nothing: the event loop runs.
+std::optional<int> Main(const StartupHooks &hooks = StartupHooks());
+
+// Hands the command line to the instance already running: the exit status of a second start
+// (0 once the running instance took it; 1, with a line on stderr, when it did not).
+int HandOffCommandLine(const QString &commandLine);
+
+// The three version-2 folders: the program's folder, then the user's two VirtualStore copies
+// of it under the XDG data folder.
+QStringList VersionTwoLocations();
+
+// Opens what a command line names: a session file, a web address or a host. Start-up hands
+// it the command line it kept once the main window is up, and every command line a second
+// instance hands over. Nothing is installed until the main window opens documents; an
+// uninstalled opener leaves a debug-log line only.
+using CommandLineOpener = std::function<void(const QString &commandLine)>;
+void setCommandLineOpener(CommandLineOpener opener);
+void OpenCommandLine(const QString &commandLine);
+
+// Passes the second-instance hand-offs the program instance queued to the given main
+// window: brings it to the front and opens each message's command line. Start-up arms it
+// with the first main window.
+void StartHandOffPoll(class QWidget *mainWindow);
