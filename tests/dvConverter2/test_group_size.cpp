@@ -27,7 +27,7 @@ TEST(EngineGroupSize, SizesOutsideTheGroupRangeAreTakenAsNoGroups)
         a.groupBytes = g;
         EXPECT_EQ(AnalyzeBytes(a, data), AnalyzeBytes(analysisAlone, data)) << "group " << g;
         FormatOptions f;
-        f.format = "%H ";
+        f.format = "'#' 'h' 'd'|";
         FormatOptions formatAlone = f;
         f.groupBytes = g;
         EXPECT_EQ(FormatBytes(f, data), FormatBytes(formatAlone, data)) << "group " << g;
