@@ -13,7 +13,9 @@
 //
 // Every call reads the file afresh. A change takes a lock file beside the store, reads the
 // file, changes it and writes it whole and atomically, so several running programs can
-// write into one store without losing each other's values.
+// write into one store without losing each other's values. The store holds credentials: a
+// missing folder on its path is made 0700 and the file 0600 before anything is written to
+// it; an empty file is an empty store.
 class RegistryStore
 {
 public:

@@ -11,7 +11,8 @@ namespace script {
 
 // Marks a wait for the user (a message box, an input box, a dialog a script opened): while
 // one lives, the time limits of running scripts stand still. Make one around every modal
-// wait a script causes.
+// wait a script causes. The count is the process's: it is built as a shared library of its
+// own (platform_script_userwait), which a class library links without the interpreter.
 class UserWait
 {
 public:
