@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dvUILibrary/PickerValue.h"
+#include "dvUILibrary/frmTime.h"
+
+namespace dvUILibrary {
+
+// A time picked in a time picker (frmTime).
+class TimeValue : public PickerValue<TimeValue, frmTime>
+{
+public:
+    static const automation::MemberTable<TimeValue> &memberTable()
+    {
+        static const automation::MemberTable<TimeValue> table = members(QStringLiteral("TimeValue"));
+        return table;
+    }
+
+    TimeValue() : PickerValue(QStringLiteral("Enter Time"), QStringLiteral("Please Enter Time:")) {}
+};
+
+} // namespace dvUILibrary
