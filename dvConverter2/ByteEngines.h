@@ -29,6 +29,14 @@ struct typCustomDataType {
 };
 using CustomTable = std::array<typCustomDataType, 256>;
 
+// Groups hold 2 to kMaxGroupBytes bytes. The engines take any other size as no groups
+// (every byte stands alone), whoever fills their options.
+constexpr int kMaxGroupBytes = 4;
+constexpr int engineGroupSize(int groupBytes)
+{
+    return groupBytes >= 2 && groupBytes <= kMaxGroupBytes ? groupBytes : 1;
+}
+
 // Frames: the value frame for ordinary tokens, the hexadecimal frame for hexadecimal
 // tokens of the mixed codes, the name frame for control-code names.
 struct ByteEngineOptions {
@@ -39,7 +47,7 @@ struct ByteEngineOptions {
     QByteArray controlCodePrefix = "<", controlCodeSuffix = ">";
     bool forceLeadingZeros = false;
     bool excludeAsciiLF = false;
-    int groupBytes = 1; // below 2: every byte stands alone
+    int groupBytes = 1; // see engineGroupSize()
 };
 
 // Codes 1 to 8: one token per byte (or one per group), framed and delimited, with the

@@ -9,7 +9,7 @@ Convert::Convert(QObject *parent)
 
 bool Convert::setGroupBytes(int value)
 {
-    if (value < 1 || value > 4)
+    if (value < 1 || value > kMaxGroupBytes)
         return false;
     m_groupBytes = qint16(value);
     return true;

@@ -89,7 +89,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     if (n == 0)
         return QByteArray();
     const char *in = data.constData();
-    const int g = o.groupBytes < 2 ? 1 : o.groupBytes;
+    const int g = engineGroupSize(o.groupBytes);
     const bool numberGroups = g >= 2 && (o.code == cmAscii2Dec || o.code == cmAscii2Oct);
 
     const QByteArray *prefixOf[3] = {&o.prefix, &o.hexPrefix, &o.controlCodePrefix};
@@ -223,7 +223,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     if (table->fits) {
         // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
         // data's last byte closes its group early.
-        Role pattern[4];
+        Role pattern[kMaxGroupBytes];
         for (int k = 0; k < g; ++k)
             pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
         int k = int(start % g);

@@ -47,7 +47,7 @@ template <typename AddByte, typename RowDone>
 void forEachRow(const QByteArray &data, int groupBytes, AddByte addByte, RowDone rowDone)
 {
     const qsizetype n = data.size();
-    const int g = groupBytes < 2 ? 1 : groupBytes;
+    const int g = engineGroupSize(groupBytes);
     qsizetype first = 1;
     for (qsizetype p = 1; p <= n; ++p) {
         addByte(quint8(data[p - 1]));

@@ -9,6 +9,7 @@
 #include "preferences/cXMLSettings.h"
 #include "preferences/modErrorText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 
@@ -170,11 +171,12 @@ void clsProgramPreferences::SetDefaultDataFiles()
         writeBuiltInDefaultSession(sessionDefault);
 }
 
+// Session files in the list are paths: they match exactly once cleaned, case and all.
 bool clsProgramPreferences::IsSessionLoadOnStartup(const QString &sessionFile) const
 {
-    const QString wanted = sessionFile.toLower();
+    const QString wanted = QDir::cleanPath(sessionFile);
     for (const QString &entry : LoadSessionsOnStartup) {
-        if (entry.toLower() == wanted)
+        if (QDir::cleanPath(entry) == wanted)
             return true;
     }
     return false;
@@ -188,9 +190,9 @@ void clsProgramPreferences::AddSessionLoadOnStartup(const QString &sessionFile)
 
 void clsProgramPreferences::RemoveSessionLoadOnStartup(const QString &sessionFile)
 {
-    const QString wanted = sessionFile.toLower();
+    const QString wanted = QDir::cleanPath(sessionFile);
     for (qsizetype i = LoadSessionsOnStartup.size() - 1; i >= 0; --i) {
-        if (LoadSessionsOnStartup.at(i).toLower() == wanted)
+        if (QDir::cleanPath(LoadSessionsOnStartup.at(i)) == wanted)
             LoadSessionsOnStartup.removeAt(i);
     }
 }

@@ -154,6 +154,8 @@ Node parse(const QString &path, QByteArray *raw, bool *ok)
         return {};
     }
     *raw = file.readAll();
+    if (raw->isEmpty())
+        return {}; // made owner-only before its first write
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(*raw, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -164,6 +166,30 @@ Node parse(const QString &path, QByteArray *raw, bool *ok)
     for (const QJsonValue &item : doc.object().value("roots").toArray())
         top.keys.push_back(fromJson(item.toObject()));
     return top;
+}
+
+// Creates the folder and any missing folder above it owner-only from the start.
+bool makeOwnerOnlyPath(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makeOwnerOnlyPath(parent))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           || QFileInfo(folder).isDir();
+}
+
+// The store holds credentials: the file is owner-only before anything is written to it.
+// The atomic write takes the mode of the file it replaces, so a missing store is first made
+// as an empty owner-only file.
+bool makeOwnerOnlyFile(const QString &path)
+{
+    QFile file(path);
+    if (file.exists())
+        return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -206,7 +232,7 @@ RegistryStore::Node RegistryStore::read() const
 bool RegistryStore::change(const std::function<bool(Node &)> &edit)
 {
     const QFileInfo info(m_filePath);
-    if (m_filePath.isEmpty() || !QDir().mkpath(info.absolutePath()))
+    if (m_filePath.isEmpty() || !makeOwnerOnlyPath(info.absolutePath()))
         return false;
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs))
@@ -226,14 +252,13 @@ bool RegistryStore::change(const std::function<bool(Node &)> &edit)
                               + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
         QFile::rename(m_filePath, aside);
     }
+    if (!makeOwnerOnlyFile(m_filePath))
+        return false;
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(after);
-    if (!file.commit())
-        return false;
-    QFile::setPermissions(m_filePath, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return file.commit();
 }
 
 bool RegistryStore::createKey(quint32 root, const QString &key)

@@ -276,6 +276,8 @@ void SerialControl::closePort()
     m_dialState = DialIdle;
     m_carrier = false;
     m_modemLine.clear();
+    m_carrierTail.clear();
+    m_lineFeedAfterConnect = false;
     if (!m_port)
         return;
     m_lines->attach(-1);
@@ -320,7 +322,7 @@ void SerialControl::onReadyRead()
 {
     if (!m_port)
         return;
-    const QByteArray data = m_port->readAll();
+    QByteArray data = m_port->readAll();
     if (data.isEmpty())
         return;
     if (m_transfer.isRunning()) {
@@ -328,23 +330,20 @@ void SerialControl::onReadyRead()
         return;
     }
     if (m_dialState != DialIdle && m_dialState != DialConnected) {
-        // The modem's answers to the dialler are not session data.
-        for (char c : data) {
-            if (c == '\r' || c == '\n') {
-                const QByteArray line = m_modemLine.trimmed();
-                m_modemLine.clear();
-                if (!line.isEmpty())
-                    handleModemLine(line);
-                if (m_dialState == DialIdle || m_dialState == DialConnected)
-                    break;
-            } else {
-                m_modemLine.append(c);
-            }
-        }
-        return;
+        // The modem's answers to the dialler are not session data; what follows the line
+        // that connected the call is.
+        data = takeModemLines(data);
+        if (data.isEmpty())
+            return;
+    } else if (m_lineFeedAfterConnect) {
+        m_lineFeedAfterConnect = false;
+        if (data.startsWith('\n'))
+            data.remove(0, 1);
+        if (data.isEmpty())
+            return;
     }
     m_input.append(data);
-    if (m_dialState == DialConnected && data.contains("NO CARRIER") && !m_lines->inputs().known) {
+    if (m_dialState == DialConnected && !m_lines->inputs().known && sawNoCarrier(data)) {
         m_carrier = false;
         raiseCommEvent(EV_CD);
     }
@@ -352,6 +351,49 @@ void SerialControl::onReadyRead()
         raiseCommEvent(EV_EVENT_CHAR);
     else
         raiseCommEvent(EV_RX_CHAR);
+}
+
+QByteArray SerialControl::takeModemLines(const QByteArray &data)
+{
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (c != '\r' && c != '\n') {
+            m_modemLine.append(c);
+            continue;
+        }
+        const QByteArray line = m_modemLine.trimmed();
+        m_modemLine.clear();
+        if (!line.isEmpty())
+            handleModemLine(line);
+        if (m_dialState == DialConnected) {
+            qsizetype from = i + 1;
+            if (c == '\r') {
+                // The line's LF belongs to it, in this read or at the start of the next.
+                if (from == data.size())
+                    m_lineFeedAfterConnect = true;
+                else if (data.at(from) == '\n')
+                    ++from;
+            }
+            return data.mid(from);
+        }
+        if (m_dialState == DialIdle)
+            break;
+    }
+    return {};
+}
+
+bool SerialControl::sawNoCarrier(const QByteArray &data)
+{
+    static constexpr QByteArrayView kNoCarrier("NO CARRIER");
+    // The text may arrive split over reads: look across the seam with the previous read.
+    const QByteArray seam = m_carrierTail + data.left(kNoCarrier.size() - 1);
+    const bool seen = seam.contains(kNoCarrier) || data.contains(kNoCarrier);
+    const qsizetype keep = kNoCarrier.size() - 1;
+    if (seen)
+        m_carrierTail.clear();
+    else
+        m_carrierTail = data.size() >= keep ? data.right(keep) : seam.right(keep);
+    return seen;
 }
 
 void SerialControl::onPortError(int error)
@@ -425,6 +467,7 @@ void SerialControl::startDial()
 {
     m_failureText.clear();
     m_modemLine.clear();
+    m_lineFeedAfterConnect = false;
     m_listening = m_lineMode == LineModem && m_phoneNumber.trimmed().isEmpty();
     if (m_lineMode == LineModem && !m_listening)
         m_dialCommand = QStringLiteral("ATDT") + m_phoneNumber;
@@ -459,6 +502,7 @@ void SerialControl::handleModemLine(const QByteArray &line)
         if (line.startsWith("CONNECT")) {
             m_dialState = DialConnected;
             m_carrier = true;
+            m_carrierTail.clear();
             m_dialTimer.stop();
             emit modemEvent(ModemConnected, remainingSeconds());
         } else if (isFailureResult(line)) {

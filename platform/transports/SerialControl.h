@@ -183,6 +183,11 @@ private:
     bool fail(Error error, const QString &text);
     void raiseCommEvent(int code);
     void onReadyRead();
+    // Splits a read into the modem's answer lines while the dialler waits on them; returns
+    // what follows the line that connected the call.
+    QByteArray takeModemLines(const QByteArray &data);
+    // Whether "NO CARRIER" appears in this read or across its seam with the last one.
+    bool sawNoCarrier(const QByteArray &data);
     void onPortError(int error);
     void pollLines();
     bool applySettings();
@@ -220,6 +225,8 @@ private:
 
     QByteArray m_input;
     QByteArray m_modemLine;
+    bool m_lineFeedAfterConnect = false; // the connecting line ended a read on its CR
+    QByteArray m_carrierTail;            // the end of the last read, for "NO CARRIER" seams
 
     int m_modemIndex = 0;
     QString m_dialCommand;

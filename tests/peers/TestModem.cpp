@@ -42,6 +42,12 @@ void TestModem::reply(const QByteArray &result)
     sendRaw("\r\n" + result + "\r\n");
 }
 
+void TestModem::connectCall(const QByteArray &result)
+{
+    sendRaw("\r\n" + result + "\r\n" + m_greeting);
+    m_dataMode = true;
+}
+
 void TestModem::ring()
 {
     m_ringing = true;
@@ -97,15 +103,16 @@ void TestModem::handleCommand(const QByteArray &line)
             if (c >= '0' && c <= '9')
                 number += QChar(c);
         const QByteArray result = m_results.value(number, "NO CARRIER");
-        reply(result);
-        m_dataMode = result.startsWith("CONNECT");
+        if (result.startsWith("CONNECT"))
+            connectCall(result);
+        else
+            reply(result);
         return;
     }
     if (upper == "ATA") {
         if (m_ringing) {
             m_ringing = false;
-            reply("CONNECT 9600");
-            m_dataMode = true;
+            connectCall("CONNECT 9600");
         } else {
             reply("NO CARRIER");
         }

@@ -28,6 +28,9 @@ public:
     {
         m_results.insert(number, result);
     }
+    // Bytes the far host sends as soon as a call connects, in the same write as the
+    // modem's CONNECT line.
+    void setConnectGreeting(const QByteArray &bytes) { m_greeting = bytes; }
     // Rings once ("RING"); an ATA then connects.
     void ring();
     // Sends bytes to the caller while connected (or at any time, raw).
@@ -47,6 +50,7 @@ private:
     void onReadable();
     void handleCommand(const QByteArray &line);
     void reply(const QByteArray &result);
+    void connectCall(const QByteArray &result);
 
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -54,6 +58,7 @@ private:
     QStringList m_commands;
     QByteArray m_line;
     QByteArray m_data;
+    QByteArray m_greeting;
     bool m_dataMode = false;
     bool m_ringing = false;
 };

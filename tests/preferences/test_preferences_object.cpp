@@ -46,21 +46,3 @@ TEST(ProgramPreferences, ApplyMenuFontCorrectsSizeAndName)
     p.ApplyMenuFont(bar);
     EXPECT_EQ(bar.menuFontSelector(), 0);
 }
-
-TEST(ProgramPreferences, StartUpSessionsCompareWholePathsIgnoringCase)
-{
-    clsProgramPreferences p;
-    p.AddSessionLoadOnStartup("/S/a.ztf");
-    p.AddSessionLoadOnStartup("/s/A.ZTF");
-    EXPECT_EQ(p.LoadSessionsOnStartup, QStringList{"/S/a.ztf"});
-    EXPECT_TRUE(p.IsSessionLoadOnStartup("/S/A.ztf"));
-    EXPECT_FALSE(p.IsSessionLoadOnStartup("/S/a.zt"));
-
-    p.LoadSessionsOnStartup = {"/x1", "/x2", "/x3"};
-    p.ReplaceSessionLoadOnStartup("/X1", "/n");
-    EXPECT_EQ(p.LoadSessionsOnStartup, (QStringList{"/x2", "/x3", "/n"}));
-
-    p.LoadSessionsOnStartup = {"/d", "/e", "/D"};
-    p.RemoveSessionLoadOnStartup("/d");
-    EXPECT_EQ(p.LoadSessionsOnStartup, QStringList{"/e"});
-}

@@ -1,24 +1,11 @@
-#include "FakeSerialLines.h"
+#include "SerialFixtures.h"
 
-#include "platform/transports/SerialControl.h"
-#include "platform/transports/SerialPortMap.h"
-#include "tests/peers/SocatPtyPair.h"
-#include "tests/peers/TestModem.h"
-
-#include <QElapsedTimer>
-#include <QSignalSpy>
-#include <QTest>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
-using namespace transports;
-using peers::SocatPtyPair;
-using peers::TestModem;
+using namespace serialtest;
 
 namespace {
-
-constexpr int kPort = 42; // a port number mapped to the pty of each test
 
 QByteArray allBytes()
 {
@@ -45,32 +32,6 @@ QByteArray readFd(int fd, int count, int timeoutMs)
     }
     return got;
 }
-
-QByteArray readControl(SerialControl &c, int count, int timeoutMs)
-{
-    QByteArray got;
-    QElapsedTimer clock;
-    clock.start();
-    while (got.size() < count && clock.elapsed() < timeoutMs) {
-        QTest::qWait(10);
-        got += c.readInput();
-    }
-    return got;
-}
-
-class SerialFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(pair.start(&error)) << error.toStdString();
-        SerialPortMap::setMappings({{kPort, pair.endA()}});
-    }
-    void TearDown() override { SerialPortMap::setMappings({}); }
-
-    SocatPtyPair pair;
-};
 
 } // namespace
 
@@ -207,42 +168,6 @@ TEST(SerialPortMapping, DefaultNumbersAndMappings)
 }
 
 // --- modems -------------------------------------------------------------------------------
-
-class ModemFixture : public SerialFixture
-{
-protected:
-    void SetUp() override
-    {
-        SerialFixture::SetUp();
-        QString error;
-        ASSERT_TRUE(modem.open(pair.endB(), &error)) << error.toStdString();
-        modem.setDialResult("5550100", "CONNECT 9600");
-        modem.setDialResult("5550101", "BUSY");
-        modem.setDialResult("5550102", "NO DIALTONE");
-        SerialControl::setInstalledModems({{"Test Modem", pair.endA(), QString(), 57600}});
-        c.setLineMode(SerialControl::LineModem);
-        c.setModemIndex(0);
-        c.setEscapeGuardTime(50);
-    }
-    void TearDown() override
-    {
-        SerialControl::setInstalledModems({});
-        SerialFixture::TearDown();
-    }
-
-    // Waits for the next modem event; its code, or 0 on time-out.
-    int nextModemEvent(QSignalSpy &spy, int timeoutMs = 5000)
-    {
-        const qsizetype before = spy.size();
-        if (spy.size() == before && !spy.wait(timeoutMs))
-            return 0;
-        return spy.at(before).at(0).toInt();
-    }
-
-    TestModem modem;
-    FakeSerialLines::State lines; // outlives the control that reports to it
-    SerialControl c;
-};
 
 TEST_F(ModemFixture, DialConnectsCarriesDataAndHangsUp)
 {
