@@ -112,7 +112,8 @@ QString focusName(QDialog &d)
 }
 
 // Whether this process has one copy of a piece of state: the function lives in a shared
-// library rather than in the test program, so the manifest-loaded library shares it.
+// library rather than in the test program, so the manifest-loaded library shares it (with
+// a copy of its own, the dialog's box would bypass the test's prompts and block).
 bool inSharedLibrary(const void *function)
 {
     static int anchor;
@@ -396,7 +397,7 @@ TEST_F(ValueDialogs, JScriptCreatesWithActiveXObject)
 TEST_F(ValueDialogs, OutOfBoundsThroughTheInstalledPrompts)
 {
     if (!promptsOncePerProcess())
-        GTEST_SKIP() << "the prompts live in a static library: the manifest-loaded dialogs hold a copy of their own";
+        FAIL() << "the prompts live in a static library: the manifest-loaded dialogs would hold a copy of their own";
     struct Case {
         const char *name;
         int min, max;
@@ -408,7 +409,7 @@ TEST_F(ValueDialogs, OutOfBoundsThroughTheInstalledPrompts)
     const QString under = QStringLiteral("The value entered is lower than the minimum allowed range!");
     const Case cases[] = {
         {"above the maximum, then the maximum", 0, 100, {"150"}, {over}, "100"},
-        {"Min above Max lets only Cancel end it", 5, 1, {"3", "0", "9"}, {under, under, over}, nullptr},
+        {"Min above Max lets only Cancel end it", 5, 1, {"3", "0", "9"}, {over, under, over}, nullptr},
         {"too large for a number", 0, 100, {QString(400, u'9')}, {over}, "0"},
     };
     for (const Case &k : cases) {
@@ -443,13 +444,16 @@ TEST_F(ValueDialogs, OutOfBoundsThroughTheInstalledPrompts)
 TEST_F(ValueDialogs, TheUserTimeIsNotScriptTime)
 {
     if (!waitCounterOncePerProcess())
-        GTEST_SKIP() << "the wait counter lives in a static library: the manifest-loaded dialogs hold a copy of their own";
+        FAIL() << "the wait counter lives in a static library: the manifest-loaded dialogs would hold a copy of their own";
     sc.setTimeout(300);
     QSignalSpy timeouts(&sc, &script::ScriptControl::timedOut);
-    run(QStringLiteral("Set r = CreateObject(\"dvUILibrary.SliderValue\")\nok = r.Execute\ndone = 1"), [](QDialog &d) {
+    // The loop after the dialog meets the engine's stop check, should the limit have run out.
+    run(QStringLiteral("Set r = CreateObject(\"dvUILibrary.SliderValue\")\nok = r.Execute\n"
+                       "For i = 1 To 20000\ndone = done + 1\nNext"),
+        [](QDialog &d) {
         QTimer::singleShot(1000, &d, [&d] { click(d, "cmdOK"); });
     });
     EXPECT_EQ(timeouts.count(), 0);
     EXPECT_EQ(value("ok"), QStringLiteral("True"));
-    EXPECT_EQ(value("done"), QStringLiteral("1"));
+    EXPECT_EQ(value("done"), QStringLiteral("20000"));
 }
