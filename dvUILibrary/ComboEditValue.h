@@ -9,11 +9,7 @@ namespace dvUILibrary {
 class ComboEditValue : public ItemValue<ComboEditValue, frmComboEdit>
 {
 public:
-    static const automation::MemberTable<ComboEditValue> &memberTable()
-    {
-        static const automation::MemberTable<ComboEditValue> table = members(QStringLiteral("ComboEditValue"));
-        return table;
-    }
+    static constexpr const char *ClassName = "ComboEditValue";
 };
 
 } // namespace dvUILibrary

@@ -9,11 +9,7 @@ namespace dvUILibrary {
 class ComboValue : public ItemValue<ComboValue, frmCombo>
 {
 public:
-    static const automation::MemberTable<ComboValue> &memberTable()
-    {
-        static const automation::MemberTable<ComboValue> table = members(QStringLiteral("ComboValue"));
-        return table;
-    }
+    static constexpr const char *ClassName = "ComboValue";
 };
 
 } // namespace dvUILibrary

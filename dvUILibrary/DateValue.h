@@ -9,11 +9,7 @@ namespace dvUILibrary {
 class DateValue : public PickerValue<DateValue, frmDate>
 {
 public:
-    static const automation::MemberTable<DateValue> &memberTable()
-    {
-        static const automation::MemberTable<DateValue> table = members(QStringLiteral("DateValue"));
-        return table;
-    }
+    static constexpr const char *ClassName = "DateValue";
 
     DateValue() : PickerValue(QStringLiteral("Enter Date"), QStringLiteral("Please Enter Date:")) {}
 };

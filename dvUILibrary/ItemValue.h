@@ -14,6 +14,12 @@ template<typename T, typename Dialog>
 class ItemValue : public ValueClass<T, Dialog>
 {
 public:
+    static const automation::MemberTable<T> &memberTable()
+    {
+        static const automation::MemberTable<T> table = members(QLatin1String(T::ClassName));
+        return table;
+    }
+
     QString List() const { return m_list; }
     void setList(const QString &list) { m_list = list; }
     QString ReturnValue() const { return m_returnValue; }

@@ -9,11 +9,7 @@ namespace dvUILibrary {
 class ListValue : public ItemValue<ListValue, frmList>
 {
 public:
-    static const automation::MemberTable<ListValue> &memberTable()
-    {
-        static const automation::MemberTable<ListValue> table = members(QStringLiteral("ListValue"));
-        return table;
-    }
+    static constexpr const char *ClassName = "ListValue";
 };
 
 } // namespace dvUILibrary

@@ -11,6 +11,12 @@ template<typename T, typename Dialog>
 class PickerValue : public ValueClass<T, Dialog>
 {
 public:
+    static const automation::MemberTable<T> &memberTable()
+    {
+        static const automation::MemberTable<T> table = members(QLatin1String(T::ClassName));
+        return table;
+    }
+
     automation::Variant ReturnValue() const { return m_returnValue; }
     void setReturnValue(const automation::Variant &value) { m_returnValue = value; }
     automation::Variant Default() const { return m_default; }

@@ -1,7 +1,5 @@
 #include "dvUILibrary/SliderValue.h"
 
-#include "platform/automation/Conversions.h"
-
 using namespace automation;
 
 namespace dvUILibrary {
@@ -23,31 +21,6 @@ const MemberTable<SliderValue> &SliderValue::memberTable()
     return table;
 }
 
-SliderValue::SliderValue() : ValueClass(QStringLiteral("Select Value"), QStringLiteral("Please Select Value:")) {}
-
-double SliderValue::Default() const
-{
-    return leadingNumber(m_default);
-}
-
-double SliderValue::Min() const
-{
-    return leadingNumber(m_min);
-}
-
-double SliderValue::Max() const
-{
-    return leadingNumber(m_max);
-}
-
-double SliderValue::SmallChange() const
-{
-    return leadingNumber(m_smallChange);
-}
-
-double SliderValue::LargeChange() const
-{
-    return leadingNumber(m_largeChange);
-}
+SliderValue::SliderValue() : NumberValue(QStringLiteral("Select Value"), QStringLiteral("Please Select Value:")) {}
 
 } // namespace dvUILibrary

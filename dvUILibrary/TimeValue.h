@@ -9,11 +9,7 @@ namespace dvUILibrary {
 class TimeValue : public PickerValue<TimeValue, frmTime>
 {
 public:
-    static const automation::MemberTable<TimeValue> &memberTable()
-    {
-        static const automation::MemberTable<TimeValue> table = members(QStringLiteral("TimeValue"));
-        return table;
-    }
+    static constexpr const char *ClassName = "TimeValue";
 
     TimeValue() : PickerValue(QStringLiteral("Enter Time"), QStringLiteral("Please Enter Time:")) {}
 };

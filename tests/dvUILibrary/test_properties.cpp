@@ -5,12 +5,14 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
+#include "tests/platform/automation/AutomationTestSupport.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 using namespace automation;
+using automation::test::errorOf;
 
 namespace {
 
@@ -28,16 +30,6 @@ protected:
 Variant S(const char *text)
 {
     return Variant(QString::fromLatin1(text));
-}
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 double nowDays()
