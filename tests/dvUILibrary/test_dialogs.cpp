@@ -176,6 +176,12 @@ TEST_F(ValueDialogs, AnsweredDialogs)
     const Case cases[] = {
         {"an empty box reads 0", "Set r = CreateObject(\"dvUILibrary.RangeValue\")",
          [](QDialog &d) { type(d, QString()); click(d, "cmdOK"); }, "txtValue", true, "0", "Double"},
+        {"Enter in the text box is OK", "Set r = CreateObject(\"dvUILibrary.RangeValue\")",
+         [](QDialog &d) {
+             type(d, "42");
+             QTest::keyClick(&child<QLineEdit>(d, "txtValue"), Qt::Key_Return);
+         },
+         "txtValue", true, "42", "Double"},
         {"Min 2.5 is the bound 2", "Set r = CreateObject(\"dvUILibrary.RangeValue\")\nr.Min = 2.5",
          [](QDialog &d) { type(d, "2.2"); click(d, "cmdOK"); }, "txtValue", true, "2.2", "Double"},
         {"several points", "Set r = CreateObject(\"dvUILibrary.RangeValue\")",
