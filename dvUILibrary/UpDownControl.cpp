@@ -1,0 +1,78 @@
+#include "dvUILibrary/UpDownControl.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+
+namespace dvUILibrary {
+
+UpDownControl::UpDownControl(QWidget *parent)
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
+{
+    setFocusPolicy(Qt::TabFocus);
+    for (QToolButton *b : {m_up, m_down}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+    }
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+}
+
+void UpDownControl::setMinimum(int minimum)
+{
+    m_minimum = minimum;
+    m_value = clamped(m_value);
+}
+
+void UpDownControl::setMaximum(int maximum)
+{
+    m_maximum = maximum;
+    m_value = clamped(m_value);
+}
+
+void UpDownControl::setValue(int value)
+{
+    m_value = clamped(value);
+}
+
+int UpDownControl::clamped(int value) const
+{
+    return std::clamp(value, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
+}
+
+void UpDownControl::stepBy(int steps)
+{
+    if (m_buddy) {
+        bool ok = false;
+        const int typed = m_buddy->text().toInt(&ok);
+        if (ok && typed == clamped(typed))
+            m_value = typed;
+    }
+    m_value = clamped(int(std::clamp<qint64>(qint64(m_value) + steps, INT_MIN, INT_MAX)));
+    if (m_buddy)
+        m_buddy->setText(QString::number(m_value));
+}
+
+void UpDownControl::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up)
+        stepBy(1);
+    else if (event->key() == Qt::Key_Down)
+        stepBy(-1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void UpDownControl::resizeEvent(QResizeEvent *)
+{
+    const int half = height() / 2;
+    m_up->setGeometry(0, 0, width(), half);
+    m_down->setGeometry(0, half, width(), height() - half);
+}
+
+} // namespace dvUILibrary

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace dvUILibrary {
+
+// An up-down control: two arrows that step a whole value by 1 between two bounds and write
+// it into a buddy text box. Unlike a spin box it never touches what is typed into the buddy:
+// typed values are not clamped and are read only when an arrow is pressed (a whole number
+// within the bounds is taken as the value to step from; any other text leaves the control's
+// own value). The bounds may be given in either order; the value is kept between them.
+class UpDownControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UpDownControl(QWidget *parent = nullptr);
+
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    void setMinimum(int minimum);
+    void setMaximum(int maximum);
+    int value() const { return m_value; }
+    void setValue(int value);
+    void setBuddy(QLineEdit *buddy) { m_buddy = buddy; }
+
+    // One arrow press: +1 up, -1 down.
+    void stepBy(int steps);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int clamped(int value) const;
+
+    QToolButton *m_up;
+    QToolButton *m_down;
+    QLineEdit *m_buddy = nullptr;
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_value = 0;
+};
+
+} // namespace dvUILibrary
