@@ -151,6 +151,24 @@ TEST_F(DocumentRegistryTest, IsValidDocumentReadsNoWindowForIdsBelowOne)
     EXPECT_FALSE(IsValidDocument(id));
 }
 
+TEST_F(DocumentRegistryTest, TheDebugWindowIsNoDocumentCommandsActOn)
+{
+    const qint32 chart = open(6);
+    AsciiChartDocumentID = chart;
+    DocumentRegistry.CurrentDocID = chart;
+    DocumentRegistry.ActiveTerminalSession = 3;
+    NonSessionDocument debug(QStringLiteral("Debug Window"), false);
+    debug.Form_Activate();
+    EXPECT_EQ(DocumentRegistry.CurrentDocID, 0);
+    EXPECT_EQ(DocumentRegistry.ActiveTerminalSession, -1);
+    EXPECT_EQ(AsciiChartDocumentID, chart);
+    EXPECT_FALSE(IsValidDocument());
+    // It was never registered: its unload leaves the registry alone.
+    debug.Form_Unload();
+    EXPECT_EQ(DocumentRegistry.Count(), 1);
+    EXPECT_EQ(refreshes, 0);
+}
+
 TEST_F(DocumentRegistryTest, RandomOpensAndClosesKeepTheInvariants)
 {
     std::mt19937 random(20261214);

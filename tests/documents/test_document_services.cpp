@@ -1,6 +1,7 @@
 #include "documents/modAPI.h"
 #include "documents/modConnectionMethods.h"
 #include "documents/modDocuments.h"
+#include "documents/modMenu.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
@@ -148,6 +149,60 @@ TEST(StatusMessage, ErrorsBeepAndShowTheIconAPlainMessageHidesIt)
     EXPECT_EQ(prompts.shown().size(), 3);
     mainWindowLinks().menu = nullptr;
     EXPECT_NO_THROW(SetStatusMessage("x", true));
+}
+
+TEST(MenuStates, NoDataFormatAndNoConnection)
+{
+    QMainWindow window;
+    CommandBar bar(&window);
+    const BarDesignRow rows[] = {
+        {.band = "popConnection", .kind = CommandBand::Popup},
+        {.band = "popConnection", .key = "connect"},
+        {.band = "popConnection", .key = "disconnect"},
+        {.band = "popConnection", .key = "autoreconnect"},
+        {.band = "popDataType", .kind = CommandBand::Popup},
+        {.band = "popDataType", .key = "groupbytes", .type = CommandTool::ComboBox, .list = "Byte|Word|Dword"},
+        {.band = "popSession", .kind = CommandBand::Popup},
+        {.band = "popSession", .key = "connection", .subBand = "popConnection"},
+        {.band = "mnuMain", .kind = CommandBand::MenuBar},
+        {.band = "mnuMain", .key = "mnuSession", .subBand = "popSession"},
+    };
+    buildBar(bar, rows);
+    mainWindowLinks().menu = &bar;
+    CommandTool *group = bar.tool("popDataType", "groupbytes");
+
+    const struct {
+        qint32 mode, current;
+        qint16 groupBytes;
+        qint32 result;
+        bool groupEnabled;
+        int groupEntry;
+    } modes[] = {
+        {3, 0, 2, 3, true, 1},    {10, 3, 4, 3, true, 2},   {0, 0, 3, 0, false, 0},  {12, 5, 1, 0, false, 0},
+        {-1, 5, 2, 0, false, 1},  {6, 0, 1, 6, true, 0},    {11, 11, 0, 11, true, 0}, {9, 0, 4, 9, false, 2},
+    };
+    for (const auto &m : modes) {
+        EXPECT_EQ(UpdateDataFormatMenu(m.mode, m.current, m.groupBytes), m.result) << m.mode;
+        EXPECT_EQ(group->enabled(), m.groupEnabled) << m.mode;
+        EXPECT_EQ(group->listIndex(), m.groupEntry) << m.mode;
+    }
+    EXPECT_FALSE(bar.tool("mnuMain", "mnuSession")->enabled());
+
+    bar.tool("popConnection", "connect")->setChecked(true);
+    UpdateConnectionMenu(4, -1);
+    EXPECT_FALSE(bar.tool("popSession", "connection")->visible());
+    EXPECT_FALSE(bar.tool("popConnection", "connect")->checked());
+    EXPECT_TRUE(bar.tool("popConnection", "autoreconnect")->checked());
+    UpdateConnectionMenu(2, 0);
+    EXPECT_FALSE(bar.tool("popConnection", "autoreconnect")->checked());
+
+    // A design without the bands raises to the caller.
+    QMainWindow other;
+    CommandBar empty(&other);
+    mainWindowLinks().menu = &empty;
+    EXPECT_THROW(UpdateDataFormatMenu(11, 11, 0), automation::AutomationError);
+    EXPECT_THROW(UpdateConnectionMenu(4, 0), automation::AutomationError);
+    mainWindowLinks().menu = nullptr;
 }
 
 } // namespace
