@@ -3,6 +3,7 @@
 #include "documents/DocumentSubWindow.h"
 #include "documents/cSessionID.h"
 #include "platform/automation/AutomationError.h"
+#include "tests/platform/automation/AutomationTestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,15 +17,7 @@ using automation::AutomationError;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
+using automation::test::errorOf;
 
 class DocumentRegistryTest : public ::testing::Test
 {
