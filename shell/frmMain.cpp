@@ -4,7 +4,6 @@
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
 #include "manager/modQuickConnect.h"
-#include "shell/MainBarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
@@ -12,9 +11,11 @@
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
+#include "shell/MainBarDesign.h"
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 frmMain::frmMain(QWidget *parent)
@@ -29,6 +30,8 @@ frmMain::frmMain(QWidget *parent)
 
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
+    m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))
+        ->setPicture(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);
 
     MainWindowLinks &links = mainWindowLinks();
