@@ -7,6 +7,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +97,17 @@ TEST_F(DocumentRegistryTest, AddLoadsTheWindowBeforeSettingItsTypeTagAndId)
     EXPECT_FALSE(fake->subWindow()->isVisibleTo(&area));
     fake->Show();
     EXPECT_TRUE(fake->subWindow()->isVisibleTo(&area));
+}
+
+TEST_F(DocumentRegistryTest, ADocumentClosingItsOwnWidgetClosesItsSubWindowOnTheNextTurn)
+{
+    const qint32 id = open();
+    QSignalSpy gone(DocumentWindows(id)->subWindow(), &QObject::destroyed);
+    EXPECT_FALSE(DocumentWindows(id)->documentWidget()->close());
+    EXPECT_EQ(DocumentRegistry.Count(), 1);
+    ASSERT_TRUE(gone.wait(2000));
+    EXPECT_EQ(log, QStringList{"1: unload"});
+    EXPECT_EQ(DocumentRegistry.Count(), 0);
 }
 
 TEST_F(DocumentRegistryTest, BadPositionsTypesAndEmptySlots)
