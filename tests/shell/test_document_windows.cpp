@@ -36,6 +36,8 @@ protected:
     qint32 openShown(qint32 type)
     {
         const qint32 id = DocumentRegistry.Add(type);
+        EXPECT_FALSE(sub(id)->isVisible());
+        EXPECT_NE(DocumentRegistry.CurrentDocID, id);
         DocumentWindows(id)->Show();
         return id;
     }
