@@ -13,6 +13,7 @@
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
+#include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
 
 #include <QCloseEvent>
@@ -160,6 +161,13 @@ QString frmSession::caption() const
     if (QMdiSubWindow *sub = subWindow())
         return sub->windowTitle();
     return windowTitle();
+}
+
+automation::ObjectRef frmSession::automationObject()
+{
+    if (!m_object)
+        m_object = automation::makeObject<SessionWindowObject>(this);
+    return m_object;
 }
 
 void frmSession::Form_Activate()

@@ -44,6 +44,8 @@ public:
     // The window's caption (the sub-window's title).
     void setCaption(const QString &caption);
     QString caption() const;
+    // The window as scripts and calls by name see it (one object for the window's life).
+    automation::ObjectRef automationObject();
 
     // Life of the window.
     void Form_Activate();
@@ -95,5 +97,5 @@ private:
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
     QPointer<QMdiSubWindow> m_watched;
-    bool m_closeGranted = false;
+    automation::ObjectRef m_object;
 };
