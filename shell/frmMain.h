@@ -19,7 +19,6 @@ public:
     CommandBar *abMenu() const { return m_abMenu; }
 
 private:
-    void buildBands();
     void toolClicked(CommandTool *tool);
 
     QMdiArea *m_mdi = nullptr;
