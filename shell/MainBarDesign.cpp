@@ -9,6 +9,7 @@ namespace {
 constexpr int Popup = CommandBand::Popup;
 constexpr int MenuBar = CommandBand::MenuBar;
 constexpr int Toolbar = CommandBand::Toolbar;
+constexpr int StatusBar = CommandBand::StatusBar;
 constexpr int Separator = CommandTool::Separator;
 constexpr int ComboBox = CommandTool::ComboBox;
 
@@ -63,6 +64,11 @@ std::vector<BarDesignRow> design()
 
         {.band = "tbFind", .kind = Toolbar, .caption = "Find"},
         {.band = "tbFind", .key = "findtext", .type = ComboBox, .width = 160},
+
+        // The status message and the mark shown while it is an error.
+        {.band = "StatusBar", .kind = StatusBar},
+        {.band = "StatusBar", .key = "msgbar", .caption = "Welcome to Zelmor Terminal Emulator"},
+        {.band = "StatusBar", .key = "erroricon", .hidden = true},
     });
     return rows;
 }

@@ -1,15 +1,21 @@
 #include "shell/frmMain.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/DocumentSubWindow.h"
 #include "manager/modQuickConnect.h"
 #include "shell/MainBarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
+#include "preferences/clsProgramPreferences.h"
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
 
 #include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
@@ -31,6 +37,20 @@ frmMain::frmMain(QWidget *parent)
     links.selectQuickConnectMethod = [](qint32 &method) { SelectQuickConnectMethod(method); };
     links.selectedQuickConnectMethod = []() { return SelectedQuickConnectMethod; };
     setQuickConnectBar(m_abMenu);
+
+    m_tmrAutoResize = new QTimer(this);
+    m_tmrAutoResize->setInterval(100);
+    m_tmrAutoResize->setSingleShot(true);
+    connect(m_tmrAutoResize, &QTimer::timeout, this, &frmMain::tmrAutoResize_Timer);
+
+    // Documents open in the MDI area; their activation and unload follow its sub-windows.
+    connectDocumentArea(*m_mdi);
+    DocumentServices &services = documentServices();
+    services.mdiArea = m_mdi;
+    services.startAutoResizeTimer = [timer = QPointer<QTimer>(m_tmrAutoResize)] {
+        if (timer)
+            timer->start();
+    };
 }
 
 frmMain::~frmMain()
@@ -39,6 +59,19 @@ frmMain::~frmMain()
     if (links.mainWindow == this) {
         links.mainWindow = nullptr;
         links.menu = nullptr;
+    }
+    DocumentServices &services = documentServices();
+    if (services.mdiArea == m_mdi) {
+        services.mdiArea = nullptr;
+        services.startAutoResizeTimer = nullptr;
+    }
+}
+
+void frmMain::tmrAutoResize_Timer()
+{
+    if (objPreferences.AutoResize >= 1) {
+        if (const auto &apply = documentServices().applyAutoResize)
+            apply(DocumentRegistry.CurrentDocID);
     }
 }
 
