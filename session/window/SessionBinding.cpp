@@ -73,7 +73,7 @@ QString SessionBinding::sessionNameFromPath(const QString &path)
 void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
 {
     Q_UNUSED(bKeepLogging);
-    const SessionRef session = m_w.state().objSession;
+    const SessionRef session = m_w.objSession;
     if (!session)
         return;
     SessionWidgets &ws = m_w.widgets();
@@ -86,10 +86,10 @@ void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
     step([&] { ws.TelnetDLX->setGeometry(ws.RT->geometry()); });
 }
 
-void SessionBinding::bind(const QString &sFile, bool fromFile)
+void SessionBinding::bind(const QString &sFile)
 {
     SessionWindowState &st = m_w.stateForWrite();
-    const SessionRef session = st.objSession;
+    const SessionRef session = m_w.objSession;
     SessionWidgets &ws = m_w.widgets();
     step([&] {
         if (!session->bBufferSendCommands)
@@ -113,13 +113,12 @@ void SessionBinding::bind(const QString &sFile, bool fromFile)
             m_w.show();
         }
     });
-    Q_UNUSED(fromFile);
     step([&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
             m_w.timers().tmrAutoConnect.setEnabled(true);
     });
-    st.sessionFile = sFile;
-    st.SessionName = session->sSessionName;
+    m_w.sessionFile = sFile;
+    m_w.SessionName = session->sSessionName;
     step([&] {
         if (session->bAlwaysStartThisSessionMaximized) {
             if (QMdiSubWindow *sub = m_w.subWindow())
@@ -149,23 +148,23 @@ bool SessionBinding::OpenSessionFile(const QString &sFile)
         return false;
     }
     session->sSessionName = objFileIO.ExtractFileNameWOExtension(sFile);
-    m_w.stateForWrite().objSession = session;
-    bind(sFile, true);
+    m_w.objSession = session;
+    bind(sFile);
     return true;
 }
 
 bool SessionBinding::OpenSessionObject(const SessionRef &oSess)
 {
-    m_w.stateForWrite().objSession = oSess;
+    m_w.objSession = oSess;
     if (!oSess)
         return true;
-    bind(oSess->sSessionFile, false);
+    bind(oSess->sSessionFile);
     return true;
 }
 
 void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 {
-    m_w.stateForWrite().objSession = objSess;
+    m_w.objSession = objSess;
     step([&] { ApplySessionToWindow(true); });
     step([&] {
         if (sessionWindowServices().ApplySessionProperties)
@@ -175,11 +174,11 @@ void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 
 void SessionBinding::OpenSessionProperties()
 {
-    const SessionRef session = m_w.state().objSession;
+    const SessionRef session = m_w.objSession;
     if (!session)
         return;
     frmSessionProperties sheet(&m_w);
-    sheet.LoadSession(*session, m_w.state().DocumentID);
+    sheet.LoadSession(*session, m_w.DocumentID);
     if (!sheet.ReconnectRequired || m_w.state().cnConnectionState != 1)
         return;
     const int answer = ui::prompts().msgBox(
@@ -192,7 +191,7 @@ void SessionBinding::OpenSessionProperties()
 
 bool SessionBinding::SaveSessionFile(const QString &sFile)
 {
-    const SessionRef session = m_w.state().objSession;
+    const SessionRef session = m_w.objSession;
     if (!session)
         return false;
     SessionWidgets &ws = m_w.widgets();
@@ -238,8 +237,8 @@ bool SessionBinding::SaveSessionFile(const QString &sFile)
     if (!sFile.isEmpty()) {
         // The window follows its session to the new file, so that the shell finds it there
         // and a later save writes where the session now lives.
-        m_w.stateForWrite().sessionFile = session->sSessionFile;
-        m_w.stateForWrite().SessionName = session->sSessionName;
+        m_w.sessionFile = session->sSessionFile;
+        m_w.SessionName = session->sSessionName;
     }
     return true;
 }

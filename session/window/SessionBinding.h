@@ -31,7 +31,7 @@ public:
     static QString sessionNameFromPath(const QString &path);
 
 private:
-    void bind(const QString &sFile, bool fromFile);
+    void bind(const QString &sFile);
 
     frmSession &m_w;
 };

@@ -121,7 +121,7 @@ void SessionLayout::Form_Resize()
     if (!self) {
         step([&] { terminalOverLineView(); });
         step([&] {
-            const SessionRef session = m_w.state().objSession;
+            const SessionRef session = m_w.objSession;
             if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
                 return;
             QMdiArea *area = m_w.mdiArea();

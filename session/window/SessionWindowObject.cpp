@@ -57,17 +57,17 @@ frmSession &SessionWindowObject::w() const
     return *m_window;
 }
 
-std::int32_t SessionWindowObject::documentID() const { return w().state().DocumentID; }
-std::int32_t SessionWindowObject::type() const { return w().state().tType; }
-QString SessionWindowObject::sessionFile() const { return w().state().sessionFile; }
-QString SessionWindowObject::sessionName() const { return w().state().SessionName; }
+std::int32_t SessionWindowObject::documentID() const { return w().DocumentID; }
+std::int32_t SessionWindowObject::type() const { return w().tType; }
+QString SessionWindowObject::sessionFile() const { return w().sessionFile; }
+QString SessionWindowObject::sessionName() const { return w().SessionName; }
 std::int32_t SessionWindowObject::connectionState() const { return w().state().cnConnectionState; }
-bool SessionWindowObject::hasFocus() const { return w().state().HasFocus; }
-bool SessionWindowObject::isFile() const { return w().state().IsFile; }
-void SessionWindowObject::setIsFile(bool on) { w().stateForWrite().IsFile = on; }
-QString SessionWindowObject::dataFile() const { return w().state().DataFile; }
-void SessionWindowObject::setDataFile(const QString &path) { w().stateForWrite().DataFile = path; }
-ObjectRef SessionWindowObject::session() const { return w().state().objSession.objectRef(); }
+bool SessionWindowObject::hasFocus() const { return w().HasFocus; }
+bool SessionWindowObject::isFile() const { return w().IsFile; }
+void SessionWindowObject::setIsFile(bool on) { w().IsFile = on; }
+QString SessionWindowObject::dataFile() const { return w().DataFile; }
+void SessionWindowObject::setDataFile(const QString &path) { w().DataFile = path; }
+ObjectRef SessionWindowObject::session() const { return w().objSession.objectRef(); }
 QString SessionWindowObject::terminatingCharacter() const { return w().state().TerminatingCharacter; }
 
 bool SessionWindowObject::openSessionFile(const QString &path) { return w().OpenSessionFile(path); }

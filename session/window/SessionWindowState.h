@@ -2,7 +2,6 @@
 
 #include "platform/automation/ObjectRef.h"
 #include "platform/lineview/LineViewRange.h"
-#include "session/model/SessionRef.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,21 +22,15 @@ namespace transports { class TcpListener; class UdpSocket; }
 // window writes them through its setter (frmSession::state()), so a change has one road.
 // Booleans start false unless said otherwise.
 struct SessionWindowState {
-    // Public members of the window.
-    std::int32_t DocumentID = 0;
-    std::int32_t tType = 0;
-    SessionRef objSession;               // empty until a session is bound
-    QString sessionFile;
-    QString SessionName;
+    // Public members of the window. DocumentID, tType, sessionFile, SessionName, objSession,
+    // HasFocus, IsFile and DataFile are fields of the document protocol the window carries
+    // (IDocumentWindow, ISessionDocument): read them on the window itself.
     std::int32_t cnConnectionState = 0;  // 0 not connected, 1 connected, 4 no connection applies
     std::int32_t cmDataConversion = 0;
     std::int32_t cmDataConversion2 = 0;
     bool bHighlight = false;
     LineViewRange cmRange;
     QString TerminatingCharacter;        // one character per byte
-    bool HasFocus = false;
-    bool IsFile = false;
-    QString DataFile;
     QString TempUsername;
     QString TempPassword;
 

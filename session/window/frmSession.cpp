@@ -1,5 +1,8 @@
 #include "session/window/frmSession.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/modDocuments.h"
 #include "dvConverter2/Convert.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -63,6 +66,11 @@ void hostBox(CommandTool *tool, const QString &caption, const QString &tip, QWid
 bool isSerialMethod(int method)
 {
     return method == 1 || method == 12 || method == 13 || method == 14;
+}
+
+[[noreturn]] void notCarried()
+{
+    automation::raiseError(automation::Errors::NotSupported);
 }
 
 } // namespace
@@ -138,29 +146,10 @@ void frmSession::Form_Load()
     m_state.bNewLineTracking = true;
 }
 
-QMdiSubWindow *frmSession::subWindow() const
-{
-    return qobject_cast<QMdiSubWindow *>(parentWidget());
-}
-
 QMdiArea *frmSession::mdiArea() const
 {
     QMdiSubWindow *sub = subWindow();
     return sub ? sub->mdiArea() : nullptr;
-}
-
-void frmSession::setCaption(const QString &caption)
-{
-    setWindowTitle(caption);
-    if (QMdiSubWindow *sub = subWindow())
-        sub->setWindowTitle(caption);
-}
-
-QString frmSession::caption() const
-{
-    if (QMdiSubWindow *sub = subWindow())
-        return sub->windowTitle();
-    return windowTitle();
 }
 
 automation::ObjectRef frmSession::automationObject()
@@ -172,36 +161,49 @@ automation::ObjectRef frmSession::automationObject()
 
 void frmSession::Form_Activate()
 {
-    m_state.HasFocus = true;
-    step([&] { activateInRegistry(); });
+    HasFocus = true;
+    step([&] {
+        DocumentRegistry.LastActiveDocID = 0;
+        DocumentRegistry.ActiveTerminalSession = DocumentID;
+        DocumentRegistry.CurrentDocID = DocumentID;
+    });
+    step([&] {
+        if (objSession)
+            SetStatusMessage(BuildSessionCaption(*objSession), false);
+    });
     step([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
         if (!popSession)
             return;
-        const bool serial = m_state.objSession && isSerialMethod(m_state.objSession->ConnectionMethod);
+        const bool serial = objSession && isSerialMethod(objSession->ConnectionMethod);
         popSession->tool(QStringLiteral("pass"))->setVisible(serial);
         popSession->tool(QStringLiteral("sessionbreak"))->setVisible(serial);
     });
 }
 
+void frmSession::Form_Deactivate()
+{
+    DeactivateFocus();
+}
+
 void frmSession::DeactivateFocus()
 {
-    m_state.HasFocus = false;
+    HasFocus = false;
     m_state.bSkipAutoComplete = false;
     m_state.bFocusRestorePending = true;
 }
 
 void frmSession::ActivateFocus()
 {
-    m_state.HasFocus = false;
+    HasFocus = false;
     m_state.bSkipAutoComplete = false;
 }
 
 void frmSession::abSession_ToolClick(CommandTool *tool)
 {
     step([&] {
-        if (activeTerminalSession() != m_state.DocumentID)
+        if (DocumentRegistry.ActiveTerminalSession != DocumentID)
             Form_Activate();
     });
     if (sessionWindowServices().GlobalMenuSelect)
@@ -266,16 +268,23 @@ void frmSession::closeEvent(QCloseEvent *event)
 
 void frmSession::Form_Unload()
 {
-    step([&] { unloadFromRegistry(); });
+    step([&] { SetStatusMessage(QString(), false); });
+    objSession = SessionRef();
+    step([&] {
+        if (documentServices().startAutoResizeTimer)
+            documentServices().startAutoResizeTimer();
+    });
+    step([&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
+    DocumentRegistry.CurrentDocID = 0;
+    DocumentRegistry.ActiveTerminalSession = 0;
 }
 
-QVariant frmSession::CloseMe()
+void frmSession::CloseMe()
 {
     if (QMdiSubWindow *sub = subWindow())
         sub->close();
     else
         close();
-    return QVariant();
 }
 
 void frmSession::ExitSession()
@@ -333,10 +342,6 @@ void frmSession::watchSubWindow()
     if (!sub)
         return;
     sub->installEventFilter(this);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-            DeactivateFocus();
-    });
 }
 
 bool frmSession::eventFilter(QObject *watched, QEvent *event)
@@ -346,8 +351,254 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// --- pending the document registry ---
-void frmSession::activateInRegistry() {}
-void frmSession::unloadFromRegistry() {}
-int frmSession::activeTerminalSession() const { return 0; }
-void frmSession::InitiateReconnect() { automation::raiseError(automation::Errors::NotSupported); }
+// Members whose parts come later: the window does not carry them yet, and says so as a
+// window without the member would. Each part's change replaces its bodies by the forward.
+qint32 frmSession::DC_SET_CONVERSION(qint32)
+{
+    notCarried();
+}
+
+void frmSession::DC_SET_GROUP_BYTES(qint16)
+{
+    notCarried();
+}
+
+qint32 frmSession::CONNECTION_STATE(qint32)
+{
+    notCarried();
+}
+
+bool frmSession::RT_HIGHLIGHT(qint32)
+{
+    notCarried();
+}
+
+bool frmSession::RT_LINENUMBER(qint32)
+{
+    notCarried();
+}
+
+void frmSession::RT_FIND()
+{
+    notCarried();
+}
+
+void frmSession::SaveSessionData(const QString &)
+{
+    notCarried();
+}
+
+bool frmSession::SendData(const QString &, bool, bool)
+{
+    notCarried();
+}
+
+bool frmSession::SendRawData(const QString &, bool)
+{
+    notCarried();
+}
+
+void frmSession::SendCommandData(bool, bool)
+{
+    notCarried();
+}
+
+void frmSession::SendSelectedText(bool)
+{
+    notCarried();
+}
+
+void frmSession::SendControlCode(qint16)
+{
+    notCarried();
+}
+
+void frmSession::ResendLastCommand()
+{
+    notCarried();
+}
+
+void frmSession::BreakSignal(qint16)
+{
+    notCarried();
+}
+
+void frmSession::RebuildSessionColorSyntaxMenu(const QString &)
+{
+    notCarried();
+}
+
+QString frmSession::COLOR_SYNTAX_SELECTION(const QString &)
+{
+    notCarried();
+}
+
+bool frmSession::PASS_MODE(qint32)
+{
+    notCarried();
+}
+
+void frmSession::PROMPT_PASS_MODE()
+{
+    notCarried();
+}
+
+void frmSession::FindNext(bool)
+{
+    notCarried();
+}
+
+void frmSession::FindPrevious(bool)
+{
+    notCarried();
+}
+
+void frmSession::Find()
+{
+    notCarried();
+}
+
+void frmSession::Copy()
+{
+    notCarried();
+}
+
+void frmSession::Paste(bool)
+{
+    notCarried();
+}
+
+QString frmSession::GetSelectedText(bool)
+{
+    notCarried();
+}
+
+QString frmSession::GetCommandInput(bool)
+{
+    notCarried();
+}
+
+void frmSession::SelectAll()
+{
+    notCarried();
+}
+
+void frmSession::ExecPrintSetup()
+{
+    notCarried();
+}
+
+void frmSession::CLEAR_DATA()
+{
+    notCarried();
+}
+
+void frmSession::CLEAR_BUFFER()
+{
+    notCarried();
+}
+
+void frmSession::ClearDataAboveSelectedLine()
+{
+    notCarried();
+}
+
+void frmSession::ResumeNewLineTracking()
+{
+    notCarried();
+}
+
+void frmSession::StandardTerminalMode()
+{
+    notCarried();
+}
+
+void frmSession::DirectTerminalMode()
+{
+    notCarried();
+}
+
+void frmSession::ToggleTerminalMode()
+{
+    notCarried();
+}
+
+void frmSession::ApproveSelectedLines()
+{
+    notCarried();
+}
+
+void frmSession::SpellCheck()
+{
+    notCarried();
+}
+
+void frmSession::CommandPrefixToggle()
+{
+    notCarried();
+}
+
+void frmSession::CommandSuffixToggle()
+{
+    notCarried();
+}
+
+void frmSession::CommandPrefixAndSuffixEnabled(bool)
+{
+    notCarried();
+}
+
+void frmSession::InitiateReconnect()
+{
+    notCarried();
+}
+
+void frmSession::ToggleAutoReconnect()
+{
+    notCarried();
+}
+
+void frmSession::InitiateReboot()
+{
+    notCarried();
+}
+
+bool frmSession::LOCAL_ECHO(qint32)
+{
+    notCarried();
+}
+
+bool frmSession::PAUSE_INCOMING_DATA(qint32)
+{
+    notCarried();
+}
+
+bool frmSession::BROADCAST_COMMANDS(qint32)
+{
+    notCarried();
+}
+
+bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &)
+{
+    notCarried();
+}
+
+void frmSession::ViewLogFile()
+{
+    notCarried();
+}
+
+void frmSession::OpenLogFileFolder()
+{
+    notCarried();
+}
+
+void frmSession::sendFile()
+{
+    notCarried();
+}
+
+void frmSession::receiveFile()
+{
+    notCarried();
+}

@@ -101,10 +101,10 @@ TEST_F(SessionBindingTest, OpeningAFileBindsItsSettings)
         EXPECT_EQ(w->widgets().abSession->band("tbS")->dockingArea(),
                   int(c.top ? CommandBand::DockTop : CommandBand::DockBottom));
         EXPECT_EQ(w->timers().tmrAutoConnect.Enabled(), c.autoConnect);
-        EXPECT_EQ(w->state().sessionFile, file);
-        EXPECT_EQ(w->state().SessionName, "lab");
-        EXPECT_EQ(w->state().objSession->sSessionName, "lab");
-        EXPECT_EQ(w->caption(), "lab");
+        EXPECT_EQ(w->sessionFile, file);
+        EXPECT_EQ(w->SessionName, "lab");
+        EXPECT_EQ(w->objSession->sSessionName, "lab");
+        EXPECT_EQ(w->Caption(), "lab");
         EXPECT_EQ(w->widgets().TelnetDLX->geometry(), w->widgets().RT->geometry());
         w->timers().tmrAutoConnect.setEnabled(false);
     }
@@ -120,8 +120,8 @@ TEST_F(SessionBindingTest, AConnectedWindowDoesNotArmTheAutoConnect)
     s->sSessionName = "x";
     EXPECT_TRUE(w->OpenSessionObject(s));
     EXPECT_FALSE(w->timers().tmrAutoConnect.Enabled());
-    EXPECT_EQ(w->state().sessionFile, path("x.ztf"));
-    EXPECT_EQ(w->state().objSession, s);
+    EXPECT_EQ(w->sessionFile, path("x.ztf"));
+    EXPECT_EQ(w->objSession, s);
 }
 
 TEST_F(SessionBindingTest, MissingOrRefusedFileLeavesNoWindowAndTheFileUntouched)
@@ -169,12 +169,12 @@ TEST_F(SessionBindingTest, SavingCopiesTheViewStateIntoTheSession)
     EXPECT_FALSE(back->bAttachToolbartoTop);
     EXPECT_EQ(back->nFontSize, 12);
     EXPECT_EQ(back->sLineNumberStart, "7");
-    EXPECT_EQ(w->caption(), "lab");
-    EXPECT_EQ(w->state().objSession->sSessionName, "lab");
+    EXPECT_EQ(w->Caption(), "lab");
+    EXPECT_EQ(w->objSession->sSessionName, "lab");
 
     // With the history off the stored history stays as it was read.
-    w->stateForWrite().objSession->bBufferSendCommands = false;
-    w->stateForWrite().objSession->sLastCommands = "||kept";
+    w->objSession->bBufferSendCommands = false;
+    w->objSession->sLastCommands = "||kept";
     ASSERT_TRUE(w->SaveSessionFile());
     ASSERT_TRUE(ReadSessionFile(*back, file));
     EXPECT_EQ(back->sLastCommands, "||kept");
@@ -187,15 +187,15 @@ TEST_F(SessionBindingTest, SaveUnderANewNameMovesTheWindowToIt)
     ASSERT_TRUE(w->OpenSessionFile(file));
     const QString renamed = path("router one.cfg.ztf");
     ASSERT_TRUE(w->SaveSessionFile(renamed));
-    EXPECT_EQ(w->caption(), "router one.cfg");
-    EXPECT_EQ(w->state().sessionFile, renamed);
-    EXPECT_EQ(w->state().SessionName, "router one.cfg");
+    EXPECT_EQ(w->Caption(), "router one.cfg");
+    EXPECT_EQ(w->sessionFile, renamed);
+    EXPECT_EQ(w->SessionName, "router one.cfg");
     EXPECT_TRUE(QFile::exists(renamed));
 
     // A save that fails keeps the window where it was and shows the writer's box.
     const QString unwritable = path("no/such/folder/x.ztf");
     EXPECT_FALSE(w->SaveSessionFile(unwritable));
-    EXPECT_EQ(w->state().sessionFile, renamed);
+    EXPECT_EQ(w->sessionFile, renamed);
     EXPECT_EQ(prompts.lastMessage().title, "File Error");
 }
 
@@ -244,8 +244,8 @@ TEST_F(SessionBindingTest, ApplyingPropertiesReachesTheManagerAndKeepsTheFileNam
     w->ApplySessionProperties(edited);
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0], edited);
-    EXPECT_EQ(w->state().objSession, edited);
-    EXPECT_EQ(w->state().sessionFile, file);
-    EXPECT_EQ(w->state().SessionName, "lab");
+    EXPECT_EQ(w->objSession, edited);
+    EXPECT_EQ(w->sessionFile, file);
+    EXPECT_EQ(w->SessionName, "lab");
     EXPECT_EQ(w->widgets().abSession->band("tbS")->dockingArea(), int(CommandBand::DockBottom));
 }
