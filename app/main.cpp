@@ -1,3 +1,4 @@
+#include "documents/modOpen.h"
 #include "foundation/ProgramLocations.h"
 #include "manager/modQuickConnectPorts.h"
 #include "preferences/clsProgramPreferences.h"
@@ -6,6 +7,7 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -26,5 +28,11 @@ int main(int argc, char **argv)
     objPreferences.Load();
     DetectComPorts();
     window.show();
+    // A session file named on the command line opens in its own window.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &file : arguments) {
+        if (QFileInfo(file).isFile())
+            OpenDocumentFile(file);
+    }
     return app.exec();
 }
