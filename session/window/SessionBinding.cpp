@@ -11,6 +11,7 @@
 #include "session/model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
+#include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 
 #include <QComboBox>
@@ -22,15 +23,6 @@
 #include <cmath>
 
 namespace {
-
-template<typename F>
-void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 CommandTool *findTool(CommandBar *bar, const char *band, const char *key)
 {
@@ -77,13 +69,13 @@ void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
     if (!session)
         return;
     SessionWidgets &ws = m_w.widgets();
-    step([&] { m_w.setCaption(session->sSessionName); });
-    step([&] {
+    sessionStep([&] { m_w.setCaption(session->sSessionName); });
+    sessionStep([&] {
         CommandBand *tbS = ws.abSession->band(QStringLiteral("tbS"));
         tbS->setDockingArea(session->bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
         ws.abSession->recalcLayout();
     });
-    step([&] { ws.TelnetDLX->setGeometry(ws.RT->geometry()); });
+    sessionStep([&] { ws.TelnetDLX->setGeometry(ws.RT->geometry()); });
 }
 
 void SessionBinding::bind(const QString &sFile)
@@ -91,20 +83,20 @@ void SessionBinding::bind(const QString &sFile)
     SessionWindowState &st = m_w.stateForWrite();
     const SessionRef session = m_w.objSession;
     SessionWidgets &ws = m_w.widgets();
-    step([&] {
+    sessionStep([&] {
         if (!session->bBufferSendCommands)
             return;
         const QStringList entries = historyFromText(session->sLastCommands, session->nBufferSendCommandHistoryCount);
         ws.cbCMD->addItems(entries);
     });
-    step([&] { ApplySessionToWindow(false); });
-    step([&] {
+    sessionStep([&] { ApplySessionToWindow(false); });
+    sessionStep([&] {
         if (CommandTool *tool = findTool(ws.abSession, "popProperties", "log"))
             tool->setChecked(false);
         if (CommandTool *tool = findTool(mainWindowLinks().menu, "popSession", "log"))
             tool->setChecked(false);
     });
-    step([&] {
+    sessionStep([&] {
         if (QMdiSubWindow *sub = m_w.subWindow()) {
             sub->show();
             if (QMdiArea *area = m_w.mdiArea())
@@ -113,13 +105,13 @@ void SessionBinding::bind(const QString &sFile)
             m_w.show();
         }
     });
-    step([&] {
+    sessionStep([&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
             m_w.timers().tmrAutoConnect.setEnabled(true);
     });
     m_w.sessionFile = sFile;
     m_w.SessionName = session->sSessionName;
-    step([&] {
+    sessionStep([&] {
         if (session->bAlwaysStartThisSessionMaximized) {
             if (QMdiSubWindow *sub = m_w.subWindow())
                 sub->showMaximized();
@@ -127,11 +119,11 @@ void SessionBinding::bind(const QString &sFile)
                 m_w.showMaximized();
         }
     });
-    step([&] {
+    sessionStep([&] {
         if (CommandBar *menu = mainWindowLinks().menu)
             menu->recalcLayout();
     });
-    step([&] { ws.cbCMD->setFocus(); });
+    sessionStep([&] { ws.cbCMD->setFocus(); });
 }
 
 bool SessionBinding::OpenSessionFile(const QString &sFile)
@@ -165,8 +157,8 @@ bool SessionBinding::OpenSessionObject(const SessionRef &oSess)
 void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 {
     m_w.objSession = objSess;
-    step([&] { ApplySessionToWindow(true); });
-    step([&] {
+    sessionStep([&] { ApplySessionToWindow(true); });
+    sessionStep([&] {
         if (sessionWindowServices().ApplySessionProperties)
             sessionWindowServices().ApplySessionProperties(objSess);
     });
@@ -186,7 +178,7 @@ void SessionBinding::OpenSessionProperties()
                        "settings\r\n\r\nWould you like to reconnect now?"),
         ui::vbQuestion | ui::vbYesNo, QStringLiteral("Session Settings Updated"));
     if (answer == ui::vbYes)
-        step([&] { m_w.InitiateReconnect(); });
+        sessionStep([&] { m_w.InitiateReconnect(); });
 }
 
 bool SessionBinding::SaveSessionFile(const QString &sFile)

@@ -7,6 +7,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/window/SessionTwips.h"
+#include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 
 #include <QLabel>
@@ -23,14 +24,6 @@ int roundHalfEven(double value)
     return int(std::nearbyint(value));
 }
 
-template<typename F>
-void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -112,15 +105,15 @@ void SessionLayout::Form_Resize()
     const bool main = mainMinimized();
     if (self || main)
         m_w.stateForWrite().bFocusRestorePending = true;
-    step([&] { m_w.widgets().abSession->recalcLayout(); });
-    step([&] {
+    sessionStep([&] { m_w.widgets().abSession->recalcLayout(); });
+    sessionStep([&] {
         const QMdiSubWindow *sub = m_w.subWindow();
         if (sub ? sub->isMaximized() : m_w.isMaximized())
             objPreferences.LastKnownResize = 4;
     });
     if (!self) {
-        step([&] { terminalOverLineView(); });
-        step([&] {
+        sessionStep([&] { terminalOverLineView(); });
+        sessionStep([&] {
             const SessionRef session = m_w.objSession;
             if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
                 return;
@@ -143,16 +136,16 @@ void SessionLayout::Form_Resize()
         });
     }
     if (!self && !main)
-        step([&] { placeIcons(true); });
+        sessionStep([&] { placeIcons(true); });
     const SessionWidgets &ws = m_w.widgets();
     if (!ws.frameError->isHidden())
-        step([&] { centre(ws.frameError); });
+        sessionStep([&] { centre(ws.frameError); });
     if (!ws.frameDial->isHidden())
-        step([&] { centre(ws.frameDial); });
+        sessionStep([&] { centre(ws.frameDial); });
 }
 
 void SessionLayout::abSession_LayoutChanged()
 {
-    step([&] { placeIcons(false); });
-    step([&] { terminalOverLineView(); });
+    sessionStep([&] { placeIcons(false); });
+    sessionStep([&] { terminalOverLineView(); });
 }

@@ -16,6 +16,7 @@
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
+#include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
 
@@ -31,14 +32,6 @@ namespace {
 constexpr int kDarkGrey = 0x404040;
 constexpr int kLightGrey = 0xC0C0C0;
 
-template<typename F>
-void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 void setBoxColours(QWidget *box, int back, int fore)
 {
@@ -100,9 +93,9 @@ void frmSession::Form_Load()
     connect(ws.abSession, &CommandBar::layoutChanged, this, [this] { m_layout->abSession_LayoutChanged(); });
     connect(ws.abSession, &CommandBar::windowClosing, this, &frmSession::CloseTeardown);
 
-    step([&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
-    step([&] { objPreferences.ApplyMenuFont(*ws.abSession); });
-    step([&] {
+    sessionStep([&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
+    sessionStep([&] { objPreferences.ApplyMenuFont(*ws.abSession); });
+    sessionStep([&] {
         LineViewControl &rt = *ws.RT;
         rt.setColor(LineViewControl::WindowColor, kDarkGrey);
         rt.setColor(LineViewControl::TextColor, kLightGrey);
@@ -111,18 +104,18 @@ void frmSession::Form_Load()
         rt.setColor(LineViewControl::LineNumberBackColor, kDarkGrey);
         rt.setColor(LineViewControl::HighlightedLineColor, 0x000080);
     });
-    step([&] {
+    sessionStep([&] {
         ws.RT->setLeftMarginShown(true);
         ws.RT->setMarkImages(ws.ImageList1);
     });
-    step([&] {
+    sessionStep([&] {
         setBoxColours(ws.cbCMD, kDarkGrey, kLightGrey);
         ws.TelnetDLX->setBackColor(ui::colorFromValue(kDarkGrey));
         ws.TelnetDLX->setForeColor(ui::colorFromValue(kLightGrey));
         for (QLineEdit *box : ws.commandWrapper)
             setBoxColours(box, kDarkGrey, kLightGrey);
     });
-    step([&] {
+    sessionStep([&] {
         CommandBar &bar = *ws.abSession;
         hostBox(bar.tool(QStringLiteral("tbS"), QStringLiteral("cb")), QStringLiteral("Combo"), QString(), ws.cbCMD);
         ws.cbCMD->setToolTip(QStringLiteral("Type command to send here and press the ENTER key to submit."));
@@ -133,12 +126,12 @@ void frmSession::Form_Load()
                 QStringLiteral("Command Suffix"), ws.commandWrapper[1]);
         ws.commandWrapper[1]->setToolTip(QStringLiteral("Command Suffix"));
     });
-    step([&] {
+    sessionStep([&] {
         ws.abSession->setClientControl(ws.RT);
         ws.abSession->recalcLayout();
     });
-    step([&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
-    step([&] {
+    sessionStep([&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
+    sessionStep([&] {
         CommandBand *popMain = ws.abSession->band(QStringLiteral("popMain"));
         popMain->tool(QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
         popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
@@ -162,16 +155,16 @@ automation::ObjectRef frmSession::automationObject()
 void frmSession::Form_Activate()
 {
     HasFocus = true;
-    step([&] {
+    sessionStep([&] {
         DocumentRegistry.LastActiveDocID = 0;
         DocumentRegistry.ActiveTerminalSession = DocumentID;
         DocumentRegistry.CurrentDocID = DocumentID;
     });
-    step([&] {
+    sessionStep([&] {
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
-    step([&] {
+    sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
         if (!popSession)
@@ -202,7 +195,7 @@ void frmSession::ActivateFocus()
 
 void frmSession::abSession_ToolClick(CommandTool *tool)
 {
-    step([&] {
+    sessionStep([&] {
         if (DocumentRegistry.ActiveTerminalSession != DocumentID)
             Form_Activate();
     });
@@ -214,7 +207,7 @@ void frmSession::CloseTeardown()
 {
     if (m_state.bTornDown || m_state.bClosing)
         return;
-    step([&] {
+    sessionStep([&] {
         for (clsTimer *t : {&m_timers.tmrAutoConnect, &m_timers.tmrAutoLogon, &m_timers.tmrAutoSendCommands,
                             &m_timers.tmrPoll, &m_timers.tmrRC})
             t->setEnabled(false);
@@ -238,9 +231,9 @@ void frmSession::CloseTeardown()
 
 void frmSession::finishTeardown()
 {
-    step([&] { SaveSessionFile(QString()); });
-    step([&] { m_state.objConv.reset(); });
-    step([&] {
+    sessionStep([&] { SaveSessionFile(QString()); });
+    sessionStep([&] { m_state.objConv.reset(); });
+    sessionStep([&] {
         CommandTool *cb = m_widgets.abSession->tool(QStringLiteral("tbS"), QStringLiteral("cb"));
         cb->setHostedControl(nullptr);
         m_widgets.cbCMD->setParent(this);
@@ -268,13 +261,13 @@ void frmSession::closeEvent(QCloseEvent *event)
 
 void frmSession::Form_Unload()
 {
-    step([&] { SetStatusMessage(QString(), false); });
+    sessionStep([&] { SetStatusMessage(QString(), false); });
     objSession = SessionRef();
-    step([&] {
+    sessionStep([&] {
         if (documentServices().startAutoResizeTimer)
             documentServices().startAutoResizeTimer();
     });
-    step([&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
+    sessionStep([&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
     DocumentRegistry.CurrentDocID = 0;
     DocumentRegistry.ActiveTerminalSession = 0;
 }
@@ -353,252 +346,53 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
 
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-qint32 frmSession::DC_SET_CONVERSION(qint32)
-{
-    notCarried();
-}
-
-void frmSession::DC_SET_GROUP_BYTES(qint16)
-{
-    notCarried();
-}
-
-qint32 frmSession::CONNECTION_STATE(qint32)
-{
-    notCarried();
-}
-
-bool frmSession::RT_HIGHLIGHT(qint32)
-{
-    notCarried();
-}
-
-bool frmSession::RT_LINENUMBER(qint32)
-{
-    notCarried();
-}
-
-void frmSession::RT_FIND()
-{
-    notCarried();
-}
-
-void frmSession::SaveSessionData(const QString &)
-{
-    notCarried();
-}
-
-bool frmSession::SendData(const QString &, bool, bool)
-{
-    notCarried();
-}
-
-bool frmSession::SendRawData(const QString &, bool)
-{
-    notCarried();
-}
-
-void frmSession::SendCommandData(bool, bool)
-{
-    notCarried();
-}
-
-void frmSession::SendSelectedText(bool)
-{
-    notCarried();
-}
-
-void frmSession::SendControlCode(qint16)
-{
-    notCarried();
-}
-
-void frmSession::ResendLastCommand()
-{
-    notCarried();
-}
-
-void frmSession::BreakSignal(qint16)
-{
-    notCarried();
-}
-
-void frmSession::RebuildSessionColorSyntaxMenu(const QString &)
-{
-    notCarried();
-}
-
-QString frmSession::COLOR_SYNTAX_SELECTION(const QString &)
-{
-    notCarried();
-}
-
-bool frmSession::PASS_MODE(qint32)
-{
-    notCarried();
-}
-
-void frmSession::PROMPT_PASS_MODE()
-{
-    notCarried();
-}
-
-void frmSession::FindNext(bool)
-{
-    notCarried();
-}
-
-void frmSession::FindPrevious(bool)
-{
-    notCarried();
-}
-
-void frmSession::Find()
-{
-    notCarried();
-}
-
-void frmSession::Copy()
-{
-    notCarried();
-}
-
-void frmSession::Paste(bool)
-{
-    notCarried();
-}
-
-QString frmSession::GetSelectedText(bool)
-{
-    notCarried();
-}
-
-QString frmSession::GetCommandInput(bool)
-{
-    notCarried();
-}
-
-void frmSession::SelectAll()
-{
-    notCarried();
-}
-
-void frmSession::ExecPrintSetup()
-{
-    notCarried();
-}
-
-void frmSession::CLEAR_DATA()
-{
-    notCarried();
-}
-
-void frmSession::CLEAR_BUFFER()
-{
-    notCarried();
-}
-
-void frmSession::ClearDataAboveSelectedLine()
-{
-    notCarried();
-}
-
-void frmSession::ResumeNewLineTracking()
-{
-    notCarried();
-}
-
-void frmSession::StandardTerminalMode()
-{
-    notCarried();
-}
-
-void frmSession::DirectTerminalMode()
-{
-    notCarried();
-}
-
-void frmSession::ToggleTerminalMode()
-{
-    notCarried();
-}
-
-void frmSession::ApproveSelectedLines()
-{
-    notCarried();
-}
-
-void frmSession::SpellCheck()
-{
-    notCarried();
-}
-
-void frmSession::CommandPrefixToggle()
-{
-    notCarried();
-}
-
-void frmSession::CommandSuffixToggle()
-{
-    notCarried();
-}
-
-void frmSession::CommandPrefixAndSuffixEnabled(bool)
-{
-    notCarried();
-}
-
-void frmSession::InitiateReconnect()
-{
-    notCarried();
-}
-
-void frmSession::ToggleAutoReconnect()
-{
-    notCarried();
-}
-
-void frmSession::InitiateReboot()
-{
-    notCarried();
-}
-
-bool frmSession::LOCAL_ECHO(qint32)
-{
-    notCarried();
-}
-
-bool frmSession::PAUSE_INCOMING_DATA(qint32)
-{
-    notCarried();
-}
-
-bool frmSession::BROADCAST_COMMANDS(qint32)
-{
-    notCarried();
-}
-
-bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &)
-{
-    notCarried();
-}
-
-void frmSession::ViewLogFile()
-{
-    notCarried();
-}
-
-void frmSession::OpenLogFileFolder()
-{
-    notCarried();
-}
-
-void frmSession::sendFile()
-{
-    notCarried();
-}
-
-void frmSession::receiveFile()
-{
-    notCarried();
-}
+qint32 frmSession::DC_SET_CONVERSION(qint32) { notCarried(); }
+void frmSession::DC_SET_GROUP_BYTES(qint16) { notCarried(); }
+qint32 frmSession::CONNECTION_STATE(qint32) { notCarried(); }
+bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
+bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
+void frmSession::RT_FIND() { notCarried(); }
+void frmSession::SaveSessionData(const QString &) { notCarried(); }
+bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
+bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
+void frmSession::SendCommandData(bool, bool) { notCarried(); }
+void frmSession::SendSelectedText(bool) { notCarried(); }
+void frmSession::SendControlCode(qint16) { notCarried(); }
+void frmSession::ResendLastCommand() { notCarried(); }
+void frmSession::BreakSignal(qint16) { notCarried(); }
+void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
+QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
+bool frmSession::PASS_MODE(qint32) { notCarried(); }
+void frmSession::PROMPT_PASS_MODE() { notCarried(); }
+void frmSession::FindNext(bool) { notCarried(); }
+void frmSession::FindPrevious(bool) { notCarried(); }
+void frmSession::Find() { notCarried(); }
+void frmSession::Copy() { notCarried(); }
+void frmSession::Paste(bool) { notCarried(); }
+QString frmSession::GetSelectedText(bool) { notCarried(); }
+QString frmSession::GetCommandInput(bool) { notCarried(); }
+void frmSession::SelectAll() { notCarried(); }
+void frmSession::ExecPrintSetup() { notCarried(); }
+void frmSession::CLEAR_DATA() { notCarried(); }
+void frmSession::CLEAR_BUFFER() { notCarried(); }
+void frmSession::ClearDataAboveSelectedLine() { notCarried(); }
+void frmSession::ResumeNewLineTracking() { notCarried(); }
+void frmSession::StandardTerminalMode() { notCarried(); }
+void frmSession::DirectTerminalMode() { notCarried(); }
+void frmSession::ToggleTerminalMode() { notCarried(); }
+void frmSession::ApproveSelectedLines() { notCarried(); }
+void frmSession::SpellCheck() { notCarried(); }
+void frmSession::CommandPrefixToggle() { notCarried(); }
+void frmSession::CommandSuffixToggle() { notCarried(); }
+void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
+void frmSession::InitiateReconnect() { notCarried(); }
+void frmSession::ToggleAutoReconnect() { notCarried(); }
+void frmSession::InitiateReboot() { notCarried(); }
+bool frmSession::LOCAL_ECHO(qint32) { notCarried(); }
+bool frmSession::PAUSE_INCOMING_DATA(qint32) { notCarried(); }
+bool frmSession::BROADCAST_COMMANDS(qint32) { notCarried(); }
+bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &) { notCarried(); }
+void frmSession::ViewLogFile() { notCarried(); }
+void frmSession::OpenLogFileFolder() { notCarried(); }
+void frmSession::sendFile() { notCarried(); }
+void frmSession::receiveFile() { notCarried(); }
