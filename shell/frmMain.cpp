@@ -5,7 +5,6 @@
 #include "documents/DocumentSubWindow.h"
 #include "documents/IDocumentWindow.h"
 #include "manager/modQuickConnect.h"
-#include "shell/MainBarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
@@ -15,10 +14,12 @@
 #include "preferences/modFormSlot.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
+#include "shell/MainBarDesign.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 frmMain::frmMain(QWidget *parent)
@@ -33,6 +34,8 @@ frmMain::frmMain(QWidget *parent)
 
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
+    m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))
+        ->setPicture(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);
 
     MainWindowLinks &links = mainWindowLinks();
