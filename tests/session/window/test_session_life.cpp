@@ -128,9 +128,11 @@ TEST_F(SessionLifeTest, RoundTripThroughTheSessionFile)
         s.nBufferSendCommandHistoryCount = 5;
         s.bAttachToolbartoTop = true;
     });
+    main->abMenu()->tool("popSession", "log")->setChecked(true);
     frmSession *w = open(file);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_FALSE(main->abMenu()->tool("popSession", "log")->checked());
     EXPECT_EQ(w->subWindow()->windowTitle(), "lab");
     EXPECT_EQ(w->tType, 4);
     EXPECT_EQ(DocumentRegistry.CurrentDocID, w->DocumentID);
@@ -242,6 +244,10 @@ TEST_F(SessionLifeTest, AToolClickedOnAnotherWindowActsOnThatWindow)
     frmSession *second = openObject(0);
     second->SetFocus();
     ASSERT_EQ(DocumentRegistry.ActiveTerminalSession, second->DocumentID);
+    // The window left behind gave up its focus and will want it back.
+    EXPECT_FALSE(first->HasFocus);
+    EXPECT_TRUE(first->state().bFocusRestorePending);
+    EXPECT_TRUE(second->HasFocus);
     QList<qint32> currentAtClick;
     QStringList keys;
     sessionWindowServices().GlobalMenuSelect = [&](CommandTool *tool) {
