@@ -74,7 +74,6 @@ frmSession::frmSession(QWidget *parent)
     , m_layout(std::make_unique<SessionLayout>(*this))
     , m_binding(std::make_unique<SessionBinding>(*this))
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Form_Load();
 }
 
