@@ -177,7 +177,9 @@ TEST_F(SessionLifeTest, TeardownRunsOnceInOrderThenUnloads)
     const QByteArray sentinel = "written by the test";
     QObject::connect(w, &frmSession::tornDown, [&] {
         order << "torn down";
-        EXPECT_EQ(w->objSession->sSessionFile, file);
+        SessionRef saved = SessionRef::create();
+        EXPECT_TRUE(ReadSessionFile(*saved, file)) << "the teardown wrote the session back";
+        EXPECT_EQ(saved->CommandPrefix, "pre");
         EXPECT_FALSE(w->state().objConv);
         EXPECT_EQ(w->widgets().abSession->tool("tbS", "cb")->type(), int(CommandTool::Button));
         EXPECT_EQ(w->widgets().abSession->tool("tbS", "cb")->caption(), "Combo");
@@ -194,6 +196,8 @@ TEST_F(SessionLifeTest, TeardownRunsOnceInOrderThenUnloads)
     };
     w->timers().tmrAutoConnect.setEnabled(true);
     w->timers().tmrRC.setEnabled(true);
+    w->widgets().commandWrapper[0]->setText("pre");
+    overwrite(file, "stale");
 
     w->CloseMe();
     EXPECT_TRUE(w->state().bClosing);
