@@ -38,6 +38,11 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
 
+        {.band = "popSession", .kind = Popup, .caption = "&Session"},
+        {.band = "popSession", .key = "pass", .caption = "Pass Mode"},
+        {.band = "popSession", .key = "sessionbreak", .caption = "Transmit Break Signal"},
+        {.band = "popSession", .key = "log", .caption = "Log Data To File"},
+
         {.band = "mnuMain", .kind = MenuBar},
         {.band = "mnuMain", .key = "mnuView", .caption = "&View", .subBand = "popView"},
         {.band = "mnuMain", .key = "mnuTools", .caption = "&Tools", .subBand = "popTools"},

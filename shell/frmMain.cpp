@@ -3,6 +3,7 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
+#include "documents/IDocumentWindow.h"
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -11,8 +12,11 @@
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
+#include "session/window/SessionWindowServices.h"
+#include "session/window/frmSession.h"
 #include "shell/MainBarDesign.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QPointer>
 #include <QStyle>
@@ -54,6 +58,14 @@ frmMain::frmMain(QWidget *parent)
         if (timer)
             timer->start();
     };
+    services.factories[4] = [] { return new frmSession; };
+    services.factories[5] = [] { return new frmSession; };
+
+    SessionWindowServices &session = sessionWindowServices();
+    session.GlobalMenuSelect = [self = QPointer<frmMain>(this)](CommandTool *tool) {
+        if (self)
+            self->toolClicked(tool);
+    };
 }
 
 frmMain::~frmMain()
@@ -67,6 +79,36 @@ frmMain::~frmMain()
     if (services.mdiArea == m_mdi) {
         services.mdiArea = nullptr;
         services.startAutoResizeTimer = nullptr;
+    }
+    sessionWindowServices() = SessionWindowServices();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // Every document closes first (a session window's close runs over a few queued turns);
+    // the main window closes once the last one is gone.
+    QList<QPointer<QWidget>> open;
+    for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
+        if (IDocumentWindow *document = DocumentWindows(id))
+            open.append(document->documentWidget());
+    }
+    if (open.isEmpty()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    for (const QPointer<QWidget> &widget : open) {
+        connect(widget.data(), &QObject::destroyed, this, [this] {
+            for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
+                if (DocumentWindows(id))
+                    return;
+            }
+            QTimer::singleShot(0, this, &QWidget::close);
+        });
+    }
+    for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
+        if (IDocumentWindow *document = DocumentWindows(id))
+            document->CloseMe();
     }
 }
 

@@ -21,6 +21,9 @@ public:
     // One-shot re-arrangement after a document unloads (100 ms).
     QTimer *tmrAutoResize() const { return m_tmrAutoResize; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void toolClicked(CommandTool *tool);
     void tmrAutoResize_Timer();

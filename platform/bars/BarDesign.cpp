@@ -29,6 +29,8 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             tool->setTag(text(row.tag));
         if (row.description)
             tool->setDescription(text(row.description));
+        if (row.category)
+            tool->setCategory(text(row.category));
         if (row.subBand)
             tool->setSubBand(text(row.subBand));
         if (row.width)

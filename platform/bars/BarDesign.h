@@ -27,6 +27,9 @@ struct BarDesignRow {
     bool hidden = false;
     // A combo box's fixed list, entries separated by '|'; the box starts on the first one.
     const char *list = nullptr;
+    const char *category = nullptr;
+    // The tool's picture: a name the window's own design code turns into an icon file.
+    const char *picture = nullptr;
 };
 
 // Adds the bands and tools of rows to bar in their order and lays the bar out again. A band

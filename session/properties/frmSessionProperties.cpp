@@ -47,6 +47,7 @@ void frmSessionProperties::LoadSession(clsSession &objS, qint32 parentIDX)
 {
     m_session = &objS;
     m_parentIDX = parentIDX;
+    ReconnectRequired = false;
     lblSessionFile->setText(objS.sSessionFile);
     const bool saved = showHook() ? showHook()(*this) : exec() == QDialog::Accepted;
     if (saved)

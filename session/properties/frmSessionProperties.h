@@ -22,6 +22,10 @@ public:
     // none. Returns when the sheet closes.
     void LoadSession(clsSession &objS, qint32 parentIDX);
 
+    // Set by a save that changed a setting the connection depends on; the caller reads it
+    // after LoadSession returns. A new load clears it.
+    bool ReconnectRequired = false;
+
     QLabel *lblSessionFile = nullptr;
     QPushButton *cmdSave = nullptr;
     QPushButton *cmdCancel = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "session/model/SessionRef.h"
+
+#include <QString>
+#include <QStringList>
+
+class frmSession;
+
+// Binds a session to its window and writes it back: opening a session file or a ready
+// session object, applying the property sheet's changes, opening the property sheet, and
+// saving the window's view state into the session and the session to its file.
+class SessionBinding
+{
+public:
+    explicit SessionBinding(frmSession &window) : m_w(window) {}
+
+    bool OpenSessionFile(const QString &sFile);
+    bool OpenSessionObject(const SessionRef &oSess);
+    void ApplySessionProperties(const SessionRef &objSess);
+    void OpenSessionProperties();
+    bool SaveSessionFile(const QString &sFile);
+
+    // The session's settings on the window's controls. bKeepLogging false ends logging.
+    void ApplySessionToWindow(bool bKeepLogging);
+
+    // The command history as stored ("||a||b") and back, at most count entries.
+    static QStringList historyFromText(const QString &text, int count);
+    static QString historyToText(const QStringList &entries, int count);
+    // A session's name from its file path: the file name without its folder and last extension.
+    static QString sessionNameFromPath(const QString &path);
+
+private:
+    void bind(const QString &sFile);
+
+    frmSession &m_w;
+};

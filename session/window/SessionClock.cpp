@@ -1,0 +1,6 @@
+#include "session/window/SessionClock.h"
+
+QDateTime SessionClock::now() const
+{
+    return m_source ? m_source() : QDateTime::currentDateTime();
+}

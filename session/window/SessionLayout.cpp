@@ -1,0 +1,151 @@
+#include "session/window/SessionLayout.h"
+
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/window/SessionTwips.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cmath>
+
+namespace {
+
+// Halves go to the even neighbour.
+int roundHalfEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+
+} // namespace
+
+int SessionLayout::autoRows(double heightTwips, int cellPixels, double twipsPerPixel)
+{
+    if (cellPixels <= 0 || twipsPerPixel <= 0)
+        return 0;
+    return roundHalfEven(heightTwips / (cellPixels * twipsPerPixel) - 1);
+}
+
+int SessionLayout::autoColumns(double widthTwips, int cellPixels, double twipsPerPixel)
+{
+    if (cellPixels <= 0 || twipsPerPixel <= 0)
+        return 0;
+    int columns = roundHalfEven(widthTwips / (cellPixels * twipsPerPixel));
+    if (columns > 5)
+        columns -= 3;
+    return columns;
+}
+
+int SessionLayout::firstIconTop() const
+{
+    CommandBand *tbS = m_w.widgets().abSession->findBand(QStringLiteral("tbS"));
+    return tbS && tbS->dockingArea() == CommandBand::DockTop ? 500 : 150;
+}
+
+bool SessionLayout::minimized() const
+{
+    if (QMdiSubWindow *sub = m_w.subWindow())
+        return sub->isMinimized();
+    return m_w.isMinimized();
+}
+
+bool SessionLayout::mainMinimized() const
+{
+    QWidget *top = m_w.window();
+    return top && top != &m_w && top->isMinimized();
+}
+
+void SessionLayout::terminalOverLineView()
+{
+    const SessionWidgets &ws = m_w.widgets();
+    ws.TelnetDLX->setGeometry(ws.RT->geometry());
+}
+
+void SessionLayout::placeIcons(bool raise)
+{
+    const SessionWidgets &ws = m_w.widgets();
+    const double tppX = twips::perPixelX(&m_w);
+    const int left = twips::toPixelsX(&m_w, ws.RT->width() * tppX - 700);
+    int top = firstIconTop();
+    for (QLabel *icon : ws.pictStatus) {
+        if (icon->isHidden())
+            continue;
+        icon->move(left, twips::toPixelsY(&m_w, top));
+        top += 350;
+        if (raise)
+            icon->raise();
+    }
+}
+
+void SessionLayout::centre(QWidget *panel)
+{
+    // The window's outer size, border included: the sub-window's frame when it has one.
+    QWidget *outer = m_w.subWindow() ? static_cast<QWidget *>(m_w.subWindow()) : &m_w;
+    const double outerWidth = twips::fromPixelsX(&m_w, outer->frameGeometry().width());
+    const double outerHeight = twips::fromPixelsY(&m_w, outer->frameGeometry().height());
+    const double panelWidth = twips::fromPixelsX(&m_w, panel->width());
+    const double panelHeight = twips::fromPixelsY(&m_w, panel->height());
+    const double left = outerWidth < panelWidth ? 0 : outerWidth / 2 - panelWidth / 2;
+    const double top = outerHeight < panelHeight ? 0 : outerHeight / 2 - panelHeight / 2;
+    panel->move(twips::toPixelsX(&m_w, left), twips::toPixelsY(&m_w, top));
+    panel->raise();
+}
+
+void SessionLayout::Form_Resize()
+{
+    const bool self = minimized();
+    const bool main = mainMinimized();
+    if (self || main)
+        m_w.stateForWrite().bFocusRestorePending = true;
+    sessionStep([&] { m_w.widgets().abSession->recalcLayout(); });
+    sessionStep([&] {
+        const QMdiSubWindow *sub = m_w.subWindow();
+        if (sub ? sub->isMaximized() : m_w.isMaximized())
+            objPreferences.LastKnownResize = 4;
+    });
+    if (!self) {
+        sessionStep([&] { terminalOverLineView(); });
+        sessionStep([&] {
+            const SessionRef session = m_w.objSession;
+            if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
+                return;
+            QMdiArea *area = m_w.mdiArea();
+            if (!area || area->activeSubWindow() != m_w.subWindow())
+                return;
+            TerminalViewControl *view = m_w.widgets().TelnetDLX;
+            if (session->TerminalAutoRows) {
+                const int rows = autoRows(twips::fromPixelsY(&m_w, view->height()), view->cellHeight(),
+                                          twips::perPixelY(&m_w));
+                if (rows > 0 && rows != view->rows())
+                    view->setRows(rows);
+            }
+            if (session->TerminalAutoCols) {
+                const int columns = autoColumns(twips::fromPixelsX(&m_w, view->width()), view->cellWidth(),
+                                                twips::perPixelX(&m_w));
+                if (columns > 0 && columns != view->columns())
+                    view->setColumns(columns);
+            }
+        });
+    }
+    if (!self && !main)
+        sessionStep([&] { placeIcons(true); });
+    const SessionWidgets &ws = m_w.widgets();
+    if (!ws.frameError->isHidden())
+        sessionStep([&] { centre(ws.frameError); });
+    if (!ws.frameDial->isHidden())
+        sessionStep([&] { centre(ws.frameDial); });
+}
+
+void SessionLayout::abSession_LayoutChanged()
+{
+    sessionStep([&] { placeIcons(false); });
+    sessionStep([&] { terminalOverLineView(); });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+class frmSession;
+
+// Arranges a session window whenever its size or state changes and whenever its bar has
+// laid itself out: the terminal view over the line view, the terminal's automatic rows and
+// columns, the column of status icons and the centred error and dial panels. Lengths are
+// twips in the window's client coordinates. A step that fails is skipped.
+class SessionLayout
+{
+public:
+    explicit SessionLayout(frmSession &window) : m_w(window) {}
+
+    void Form_Resize();
+    void abSession_LayoutChanged();
+
+    // The automatic sizes: the rows for a view height and the columns for a view width,
+    // given the cell size in pixels and the twips per pixel; 0 when the cell size is 0.
+    static int autoRows(double heightTwips, int cellPixels, double twipsPerPixel);
+    static int autoColumns(double widthTwips, int cellPixels, double twipsPerPixel);
+
+    // Where the first visible status icon stands: 500 with the toolbar at the top, else 150.
+    int firstIconTop() const;
+
+private:
+    bool minimized() const;
+    bool mainMinimized() const;
+    void terminalOverLineView();
+    void placeIcons(bool raise);
+    void centre(class QWidget *panel);
+
+    frmSession &m_w;
+};

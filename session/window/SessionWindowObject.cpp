@@ -1,0 +1,85 @@
+#include "session/window/SessionWindowObject.h"
+
+#include "platform/automation/AutomationError.h"
+#include "session/window/frmSession.h"
+
+using namespace automation;
+
+namespace {
+
+SessionRef sessionOf(const ObjectRef &object)
+{
+    if (!object)
+        return SessionRef();
+    auto *session = dynamic_cast<clsSession *>(object.get());
+    if (!session)
+        raiseError(Errors::TypeMismatch);
+    return SessionRef(session);
+}
+
+} // namespace
+
+SessionWindowObject::SessionWindowObject(frmSession *window)
+    : m_window(window)
+{
+}
+
+const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
+{
+    using O = SessionWindowObject;
+    static const MemberTable<O> table = MemberTable<O>("frmSession")
+        .property("DocumentID", &O::documentID)
+        .property("tType", &O::type)
+        .property("sessionFile", &O::sessionFile)
+        .property("SessionName", &O::sessionName)
+        .property("cnConnectionState", &O::connectionState)
+        .property("HasFocus", &O::hasFocus)
+        .property("IsFile", &O::isFile, &O::setIsFile)
+        .property("DataFile", &O::dataFile, &O::setDataFile)
+        .property("objSession", &O::session)
+        .property("TerminatingCharacter", &O::terminatingCharacter)
+        .method("OpenSessionFile", &O::openSessionFile)
+        .method("OpenSessionObject", &O::openSessionObject)
+        .method("ApplySessionProperties", &O::applySessionProperties)
+        .method("OpenSessionProperties", &O::openSessionProperties)
+        .method("SaveSessionFile", &O::saveSessionFile)
+        .method("CloseMe", &O::closeMe)
+        .method("ExitSession", &O::exitSession)
+        .method("DeactivateFocus", &O::deactivateFocus)
+        .method("ActivateFocus", &O::activateFocus);
+    return table;
+}
+
+frmSession &SessionWindowObject::w() const
+{
+    if (!m_window)
+        raiseError(Errors::ObjectVariableNotSet);
+    return *m_window;
+}
+
+std::int32_t SessionWindowObject::documentID() const { return w().DocumentID; }
+std::int32_t SessionWindowObject::type() const { return w().tType; }
+QString SessionWindowObject::sessionFile() const { return w().sessionFile; }
+QString SessionWindowObject::sessionName() const { return w().SessionName; }
+std::int32_t SessionWindowObject::connectionState() const { return w().state().cnConnectionState; }
+bool SessionWindowObject::hasFocus() const { return w().HasFocus; }
+bool SessionWindowObject::isFile() const { return w().IsFile; }
+void SessionWindowObject::setIsFile(bool on) { w().IsFile = on; }
+QString SessionWindowObject::dataFile() const { return w().DataFile; }
+void SessionWindowObject::setDataFile(const QString &path) { w().DataFile = path; }
+ObjectRef SessionWindowObject::session() const { return w().objSession.objectRef(); }
+QString SessionWindowObject::terminatingCharacter() const { return w().state().TerminatingCharacter; }
+
+bool SessionWindowObject::openSessionFile(const QString &path) { return w().OpenSessionFile(path); }
+bool SessionWindowObject::openSessionObject(const ObjectRef &session) { return w().OpenSessionObject(sessionOf(session)); }
+void SessionWindowObject::applySessionProperties(const ObjectRef &session) { w().ApplySessionProperties(sessionOf(session)); }
+void SessionWindowObject::openSessionProperties() { w().OpenSessionProperties(); }
+bool SessionWindowObject::saveSessionFile(std::optional<QString> path) { return w().SaveSessionFile(path.value_or(QString())); }
+Variant SessionWindowObject::closeMe()
+{
+    w().CloseMe();
+    return Variant();
+}
+void SessionWindowObject::exitSession() { w().ExitSession(); }
+void SessionWindowObject::deactivateFocus() { w().DeactivateFocus(); }
+void SessionWindowObject::activateFocus() { w().ActivateFocus(); }

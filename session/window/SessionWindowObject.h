@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/automation/DispatchClass.h"
+
+#include <QPointer>
+
+class frmSession;
+
+// A session window as calls by name and scripts ("Host.Session") see it: its public
+// members that are built, by name. The window stays owned by the main window; once it is
+// gone every member raises "Object variable not set". A name the window does not carry
+// raises "Object doesn't support this property or method".
+class SessionWindowObject : public automation::DispatchClass<SessionWindowObject>
+{
+public:
+    explicit SessionWindowObject(frmSession *window);
+    static const automation::MemberTable<SessionWindowObject> &memberTable();
+
+    frmSession *window() const { return m_window; }
+
+private:
+    frmSession &w() const;
+
+    std::int32_t documentID() const;
+    std::int32_t type() const;
+    QString sessionFile() const;
+    QString sessionName() const;
+    std::int32_t connectionState() const;
+    bool hasFocus() const;
+    bool isFile() const;
+    void setIsFile(bool on);
+    QString dataFile() const;
+    void setDataFile(const QString &path);
+    automation::ObjectRef session() const;
+    QString terminatingCharacter() const;
+
+    bool openSessionFile(const QString &path);
+    bool openSessionObject(const automation::ObjectRef &session);
+    void applySessionProperties(const automation::ObjectRef &session);
+    void openSessionProperties();
+    bool saveSessionFile(std::optional<QString> path);
+    automation::Variant closeMe();
+    void exitSession();
+    void deactivateFocus();
+    void activateFocus();
+
+    QPointer<frmSession> m_window;
+};

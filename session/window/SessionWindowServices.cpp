@@ -1,0 +1,7 @@
+#include "session/window/SessionWindowServices.h"
+
+SessionWindowServices &sessionWindowServices()
+{
+    static SessionWindowServices services;
+    return services;
+}

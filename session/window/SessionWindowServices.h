@@ -1,0 +1,19 @@
+#pragma once
+
+#include "session/model/SessionRef.h"
+
+#include <functional>
+
+class CommandTool;
+
+// What a session window needs of the windows above it (the main window, the session
+// manager). The main window installs each at start-up; tests install recording fakes. A
+// service that is not installed does nothing.
+struct SessionWindowServices {
+    // The command dispatcher: runs the command of a clicked tool on the current document.
+    std::function<void(CommandTool *tool)> GlobalMenuSelect;
+    // The session manager takes over the changed settings of an open session.
+    std::function<void(const SessionRef &session)> ApplySessionProperties;
+};
+
+SessionWindowServices &sessionWindowServices();

@@ -1,0 +1,13 @@
+#include "session/window/SessionWindowState.h"
+
+#include "dvConverter2/Convert.h"
+#include "foundation/clsTimer.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/transports/SshPrivateKey.h"
+#include "platform/transports/TcpListener.h"
+#include "platform/transports/UdpSocket.h"
+
+#include <QTcpSocket>
+
+SessionWindowState::SessionWindowState() = default;
+SessionWindowState::~SessionWindowState() = default;

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/automation/ObjectRef.h"
+#include "platform/lineview/LineViewRange.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class clsTimer;
+class QTcpSocket;
+class SshPrivateKey;
+namespace dvConverter2 { class Convert; }
+namespace script { class ScriptControl; }
+namespace transports { class TcpListener; class UdpSocket; }
+
+// The state of one session window that its parts share. Every part reads any field; the
+// window writes them through its setter (frmSession::state()), so a change has one road.
+// Booleans start false unless said otherwise.
+struct SessionWindowState {
+    // Public members of the window. DocumentID, tType, sessionFile, SessionName, objSession,
+    // HasFocus, IsFile and DataFile are fields of the document protocol the window carries
+    // (IDocumentWindow, ISessionDocument): read them on the window itself.
+    std::int32_t cnConnectionState = 0;  // 0 not connected, 1 connected, 4 no connection applies
+    std::int32_t cmDataConversion = 0;
+    std::int32_t cmDataConversion2 = 0;
+    bool bHighlight = false;
+    LineViewRange cmRange;
+    QString TerminatingCharacter;        // one character per byte
+    QString TempUsername;
+    QString TempPassword;
+
+    // Objects of the window; empty until the part that owns each creates it.
+    automation::ObjectRef ScriptHostInterface;          // the scripts' "Host"
+    std::unique_ptr<script::ScriptControl> PostProcessingScriptHost;
+    std::unique_ptr<clsTimer> TransmissionTimer;
+    std::unique_ptr<clsTimer> tmrSendQueue;
+    std::unique_ptr<dvConverter2::Convert> objConv;
+    std::unique_ptr<transports::UdpSocket> UDPSocket;
+    std::unique_ptr<transports::TcpListener> TCPServerListenSocket;
+    QPointer<QTcpSocket> TCPServerSocket;
+    std::unique_ptr<SshPrivateKey> objPrivateKey;
+    automation::ObjectRef objSendQueue;
+
+    // Life of the window.
+    bool bClosing = false;
+    bool bTornDown = false;
+
+    // Focus.
+    bool bFocusRestorePending = false;
+    QString sLastFocusControl;           // "command", "telnetdlx" or "rt"
+    bool bSkipAutoComplete = false;
+    bool bKeyboardHooked = false;
+
+    // Display and mode switches.
+    bool bNewLineTracking = false;       // set when the window loads
+    bool bPauseIncomingData = false;
+    bool bBroadcast = false;
+    bool bPassMode = false;
+
+    // Connection and automation.
+    bool bAutoLogonDone = false;
+    bool bRebootCycle = false;
+    std::int16_t nDisconnectTick = 0;
+    std::int16_t nReconnectTick = 0;
+    bool bDropFirstChar = false;
+    bool bModemConnected = false;
+    QByteArray sPolledReceiveBuffer;
+
+    // Send path.
+    QString sLastCommand;
+    bool bLastCommandRaw = false;
+    bool bFileTransferActive = false;
+
+    // What the loaded post-processing script defines.
+    bool bHasHostConnected = false;
+    bool bHasHostDisconnected = false;
+    bool bHasHostAttemptAutoReconnect = false;
+    bool bHasHostConnectionError = false;
+    bool bHasHostSend = false;
+    bool bHasHostReceive = false;
+    bool bHasPPFunction = false;
+    bool bHasHostTimer = false;
+    bool bPPFunctionReturnsValue = false;
+    bool bPPRunLast = false;
+
+    // Where the current output block began in the line view.
+    std::int32_t nOutputStartLine = 0;
+    std::int32_t nOutputStartColumn = 0;
+
+    // Find.
+    QString sFindText;
+    bool bFindMatchCase = false;
+
+    // Session log.
+    QDateTime dtLogStart;
+    QString sCurrentLogFile;
+    std::int32_t nLogDataSize = 0;
+    automation::ObjectRef objLogFileSystem;
+    automation::ObjectRef objLogStream;
+    bool bLogAtLineStart = false;
+    std::int16_t nLogStampDecimals = 0;
+    QString sLogStampFormat;
+    QString sLogStampLead;
+    QString sLogStampTrail;
+
+    SessionWindowState();
+    ~SessionWindowState();
+    SessionWindowState(const SessionWindowState &) = delete;
+    SessionWindowState &operator=(const SessionWindowState &) = delete;
+};

@@ -1,0 +1,399 @@
+#include "session/window/frmSession.h"
+
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/modDocuments.h"
+#include "dvConverter2/Convert.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/ui/Prompts.h"
+#include "preferences/MainWindowLinks.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/window/SessionBarDesign.h"
+#include "session/window/SessionBinding.h"
+#include "session/window/SessionLayout.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/SessionWindowObject.h"
+#include "session/window/SessionWindowServices.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+constexpr int kDarkGrey = 0x404040;
+constexpr int kLightGrey = 0xC0C0C0;
+
+
+void setBoxColours(QWidget *box, int back, int fore)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, ui::colorFromValue(back));
+    p.setColor(QPalette::Window, ui::colorFromValue(back));
+    p.setColor(QPalette::Button, ui::colorFromValue(back));
+    p.setColor(QPalette::Text, ui::colorFromValue(fore));
+    p.setColor(QPalette::WindowText, ui::colorFromValue(fore));
+    p.setColor(QPalette::ButtonText, ui::colorFromValue(fore));
+    box->setPalette(p);
+}
+
+void hostBox(CommandTool *tool, const QString &caption, const QString &tip, QWidget *box)
+{
+    tool->setType(CommandTool::HostedControl);
+    tool->setCaption(caption);
+    if (!tip.isEmpty())
+        tool->setToolTip(tip);
+    tool->setHostedControl(box);
+    tool->setWidth(box->width());
+}
+
+// The serial and modem connection methods.
+bool isSerialMethod(int method)
+{
+    return method == 1 || method == 12 || method == 13 || method == 14;
+}
+
+[[noreturn]] void notCarried()
+{
+    automation::raiseError(automation::Errors::NotSupported);
+}
+
+} // namespace
+
+frmSession::frmSession(QWidget *parent)
+    : QMainWindow(parent)
+    , m_widgets(*this)
+    , m_layout(std::make_unique<SessionLayout>(*this))
+    , m_binding(std::make_unique<SessionBinding>(*this))
+{
+    Form_Load();
+}
+
+frmSession::~frmSession()
+{
+    // The parts go before the controls: no signal of a control reaches them from here on.
+    m_widgets.abSession->disconnect(this);
+    // Detached widgets have no parent: give the command box back before the controls go.
+    if (m_widgets.cbCMD && !m_widgets.cbCMD->parent())
+        delete m_widgets.cbCMD;
+}
+
+void frmSession::Form_Load()
+{
+    SessionWidgets &ws = m_widgets;
+    BuildSessionBar(*ws.abSession);
+    connect(ws.abSession, &CommandBar::toolClicked, this, &frmSession::abSession_ToolClick);
+    connect(ws.abSession, &CommandBar::layoutChanged, this, [this] { m_layout->abSession_LayoutChanged(); });
+    connect(ws.abSession, &CommandBar::windowClosing, this, &frmSession::CloseTeardown);
+
+    sessionStep([&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
+    sessionStep([&] { objPreferences.ApplyMenuFont(*ws.abSession); });
+    sessionStep([&] {
+        LineViewControl &rt = *ws.RT;
+        rt.setColor(LineViewControl::WindowColor, kDarkGrey);
+        rt.setColor(LineViewControl::TextColor, kLightGrey);
+        rt.setColor(LineViewControl::LeftMarginColor, kDarkGrey);
+        rt.setColor(LineViewControl::LineNumberColor, 0xFFFFFF);
+        rt.setColor(LineViewControl::LineNumberBackColor, kDarkGrey);
+        rt.setColor(LineViewControl::HighlightedLineColor, 0x000080);
+    });
+    sessionStep([&] {
+        ws.RT->setLeftMarginShown(true);
+        ws.RT->setMarkImages(ws.ImageList1);
+    });
+    sessionStep([&] {
+        setBoxColours(ws.cbCMD, kDarkGrey, kLightGrey);
+        ws.TelnetDLX->setBackColor(ui::colorFromValue(kDarkGrey));
+        ws.TelnetDLX->setForeColor(ui::colorFromValue(kLightGrey));
+        for (QLineEdit *box : ws.commandWrapper)
+            setBoxColours(box, kDarkGrey, kLightGrey);
+    });
+    sessionStep([&] {
+        CommandBar &bar = *ws.abSession;
+        hostBox(bar.tool(QStringLiteral("tbS"), QStringLiteral("cb")), QStringLiteral("Combo"), QString(), ws.cbCMD);
+        ws.cbCMD->setToolTip(QStringLiteral("Type command to send here and press the ENTER key to submit."));
+        hostBox(bar.tool(QStringLiteral("tbS"), QStringLiteral("commandprefix")), QStringLiteral("Prefix"),
+                QStringLiteral("Command Prefix"), ws.commandWrapper[0]);
+        ws.commandWrapper[0]->setToolTip(QStringLiteral("Command Prefix"));
+        hostBox(bar.tool(QStringLiteral("tbS"), QStringLiteral("commandsuffix")), QStringLiteral("Suffix"),
+                QStringLiteral("Command Suffix"), ws.commandWrapper[1]);
+        ws.commandWrapper[1]->setToolTip(QStringLiteral("Command Suffix"));
+    });
+    sessionStep([&] {
+        ws.abSession->setClientControl(ws.RT);
+        ws.abSession->recalcLayout();
+    });
+    sessionStep([&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
+    sessionStep([&] {
+        CommandBand *popMain = ws.abSession->band(QStringLiteral("popMain"));
+        popMain->tool(QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
+        popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
+    });
+    m_state.bNewLineTracking = true;
+}
+
+QMdiArea *frmSession::mdiArea() const
+{
+    QMdiSubWindow *sub = subWindow();
+    return sub ? sub->mdiArea() : nullptr;
+}
+
+automation::ObjectRef frmSession::automationObject()
+{
+    if (!m_object)
+        m_object = automation::makeObject<SessionWindowObject>(this);
+    return m_object;
+}
+
+void frmSession::Form_Activate()
+{
+    HasFocus = true;
+    sessionStep([&] {
+        DocumentRegistry.LastActiveDocID = 0;
+        DocumentRegistry.ActiveTerminalSession = DocumentID;
+        DocumentRegistry.CurrentDocID = DocumentID;
+    });
+    sessionStep([&] {
+        if (objSession)
+            SetStatusMessage(BuildSessionCaption(*objSession), false);
+    });
+    sessionStep([&] {
+        CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
+                                                         : nullptr;
+        if (!popSession)
+            return;
+        const bool serial = objSession && isSerialMethod(objSession->ConnectionMethod);
+        popSession->tool(QStringLiteral("pass"))->setVisible(serial);
+        popSession->tool(QStringLiteral("sessionbreak"))->setVisible(serial);
+    });
+}
+
+void frmSession::Form_Deactivate()
+{
+    DeactivateFocus();
+}
+
+void frmSession::DeactivateFocus()
+{
+    HasFocus = false;
+    m_state.bSkipAutoComplete = false;
+    m_state.bFocusRestorePending = true;
+}
+
+void frmSession::ActivateFocus()
+{
+    HasFocus = false;
+    m_state.bSkipAutoComplete = false;
+}
+
+void frmSession::abSession_ToolClick(CommandTool *tool)
+{
+    sessionStep([&] {
+        if (DocumentRegistry.ActiveTerminalSession != DocumentID)
+            Form_Activate();
+    });
+    if (sessionWindowServices().GlobalMenuSelect)
+        sessionWindowServices().GlobalMenuSelect(tool);
+}
+
+void frmSession::CloseTeardown()
+{
+    if (m_state.bTornDown || m_state.bClosing)
+        return;
+    sessionStep([&] {
+        for (clsTimer *t : {&m_timers.tmrAutoConnect, &m_timers.tmrAutoLogon, &m_timers.tmrAutoSendCommands,
+                            &m_timers.tmrPoll, &m_timers.tmrRC})
+            t->setEnabled(false);
+    });
+    m_state.bClosing = true;
+    // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
+    // turns while bClosing is set; the rest of the teardown follows after the third.
+    QPointer<frmSession> self(this);
+    auto turn = std::make_shared<std::function<void(int)>>();
+    *turn = [self, turn](int left) {
+        if (!self)
+            return;
+        if (left > 0) {
+            QTimer::singleShot(0, self, [turn, left] { (*turn)(left - 1); });
+            return;
+        }
+        self->finishTeardown();
+    };
+    (*turn)(3);
+}
+
+void frmSession::finishTeardown()
+{
+    sessionStep([&] { SaveSessionFile(QString()); });
+    sessionStep([&] { m_state.objConv.reset(); });
+    sessionStep([&] {
+        CommandTool *cb = m_widgets.abSession->tool(QStringLiteral("tbS"), QStringLiteral("cb"));
+        cb->setHostedControl(nullptr);
+        m_widgets.cbCMD->setParent(this);
+        m_widgets.cbCMD->hide();
+        cb->setType(CommandTool::Button);
+        cb->setCaption(QStringLiteral("Combo"));
+        m_widgets.abSession->recalcLayout();
+    });
+    m_state.bTornDown = true;
+    emit tornDown();
+    if (QMdiSubWindow *sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void frmSession::closeEvent(QCloseEvent *event)
+{
+    CloseTeardown();
+    if (m_state.bTornDown)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmSession::Form_Unload()
+{
+    sessionStep([&] { SetStatusMessage(QString(), false); });
+    objSession = SessionRef();
+    sessionStep([&] {
+        if (documentServices().startAutoResizeTimer)
+            documentServices().startAutoResizeTimer();
+    });
+    sessionStep([&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
+    DocumentRegistry.CurrentDocID = 0;
+    DocumentRegistry.ActiveTerminalSession = 0;
+}
+
+void frmSession::CloseMe()
+{
+    if (QMdiSubWindow *sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+void frmSession::ExitSession()
+{
+    CloseMe();
+}
+
+bool frmSession::OpenSessionFile(const QString &sFile)
+{
+    return m_binding->OpenSessionFile(sFile);
+}
+
+bool frmSession::OpenSessionObject(const SessionRef &oSess)
+{
+    return m_binding->OpenSessionObject(oSess);
+}
+
+void frmSession::ApplySessionProperties(const SessionRef &objSess)
+{
+    m_binding->ApplySessionProperties(objSess);
+}
+
+void frmSession::OpenSessionProperties()
+{
+    m_binding->OpenSessionProperties();
+}
+
+bool frmSession::SaveSessionFile(const QString &sFile)
+{
+    return m_binding->SaveSessionFile(sFile);
+}
+
+void frmSession::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    watchSubWindow();
+    m_layout->Form_Resize();
+}
+
+void frmSession::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        watchSubWindow();
+}
+
+void frmSession::watchSubWindow()
+{
+    QMdiSubWindow *sub = subWindow();
+    if (sub == m_watched)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = sub;
+    if (!sub)
+        return;
+    sub->installEventFilter(this);
+}
+
+bool frmSession::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watched && event->type() == QEvent::WindowStateChange)
+        m_layout->Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Members whose parts come later: the window does not carry them yet, and says so as a
+// window without the member would. Each part's change replaces its bodies by the forward.
+qint32 frmSession::DC_SET_CONVERSION(qint32) { notCarried(); }
+void frmSession::DC_SET_GROUP_BYTES(qint16) { notCarried(); }
+qint32 frmSession::CONNECTION_STATE(qint32) { notCarried(); }
+bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
+bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
+void frmSession::RT_FIND() { notCarried(); }
+void frmSession::SaveSessionData(const QString &) { notCarried(); }
+bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
+bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
+void frmSession::SendCommandData(bool, bool) { notCarried(); }
+void frmSession::SendSelectedText(bool) { notCarried(); }
+void frmSession::SendControlCode(qint16) { notCarried(); }
+void frmSession::ResendLastCommand() { notCarried(); }
+void frmSession::BreakSignal(qint16) { notCarried(); }
+void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
+QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
+bool frmSession::PASS_MODE(qint32) { notCarried(); }
+void frmSession::PROMPT_PASS_MODE() { notCarried(); }
+void frmSession::FindNext(bool) { notCarried(); }
+void frmSession::FindPrevious(bool) { notCarried(); }
+void frmSession::Find() { notCarried(); }
+void frmSession::Copy() { notCarried(); }
+void frmSession::Paste(bool) { notCarried(); }
+QString frmSession::GetSelectedText(bool) { notCarried(); }
+QString frmSession::GetCommandInput(bool) { notCarried(); }
+void frmSession::SelectAll() { notCarried(); }
+void frmSession::ExecPrintSetup() { notCarried(); }
+void frmSession::CLEAR_DATA() { notCarried(); }
+void frmSession::CLEAR_BUFFER() { notCarried(); }
+void frmSession::ClearDataAboveSelectedLine() { notCarried(); }
+void frmSession::ResumeNewLineTracking() { notCarried(); }
+void frmSession::StandardTerminalMode() { notCarried(); }
+void frmSession::DirectTerminalMode() { notCarried(); }
+void frmSession::ToggleTerminalMode() { notCarried(); }
+void frmSession::ApproveSelectedLines() { notCarried(); }
+void frmSession::SpellCheck() { notCarried(); }
+void frmSession::CommandPrefixToggle() { notCarried(); }
+void frmSession::CommandSuffixToggle() { notCarried(); }
+void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
+void frmSession::InitiateReconnect() { notCarried(); }
+void frmSession::ToggleAutoReconnect() { notCarried(); }
+void frmSession::InitiateReboot() { notCarried(); }
+bool frmSession::LOCAL_ECHO(qint32) { notCarried(); }
+bool frmSession::PAUSE_INCOMING_DATA(qint32) { notCarried(); }
+bool frmSession::BROADCAST_COMMANDS(qint32) { notCarried(); }
+bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &) { notCarried(); }
+void frmSession::ViewLogFile() { notCarried(); }
+void frmSession::OpenLogFileFolder() { notCarried(); }
+void frmSession::sendFile() { notCarried(); }
+void frmSession::receiveFile() { notCarried(); }

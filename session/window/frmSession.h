@@ -1,0 +1,147 @@
+#pragma once
+
+#include "documents/ISessionDocument.h"
+#include "session/window/SessionClock.h"
+#include "session/window/SessionTimers.h"
+#include "session/window/SessionWidgets.h"
+#include "session/window/SessionWindowState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class CommandTool;
+class QMdiArea;
+class SessionBinding;
+class SessionLayout;
+
+// The window of one open session inside the main window, for document types 4 and 5. Its
+// constructor is the load; the registry puts it in an MDI sub-window and gives it its
+// document number. It owns the window state, the controls, the timers and one part object
+// per concern, runs the window's life (activation, focus, close teardown, unload) and hands
+// every other public member to the part that owns it in one line. A member whose part is
+// not there yet raises automation error 438, as a window without the member would.
+class frmSession : public QMainWindow, public ISessionDocument
+{
+    Q_OBJECT
+public:
+    explicit frmSession(QWidget *parent = nullptr);
+    ~frmSession() override;
+
+    // What the parts share. Any part reads the state; writes go through stateForWrite().
+    const SessionWindowState &state() const { return m_state; }
+    SessionWindowState &stateForWrite() { return m_state; }
+    SessionWidgets &widgets() { return m_widgets; }
+    const SessionWidgets &widgets() const { return m_widgets; }
+    SessionTimers &timers() { return m_timers; }
+    SessionClock &clock() { return m_clock; }
+    SessionLayout &layoutPart() { return *m_layout; }
+
+    // The MDI area holding the window; nullptr while it stands alone.
+    QMdiArea *mdiArea() const;
+    // The window as scripts and calls by name see it (one object for the window's life).
+    automation::ObjectRef automationObject();
+
+    // The document protocol.
+    QWidget *documentWidget() override { return this; }
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void Form_Unload() override;
+    void CloseMe() override;
+    qint32 DC_SET_CONVERSION(qint32 cmMethod) override;
+    void DC_SET_GROUP_BYTES(qint16 groupbytes) override;
+    qint32 CONNECTION_STATE(qint32 cnState) override;
+    bool RT_HIGHLIGHT(qint32 nState) override;
+    bool RT_LINENUMBER(qint32 nState) override;
+    void RT_FIND() override;
+
+    LineViewControl *RT() override { return m_widgets.RT; }
+    QComboBox *cbCMD() override { return m_widgets.cbCMD; }
+
+    // Life of the window.
+    void DeactivateFocus() override;
+    void ActivateFocus() override;
+    void abSession_ToolClick(CommandTool *tool);
+    // Runs on every close request. The first starts the teardown, whose last steps follow
+    // three queued turns later; then the window closes for good and unloads.
+    void CloseTeardown();
+    void ExitSession();
+
+    // Binding and saving.
+    bool OpenSessionFile(const QString &sFile) override;
+    bool OpenSessionObject(const SessionRef &oSess) override;
+    void ApplySessionProperties(const SessionRef &objSess) override;
+    bool SaveSessionFile(const QString &sFile = QString()) override;
+    void OpenSessionProperties() override;
+
+    // Members of the parts still to come.
+    void SaveSessionData(const QString &filename) override;
+    bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
+    bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
+    void SendCommandData(bool clearCommandBar = false, bool sendToAll = false) override;
+    void SendSelectedText(bool direct2sesison) override;
+    void SendControlCode(qint16 code) override;
+    void ResendLastCommand() override;
+    void BreakSignal(qint16 milliseconds = 150) override;
+    void RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile = QString()) override;
+    QString COLOR_SYNTAX_SELECTION(const QString &sColorSyntax = QString()) override;
+    bool PASS_MODE(qint32 nState) override;
+    void PROMPT_PASS_MODE() override;
+    void FindNext(bool initial = false) override;
+    void FindPrevious(bool initial = false) override;
+    void Find() override;
+    void Copy() override;
+    void Paste(bool toSession = false) override;
+    QString GetSelectedText(bool raw = false) override;
+    QString GetCommandInput(bool raw = false) override;
+    void SelectAll() override;
+    void ExecPrintSetup() override;
+    void CLEAR_DATA() override;
+    void CLEAR_BUFFER() override;
+    void ClearDataAboveSelectedLine() override;
+    void ResumeNewLineTracking() override;
+    void StandardTerminalMode() override;
+    void DirectTerminalMode() override;
+    void ToggleTerminalMode() override;
+    void ApproveSelectedLines() override;
+    void SpellCheck() override;
+    void CommandPrefixToggle() override;
+    void CommandSuffixToggle() override;
+    void CommandPrefixAndSuffixEnabled(bool Enabled) override;
+    void InitiateReconnect() override;
+    void ToggleAutoReconnect() override;
+    void InitiateReboot() override;
+    bool LOCAL_ECHO(qint32 nState) override;
+    bool PAUSE_INCOMING_DATA(qint32 nState) override;
+    bool BROADCAST_COMMANDS(qint32 nState) override;
+    bool LOG_DATA_TO_FILE(qint32 nState, const QString &sFile = QString()) override;
+    void ViewLogFile() override;
+    void OpenLogFileFolder() override;
+    void sendFile() override;
+    void receiveFile() override;
+
+signals:
+    // The close teardown finished; the window closes for good right after.
+    void tornDown();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void Form_Load();
+    void finishTeardown();
+    void watchSubWindow();
+
+    SessionWindowState m_state;
+    SessionTimers m_timers;
+    SessionClock m_clock;
+    SessionWidgets m_widgets;
+    std::unique_ptr<SessionLayout> m_layout;
+    std::unique_ptr<SessionBinding> m_binding;
+    QPointer<QMdiSubWindow> m_watched;
+    automation::ObjectRef m_object;
+};
