@@ -64,9 +64,10 @@ RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef)
                 continue;
             }
         }
-        m_temps[i] = a->eval(f);
+        bool writeBack = false;
+        m_temps[i] = ref ? a->evalForRef(f, writeBack) : a->eval(f);
         m_ptrs[i] = &m_temps[i];
-        if (ref && a->writesBack() && i < 64) m_writeBackMask |= std::uint64_t(1) << i;
+        if (writeBack && i < 64) m_writeBackMask |= std::uint64_t(1) << i;
     }
 }
 
@@ -142,22 +143,27 @@ Variant BuiltinCallNode::eval(Frame &f)
     return builtin->function(*f.rt->engine, a.span());
 }
 
-Variant IndexNode::eval(Frame &f)
+Variant IndexNode::get(Frame &f, bool *isElement)
 {
-    ValueArgs a(f, args, false);
     const int n = int(args.size());
     Variant tmp;
     const Variant *v = base->address(f);
+    const bool inVariable = v != nullptr;
     if (!v) {
         tmp = base->eval(f);
         v = &tmp;
     }
-    if (v->isArray()) return v->arrayValue().at(Indexes(a, n).span());
+    // The arguments once, after the base; an object's default member may assign to them.
+    const bool isObject = v->isObject();
+    ValueArgs a(f, args, isObject);
+    if (v->isArray()) {
+        if (isElement) *isElement = inVariable;
+        return v->arrayValue().at(Indexes(a, n).span());
+    }
     if (v->isObject()) {
         Variant obj = *v;
-        ValueArgs b(f, args, true);
-        Variant r = invokeMember(obj, QString(), GetFlags, b.span());
-        b.writeBack(f, args);
+        Variant r = invokeMember(obj, QString(), GetFlags, a.span());
+        a.writeBack(f, args);
         return r;
     }
     if (n == 0) return *v;
@@ -193,7 +199,7 @@ Variant MemberNode::eval(Frame &f)
 {
     Variant o = object->eval(f);
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(o, name, GetFlags, a.span());
+    Variant r = invokeMember(o, name, GetFlags, a.span(), &cache);
     a.writeBack(f, args);
     return r;
 }
@@ -203,13 +209,13 @@ void MemberNode::assign(Frame &f, Variant v, bool isSet)
     Variant o = object->eval(f);
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
-    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span(), &cache);
 }
 
 Variant GlobalMemberNode::eval(Frame &f)
 {
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(*object, name, GetFlags, a.span());
+    Variant r = invokeMember(*object, name, GetFlags, a.span(), &cache);
     a.writeBack(f, args);
     return r;
 }
@@ -218,7 +224,8 @@ void GlobalMemberNode::assign(Frame &f, Variant v, bool isSet)
 {
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
-    invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+    invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut,
+                 a.span(), &cache);
 }
 
 ExprNode *LateNode::bind(Frame &f, bool forAssign)

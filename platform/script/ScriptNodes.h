@@ -210,13 +210,17 @@ class IndexNode : public ExprNode
 {
 public:
     IndexNode(SourcePos p, ExprNodeP b, Args a) : ExprNode(p), base(std::move(b)), args(std::move(a)) {}
-    Variant eval(Frame &f) override;
+    Variant eval(Frame &f) override { return get(f, nullptr); }
+    Variant evalForRef(Frame &f, bool &writeBack) override { return get(f, &writeBack); }
     void assign(Frame &f, Variant v, bool isSet) override;
     Variant *address(Frame &f) override;
-    bool writesBack() const override { return true; }
     bool isPure() const override { return base->isPure() && allPure(args); }
     ExprNodeP base;
     Args args;
+
+private:
+    // isElement: set when the value is an element of an array held in a variable.
+    Variant get(Frame &f, bool *isElement);
 };
 
 // obj.name [args]: late-bound call of an object's member.
@@ -230,6 +234,7 @@ public:
     ExprNodeP object;
     QString name;
     Args args;
+    MemberCache cache;
 };
 
 // A member of a named object used without the object's name ("Send" for "Host.Send").
@@ -243,6 +248,7 @@ public:
     Variant *object;
     QString name;
     Args args;
+    MemberCache cache;
 };
 
 // A name that was not known at compile time; bound on first use.
@@ -254,8 +260,8 @@ public:
           callContext(isCall) {}
     Variant eval(Frame &f) override { return bind(f, false)->eval(f); }
     Variant *address(Frame &f) override { return bind(f, false)->address(f); }
+    Variant evalForRef(Frame &f, bool &writeBack) override { return bind(f, false)->evalForRef(f, writeBack); }
     void assign(Frame &f, Variant v, bool isSet) override { bind(f, true)->assign(f, std::move(v), isSet); }
-    bool writesBack() const override { return hasArgs; }
     ExprNode *bind(Frame &f, bool forAssign);
     QString lower;
     Args args;

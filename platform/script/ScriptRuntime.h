@@ -57,8 +57,14 @@ public:
     virtual Variant *address(Frame &) { return nullptr; }
     // Assignment to the expression (Let, or Set when isSet); 501 where nothing can be assigned.
     virtual void assign(Frame &f, Variant value, bool isSet);
-    // An array element: passed by reference through a copy written back after the call.
-    virtual bool writesBack() const { return false; }
+    // The value for a by-reference parameter when the expression names no variable, and
+    // whether it is assigned back after the call: an array element is, the result of a
+    // call (an object's default member too) is not.
+    virtual Variant evalForRef(Frame &f, bool &writeBack)
+    {
+        writeBack = false;
+        return eval(f);
+    }
     // Evaluating it runs no script code (so an in-place append cannot be observed).
     virtual bool isPure() const { return false; }
     // The value without a copy where it is stored anyway (a local variable, a global, a
@@ -235,6 +241,8 @@ public:
     std::vector<QStringList> unitLines;                      // source lines for messages
     ObjectRef errObject;
     int depth = 0;
+    // Counts runtimes that ended (their classes with them): see MemberCache.
+    static std::atomic<std::uint32_t> classEpoch;
 
 private:
     std::atomic<bool> m_stop{false};
@@ -278,8 +286,19 @@ inline Flow execBlock(const NodeBlock &block, Frame &f)
 // Condition of If, Do, While: Null counts as False.
 bool isTrue(const Variant &v);
 
+// The identifier a call site found for its member name, with the member set it holds for
+// (DispatchObject::memberSet). Script classes end with their runtime: an entry made before
+// any runtime ended is looked up again (classEpoch).
+struct MemberCache {
+    const void *set = nullptr;
+    std::uint32_t epoch = 0;
+    automation::DispId id = automation::DispIdUnknown;
+};
+
 // Calls a member of an object value: 424 when it is no object, 91 for Nothing, 438 when
-// the object lacks the member. name empty: the default member.
-Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args);
+// the object lacks the member. name empty: the default member. With a cache, the name is
+// looked up once for each kind of object the call site meets in turn.
+Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args,
+                     MemberCache *cache = nullptr);
 
 } // namespace script
