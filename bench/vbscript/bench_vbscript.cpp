@@ -46,14 +46,15 @@ Function ManyCalls()
   ManyCalls = y
 End Function
 
-Function Members(h)
+Function Members()
   Dim i
+  Host.Member178 = 0
   For i = 1 To 1000000
-    h.Member178 = h.Member178 + 1
-    h.Member120 = h.Member60
-    h.Member1 = Not h.Member1
+    Host.Member178 = Host.Member178 + 1
+    Host.Member120 = Host.Member60
+    Host.Member1 = Not Host.Member1
   Next
-  Members = h.Member178
+  Members = Host.Member178
 End Function
 )";
 
@@ -85,6 +86,7 @@ class Host:
         self.Member1 = False
         self.Member60 = "text"
 def members(h):
+    setattr(h, "Member178", 0)
     for i in range(1, 1000001):
         setattr(h, "Member178", getattr(h, "Member178") + 1)
         setattr(h, "Member120", getattr(h, "Member60"))
@@ -136,6 +138,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     script::ScriptEngine engine;
+    // The host object reaches scripts as the program gives them its objects: by name.
+    engine.addObject(QStringLiteral("Host"), automation::ObjectRef(new Host));
     if (!engine.addCode(QString::fromLatin1(vbCode))) {
         std::fprintf(stderr, "compile error %d: %s\n", engine.error().number,
                      qPrintable(engine.error().description));
@@ -150,12 +154,10 @@ int main(int argc, char **argv)
     // Rounds alternate between us and python3, so both meet the same load; best of each.
     for (int round = 0; round < Runs; ++round) {
         for (int k = 0; k < Benches; ++k) {
-            QList<automation::Variant> args;
-            if (k == 3) args.append(automation::Variant(automation::ObjectRef(new Host)));
             QElapsedTimer t;
             t.start();
             bool ok = false;
-            const automation::Variant v = engine.run(QString::fromLatin1(procs[k]), args, &ok);
+            const automation::Variant v = engine.run(QString::fromLatin1(procs[k]), {}, &ok);
             const double secs = t.nsecsElapsed() / 1e9;
             if (!ok) {
                 std::fprintf(stderr, "%s failed: %s\n", procs[k], qPrintable(engine.error().description));

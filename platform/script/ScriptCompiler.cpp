@@ -55,6 +55,11 @@ struct Scope {
     bool hasResult = false;
     std::vector<int> withSlots;
     int newSlot() { return proc->slotCount++; }
+    // Parameters take the slots from 1; a by-reference one is the caller's variable.
+    bool isByRefParameter(int slot) const
+    {
+        return slot >= 1 && slot <= int(proc->byRef.size()) && proc->byRef[slot - 1];
+    }
 };
 
 template<BinaryOp Op>
@@ -351,7 +356,7 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
     };
     // The function's own name: its result, unless called with arguments (recursion).
     if (auto it = s.locals.constFind(lower); it != s.locals.cend() && !(hasArgs && *it == 0 && s.hasResult))
-        return withArgs(std::make_unique<LocalNode>(pos, *it, s.constants.contains(lower)));
+        return withArgs(std::make_unique<LocalNode>(pos, *it, s.constants.contains(lower), !s.isByRefParameter(*it)));
     if (s.cls) {
         if (auto it = s.cls->memberIndex.constFind(lower); it != s.cls->memberIndex.cend()) {
             const ScriptClass::Member &m = s.cls->members[*it];

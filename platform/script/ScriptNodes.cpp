@@ -161,8 +161,8 @@ Variant IndexNode::get(Frame &f, bool *isElement)
         return v->arrayValue().at(Indexes(a, n).span());
     }
     if (v->isObject()) {
-        Variant obj = *v;
-        Variant r = invokeMember(obj, QString(), GetFlags, a.span());
+        const Variant obj = *v;
+        Variant r = invokeMember(obj, QString(), GetFlags, a.span(), nullptr, true);
         a.writeBack(f, args);
         return r;
     }
@@ -195,27 +195,46 @@ void IndexNode::assign(Frame &f, Variant value, bool isSet)
     raiseError(Errors::TypeMismatch);
 }
 
+// The object of a member call: used where it is stored when no argument can change it
+// there, else a copy. held: it keeps its reference through the call without another one.
+const Variant &MemberNode::target(Frame &f, Variant &copy, bool &held)
+{
+    if (!argsPure) {
+        copy = object->eval(f);
+        held = true;
+        return copy;
+    }
+    const Variant &o = object->value(f, copy);
+    held = &o == &copy || object->heldInPlace;
+    return o;
+}
+
 Variant MemberNode::eval(Frame &f)
 {
-    Variant o = object->eval(f);
+    Variant copy;
+    bool held;
+    const Variant &o = target(f, copy, held);
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(o, name, GetFlags, a.span(), &cache);
+    Variant r = invokeMember(o, name, GetFlags, a.span(), &cache, held);
     a.writeBack(f, args);
     return r;
 }
 
 void MemberNode::assign(Frame &f, Variant v, bool isSet)
 {
-    Variant o = object->eval(f);
+    Variant copy;
+    bool held;
+    const Variant &o = target(f, copy, held);
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
-    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span(), &cache);
+    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span(), &cache,
+                 held);
 }
 
 Variant GlobalMemberNode::eval(Frame &f)
 {
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(*object, name, GetFlags, a.span(), &cache);
+    Variant r = invokeMember(*object, name, GetFlags, a.span(), &cache, true);
     a.writeBack(f, args);
     return r;
 }
@@ -225,7 +244,7 @@ void GlobalMemberNode::assign(Frame &f, Variant v, bool isSet)
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
     invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut,
-                 a.span(), &cache);
+                 a.span(), &cache, true);
 }
 
 ExprNode *LateNode::bind(Frame &f, bool forAssign)

@@ -44,7 +44,11 @@ public:
 class LocalNode : public ExprNode
 {
 public:
-    LocalNode(SourcePos p, int s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { localSlot = s; }
+    LocalNode(SourcePos p, int s, bool ro, bool own = false) : ExprNode(p), slot(s), readOnly(ro)
+    {
+        localSlot = s;
+        heldInPlace = own || ro;
+    }
     Variant eval(Frame &f) override { return *f.vars[slot]; }
     Variant *address(Frame &f) override { return readOnly ? nullptr : f.vars[slot]; }
     void assign(Frame &f, Variant v, bool isSet) override
@@ -60,7 +64,11 @@ public:
 class GlobalNode : public ExprNode
 {
 public:
-    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { fixed = s; }
+    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro)
+    {
+        fixed = s;
+        heldInPlace = ro;   // a named object (constants hold no objects)
+    }
     Variant eval(Frame &) override { return *slot; }
     Variant *address(Frame &) override { return readOnly ? nullptr : slot; }
     void assign(Frame &, Variant v, bool isSet) override
@@ -228,13 +236,17 @@ class MemberNode : public ExprNode
 {
 public:
     MemberNode(SourcePos p, ExprNodeP o, QString n, Args a)
-        : ExprNode(p), object(std::move(o)), name(std::move(n)), args(std::move(a)) {}
+        : ExprNode(p), object(std::move(o)), name(std::move(n)), args(std::move(a)), argsPure(allPure(args)) {}
     Variant eval(Frame &f) override;
     void assign(Frame &f, Variant v, bool isSet) override;
     ExprNodeP object;
     QString name;
     Args args;
     MemberCache cache;
+    bool argsPure;   // no argument runs code that could change the object's variable
+
+private:
+    const Variant &target(Frame &f, Variant &copy, bool &held);
 };
 
 // A member of a named object used without the object's name ("Send" for "Host.Send").

@@ -37,12 +37,12 @@ bool isTrue(const Variant &v)
 std::atomic<std::uint32_t> ScriptRuntime::classEpoch{0};
 
 Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args,
-                     MemberCache *cache)
+                     MemberCache *cache, bool objectHeld)
 {
     if (!object.isObject()) raiseError(Errors::ObjectRequired);
     automation::DispatchObject *o = object.objectRef().get();
     if (!o) raiseError(Errors::ObjectVariableNotSet);
-    ObjectRef keep(object.objectRef());
+    const ObjectRef keep = objectHeld ? ObjectRef() : object.objectRef();
     automation::DispId id;
     const void *set = cache ? o->memberSet() : nullptr;
     const std::uint32_t epoch = set ? ScriptRuntime::classEpoch.load(std::memory_order_relaxed) : 0;

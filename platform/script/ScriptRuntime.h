@@ -73,6 +73,9 @@ public:
     SourcePos pos;
     int localSlot = -1;            // set by local-variable nodes
     const Variant *fixed = nullptr; // set by global-variable and literal nodes
+    // The value stays where it is stored while a call of its member runs: a named object,
+    // or a local variable that no other procedure can assign to (not a by-reference parameter).
+    bool heldInPlace = false;
 };
 using ExprNodeP = std::unique_ptr<ExprNode>;
 
@@ -297,8 +300,10 @@ struct MemberCache {
 
 // Calls a member of an object value: 424 when it is no object, 91 for Nothing, 438 when
 // the object lacks the member. name empty: the default member. With a cache, the name is
-// looked up once for each kind of object the call site meets in turn.
+// looked up once for each kind of object the call site meets in turn. objectHeld: the
+// caller guarantees that object keeps its reference until the call returns; otherwise the
+// call takes one of its own (the member may run code that assigns to the variable).
 Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args,
-                     MemberCache *cache = nullptr);
+                     MemberCache *cache = nullptr, bool objectHeld = false);
 
 } // namespace script

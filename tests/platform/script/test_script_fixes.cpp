@@ -245,4 +245,53 @@ r = ValueOf(x) & ValueOf(y) & ValueOf(x)
     EXPECT_EQ(automation::CStr(engine.run(QStringLiteral("ValueOf"), {a}, &ok)), QStringLiteral("a"));
 }
 
+// A host object whose member runs script code that lets go of the variable holding it.
+class Dropper : public automation::DispatchObject
+{
+public:
+    explicit Dropper(script::ScriptEngine &e) : engine(e) {}
+    ~Dropper() override
+    {
+        ++destroyed;
+        if (running) ++destroyedWhileRunning;
+    }
+    QString className() const override { return QStringLiteral("Dropper"); }
+    automation::DispId memberId(QStringView) const override { return 1; }
+    const void *memberSet() const override { return &destroyed; }
+    Variant invoke(automation::DispId, int, automation::Arguments) override
+    {
+        running = true;
+        engine.eval(QStringLiteral("Drop()"));
+        running = false;
+        return Variant(className());
+    }
+    script::ScriptEngine &engine;
+    bool running = false;
+    static inline int destroyed = 0, destroyedWhileRunning = 0;
+};
+
+TEST(ScriptMemberCache, AnObjectLivesThroughItsCallWhenItsVariableLetsGo)
+{
+    script::ScriptEngine engine;
+    ASSERT_TRUE(engine.addCode(QStringLiteral(R"(
+Dim g
+Function Drop(): Set g = Nothing: End Function
+Sub Keep(o): Set g = o: End Sub
+Function Direct(): Direct = g.Name: End Function
+Function ThroughParameter(h): ThroughParameter = h.Name: End Function
+Function Passing(): Passing = ThroughParameter(g): End Function
+)")));
+    Dropper::destroyed = Dropper::destroyedWhileRunning = 0;
+    for (const char *caller : {"Direct", "Passing"}) {
+        SCOPED_TRACE(caller);
+        bool ok = false;
+        engine.run(QStringLiteral("Keep"), {Variant(automation::ObjectRef(new Dropper(engine)))}, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(automation::CStr(engine.run(QString::fromLatin1(caller), {}, &ok)), QStringLiteral("Dropper"));
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(Dropper::destroyed, 2);
+    EXPECT_EQ(Dropper::destroyedWhileRunning, 0);
+}
+
 } // namespace
