@@ -64,22 +64,24 @@ RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef)
                 continue;
             }
         }
-        bool writeBack = false;
-        m_temps[i] = ref ? a->evalForRef(f, writeBack) : a->eval(f);
+        ExprNode::ElementPlace place;
+        m_temps[i] = ref ? a->evalForRef(f, place) : a->eval(f);
         m_ptrs[i] = &m_temps[i];
-        if (writeBack && i < 64) m_writeBackMask |= std::uint64_t(1) << i;
+        if (place.array) m_elements.emplace_back(i, place);
     }
 }
 
-void RefArgs::writeBack(Frame &f, Args &args)
+// Array elements get what the procedure left in them, at the indexes they had when the call
+// began (evaluated once). An array the procedure took away or shrank keeps nothing of it.
+void RefArgs::writeBack(Frame &, Args &)
 {
-    for (int i = 0; m_writeBackMask && i < m_count; ++i) {
-        if (m_writeBackMask & (std::uint64_t(1) << i)) {
-            m_writeBackMask &= ~(std::uint64_t(1) << i);
-            const bool isObject = m_temps[i].isObject();
-            args[i]->assign(f, std::move(m_temps[i]), isObject);
-        }
+    for (auto &[i, place] : m_elements) {
+        if (!place.array->isArray()) continue;
+        Variant &element = place.array->arrayValue().at(std::span<const std::int32_t>(place.index, size_t(place.count)));
+        const bool isObject = m_temps[i].isObject();
+        letOrSet(element, std::move(m_temps[i]), isObject);
     }
+    m_elements.clear();
 }
 
 } // namespace script::nodes
@@ -143,12 +145,12 @@ Variant BuiltinCallNode::eval(Frame &f)
     return builtin->function(*f.rt->engine, a.span());
 }
 
-Variant IndexNode::get(Frame &f, bool *isElement)
+Variant IndexNode::get(Frame &f, ElementPlace *place)
 {
     const int n = int(args.size());
     Variant tmp;
-    const Variant *v = base->address(f);
-    const bool inVariable = v != nullptr;
+    Variant *variable = base->address(f);
+    const Variant *v = variable;
     if (!v) {
         tmp = base->eval(f);
         v = &tmp;
@@ -157,8 +159,14 @@ Variant IndexNode::get(Frame &f, bool *isElement)
     const bool isObject = v->isObject();
     ValueArgs a(f, args, isObject);
     if (v->isArray()) {
-        if (isElement) *isElement = inVariable;
-        return v->arrayValue().at(Indexes(a, n).span());
+        const Indexes idx(a, n);
+        Variant element = v->arrayValue().at(idx.span());
+        if (place && variable) {
+            place->array = variable;
+            place->count = idx.count;
+            std::copy(idx.idx, idx.idx + idx.count, place->index);
+        }
+        return element;
     }
     if (v->isObject()) {
         const Variant obj = *v;

@@ -154,7 +154,7 @@ private:
     Variant *m_pinline[Inline];
     std::unique_ptr<Variant *[]> m_pheap;
     Variant **m_ptrs = m_pinline;
-    std::uint64_t m_writeBackMask = 0;
+    std::vector<std::pair<int, ExprNode::ElementPlace>> m_elements;   // array elements to assign back
 };
 
 // ---- calls -------------------------------------------------------------------------
@@ -219,7 +219,7 @@ class IndexNode : public ExprNode
 public:
     IndexNode(SourcePos p, ExprNodeP b, Args a) : ExprNode(p), base(std::move(b)), args(std::move(a)) {}
     Variant eval(Frame &f) override { return get(f, nullptr); }
-    Variant evalForRef(Frame &f, bool &writeBack) override { return get(f, &writeBack); }
+    Variant evalForRef(Frame &f, ElementPlace &place) override { return get(f, &place); }
     void assign(Frame &f, Variant v, bool isSet) override;
     Variant *address(Frame &f) override;
     bool isPure() const override { return base->isPure() && allPure(args); }
@@ -227,8 +227,8 @@ public:
     Args args;
 
 private:
-    // isElement: set when the value is an element of an array held in a variable.
-    Variant get(Frame &f, bool *isElement);
+    // place: filled when the value is an element of an array held in a variable.
+    Variant get(Frame &f, ElementPlace *place);
 };
 
 // obj.name [args]: late-bound call of an object's member.
@@ -272,7 +272,7 @@ public:
           callContext(isCall) {}
     Variant eval(Frame &f) override { return bind(f, false)->eval(f); }
     Variant *address(Frame &f) override { return bind(f, false)->address(f); }
-    Variant evalForRef(Frame &f, bool &writeBack) override { return bind(f, false)->evalForRef(f, writeBack); }
+    Variant evalForRef(Frame &f, ElementPlace &place) override { return bind(f, false)->evalForRef(f, place); }
     void assign(Frame &f, Variant v, bool isSet) override { bind(f, true)->assign(f, std::move(v), isSet); }
     ExprNode *bind(Frame &f, bool forAssign);
     QString lower;

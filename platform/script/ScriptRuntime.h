@@ -57,14 +57,16 @@ public:
     virtual Variant *address(Frame &) { return nullptr; }
     // Assignment to the expression (Let, or Set when isSet); 501 where nothing can be assigned.
     virtual void assign(Frame &f, Variant value, bool isSet);
-    // The value for a by-reference parameter when the expression names no variable, and
-    // whether it is assigned back after the call: an array element is, the result of a
-    // call (an object's default member too) is not.
-    virtual Variant evalForRef(Frame &f, bool &writeBack)
-    {
-        writeBack = false;
-        return eval(f);
-    }
+    // Where an array element passed by reference goes back after the call.
+    struct ElementPlace {
+        Variant *array = nullptr;   // the variable holding the array; null: nothing goes back
+        std::int32_t index[8];
+        int count = 0;
+    };
+    // The value for a by-reference parameter when the expression names no variable. An
+    // array element fills place and is assigned back after the call; the result of a call
+    // (an object's default member too) is not.
+    virtual Variant evalForRef(Frame &f, ElementPlace &) { return eval(f); }
     // Evaluating it runs no script code (so an in-place append cannot be observed).
     virtual bool isPure() const { return false; }
     // The value without a copy where it is stored anyway (a local variable, a global, a
