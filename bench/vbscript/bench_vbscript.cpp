@@ -1,6 +1,8 @@
-// bench: vbscript.loop / vbscript.strings / vbscript.calls — our interpreter against
-// python3 running the same algorithms, best of a few alternating rounds, times in seconds.
+// bench: vbscript.loop / vbscript.strings / vbscript.calls / vbscript.members — our
+// interpreter against python3 running the same algorithms, best of a few alternating
+// rounds, times in seconds.
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchClass.h"
 #include "platform/script/ScriptEngine.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,17 @@ Function ManyCalls()
   Next
   ManyCalls = y
 End Function
+
+Function Members()
+  Dim i
+  Host.Member178 = 0
+  For i = 1 To 1000000
+    Host.Member178 = Host.Member178 + 1
+    Host.Member120 = Host.Member60
+    Host.Member1 = Not Host.Member1
+  Next
+  Members = Host.Member178
+End Function
 )";
 
 const char *const pyCode = R"(
@@ -66,11 +79,56 @@ def many_calls():
     for i in range(1, 1000001):
         y = add_one(y)
     return y
-for f in (numeric_loop, build_string, many_calls):
+class Host:
+    def __init__(self):
+        for k in range(1, 179):
+            setattr(self, "Member%d" % k, 0)
+        self.Member1 = False
+        self.Member60 = "text"
+def members(h):
+    setattr(h, "Member178", 0)
+    for i in range(1, 1000001):
+        setattr(h, "Member178", getattr(h, "Member178") + 1)
+        setattr(h, "Member120", getattr(h, "Member60"))
+        setattr(h, "Member1", not getattr(h, "Member1"))
+    return getattr(h, "Member178")
+for f, a in ((numeric_loop, ()), (build_string, ()), (many_calls, ()), (members, (Host(),))):
     t = time.perf_counter()
-    r = f()
+    r = f(*a)
     print(time.perf_counter() - t, r)
 )";
+
+// A host object with as many members as a session's script object: properties Member1 ..
+// Member178, found by name like any object's.
+class Host : public automation::DispatchClass<Host>
+{
+public:
+    static constexpr int Count = 178;
+    Host()
+    {
+        for (auto &v : values) v = automation::Variant(std::int16_t(0));
+        values[0] = automation::Variant(false);
+        values[59] = automation::Variant(QStringLiteral("text"));
+    }
+    static const automation::MemberTable<Host> &memberTable()
+    {
+        static const automation::MemberTable<Host> table = [] {
+            automation::MemberTable<Host> t(QStringLiteral("Host"));
+            for (int k = 0; k < Count; ++k) {
+                t.property(
+                    QStringLiteral("Member%1").arg(k + 1),
+                    [k](Host &h, automation::Arguments) { return h.values[k]; },
+                    [k](Host &h, automation::Arguments a) {
+                        h.values[k] = a.back();
+                        return automation::Variant();
+                    });
+            }
+            return t;
+        }();
+        return table;
+    }
+    automation::Variant values[Count];
+};
 
 constexpr int Runs = 5;
 
@@ -80,19 +138,22 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     script::ScriptEngine engine;
+    // The host object reaches scripts as the program gives them its objects: by name.
+    engine.addObject(QStringLiteral("Host"), automation::ObjectRef(new Host));
     if (!engine.addCode(QString::fromLatin1(vbCode))) {
         std::fprintf(stderr, "compile error %d: %s\n", engine.error().number,
                      qPrintable(engine.error().description));
         return 1;
     }
-    const char *names[] = {"loop", "strings", "calls"};
-    const char *procs[] = {"NumericLoop", "BuildString", "ManyCalls"};
-    double ours[3] = {1e100, 1e100, 1e100};
-    double peer[3] = {1e100, 1e100, 1e100};
-    QString ourResults[3];
+    constexpr int Benches = 4;
+    const char *names[] = {"loop", "strings", "calls", "members"};
+    const char *procs[] = {"NumericLoop", "BuildString", "ManyCalls", "Members"};
+    double ours[Benches] = {1e100, 1e100, 1e100, 1e100};
+    double peer[Benches] = {1e100, 1e100, 1e100, 1e100};
+    QString ourResults[Benches];
     // Rounds alternate between us and python3, so both meet the same load; best of each.
     for (int round = 0; round < Runs; ++round) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < Benches; ++k) {
             QElapsedTimer t;
             t.start();
             bool ok = false;
@@ -112,7 +173,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const QStringList lines = QString::fromLatin1(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        for (int k = 0; k < 3 && k < lines.size(); ++k) {
+        for (int k = 0; k < Benches && k < lines.size(); ++k) {
             const QStringList parts = lines[k].split(u' ');
             peer[k] = std::min(peer[k], parts.value(0).toDouble());
             if (parts.value(1) != ourResults[k])
@@ -120,7 +181,7 @@ int main(int argc, char **argv)
                              qPrintable(ourResults[k]), qPrintable(parts.value(1)));
         }
     }
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < Benches; ++k)
         std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=1\n", names[k], ours[k], peer[k],
                     ours[k] > 0 ? peer[k] / ours[k] : 0.0);
     return 0;

@@ -14,6 +14,7 @@ class DispatchClass : public DispatchObject
 public:
     QString className() const override { return T::memberTable().className(); }
     DispId memberId(QStringView name) const override { return T::memberTable().find(name); }
+    const void *memberSet() const override { return &T::memberTable(); }
     Variant invoke(DispId id, int flags, Arguments args) override
     {
         return T::memberTable().invoke(static_cast<T &>(*this), id, flags, args);

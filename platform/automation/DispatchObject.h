@@ -49,6 +49,11 @@ public:
     // The identifier of a member, DispIdUnknown when the object has none of that name.
     // The empty name is the default member (DispIdValue) when the object has one.
     virtual DispId memberId(QStringView name) const = 0;
+    // The set of members this object shares with others of its class: objects giving the
+    // same key give every name the same identifier, so a caller may keep an identifier it
+    // found for the next object with that key. Null (the default): the names are the
+    // object's own and are looked up every time.
+    virtual const void *memberSet() const { return nullptr; }
     // Calls a member. Raises AutomationError: 438 for an identifier or a kind of call
     // the member does not support, 450 for a wrong argument count, or any error of the
     // member itself.

@@ -28,6 +28,11 @@ automation::DispId ErrObject::memberId(QStringView name) const
     return automation::DispIdUnknown;
 }
 
+const void *ErrObject::memberSet() const
+{
+    return names;
+}
+
 Variant ErrObject::invoke(automation::DispId id, int flags, automation::Arguments args)
 {
     if (!m_rt) automation::raiseError(Errors::NotSupported);

@@ -13,6 +13,7 @@ public:
     explicit ErrObject(ScriptRuntime *rt) : m_rt(rt) {}
     QString className() const override;
     automation::DispId memberId(QStringView name) const override;
+    const void *memberSet() const override;
     automation::Variant invoke(automation::DispId id, int flags, automation::Arguments args) override;
     void detach() { m_rt = nullptr; }
 

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <new>
+
 namespace script {
 
 using namespace nodes;
@@ -53,6 +55,11 @@ struct Scope {
     bool hasResult = false;
     std::vector<int> withSlots;
     int newSlot() { return proc->slotCount++; }
+    // Parameters take the slots from 1; a by-reference one is the caller's variable.
+    bool isByRefParameter(int slot) const
+    {
+        return slot >= 1 && slot <= int(proc->byRef.size()) && proc->byRef[slot - 1];
+    }
 };
 
 template<BinaryOp Op>
@@ -79,6 +86,8 @@ public:
 
     std::unique_ptr<Procedure> program(Program &prog);
     std::unique_ptr<Procedure> expression(Expr &e);
+    template<typename F>
+    std::unique_ptr<Procedure> guarded(F &&body);
 
 private:
     [[noreturn]] void fail(int number, SourcePos pos) const
@@ -119,6 +128,7 @@ private:
     ScriptRuntime &rt;
     int unit;
     bool explicitNames;
+    SourcePos at;   // what is being compiled: an error raised there is a compile error of that line
     QHash<QString, GlobalEntry> pending;
     std::vector<std::unique_ptr<Procedure>> newProcs;
     std::vector<Procedure *> newOrder;
@@ -346,7 +356,7 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
     };
     // The function's own name: its result, unless called with arguments (recursion).
     if (auto it = s.locals.constFind(lower); it != s.locals.cend() && !(hasArgs && *it == 0 && s.hasResult))
-        return withArgs(std::make_unique<LocalNode>(pos, *it, s.constants.contains(lower)));
+        return withArgs(std::make_unique<LocalNode>(pos, *it, s.constants.contains(lower), !s.isByRefParameter(*it)));
     if (s.cls) {
         if (auto it = s.cls->memberIndex.constFind(lower); it != s.cls->memberIndex.cend()) {
             const ScriptClass::Member &m = s.cls->members[*it];
@@ -454,6 +464,7 @@ ExprNodeP Compiler::binary(Expr &e, Scope &s)
 
 ExprNodeP Compiler::expr(Expr &e, Scope &s, bool callContext)
 {
+    at = e.pos;
     switch (e.kind) {
     case ExprKind::Literal: return literal(e);
     case ExprKind::Name: return name(e.lower, e.pos, s, {}, false, callContext, false);
@@ -462,6 +473,7 @@ ExprNodeP Compiler::expr(Expr &e, Scope &s, bool callContext)
     case ExprKind::Unary: {
         ExprNodeP inner = expr(*e.left, s);
         if (!e.negate) return std::make_unique<NotNode>(e.pos, std::move(inner));
+        at = e.pos;
         if (auto *lit = dynamic_cast<LiteralNode *>(inner.get()); lit && lit->constant.isNumericType())
             return std::make_unique<LiteralNode>(e.pos, automation::negate(lit->constant));
         return std::make_unique<NegateNode>(e.pos, std::move(inner));
@@ -521,6 +533,7 @@ StmtNodeP Compiler::assignment(Stmt &st, Scope &s)
 
 StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
 {
+    at = st.pos;
     switch (st.kind) {
     case StmtKind::Assign:
     case StmtKind::SetAssign:
@@ -682,16 +695,34 @@ std::unique_ptr<Procedure> Compiler::expression(Expr &e)
     return top;
 }
 
+// An error raised while compiling (a constant that overflows when folded, a host object
+// failing to answer for its names, memory running out) is a compile error of the line
+// being compiled.
+template<typename F>
+std::unique_ptr<Procedure> Compiler::guarded(F &&body)
+{
+    try {
+        return body();
+    } catch (const automation::AutomationError &e) {
+        throw ScriptException{e.number(), e.description(), {}, at.line, at.column};
+    } catch (const std::bad_alloc &) {
+        const automation::AutomationError e(automation::Errors::OutOfMemory);
+        throw ScriptException{e.number(), e.description(), {}, at.line, at.column};
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Procedure> ScriptCompiler::compileProgram(ScriptRuntime &rt, Program &program, int unit)
 {
-    return Compiler(rt, unit, program.optionExplicit).program(program);
+    Compiler c(rt, unit, program.optionExplicit);
+    return c.guarded([&] { return c.program(program); });
 }
 
 std::unique_ptr<Procedure> ScriptCompiler::compileExpression(ScriptRuntime &rt, Expr &expression, int unit)
 {
-    return Compiler(rt, unit, false).expression(expression);
+    Compiler c(rt, unit, false);
+    return c.guarded([&] { return c.expression(expression); });
 }
 
 } // namespace script

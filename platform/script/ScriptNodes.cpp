@@ -64,21 +64,24 @@ RefArgs::RefArgs(Frame &f, Args &args, const std::vector<bool> *byRef)
                 continue;
             }
         }
-        m_temps[i] = a->eval(f);
+        ExprNode::ElementPlace place;
+        m_temps[i] = ref ? a->evalForRef(f, place) : a->eval(f);
         m_ptrs[i] = &m_temps[i];
-        if (ref && a->writesBack() && i < 64) m_writeBackMask |= std::uint64_t(1) << i;
+        if (place.array) m_elements.emplace_back(i, place);
     }
 }
 
-void RefArgs::writeBack(Frame &f, Args &args)
+// Array elements get what the procedure left in them, at the indexes they had when the call
+// began (evaluated once). An array the procedure took away or shrank keeps nothing of it.
+void RefArgs::writeBack(Frame &, Args &)
 {
-    for (int i = 0; m_writeBackMask && i < m_count; ++i) {
-        if (m_writeBackMask & (std::uint64_t(1) << i)) {
-            m_writeBackMask &= ~(std::uint64_t(1) << i);
-            const bool isObject = m_temps[i].isObject();
-            args[i]->assign(f, std::move(m_temps[i]), isObject);
-        }
+    for (auto &[i, place] : m_elements) {
+        if (!place.array->isArray()) continue;
+        Variant &element = place.array->arrayValue().at(std::span<const std::int32_t>(place.index, size_t(place.count)));
+        const bool isObject = m_temps[i].isObject();
+        letOrSet(element, std::move(m_temps[i]), isObject);
     }
+    m_elements.clear();
 }
 
 } // namespace script::nodes
@@ -142,22 +145,33 @@ Variant BuiltinCallNode::eval(Frame &f)
     return builtin->function(*f.rt->engine, a.span());
 }
 
-Variant IndexNode::eval(Frame &f)
+Variant IndexNode::get(Frame &f, ElementPlace *place)
 {
-    ValueArgs a(f, args, false);
     const int n = int(args.size());
     Variant tmp;
-    const Variant *v = base->address(f);
+    Variant *variable = base->address(f);
+    const Variant *v = variable;
     if (!v) {
         tmp = base->eval(f);
         v = &tmp;
     }
-    if (v->isArray()) return v->arrayValue().at(Indexes(a, n).span());
+    // The arguments once, after the base; an object's default member may assign to them.
+    const bool isObject = v->isObject();
+    ValueArgs a(f, args, isObject);
+    if (v->isArray()) {
+        const Indexes idx(a, n);
+        Variant element = v->arrayValue().at(idx.span());
+        if (place && variable) {
+            place->array = variable;
+            place->count = idx.count;
+            std::copy(idx.idx, idx.idx + idx.count, place->index);
+        }
+        return element;
+    }
     if (v->isObject()) {
-        Variant obj = *v;
-        ValueArgs b(f, args, true);
-        Variant r = invokeMember(obj, QString(), GetFlags, b.span());
-        b.writeBack(f, args);
+        const Variant obj = *v;
+        Variant r = invokeMember(obj, QString(), GetFlags, a.span(), nullptr, true);
+        a.writeBack(f, args);
         return r;
     }
     if (n == 0) return *v;
@@ -189,27 +203,46 @@ void IndexNode::assign(Frame &f, Variant value, bool isSet)
     raiseError(Errors::TypeMismatch);
 }
 
+// The object of a member call: used where it is stored when no argument can change it
+// there, else a copy. held: it keeps its reference through the call without another one.
+const Variant &MemberNode::target(Frame &f, Variant &copy, bool &held)
+{
+    if (!argsPure) {
+        copy = object->eval(f);
+        held = true;
+        return copy;
+    }
+    const Variant &o = object->value(f, copy);
+    held = &o == &copy || object->heldInPlace;
+    return o;
+}
+
 Variant MemberNode::eval(Frame &f)
 {
-    Variant o = object->eval(f);
+    Variant copy;
+    bool held;
+    const Variant &o = target(f, copy, held);
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(o, name, GetFlags, a.span());
+    Variant r = invokeMember(o, name, GetFlags, a.span(), &cache, held);
     a.writeBack(f, args);
     return r;
 }
 
 void MemberNode::assign(Frame &f, Variant v, bool isSet)
 {
-    Variant o = object->eval(f);
+    Variant copy;
+    bool held;
+    const Variant &o = target(f, copy, held);
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
-    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+    invokeMember(o, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span(), &cache,
+                 held);
 }
 
 Variant GlobalMemberNode::eval(Frame &f)
 {
     ValueArgs a(f, args, true);
-    Variant r = invokeMember(*object, name, GetFlags, a.span());
+    Variant r = invokeMember(*object, name, GetFlags, a.span(), &cache, true);
     a.writeBack(f, args);
     return r;
 }
@@ -218,7 +251,8 @@ void GlobalMemberNode::assign(Frame &f, Variant v, bool isSet)
 {
     ValueArgs a(f, args, false, 1);
     a[int(args.size())] = std::move(v);
-    invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, a.span());
+    invokeMember(*object, name, isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut,
+                 a.span(), &cache, true);
 }
 
 ExprNode *LateNode::bind(Frame &f, bool forAssign)

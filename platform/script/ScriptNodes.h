@@ -44,7 +44,11 @@ public:
 class LocalNode : public ExprNode
 {
 public:
-    LocalNode(SourcePos p, int s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { localSlot = s; }
+    LocalNode(SourcePos p, int s, bool ro, bool own = false) : ExprNode(p), slot(s), readOnly(ro)
+    {
+        localSlot = s;
+        heldInPlace = own || ro;
+    }
     Variant eval(Frame &f) override { return *f.vars[slot]; }
     Variant *address(Frame &f) override { return readOnly ? nullptr : f.vars[slot]; }
     void assign(Frame &f, Variant v, bool isSet) override
@@ -60,7 +64,11 @@ public:
 class GlobalNode : public ExprNode
 {
 public:
-    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro) { fixed = s; }
+    GlobalNode(SourcePos p, Variant *s, bool ro) : ExprNode(p), slot(s), readOnly(ro)
+    {
+        fixed = s;
+        heldInPlace = ro;   // a named object (constants hold no objects)
+    }
     Variant eval(Frame &) override { return *slot; }
     Variant *address(Frame &) override { return readOnly ? nullptr : slot; }
     void assign(Frame &, Variant v, bool isSet) override
@@ -146,7 +154,7 @@ private:
     Variant *m_pinline[Inline];
     std::unique_ptr<Variant *[]> m_pheap;
     Variant **m_ptrs = m_pinline;
-    std::uint64_t m_writeBackMask = 0;
+    std::vector<std::pair<int, ExprNode::ElementPlace>> m_elements;   // array elements to assign back
 };
 
 // ---- calls -------------------------------------------------------------------------
@@ -210,13 +218,17 @@ class IndexNode : public ExprNode
 {
 public:
     IndexNode(SourcePos p, ExprNodeP b, Args a) : ExprNode(p), base(std::move(b)), args(std::move(a)) {}
-    Variant eval(Frame &f) override;
+    Variant eval(Frame &f) override { return get(f, nullptr); }
+    Variant evalForRef(Frame &f, ElementPlace &place) override { return get(f, &place); }
     void assign(Frame &f, Variant v, bool isSet) override;
     Variant *address(Frame &f) override;
-    bool writesBack() const override { return true; }
     bool isPure() const override { return base->isPure() && allPure(args); }
     ExprNodeP base;
     Args args;
+
+private:
+    // place: filled when the value is an element of an array held in a variable.
+    Variant get(Frame &f, ElementPlace *place);
 };
 
 // obj.name [args]: late-bound call of an object's member.
@@ -224,12 +236,17 @@ class MemberNode : public ExprNode
 {
 public:
     MemberNode(SourcePos p, ExprNodeP o, QString n, Args a)
-        : ExprNode(p), object(std::move(o)), name(std::move(n)), args(std::move(a)) {}
+        : ExprNode(p), object(std::move(o)), name(std::move(n)), args(std::move(a)), argsPure(allPure(args)) {}
     Variant eval(Frame &f) override;
     void assign(Frame &f, Variant v, bool isSet) override;
     ExprNodeP object;
     QString name;
     Args args;
+    MemberCache cache;
+    bool argsPure;   // no argument runs code that could change the object's variable
+
+private:
+    const Variant &target(Frame &f, Variant &copy, bool &held);
 };
 
 // A member of a named object used without the object's name ("Send" for "Host.Send").
@@ -243,6 +260,7 @@ public:
     Variant *object;
     QString name;
     Args args;
+    MemberCache cache;
 };
 
 // A name that was not known at compile time; bound on first use.
@@ -254,8 +272,8 @@ public:
           callContext(isCall) {}
     Variant eval(Frame &f) override { return bind(f, false)->eval(f); }
     Variant *address(Frame &f) override { return bind(f, false)->address(f); }
+    Variant evalForRef(Frame &f, ElementPlace &place) override { return bind(f, false)->evalForRef(f, place); }
     void assign(Frame &f, Variant v, bool isSet) override { bind(f, true)->assign(f, std::move(v), isSet); }
-    bool writesBack() const override { return hasArgs; }
     ExprNode *bind(Frame &f, bool forAssign);
     QString lower;
     Args args;

@@ -13,6 +13,7 @@ public:
 
     QString className() const override;
     automation::DispId memberId(QStringView name) const override;
+    const void *memberSet() const override { return m_cls; }
     Variant invoke(automation::DispId id, int flags, automation::Arguments args) override;
 
     // Members by index of the class (compiled code inside the class calls these directly).

@@ -31,6 +31,13 @@ ScriptParser::DepthGuard::DepthGuard(ScriptParser &p) : parser(p)
     }
 }
 
+void ScriptParser::ChainGuard::link()
+{
+    if (parser.m_depth + 1 > MaxNesting) parser.fail(28);
+    ++parser.m_depth;
+    ++links;
+}
+
 Program ScriptParser::parseProgram(const QString &source)
 {
     ScriptParser p(source);
@@ -465,15 +472,18 @@ StmtP ScriptParser::parseAssignOrCall(SourcePos pos)
     // parsePostfix consumed every group; walk back until the remaining tokens start the arguments.
     m_index = start;
     ExprP callee = parsePrimary();
+    ChainGuard links(*this);
     for (;;) {
         const size_t before = m_index;
         if (isSymbol(".") && !peek().spaceBefore) {
+            links.link();
             next();
             callee = parseMemberName(std::move(callee));
             continue;
         }
         if (isSymbol("(")) {
             // Is this group followed by more of the chain, or by the end of the statement?
+            links.link();
             next();
             std::vector<ExprP> args;
             parseArguments(args, ")");
@@ -568,7 +578,12 @@ StmtP ScriptParser::parseIf(SourcePos pos)
                 if (peek().kind == TokenKind::NewLine || peek().kind == TokenKind::End || isKeyword("else"))
                     return;
                 const SourcePos sp = peek().pos;
-                if (isKeyword("if")) { next(); block.push_back(parseIf(sp)); return; }
+                if (isKeyword("if")) {
+                    const DepthGuard guard(*this);
+                    next();
+                    block.push_back(parseIf(sp));
+                    return;
+                }
                 block.push_back(parseSimpleStatement());
                 if (!atStatementEnd()) fail(1025);
             }
@@ -729,6 +744,7 @@ ExprP ScriptParser::parseExpr()
 ExprP ScriptParser::parseLevel(ExprP (ScriptParser::*operand)(), std::initializer_list<LevelOp> ops)
 {
     ExprP l = (this->*operand)();
+    ChainGuard chain(*this);
     for (;;) {
         const LevelOp *found = nullptr;
         for (const LevelOp &o : ops) {
@@ -738,6 +754,7 @@ ExprP ScriptParser::parseLevel(ExprP (ScriptParser::*operand)(), std::initialize
             }
         }
         if (!found) return l;
+        chain.link();
         const SourcePos p = next().pos;
         l = binary(found->op, std::move(l), (this->*operand)(), p);
     }
@@ -803,7 +820,9 @@ ExprP ScriptParser::parseNegation()
 ExprP ScriptParser::parsePower()
 {
     ExprP l = parsePostfix(parsePrimary());
+    ChainGuard chain(*this);
     while (isSymbol("^")) {
+        chain.link();
         const SourcePos p = next().pos;
         ExprP r;
         if (isSymbol("-") || isSymbol("+")) {
@@ -850,9 +869,11 @@ ExprP ScriptParser::parseMemberName(ExprP object)
 
 ExprP ScriptParser::parsePostfix(ExprP base)
 {
+    ChainGuard chain(*this);
     for (;;) {
         // "Print .Name": a blank before the point starts a member of the With object.
         if (isSymbol(".") && !peek().spaceBefore) {
+            chain.link();
             next();
             base = parseMemberName(std::move(base));
             continue;
@@ -860,6 +881,7 @@ ExprP ScriptParser::parsePostfix(ExprP base)
         if (isSymbol("(")) {
             if (base->kind == ExprKind::Literal || base->kind == ExprKind::Paren || base->kind == ExprKind::New)
                 return base;
+            chain.link();
             next();
             auto c = std::make_unique<Expr>(ExprKind::Call, base->pos);
             c->hasParens = true;

@@ -91,6 +91,15 @@ private:
         ~DepthGuard() { --parser.m_depth; }
         ScriptParser &parser;
     };
+    // Each link of a chain ("a + b + c", "a.b.c", "a(1)(2)") nests the tree one level
+    // deeper, so it counts like a level of nesting until the chain is parsed.
+    struct ChainGuard {
+        explicit ChainGuard(ScriptParser &p) : parser(p) {}
+        ~ChainGuard() { parser.m_depth -= links; }
+        void link();
+        ScriptParser &parser;
+        int links = 0;
+    };
 };
 
 } // namespace script

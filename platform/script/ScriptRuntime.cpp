@@ -34,14 +34,25 @@ bool isTrue(const Variant &v)
     }
 }
 
-Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args)
+std::atomic<std::uint32_t> ScriptRuntime::classEpoch{0};
+
+Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args,
+                     MemberCache *cache, bool objectHeld)
 {
     if (!object.isObject()) raiseError(Errors::ObjectRequired);
     automation::DispatchObject *o = object.objectRef().get();
     if (!o) raiseError(Errors::ObjectVariableNotSet);
-    ObjectRef keep(object.objectRef());
-    const automation::DispId id = name.isEmpty() ? o->memberId(QStringView()) : o->memberId(name);
-    if (id == automation::DispIdUnknown) raiseError(Errors::NotSupported);
+    const ObjectRef keep = objectHeld ? ObjectRef() : object.objectRef();
+    automation::DispId id;
+    const void *set = cache ? o->memberSet() : nullptr;
+    const std::uint32_t epoch = set ? ScriptRuntime::classEpoch.load(std::memory_order_relaxed) : 0;
+    if (set && set == cache->set && epoch == cache->epoch) {
+        id = cache->id;
+    } else {
+        id = name.isEmpty() ? o->memberId(QStringView()) : o->memberId(name);
+        if (id == automation::DispIdUnknown) raiseError(Errors::NotSupported);
+        if (set) *cache = {set, epoch, id};
+    }
     return o->invoke(id, flags, args);
 }
 
@@ -53,6 +64,7 @@ ScriptRuntime::ScriptRuntime(const ScriptLibrary &lib) : library(lib)
 ScriptRuntime::~ScriptRuntime()
 {
     static_cast<ErrObject *>(errObject.get())->detach();
+    classEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ScriptRuntime::detachObjects()

@@ -57,8 +57,16 @@ public:
     virtual Variant *address(Frame &) { return nullptr; }
     // Assignment to the expression (Let, or Set when isSet); 501 where nothing can be assigned.
     virtual void assign(Frame &f, Variant value, bool isSet);
-    // An array element: passed by reference through a copy written back after the call.
-    virtual bool writesBack() const { return false; }
+    // Where an array element passed by reference goes back after the call.
+    struct ElementPlace {
+        Variant *array = nullptr;   // the variable holding the array; null: nothing goes back
+        std::int32_t index[8];
+        int count = 0;
+    };
+    // The value for a by-reference parameter when the expression names no variable. An
+    // array element fills place and is assigned back after the call; the result of a call
+    // (an object's default member too) is not.
+    virtual Variant evalForRef(Frame &f, ElementPlace &) { return eval(f); }
     // Evaluating it runs no script code (so an in-place append cannot be observed).
     virtual bool isPure() const { return false; }
     // The value without a copy where it is stored anyway (a local variable, a global, a
@@ -67,6 +75,9 @@ public:
     SourcePos pos;
     int localSlot = -1;            // set by local-variable nodes
     const Variant *fixed = nullptr; // set by global-variable and literal nodes
+    // The value stays where it is stored while a call of its member runs: a named object,
+    // or a local variable that no other procedure can assign to (not a by-reference parameter).
+    bool heldInPlace = false;
 };
 using ExprNodeP = std::unique_ptr<ExprNode>;
 
@@ -235,6 +246,8 @@ public:
     std::vector<QStringList> unitLines;                      // source lines for messages
     ObjectRef errObject;
     int depth = 0;
+    // Counts runtimes that ended (their classes with them): see MemberCache.
+    static std::atomic<std::uint32_t> classEpoch;
 
 private:
     std::atomic<bool> m_stop{false};
@@ -278,8 +291,21 @@ inline Flow execBlock(const NodeBlock &block, Frame &f)
 // Condition of If, Do, While: Null counts as False.
 bool isTrue(const Variant &v);
 
+// The identifier a call site found for its member name, with the member set it holds for
+// (DispatchObject::memberSet). Script classes end with their runtime: an entry made before
+// any runtime ended is looked up again (classEpoch).
+struct MemberCache {
+    const void *set = nullptr;
+    std::uint32_t epoch = 0;
+    automation::DispId id = automation::DispIdUnknown;
+};
+
 // Calls a member of an object value: 424 when it is no object, 91 for Nothing, 438 when
-// the object lacks the member. name empty: the default member.
-Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args);
+// the object lacks the member. name empty: the default member. With a cache, the name is
+// looked up once for each kind of object the call site meets in turn. objectHeld: the
+// caller guarantees that object keeps its reference until the call returns; otherwise the
+// call takes one of its own (the member may run code that assigns to the variable).
+Variant invokeMember(const Variant &object, const QString &name, int flags, automation::Arguments args,
+                     MemberCache *cache = nullptr, bool objectHeld = false);
 
 } // namespace script
