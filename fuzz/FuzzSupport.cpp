@@ -101,3 +101,10 @@ void forgetPrompts()
 }
 
 } // namespace fuzz
+
+// Leaks of the system's font configuration library (it keeps caches the first time a font
+// is looked up) are not ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}

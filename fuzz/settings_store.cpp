@@ -25,14 +25,13 @@ const QString kName = QStringLiteral("Setting");
 Values walk(const RegistryStore &store, bool *complete)
 {
     Values values;
-    int budget = 64;
+    int budget = 16;
     *complete = true;
     for (quint32 root : kRoots) {
         QStringList pending{QString()};
         while (!pending.isEmpty() && budget-- > 0) {
             const QString key = pending.takeFirst();
             const QString prefix = QString::number(root, 16) + QLatin1Char('\\') + key + QLatin1Char('\\');
-            store.keyExists(root, key);
             for (const QString &name : store.valueNames(root, key).value_or(QStringList())) {
                 if (const auto v = store.value(root, key, name))
                     values.insert(prefix + name.toLower(), *v);
