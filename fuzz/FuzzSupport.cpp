@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace fuzz {
@@ -92,6 +93,14 @@ QByteArray withoutHeader(const QByteArray &document)
     if (start < 0 || end < start)
         return document;
     return document.left(start) + document.mid(end + int(sizeof("</header>") - 1));
+}
+
+void require(bool good, const char *what)
+{
+    if (good)
+        return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
 }
 
 void forgetPrompts()

@@ -25,6 +25,10 @@ QString writeScratchFile(const QString &name, const QByteArray &data);
 // own folders, so one input leaves nothing behind for the next.
 void clearScratch();
 
+// A failed expectation about a reader: says what on stderr and aborts, so the fuzzer keeps
+// the input as a finding.
+void require(bool good, const char *what);
+
 // Clears what the prompts recorded (they record every box shown).
 void forgetPrompts();
 

@@ -5,21 +5,6 @@
 
 #include "foundation/modINIFile.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool good, const char *what)
-{
-    if (!good) {
-        std::fprintf(stderr, "INI file: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::initialize();
@@ -36,15 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString neighbour = INIReadKey(settings, QStringLiteral("port.2.device"), file, fallback);
 
     const QString value = QStringLiteral("/dev/fuzz");
-    check(INIWriteKey(settings, key, value, file) == 1, "a write failed");
-    check(INIReadKey(settings, key, file, fallback) == value, "a written key reads back another value");
-    check(INIReadKey(other, otherKey, file, fallback) == untouched, "a write changed another section");
-    check(INIReadKey(settings, QStringLiteral("port.2.device"), file, fallback) == neighbour,
-          "a write changed another key");
+    fuzz::require(INIWriteKey(settings, key, value, file) == 1, "INI file: a write failed");
+    fuzz::require(INIReadKey(settings, key, file, fallback) == value,
+                  "INI file: a written key reads back another value");
+    fuzz::require(INIReadKey(other, otherKey, file, fallback) == untouched,
+                  "INI file: a write changed another section");
+    fuzz::require(INIReadKey(settings, QStringLiteral("port.2.device"), file, fallback) == neighbour,
+                  "INI file: a write changed another key");
 
-    check(INIDeleteSection(settings, file) == 1, "a removal failed");
-    check(INIReadKey(settings, key, file, fallback) == fallback, "a removed section still reads");
-    check(INIReadKey(other, otherKey, file, fallback) == untouched, "a removal changed another section");
+    fuzz::require(INIDeleteSection(settings, file) == 1, "INI file: a removal failed");
+    fuzz::require(INIReadKey(settings, key, file, fallback) == fallback,
+                  "INI file: a removed section still reads");
+    fuzz::require(INIReadKey(other, otherKey, file, fallback) == untouched,
+                  "INI file: a removal changed another section");
     fuzz::clearScratch();
     return 0;
 }

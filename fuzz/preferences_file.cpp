@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -58,10 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray first = readAndWrite(input, out);
     if (!first.isNull()) {
         const QString copy = fuzz::writeScratchFile(QStringLiteral("again.xml"), first);
-        if (fuzz::withoutHeader(readAndWrite(copy, out)) != fuzz::withoutHeader(first)) {
-            std::fprintf(stderr, "a preferences file written from a read file does not read back the same\n");
-            std::abort();
-        }
+        fuzz::require(fuzz::withoutHeader(readAndWrite(copy, out)) == fuzz::withoutHeader(first),
+                      "a preferences file written from a read file does not read back the same");
     }
     objPreferences = clsProgramPreferences();
     fuzz::forgetPrompts();

@@ -9,8 +9,6 @@
 
 #include <QFile>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -43,11 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (WriteSessionFile(*session)) {
             const QByteArray first = readBack(out);
             SessionRef again = SessionRef::create();
-            if (!ReadSessionFile(*again, out) || !WriteSessionFile(*again)
-                || fuzz::withoutHeader(readBack(out)) != fuzz::withoutHeader(first)) {
-                std::fprintf(stderr, "a session file written from a read file does not read back the same\n");
-                std::abort();
-            }
+            fuzz::require(ReadSessionFile(*again, out) && WriteSessionFile(*again)
+                              && fuzz::withoutHeader(readBack(out)) == fuzz::withoutHeader(first),
+                          "a session file written from a read file does not read back the same");
         }
     }
     fuzz::forgetPrompts();

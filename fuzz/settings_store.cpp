@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QMap>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -45,14 +43,6 @@ Values walk(const RegistryStore &store, bool *complete)
     return values;
 }
 
-void check(bool good, const char *what)
-{
-    if (!good) {
-        std::fprintf(stderr, "settings store: %s\n", what);
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -68,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Values before = walk(store, &completeBefore);
 
     const auto written = RegistryStore::Value::string(QStringLiteral("fuzz value"));
-    check(store.createKey(RegistryStore::CurrentUser, kKey), "a key cannot be created");
-    check(store.setValue(RegistryStore::CurrentUser, kKey, kName, written), "a value cannot be written");
-    check(store.value(RegistryStore::CurrentUser, kKey, kName) == written, "a written value reads back another");
+    fuzz::require(store.createKey(RegistryStore::CurrentUser, kKey), "settings store: a key cannot be created");
+    fuzz::require(store.setValue(RegistryStore::CurrentUser, kKey, kName, written),
+                  "settings store: a value cannot be written");
+    fuzz::require(store.value(RegistryStore::CurrentUser, kKey, kName) == written,
+                  "settings store: a written value reads back another");
 
     bool completeAfter = false;
     Values after = walk(store, &completeAfter);
@@ -88,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A walk cut short may visit other keys once the write added some.
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (after.contains(it.key()))
-            check(after.value(it.key()) == it.value(), "a write changed another value");
+            fuzz::require(after.value(it.key()) == it.value(), "settings store: a write changed another value");
         else
-            check(!completeAfter, "a write lost another value");
+            fuzz::require(!completeAfter, "settings store: a write lost another value");
     }
     if (completeBefore && completeAfter)
-        check(before.size() == after.size(), "a write added other values");
+        fuzz::require(before.size() == after.size(), "settings store: a write added other values");
     fuzz::clearScratch();
     return 0;
 }
