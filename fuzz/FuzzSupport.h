@@ -21,8 +21,12 @@ QString scratchFolder();
 // Writes data to a file named name in the scratch folder and returns its path.
 QString writeScratchFile(const QString &name, const QByteArray &data);
 
-// Removes everything inside the scratch folder except the data, config and state folders'
-// own folders, so one input leaves nothing behind for the next.
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Removes everything inside the scratch folder, the data, config and state folders
+// included (the readers make them again when they need them), so one input leaves
+// nothing behind for the next.
 void clearScratch();
 
 // A failed expectation about a reader: says what on stderr and aborts, so the fuzzer keeps

@@ -11,7 +11,6 @@
 #include "shell/frmMain.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <memory>
 
@@ -37,8 +36,7 @@ QByteArray readAndWrite(const QString &path, const QString &out)
     settings.LoadXMLPreferences(path);
     if (!settings.lastReadComplete() || !settings.SaveXMLPreferences(out))
         return QByteArray();
-    QFile file(out);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fuzz::readFile(out);
 }
 
 } // namespace

@@ -7,19 +7,6 @@
 #include "session/model/SessionRef.h"
 #include "session/model/modSessionFile.h"
 
-#include <QFile>
-
-
-namespace {
-
-QByteArray readBack(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
@@ -39,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString out = fuzz::scratchFolder() + QStringLiteral("/output.ztf");
         session->sSessionFile = out;
         if (WriteSessionFile(*session)) {
-            const QByteArray first = readBack(out);
+            const QByteArray first = fuzz::readFile(out);
             SessionRef again = SessionRef::create();
             fuzz::require(ReadSessionFile(*again, out) && WriteSessionFile(*again)
-                              && fuzz::withoutHeader(readBack(out)) == fuzz::withoutHeader(first),
+                              && fuzz::withoutHeader(fuzz::readFile(out)) == fuzz::withoutHeader(first),
                           "a session file written from a read file does not read back the same");
         }
     }
