@@ -96,3 +96,16 @@ function(zelmor_test)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${props})
 endfunction()
+
+# Fuzzing: the whole tree is built with clang under the address and undefined-behaviour
+# sanitizers, with libFuzzer's coverage marks; fuzz/ then makes its libFuzzer programs.
+# Never part of the default build (scripts/fuzz configures a build folder of its own).
+option(ZELMOR_FUZZ "Build the fuzz targets with libFuzzer and the sanitizers (clang only)" OFF)
+if(ZELMOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZELMOR_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,6 @@
+Class Thing
+  Public V
+End Class
+Dim t
+Set t = Nothing
+Print t.V

@@ -1,0 +1,1 @@
+If Null Then Print "yes" Else Print "no"

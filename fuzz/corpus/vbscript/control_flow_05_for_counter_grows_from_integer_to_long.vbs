@@ -1,0 +1,3 @@
+For i = 32766 To 32768
+Next
+Print i, TypeName(i)

@@ -1,0 +1,5 @@
+a = Array()
+For Each x In a
+  Print "never"
+Next
+Print UBound(a)

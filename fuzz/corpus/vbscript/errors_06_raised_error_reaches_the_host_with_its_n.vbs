@@ -1,0 +1,2 @@
+Print "start"
+Err.Raise 1234, "Script", "custom failure"

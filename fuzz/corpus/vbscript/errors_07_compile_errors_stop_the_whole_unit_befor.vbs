@@ -1,0 +1,3 @@
+Print "never"
+If x Then
+  Print 1

@@ -1,0 +1,4 @@
+Function F()
+End Function
+Sub F()
+End Sub

@@ -1,0 +1,3 @@
+Set d = GetObject("", "Scripting.Dictionary")
+Print TypeName(d)
+Set w = GetObject("C:\x.doc")

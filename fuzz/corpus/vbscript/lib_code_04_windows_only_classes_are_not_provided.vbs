@@ -1,0 +1,1 @@
+Set sh = CreateObject("WScript.Shell")

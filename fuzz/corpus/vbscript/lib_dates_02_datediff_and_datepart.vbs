@@ -1,0 +1,5 @@
+a = DateSerial(2023, 12, 31) : b = DateSerial(2024, 1, 1)
+Print DateDiff("yyyy", a, b), DateDiff("m", a, b), DateDiff("d", a, b), DateDiff("h", a, b), DateDiff("d", b, a)
+Print DateDiff("ww", DateSerial(2024, 1, 6), DateSerial(2024, 1, 7)), DateDiff("w", DateSerial(2024, 1, 1), DateSerial(2024, 1, 14))
+Print DatePart("q", b), DatePart("y", DateSerial(2024, 12, 31)), DatePart("ww", DateSerial(2024, 1, 6)), DatePart("ww", DateSerial(2024, 1, 7))
+Print DatePart("w", b), DatePart("yyyy", b)

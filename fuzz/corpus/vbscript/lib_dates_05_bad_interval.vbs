@@ -1,0 +1,1 @@
+x = DateAdd("z", 1, Now)

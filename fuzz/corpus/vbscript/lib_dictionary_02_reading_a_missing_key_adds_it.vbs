@@ -1,0 +1,3 @@
+Set d = CreateObject("Scripting.Dictionary")
+x = d("nope")
+Print d.Count, IsEmpty(x), d.Exists("nope")

@@ -1,0 +1,3 @@
+Set re = New RegExp
+re.Pattern = "(a"
+x = re.Test("a")

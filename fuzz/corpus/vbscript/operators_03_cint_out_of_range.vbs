@@ -1,0 +1,3 @@
+x = CInt(32767.4)
+Print x
+x = CInt(32768)

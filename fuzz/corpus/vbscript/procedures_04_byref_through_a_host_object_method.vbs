@@ -1,0 +1,3 @@
+n = 21
+Twice n
+Print n

@@ -1,0 +1,6 @@
+counter = 0
+Sub Inc()
+  counter = counter + 1
+End Sub
+Inc : Inc : Inc
+Print counter

@@ -1,0 +1,6 @@
+Sub S(v)
+  If v Then Exit Sub
+  Print "ran"
+End Sub
+S True
+S False

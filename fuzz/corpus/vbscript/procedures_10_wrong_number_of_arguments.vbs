@@ -1,0 +1,4 @@
+Sub Two(a, b)
+End Sub
+Print "before"
+Two 1
