@@ -1,5 +1,6 @@
 #include "manager/modQuickConnect.h"
 
+#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -17,23 +18,14 @@ namespace {
 
 QPointer<CommandBar> g_bar;
 
+// The method pop-up's tools and the method code each selects.
 struct MethodEntry {
     const char *key;
-    const char *caption;
     qint32 code;
-    bool shown;
 };
-
-// The method pop-up, in its order.
 const MethodEntry kMethods[] = {
-    {"QCTelnetSel", "Telnet", qcTelnet, true},
-    {"QCSSHSel", "SSH (Auto)", qcSSH, true},
-    {"QC232Sel", "Serial (RS-232)", qcRS232, true},
-    {"QC422Sel", "Serial (RS-422)", qcRS422, true},
-    {"QC485Sel", "Serial (RS-485)", qcRS485, true},
-    {"QCModemSel", "Dial Up (Modem)", qcModem, true},
-    {"QCWebSel", "Web", qcWeb, false},
-    {"QCFTPSel", "FTP", qcFTP, false},
+    {"QCTelnetSel", qcTelnet}, {"QCSSHSel", qcSSH},     {"QC232Sel", qcRS232},  {"QC422Sel", qcRS422},
+    {"QC485Sel", qcRS485},     {"QCModemSel", qcModem}, {"QCWebSel", qcWeb},    {"QCFTPSel", qcFTP},
 };
 
 // Field tools and, per method code 0..7, whether each is shown. The two cells the layout
@@ -57,15 +49,6 @@ const FieldRow kFields[] = {
     {"QCTerminalEmulation", {true, true, false, false, true, true, true, true}},
 };
 
-CommandTool *addCombo(CommandBand *band, const char *key, const char *tip, int width, bool editable)
-{
-    CommandTool *tool = band->tools().add(QString::fromLatin1(key), QString(), CommandTool::ComboBox);
-    tool->setEditable(editable);
-    tool->setToolTip(QString::fromLatin1(tip));
-    tool->setWidth(width);
-    return tool;
-}
-
 } // namespace
 
 void setQuickConnectBar(CommandBar *bar)
@@ -78,37 +61,56 @@ CommandBar *quickConnectBar()
     return g_bar;
 }
 
+std::span<const BarDesignRow> QuickConnectBarDesign()
+{
+    constexpr int Popup = CommandBand::Popup;
+    constexpr int Toolbar = CommandBand::Toolbar;
+    constexpr int ComboBox = CommandTool::ComboBox;
+    // Web and FTP are never offered.
+    static const BarDesignRow rows[] = {
+        {.band = "QCMethod", .kind = Popup, .caption = "Quick Connect"},
+        {.band = "QCMethod", .key = "QCTelnetSel", .caption = "Telnet"},
+        {.band = "QCMethod", .key = "QCSSHSel", .caption = "SSH (Auto)"},
+        {.band = "QCMethod", .key = "QC232Sel", .caption = "Serial (RS-232)"},
+        {.band = "QCMethod", .key = "QC422Sel", .caption = "Serial (RS-422)"},
+        {.band = "QCMethod", .key = "QC485Sel", .caption = "Serial (RS-485)"},
+        {.band = "QCMethod", .key = "QCModemSel", .caption = "Dial Up (Modem)"},
+        {.band = "QCMethod", .key = "QCWebSel", .caption = "Web", .hidden = true},
+        {.band = "QCMethod", .key = "QCFTPSel", .caption = "FTP", .hidden = true},
+
+        {.band = "tbQuickConnect", .kind = Toolbar, .caption = "Quick Connect Toolbar"},
+        {.band = "tbQuickConnect", .key = "QuickConnect", .caption = "Telnet", .hint = "Select connection method.",
+         .subBand = "QCMethod"},
+        {.band = "tbQuickConnect", .key = "QCTelnet", .type = ComboBox,
+         .hint = "Select or Enter IP Address or Hotstname for telnet connection", .width = 198},
+        {.band = "tbQuickConnect", .key = "QCSSH", .type = ComboBox,
+         .hint = "Select or Enter IP Address or Hotstname for SSH connection", .width = 198},
+        {.band = "tbQuickConnect", .key = "QCComPort", .type = ComboBox, .hint = "Select COM Port", .width = 56,
+         .readOnly = true},
+        {.band = "tbQuickConnect", .key = "QCComBaud", .type = ComboBox, .hint = "Select Baud Rate", .width = 60,
+         .readOnly = true},
+        {.band = "tbQuickConnect", .key = "QCComParity", .type = ComboBox, .hint = "Select Parity", .width = 30,
+         .readOnly = true},
+        {.band = "tbQuickConnect", .key = "QCComData", .type = ComboBox, .hint = "Select Data Bits", .width = 30,
+         .readOnly = true},
+        {.band = "tbQuickConnect", .key = "QCComStop", .type = ComboBox, .hint = "Select Stop Bits", .width = 30,
+         .readOnly = true},
+        {.band = "tbQuickConnect", .key = "QCWeb", .type = ComboBox, .hint = "Select or Enter URL", .width = 198},
+        {.band = "tbQuickConnect", .key = "QCModemSelect", .type = ComboBox, .hint = "Select modem to use.",
+         .width = 166, .readOnly = true},
+        // The dial number is a plain text box: an editable combo without a list.
+        {.band = "tbQuickConnect", .key = "QCModemDial", .type = ComboBox, .hint = "Enter dial number here.",
+         .width = 133},
+        {.band = "tbQuickConnect", .key = "QCTerminalEmulation", .type = ComboBox,
+         .hint = "Select Terminal Emulation Protocol", .width = 56, .readOnly = true, .list = "None|VT100|Linux|ANSI"},
+        {.band = "tbQuickConnect", .key = "QCConnect", .caption = "Connect", .hint = "Open Quick Connect Session"},
+    };
+    return rows;
+}
+
 void BuildQuickConnectBand(CommandBar &bar)
 {
-    CommandBand *methods = bar.addBand(QStringLiteral("QCMethod"), CommandBand::Popup,
-                                       QStringLiteral("Quick Connect"));
-    for (const MethodEntry &m : kMethods) {
-        CommandTool *tool = methods->tools().add(QString::fromLatin1(m.key), QString::fromLatin1(m.caption));
-        tool->setVisible(m.shown);
-    }
-
-    CommandBand *band = bar.addBand(QStringLiteral("tbQuickConnect"), CommandBand::Toolbar,
-                                    QStringLiteral("Quick Connect Toolbar"));
-    CommandTool *method = band->tools().add(QStringLiteral("QuickConnect"), QStringLiteral("Telnet"));
-    method->setToolTip(QStringLiteral("Select connection method."));
-    method->setSubBand(QStringLiteral("QCMethod"));
-    addCombo(band, "QCTelnet", "Select or Enter IP Address or Hotstname for telnet connection", 198, true);
-    addCombo(band, "QCSSH", "Select or Enter IP Address or Hotstname for SSH connection", 198, true);
-    addCombo(band, "QCComPort", "Select COM Port", 56, false);
-    addCombo(band, "QCComBaud", "Select Baud Rate", 60, false);
-    addCombo(band, "QCComParity", "Select Parity", 30, false);
-    addCombo(band, "QCComData", "Select Data Bits", 30, false);
-    addCombo(band, "QCComStop", "Select Stop Bits", 30, false);
-    addCombo(band, "QCWeb", "Select or Enter URL", 198, true);
-    addCombo(band, "QCModemSelect", "Select modem to use.", 166, false);
-    // The dial number is a plain text box: an editable combo without a list.
-    addCombo(band, "QCModemDial", "Enter dial number here.", 133, true);
-    CommandTool *emulation = addCombo(band, "QCTerminalEmulation", "Select Terminal Emulation Protocol", 56, false);
-    for (const char *name : {"None", "VT100", "Linux", "ANSI"})
-        emulation->addItem(QString::fromLatin1(name));
-    emulation->setListIndex(0);
-    CommandTool *connectTool = band->tools().add(QStringLiteral("QCConnect"), QStringLiteral("Connect"));
-    connectTool->setToolTip(QStringLiteral("Open Quick Connect Session"));
+    buildBar(bar, QuickConnectBarDesign());
 }
 
 void SelectQuickConnectMethod(qint32 &method)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/bars/BarDesign.h"
+
 #include <QtGlobal>
+
+#include <span>
 
 class CommandBar;
 
@@ -23,8 +27,12 @@ extern qint32 SelectedQuickConnectMethod;
 void setQuickConnectBar(CommandBar *bar);
 CommandBar *quickConnectBar();
 
-// Adds the quick-connect toolbar band "tbQuickConnect" and its method pop-up "QCMethod"
-// to bar, with every tool in its place and the fixed lists of the terminal emulation.
+// The rows of the quick-connect toolbar band "tbQuickConnect" and its method pop-up
+// "QCMethod": every tool in its place and the fixed list of the terminal emulation. The
+// main window's bar design carries them in its place.
+std::span<const BarDesignRow> QuickConnectBarDesign();
+
+// Adds the rows above to bar (a bar of its own, for the manager's tests and tools).
 void BuildQuickConnectBand(CommandBar &bar);
 
 // Shows the field tools of method (0 to 7), hides the others and gives the method button

@@ -1,15 +1,22 @@
 #include "shell/frmMain.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/DocumentSubWindow.h"
 #include "manager/modQuickConnect.h"
-#include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
+#include "preferences/clsProgramPreferences.h"
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
+#include "shell/MainBarDesign.h"
 
 #include <QMdiArea>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
@@ -22,7 +29,9 @@ frmMain::frmMain(QWidget *parent)
     resize(1024, 720);
 
     m_abMenu = new CommandBar(this);
-    buildBands();
+    buildBar(*m_abMenu, MainBarDesign());
+    m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))
+        ->setPicture(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);
 
     MainWindowLinks &links = mainWindowLinks();
@@ -31,6 +40,20 @@ frmMain::frmMain(QWidget *parent)
     links.selectQuickConnectMethod = [](qint32 &method) { SelectQuickConnectMethod(method); };
     links.selectedQuickConnectMethod = []() { return SelectedQuickConnectMethod; };
     setQuickConnectBar(m_abMenu);
+
+    m_tmrAutoResize = new QTimer(this);
+    m_tmrAutoResize->setInterval(100);
+    m_tmrAutoResize->setSingleShot(true);
+    connect(m_tmrAutoResize, &QTimer::timeout, this, &frmMain::tmrAutoResize_Timer);
+
+    // Documents open in the MDI area; their activation and unload follow its sub-windows.
+    connectDocumentArea(*m_mdi);
+    DocumentServices &services = documentServices();
+    services.mdiArea = m_mdi;
+    services.startAutoResizeTimer = [timer = QPointer<QTimer>(m_tmrAutoResize)] {
+        if (timer)
+            timer->start();
+    };
 }
 
 frmMain::~frmMain()
@@ -40,48 +63,19 @@ frmMain::~frmMain()
         links.mainWindow = nullptr;
         links.menu = nullptr;
     }
+    DocumentServices &services = documentServices();
+    if (services.mdiArea == m_mdi) {
+        services.mdiArea = nullptr;
+        services.startAutoResizeTimer = nullptr;
+    }
 }
 
-void frmMain::buildBands()
+void frmMain::tmrAutoResize_Timer()
 {
-    CommandBar &bar = *m_abMenu;
-
-    CommandBand *slotBand = bar.addBand(QStringLiteral("popWindowSlot"), CommandBand::Popup,
-                                     QStringLiteral("Window States"));
-    for (int n = 1; n <= 5; ++n)
-        slotBand->tools().add(QStringLiteral("slot%1").arg(n), QStringLiteral("Window State %1").arg(n));
-    slotBand->tools().add(QStringLiteral("slotsep"), QString(), CommandTool::Separator);
-    slotBand->tools().add(QStringLiteral("slotsave"), QStringLiteral("Save Window State..."));
-
-    CommandBand *view = bar.addBand(QStringLiteral("popView"), CommandBand::Popup, QStringLiteral("&View"));
-    view->tools().add(QStringLiteral("toolbarrecent"), QStringLiteral("Recent Sessions Toolbar"));
-    view->tools().add(QStringLiteral("toolbarquickconnect"), QStringLiteral("Quick Connect Toolbar"));
-    view->tools().add(QStringLiteral("toolbarwindowstate"), QStringLiteral("Window States Toolbar"));
-    view->tools().add(QStringLiteral("toolbarmacros"), QStringLiteral("Macros Toolbar"));
-    view->tools().add(QStringLiteral("toolbarfind"), QStringLiteral("Find Toolbar"));
-    view->tools().add(QStringLiteral("highlight"), QStringLiteral("Highlight Current Line"));
-    view->tools().add(QStringLiteral("linenumber"), QStringLiteral("Line Numbers"));
-    view->tools().add(QStringLiteral("windowstates"), QStringLiteral("Window States"))
-        ->setSubBand(QStringLiteral("popWindowSlot"));
-
-    CommandBand *tools = bar.addBand(QStringLiteral("popTools"), CommandBand::Popup, QStringLiteral("&Tools"));
-    tools->tools().add(QStringLiteral("programpreferences"), QStringLiteral("Program &Preferences..."));
-
-    CommandBand *menu = bar.addBand(QStringLiteral("mnuMain"), CommandBand::MenuBar);
-    menu->tools().add(QStringLiteral("mnuView"), QStringLiteral("&View"))->setSubBand(QStringLiteral("popView"));
-    menu->tools().add(QStringLiteral("mnuTools"), QStringLiteral("&Tools"))->setSubBand(QStringLiteral("popTools"));
-
-    bar.addBand(QStringLiteral("tbRecentSessions"), CommandBand::Toolbar, QStringLiteral("Recent Sessions"));
-    BuildQuickConnectBand(bar);
-    CommandBand *states = bar.addBand(QStringLiteral("tbWindowStates"), CommandBand::Toolbar,
-                                      QStringLiteral("Window States"));
-    for (int n = 1; n <= 5; ++n)
-        states->tools().add(QStringLiteral("slot%1").arg(n), QString::number(n));
-    bar.addBand(QStringLiteral("tbMacros"), CommandBand::Toolbar, QStringLiteral("Macros"));
-    CommandBand *find = bar.addBand(QStringLiteral("tbFind"), CommandBand::Toolbar, QStringLiteral("Find"));
-    CommandTool *findText = find->tools().add(QStringLiteral("findtext"), QString(), CommandTool::ComboBox);
-    findText->setWidth(160);
-    bar.recalcLayout();
+    if (objPreferences.AutoResize >= 1) {
+        if (const auto &apply = documentServices().applyAutoResize)
+            apply(DocumentRegistry.CurrentDocID);
+    }
 }
 
 void frmMain::toolClicked(CommandTool *tool)

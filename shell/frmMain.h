@@ -5,6 +5,7 @@
 class CommandBar;
 class CommandTool;
 class QMdiArea;
+class QTimer;
 
 // The program's main window: session and tool windows live in its MDI area; its menus,
 // pop-up menus and toolbars are the bands of abMenu.
@@ -17,11 +18,14 @@ public:
 
     QMdiArea *mdiArea() const { return m_mdi; }
     CommandBar *abMenu() const { return m_abMenu; }
+    // One-shot re-arrangement after a document unloads (100 ms).
+    QTimer *tmrAutoResize() const { return m_tmrAutoResize; }
 
 private:
-    void buildBands();
     void toolClicked(CommandTool *tool);
+    void tmrAutoResize_Timer();
 
     QMdiArea *m_mdi = nullptr;
     CommandBar *m_abMenu = nullptr;
+    QTimer *m_tmrAutoResize = nullptr;
 };

@@ -1,0 +1,7 @@
+#include "documents/DocumentServices.h"
+
+DocumentServices &documentServices()
+{
+    static DocumentServices services;
+    return services;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <functional>
+
+class IDocumentWindow;
+class QMdiArea;
+
+// What the document registry and the document windows need of the windows above them,
+// installed by their owners when they load: the main window installs its MDI area and its
+// re-arrangement timer, the session manager its tree refresh, the window classes their
+// factories. An uninstalled service does nothing.
+struct DocumentServices {
+    // Makes a new, unshown document window of a DocumentType (its constructor is its load).
+    using Factory = std::function<IDocumentWindow *()>;
+    QMap<qint32, Factory> factories;
+
+    // The main window's MDI area, where documents open.
+    QPointer<QMdiArea> mdiArea;
+    // frmManager.RefreshTreeviewFonts: open session files shown in bold.
+    std::function<void()> refreshTreeviewFonts;
+    // Starts frmMain.tmrAutoResize (every document unload does).
+    std::function<void()> startAutoResizeTimer;
+    // ApplyAutoResize(docId): arranges the document windows by the preference AutoResize.
+    std::function<void(qint32)> applyAutoResize;
+};
+
+DocumentServices &documentServices();

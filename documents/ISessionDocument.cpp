@@ -1,0 +1,3 @@
+#include "documents/ISessionDocument.h"
+
+ISessionDocument::~ISessionDocument() = default;

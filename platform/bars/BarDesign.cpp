@@ -1,0 +1,47 @@
+#include "platform/bars/BarDesign.h"
+
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+
+#include <QStringList>
+
+namespace {
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+} // namespace
+
+void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
+{
+    for (const BarDesignRow &row : rows) {
+        if (!row.key) {
+            bar.addBand(text(row.band), row.kind, text(row.caption));
+            continue;
+        }
+        CommandTool *tool = bar.band(text(row.band))->tools().add(text(row.key), text(row.caption), row.type);
+        if (row.hint)
+            tool->setToolTip(text(row.hint));
+        if (row.tag)
+            tool->setTag(text(row.tag));
+        if (row.description)
+            tool->setDescription(text(row.description));
+        if (row.subBand)
+            tool->setSubBand(text(row.subBand));
+        if (row.width)
+            tool->setWidth(row.width);
+        if (row.readOnly)
+            tool->setEditable(false);
+        if (row.hidden)
+            tool->setVisible(false);
+        if (row.list) {
+            for (const QString &entry : text(row.list).split(QLatin1Char('|')))
+                tool->addItem(entry);
+            tool->setListIndex(0);
+        }
+    }
+    bar.recalcLayout();
+}

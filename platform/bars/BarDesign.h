@@ -1,0 +1,35 @@
+#pragma once
+
+#include <span>
+
+class CommandBar;
+
+// One row of a window's bar design. A window's menus, pop-up menus, toolbars and status
+// bar are one table of these rows in design order; buildBar() turns the table into bands
+// and tools, so features add rows to the table and never build bands in code.
+//
+// A row without a key opens a band: `kind` is its CommandBand::Kind and `caption` its
+// caption. Every other row appends one tool to the band it names (opened by an earlier
+// row of the same table or already on the bar): `type` is its CommandTool::Type. A field
+// left empty (nullptr, 0) keeps the tool's default.
+struct BarDesignRow {
+    const char *band = nullptr;
+    const char *key = nullptr;
+    int kind = 0;                    // band rows only
+    int type = 0;                    // tool rows only
+    const char *caption = nullptr;
+    const char *hint = nullptr;      // tool tip
+    const char *tag = nullptr;       // the tool's Tag (a string)
+    const char *description = nullptr;
+    const char *subBand = nullptr;   // a menu entry that opens this band
+    int width = 0;                   // combo box or hosted control, in pixels
+    bool readOnly = false;           // a combo box the user cannot type into
+    bool hidden = false;
+    // A combo box's fixed list, entries separated by '|'; the box starts on the first one.
+    const char *list = nullptr;
+};
+
+// Adds the bands and tools of rows to bar in their order and lays the bar out again. A band
+// opened twice, or a tool row naming a band the bar does not hold, raises the bar's
+// automation error: a design fault, met the first time the window loads.
+void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);

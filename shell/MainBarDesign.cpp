@@ -1,0 +1,77 @@
+#include "shell/MainBarDesign.h"
+
+#include "manager/modQuickConnect.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandTool.h"
+
+namespace {
+
+constexpr int Popup = CommandBand::Popup;
+constexpr int MenuBar = CommandBand::MenuBar;
+constexpr int Toolbar = CommandBand::Toolbar;
+constexpr int StatusBar = CommandBand::StatusBar;
+constexpr int Separator = CommandTool::Separator;
+constexpr int ComboBox = CommandTool::ComboBox;
+
+std::vector<BarDesignRow> design()
+{
+    std::vector<BarDesignRow> rows = {
+        {.band = "popWindowSlot", .kind = Popup, .caption = "Window States"},
+        {.band = "popWindowSlot", .key = "slot1", .caption = "Window State 1"},
+        {.band = "popWindowSlot", .key = "slot2", .caption = "Window State 2"},
+        {.band = "popWindowSlot", .key = "slot3", .caption = "Window State 3"},
+        {.band = "popWindowSlot", .key = "slot4", .caption = "Window State 4"},
+        {.band = "popWindowSlot", .key = "slot5", .caption = "Window State 5"},
+        {.band = "popWindowSlot", .key = "slotsep", .type = Separator},
+        {.band = "popWindowSlot", .key = "slotsave", .caption = "Save Window State..."},
+
+        {.band = "popView", .kind = Popup, .caption = "&View"},
+        {.band = "popView", .key = "toolbarrecent", .caption = "Recent Sessions Toolbar"},
+        {.band = "popView", .key = "toolbarquickconnect", .caption = "Quick Connect Toolbar"},
+        {.band = "popView", .key = "toolbarwindowstate", .caption = "Window States Toolbar"},
+        {.band = "popView", .key = "toolbarmacros", .caption = "Macros Toolbar"},
+        {.band = "popView", .key = "toolbarfind", .caption = "Find Toolbar"},
+        {.band = "popView", .key = "highlight", .caption = "Highlight Current Line"},
+        {.band = "popView", .key = "linenumber", .caption = "Line Numbers"},
+        {.band = "popView", .key = "windowstates", .caption = "Window States", .subBand = "popWindowSlot"},
+
+        {.band = "popTools", .kind = Popup, .caption = "&Tools"},
+        {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
+
+        {.band = "mnuMain", .kind = MenuBar},
+        {.band = "mnuMain", .key = "mnuView", .caption = "&View", .subBand = "popView"},
+        {.band = "mnuMain", .key = "mnuTools", .caption = "&Tools", .subBand = "popTools"},
+
+        {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
+    };
+    // "QCMethod" and "tbQuickConnect": the session manager owns their rows.
+    const auto quickConnect = QuickConnectBarDesign();
+    rows.insert(rows.end(), quickConnect.begin(), quickConnect.end());
+    rows.insert(rows.end(), {
+        {.band = "tbWindowStates", .kind = Toolbar, .caption = "Window States"},
+        {.band = "tbWindowStates", .key = "slot1", .caption = "1"},
+        {.band = "tbWindowStates", .key = "slot2", .caption = "2"},
+        {.band = "tbWindowStates", .key = "slot3", .caption = "3"},
+        {.band = "tbWindowStates", .key = "slot4", .caption = "4"},
+        {.band = "tbWindowStates", .key = "slot5", .caption = "5"},
+
+        {.band = "tbMacros", .kind = Toolbar, .caption = "Macros"},
+
+        {.band = "tbFind", .kind = Toolbar, .caption = "Find"},
+        {.band = "tbFind", .key = "findtext", .type = ComboBox, .width = 160},
+
+        // The status message and the mark shown while it is an error.
+        {.band = "StatusBar", .kind = StatusBar},
+        {.band = "StatusBar", .key = "msgbar", .caption = "Welcome to Zelmor Terminal Emulator"},
+        {.band = "StatusBar", .key = "erroricon", .hidden = true},
+    });
+    return rows;
+}
+
+} // namespace
+
+const std::vector<BarDesignRow> &MainBarDesign()
+{
+    static const std::vector<BarDesignRow> rows = design();
+    return rows;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/bars/BarDesign.h"
+
+#include <vector>
+
+// The main window's bar, abMenu: every band and tool in design order. Features add their
+// rows here; frmMain builds abMenu from this table with buildBar().
+const std::vector<BarDesignRow> &MainBarDesign();

@@ -1,0 +1,82 @@
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/BarDesign.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using automation::AutomationError;
+
+class BarDesignTest : public ::testing::Test
+{
+protected:
+    QMainWindow window;
+    CommandBar bar{&window};
+};
+
+TEST_F(BarDesignTest, RowsBecomeBandsAndToolsInDesignOrder)
+{
+    const BarDesignRow rows[] = {
+        {.band = "popEdit", .kind = CommandBand::Popup, .caption = "&Edit"},
+        {.band = "popEdit", .key = "copy", .caption = "&Copy", .hint = "Copy the selection", .tag = "C",
+         .description = "Copies"},
+        {.band = "popEdit", .key = "sep", .type = CommandTool::Separator},
+        {.band = "popEdit", .key = "gone", .caption = "Gone", .hidden = true},
+        {.band = "mnuMain", .kind = CommandBand::MenuBar},
+        {.band = "mnuMain", .key = "mnuEdit", .caption = "&Edit", .subBand = "popEdit"},
+        {.band = "tbFind", .kind = CommandBand::Toolbar, .caption = "Find"},
+        {.band = "tbFind", .key = "mode", .type = CommandTool::ComboBox, .width = 90, .readOnly = true,
+         .list = "One|Two|Three"},
+        {.band = "tbFind", .key = "text", .type = CommandTool::ComboBox},
+        // A later row may add to a band opened further up.
+        {.band = "popEdit", .key = "paste", .caption = "&Paste"},
+    };
+    buildBar(bar, rows);
+
+    ASSERT_EQ(bar.bandCount(), 3);
+    EXPECT_EQ(bar.bandAt(0)->name(), "popEdit");
+    EXPECT_EQ(bar.bandAt(0)->kind(), CommandBand::Popup);
+    EXPECT_EQ(bar.bandAt(0)->caption(), "&Edit");
+    EXPECT_EQ(bar.bandAt(1)->kind(), CommandBand::MenuBar);
+    EXPECT_EQ(bar.bandAt(2)->caption(), "Find");
+
+    const CommandTools &edit = bar.band("popEdit")->tools();
+    ASSERT_EQ(edit.count(), 4);
+    EXPECT_EQ(edit.item(3)->key(), "paste");
+    CommandTool *copy = edit.item(0);
+    EXPECT_EQ(copy->caption(), "&Copy");
+    EXPECT_EQ(copy->toolTip(), "Copy the selection");
+    EXPECT_EQ(copy->tag().toString(), "C");
+    EXPECT_EQ(copy->description(), "Copies");
+    EXPECT_TRUE(copy->visible());
+    EXPECT_EQ(edit.item(1)->type(), CommandTool::Separator);
+    EXPECT_FALSE(edit.item(2)->visible());
+    EXPECT_FALSE(edit.item(3)->tag().isValid());
+    EXPECT_EQ(bar.tool("mnuMain", "mnuEdit")->subBand(), "popEdit");
+
+    CommandTool *mode = bar.tool("tbFind", "mode");
+    EXPECT_EQ(mode->width(), 90);
+    EXPECT_FALSE(mode->editable());
+    ASSERT_EQ(mode->listCount(), 3);
+    EXPECT_EQ(mode->listText(2), "Three");
+    EXPECT_EQ(mode->text(), "One");
+    CommandTool *text = bar.tool("tbFind", "text");
+    EXPECT_TRUE(text->editable());
+    EXPECT_EQ(text->listCount(), 0);
+    EXPECT_EQ(text->listIndex(), -1);
+}
+
+TEST_F(BarDesignTest, ABandOpenedTwiceOrAToolWithoutItsBandIsADesignFault)
+{
+    const BarDesignRow twice[] = {
+        {.band = "popView", .kind = CommandBand::Popup},
+        {.band = "POPVIEW", .kind = CommandBand::Popup},
+    };
+    EXPECT_THROW(buildBar(bar, twice), AutomationError);
+
+    const BarDesignRow orphan[] = {{.band = "popNone", .key = "x", .caption = "X"}};
+    EXPECT_THROW(buildBar(bar, orphan), AutomationError);
+}
