@@ -273,10 +273,15 @@ TEST_F(GridToolWindowTest, CancelledDialogsAndTheCreatePromptAnsweredNoChangeNot
     const QString file = path("current.ztt");
     w.path = file;
     fill({"a\tb"});
+    int layouts = 0;
+    QObject::connect(&w.bar(), &CommandBar::layoutChanged, [&layouts] { ++layouts; });
     for (const char *tool : {"new", "open", "save"}) {
         w.ToolClick(tool);
         EXPECT_EQ(w.path, file) << tool;
     }
+    EXPECT_EQ(layouts, 0) << "a cancelled dialog ends the click before the bar is laid out";
+    w.ToolClick("no such tool");
+    EXPECT_EQ(layouts, 1);
     prompts.answerFile(path("new.ztt"));
     prompts.answerMessage(ui::vbNo);
     w.ToolClick("new");
