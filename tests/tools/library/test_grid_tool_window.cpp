@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -368,8 +369,18 @@ TEST_F(GridToolWindowTest, ADragStartsOnlyOnceThePointerMovesSoDoubleClicksStay)
     EXPECT_EQ(DragSourceTag, "");
 }
 
-TEST_F(GridToolWindowTest, ActivationLetsNoDocumentTakeTheFocusBack)
+TEST_F(GridToolWindowTest, ThePaneDocksAtItsFirstEdgeAndActivationLetsNoDocumentTakeTheFocusBack)
 {
+    QMainWindow main;
+    w.dockInto(main);
+    EXPECT_EQ(main.dockWidgetArea(&w), Qt::LeftDockWidgetArea);
+    w.setPaneVisible(false);
+    EXPECT_FALSE(w.PaneVisible());
+    w.setPaneVisible(true);
+    EXPECT_TRUE(w.PaneVisible());
+    main.removeDockWidget(&w);
+    w.setParent(nullptr);
+
     DocumentRegistry.LastActiveDocID = 5;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
