@@ -186,7 +186,9 @@ void GridToolWindow::dockInto(QMainWindow &main)
 
 bool GridToolWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // A docked pane hears its main window's activation too; only a floating pane is a
+    // window of its own. Docked, the focus entering it counts (see the constructor).
+    if (event->type() == QEvent::WindowActivate && isWindow())
         DocumentRegistry.LastActiveDocID = 0;
     return QDockWidget::event(event);
 }

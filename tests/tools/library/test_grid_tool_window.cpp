@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace testkind;
 
@@ -378,12 +379,23 @@ TEST_F(GridToolWindowTest, ThePaneDocksAtItsFirstEdgeAndActivationLetsNoDocument
     EXPECT_FALSE(w.PaneVisible());
     w.setPaneVisible(true);
     EXPECT_TRUE(w.PaneVisible());
-    main.removeDockWidget(&w);
-    w.setParent(nullptr);
-
     DocumentRegistry.LastActiveDocID = 5;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
+    EXPECT_EQ(DocumentRegistry.LastActiveDocID, 5) << "docked, the main window's activation is not the pane's";
+    main.removeDockWidget(&w);
+    w.setParent(nullptr);
+
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_EQ(DocumentRegistry.LastActiveDocID, 0);
+
+    // The focus entering the pane counts as its activation.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.setFocus();
+    DocumentRegistry.LastActiveDocID = 5;
+    w.grid().table()->setFocus();
     EXPECT_EQ(DocumentRegistry.LastActiveDocID, 0);
 }
 
