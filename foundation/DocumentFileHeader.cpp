@@ -94,16 +94,20 @@ bool DocumentFileHeader::saveAtomically(const QString &path, const QByteArray &d
 
 bool DocumentFileHeader::check(const XmlNode &header, bool checkKind)
 {
+    return check(header, checkKind ? sessionFileKind : QString(), QStringLiteral("Error Loading Terminal Session File!"));
+}
+
+bool DocumentFileHeader::check(const XmlNode &header, const QString &kindText, const QString &mismatchText)
+{
     for (const XmlNode &child : header.children()) {
         if (!child.isElement())
             automation::raiseError(automation::Errors::TypeMismatch);
         const QString name = child.localName().toLower();
         if (name == u"name") {
             checkProductName(child.text());
-        } else if (name == u"detail" && checkKind) {
-            if (child.text().toLower() != sessionFileKind.toLower()) {
-                ui::prompts().msgBox(QStringLiteral("Error Loading Terminal Session File!") + kCrLf + kCrLf
-                                         + QStringLiteral("File Type: ") + child.text(),
+        } else if (name == u"detail" && !kindText.isEmpty()) {
+            if (child.text().toLower() != kindText.toLower()) {
+                ui::prompts().msgBox(mismatchText + kCrLf + kCrLf + QStringLiteral("File Type: ") + child.text(),
                                      ui::vbOKOnly | ui::vbCritical, QStringLiteral("Error Loading File:"));
                 return false;
             }
@@ -120,7 +124,7 @@ void DocumentFileHeader::checkProductName(const QString &name)
                              ui::vbOKOnly | ui::vbCritical, QStringLiteral("Warning"));
 }
 
-void DocumentFileHeader::reportMissingSessionRoot()
+void DocumentFileHeader::reportMissingRoot()
 {
     ui::prompts().msgBox(QStringLiteral("Error Loading XML File:") + kCrLf + kCrLf + QStringLiteral("<root> tag is not found"),
                          ui::vbOKOnly | ui::vbExclamation, programTitle);

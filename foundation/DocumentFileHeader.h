@@ -42,12 +42,15 @@ public:
     // checkKind, a "detail" other than the session kind shows the kind message and the
     // result is false. A child that is not an element raises a type-mismatch error.
     static bool check(const XmlNode &header, bool checkKind);
+    // The same for any kind of document: a "detail" other than kindText (ignoring case)
+    // shows the kind message, whose first line is mismatchText, and the result is false.
+    static bool check(const XmlNode &header, const QString &kindText, const QString &mismatchText);
     // The product-name check alone: the warning when name is not the product name
     // (ignoring case).
     static void checkProductName(const QString &name);
 
-    // The message of the session readers for a document element not named "root".
-    static void reportMissingSessionRoot();
+    // The message of the session and tool-file readers for a document element not named "root".
+    static void reportMissingRoot();
     // The message of the preferences reader for a document element not named "root".
     static void reportMissingPreferencesRoot();
 };

@@ -2,8 +2,13 @@
 
 #include "platform/grid/FlexGridDelegate.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,6 +47,14 @@ FlexGrid::FlexGrid(QWidget *parent)
     m_table->setVerticalHeaderItem(0, new QTableWidgetItem);
     m_row = m_col = m_rowSel = m_colSel = 1;
     m_block = {1, 1, 1, 1};
+
+    m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    m_dragRunner = [this](QMimeData *data) {
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+    };
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_updating)
@@ -288,6 +301,10 @@ int FlexGrid::columnWidth(int col) const
         return 0;
     const int pixels = col < fixedCols() ? m_table->verticalHeader()->width()
                                          : m_table->columnWidth(col - fixedCols());
+    // A width set in twips reads back as set while the view still shows it.
+    if (size_t(col) < m_twips.size() && m_twips[col] >= 0
+        && m_twips[col] * logicalDpiX() / kTwipsPerInch == pixels)
+        return m_twips[col];
     return pixels * kTwipsPerInch / logicalDpiX();
 }
 
@@ -295,15 +312,49 @@ void FlexGrid::setColumnWidth(int col, int twips)
 {
     if (col < 0 || col >= cols())
         return;
-    const int pixels = std::max(0, twips) * logicalDpiX() / kTwipsPerInch;
+    twips = std::max(0, twips);
+    const int pixels = twips * logicalDpiX() / kTwipsPerInch;
     if (col < fixedCols())
         m_table->verticalHeader()->setFixedWidth(pixels);
     else
         m_table->setColumnWidth(col - fixedCols(), pixels);
+    if (m_twips.size() <= size_t(col))
+        m_twips.resize(col + 1, -1);
+    m_twips[col] = twips;
 }
+
+namespace {
+
+// The palette colour that stands for a system colour index.
+QPalette::ColorRole systemColorRole(int index)
+{
+    switch (index) {
+    case 4: return QPalette::Window;           // menu
+    case 5: return QPalette::Base;             // window
+    case 7: return QPalette::WindowText;       // menu text
+    case 8: return QPalette::Text;             // window text
+    case 12: return QPalette::Dark;            // application workspace
+    case 13: return QPalette::Highlight;
+    case 14: return QPalette::HighlightedText;
+    case 15: return QPalette::Button;          // button face
+    case 16: return QPalette::Mid;             // button shadow
+    case 17: return QPalette::PlaceholderText; // grey text
+    case 18: return QPalette::ButtonText;
+    case 20: return QPalette::Light;           // button highlight
+    case 21: return QPalette::Shadow;
+    case 22: return QPalette::Midlight;
+    case 23: return QPalette::ToolTipText;
+    case 24: return QPalette::ToolTipBase;
+    default: return QPalette::Window;
+    }
+}
+
+} // namespace
 
 QColor FlexGrid::toColor(quint32 color)
 {
+    if (color & 0x80000000u)
+        return QApplication::palette().color(systemColorRole(int(color & 0xFF)));
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
@@ -325,12 +376,24 @@ void setPaletteColor(QWidget *widget, QPalette::ColorRole role, quint32 color)
 
 void FlexGrid::setBackColor(quint32 color)
 {
+    m_backColor = color;
     setPaletteColor(m_table, QPalette::Base, color);
+    if (!m_alternate)
+        setPaletteColor(m_table, QPalette::AlternateBase, color);
 }
 
 void FlexGrid::setForeColor(quint32 color)
 {
+    m_foreColor = color;
     setPaletteColor(m_table, QPalette::Text, color);
+}
+
+void FlexGrid::setBackColorAlternate(quint32 color)
+{
+    m_backColorAlternate = color;
+    m_alternate = true;
+    setPaletteColor(m_table, QPalette::AlternateBase, color);
+    m_table->setAlternatingRowColors(true);
 }
 
 void FlexGrid::setBackColorSel(quint32 color)
@@ -345,12 +408,14 @@ void FlexGrid::setForeColorSel(quint32 color)
 
 void FlexGrid::setBackColorFixed(quint32 color)
 {
+    m_backColorFixed = color;
     setPaletteColor(m_table->horizontalHeader(), QPalette::Button, color);
     setPaletteColor(m_table->verticalHeader(), QPalette::Button, color);
 }
 
 void FlexGrid::setForeColorFixed(quint32 color)
 {
+    m_foreColorFixed = color;
     setPaletteColor(m_table->horizontalHeader(), QPalette::ButtonText, color);
     setPaletteColor(m_table->verticalHeader(), QPalette::ButtonText, color);
 }
@@ -367,18 +432,151 @@ void FlexGrid::setCellForeColor(int row, int col, quint32 color)
         cell->setForeground(toColor(color));
 }
 
+bool FlexGrid::cellFontBold(int row, int col) const
+{
+    const QTableWidgetItem *cell = item(row, col, false);
+    return cell && cell->font().bold();
+}
+
+void FlexGrid::setCellFontBold(int row, int col, bool bold)
+{
+    if (QTableWidgetItem *cell = item(row, col, true)) {
+        QFont font = cell->font();
+        font.setBold(bold);
+        cell->setFont(font);
+    }
+}
+
+bool FlexGrid::isColumn0Hidden() const
+{
+    return m_table->verticalHeader()->isHidden();
+}
+
+void FlexGrid::setColumn0Hidden(bool hidden)
+{
+    m_table->verticalHeader()->setHidden(hidden);
+}
+
+void FlexGrid::editCell()
+{
+    if (m_row < fixedRows() || m_col < fixedCols())
+        return;
+    const QModelIndex index = m_table->model()->index(m_row - fixedRows(), m_col - fixedCols());
+    m_table->setCurrentIndex(index);
+    m_table->edit(index);
+}
+
+void FlexGrid::armDrag()
+{
+    m_dragArmed = true;
+}
+
+void FlexGrid::setDropsAccepted(bool accepted)
+{
+    m_table->setAcceptDrops(accepted);
+    m_table->viewport()->setAcceptDrops(accepted);
+}
+
+void FlexGrid::startDrag()
+{
+    m_dragArmed = false;
+    QString text;
+    emit dragStarting(&text);
+    if (text.isEmpty())
+        return;
+    auto *data = new QMimeData;
+    data->setText(text);
+    m_dragRunner(data);
+}
+
+bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            bool consumed = false;
+            emit keyPressed(key->key(), int(key->modifiers()), &consumed);
+            return consumed;
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            emit keyReleased(key->key(), int(key->modifiers()));
+        }
+        return false;
+    }
+    if (watched != m_table->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        const int r = m_table->rowAt(at.y());
+        m_mouseRow = r < 0 ? -1 : r + fixedRows();
+        m_dragArmed = false;
+        m_dragFrom = at;
+        emit mousePressed(int(mouse->button()), int(mouse->modifiers()), at.x(), at.y());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        const int r = m_table->rowAt(at.y());
+        m_mouseRow = r < 0 ? -1 : r + fixedRows();
+        emit mouseMoved(int(mouse->buttons()), int(mouse->modifiers()), at.x(), at.y());
+        if (m_dragArmed && mouse->buttons() != Qt::NoButton
+            && (at - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            startDrag();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragArmed = false;
+        return false;
+    case QEvent::MouseButtonDblClick:
+        m_dragArmed = false;
+        emit doubleClicked();
+        return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData()->hasText())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasText())
+            return false;
+        drop->acceptProposedAction();
+        emit textDropped(drop->mimeData()->text());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void FlexGrid::setSelectionMode(SelectionMode mode)
 {
     m_selectionMode = mode;
     switch (mode) {
     case SelectionByRow:
         m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    case SelectionListBox:
+        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_table->setSelectionMode(QAbstractItemView::SingleSelection);
         break;
     case SelectionByColumn:
         m_table->setSelectionBehavior(QAbstractItemView::SelectColumns);
+        m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
         break;
     case SelectionFree:
         m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+        m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
         break;
     }
 }

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class QMimeData;
 class QTableWidget;
 class QTableWidgetItem;
 class FlexGridDelegate;
@@ -11,13 +15,15 @@ class FlexGridDelegate;
 // fixed header and column 0 the fixed (number) column, both shown as the table's headers.
 // Cell text, check-box cells, the current cell and the selection's other corner, moving,
 // adding and removing rows, column widths in twips, colours with red in the low byte, and
-// edit events whose handlers can veto the edit.
+// edit events whose handlers can veto the edit; mouse, key and double-click events, and
+// plain-text drags out of and into the grid.
 class FlexGrid : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum SelectionMode { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2 };
+    // SelectionListBox picks one whole row at a time, as a list box does.
+    enum SelectionMode { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2, SelectionListBox = 3 };
     enum CheckState { NoCheckBox = 0, Checked = 1, Unchecked = 2 };
 
     // A selection block with row1 <= row2 and col1 <= col2.
@@ -68,9 +74,19 @@ public:
     int columnWidth(int col) const;
     void setColumnWidth(int col, int twips);
 
-    // Colours with red in the low byte, green in the next, blue in the third.
+    // Colours with red in the low byte, green in the next, blue in the third. A value with
+    // the top bit set names a system colour by its index in the low byte (0x8000000F the
+    // face of buttons): it is shown through the application's palette, and the getters
+    // give it back as it was set.
     static QColor toColor(quint32 color);
     static quint32 fromColor(const QColor &color);
+    quint32 backColor() const { return m_backColor; }
+    quint32 foreColor() const { return m_foreColor; }
+    quint32 backColorFixed() const { return m_backColorFixed; }
+    quint32 foreColorFixed() const { return m_foreColorFixed; }
+    quint32 backColorAlternate() const { return m_backColorAlternate; }
+    // Every other data row on this background.
+    void setBackColorAlternate(quint32 color);
     void setBackColor(quint32 color);
     void setForeColor(quint32 color);
     void setBackColorSel(quint32 color);
@@ -79,6 +95,30 @@ public:
     void setForeColorFixed(quint32 color);
     void setCellBackColor(int row, int col, quint32 color);
     void setCellForeColor(int row, int col, quint32 color);
+    bool cellFontBold(int row, int col) const;
+    void setCellFontBold(int row, int col, bool bold);
+
+    // The fixed column of row numbers shown or hidden.
+    bool isColumn0Hidden() const;
+    void setColumn0Hidden(bool hidden);
+
+    // The row under the mouse at its last move or press over the cells; -1 when it was
+    // not over a data row.
+    int mouseRow() const { return m_mouseRow; }
+
+    // Opens the editor of the current cell (asking beforeEdit first).
+    void editCell();
+
+    // Drags of plain text. armDrag() (from a mousePressed handler) lets the press start a
+    // drag once the pointer moves past the drag distance with the button still held; the
+    // drag then asks dragStarting for its text and carries it when there is one. Releasing
+    // the button first ends the chance, so clicks and double-clicks go on as usual.
+    void armDrag();
+    // Plain text dropped on the cells comes as textDropped.
+    void setDropsAccepted(bool accepted);
+    // Runs a drag with data (takes it); QDrag unless a test installed its own.
+    using DragRunner = std::function<void(QMimeData *data)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
     SelectionMode selectionMode() const { return m_selectionMode; }
     void setSelectionMode(SelectionMode mode);
@@ -98,6 +138,20 @@ signals:
     // The current cell or the selection changed through the user.
     void currentCellChanged();
     void selectionChanged();
+    // Mouse and keys over the cells (button as Qt::MouseButton, shift as the modifiers;
+    // x and y in pixels within the cells).
+    void mousePressed(int button, int shift, int x, int y);
+    void mouseMoved(int buttons, int shift, int x, int y);
+    void doubleClicked();
+    // Set *consumed to keep the key from the grid.
+    void keyPressed(int key, int shift, bool *consumed);
+    void keyReleased(int key, int shift);
+    // A drag is starting: set *text to what it carries (nothing is dragged while empty).
+    void dragStarting(QString *text);
+    void textDropped(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class FlexGridDelegate;
@@ -106,6 +160,7 @@ private:
     void syncFromView();
     void showSelection();
     void clampCorners();
+    void startDrag();
 
     QTableWidget *m_table = nullptr;
     FlexGridDelegate *m_delegate = nullptr;
@@ -115,4 +170,14 @@ private:
     SelectionMode m_selectionMode = SelectionFree;
     bool m_editable = false;
     int m_updating = 0;
+    // The system colours of window, window text, button face and button text.
+    quint32 m_backColor = 0x80000005, m_foreColor = 0x80000008, m_backColorFixed = 0x8000000F,
+            m_foreColorFixed = 0x80000012, m_backColorAlternate = 0x80000005;
+    bool m_alternate = false;
+    // Column widths as set, kept while the view still shows them.
+    std::vector<int> m_twips;
+    int m_mouseRow = -1;
+    bool m_dragArmed = false;
+    QPoint m_dragFrom;
+    DragRunner m_dragRunner;
 };

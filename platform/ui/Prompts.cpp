@@ -1,10 +1,20 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtPrompts.h"
 
+#include <QFileInfo>
+
 namespace ui {
 
 namespace {
 Prompts *g_installed = nullptr;
+}
+
+bool Prompts::confirmCreate(const FileDialogRequest &request, const QString &path)
+{
+    if (!request.createPrompt || QFileInfo::exists(path))
+        return true;
+    const QString text = path + QStringLiteral("\r\nThis file does not exist.\r\nDo you want to create it?");
+    return messageBox({request.title, text, vbYesNo | vbQuestion}) == vbYes;
 }
 
 Prompts &prompts()

@@ -61,6 +61,8 @@ struct FileDialogRequest {
     int filterIndex = 1; // 1-based
     bool mustExist = false;
     bool confirmOverwrite = true;
+    // When the chosen file does not exist, ask whether to create it; No cancels the dialog.
+    bool createPrompt = false;
 };
 
 // What the program asks of the user. Every box and question goes through the one object
@@ -88,6 +90,11 @@ public:
     {
         return messageBox({title, text, style});
     }
+
+protected:
+    // After a file dialog: false when the request asks to confirm creating a file that does
+    // not exist at path and the user answered No.
+    bool confirmCreate(const FileDialogRequest &request, const QString &path);
 };
 
 // The process's prompts: the real dialogs unless a test installed others.

@@ -91,7 +91,7 @@ bool QtPrompts::openFile(const FileDialogRequest &request, QString *path)
                                                      : request.folder + '/' + request.fileName;
     const QString chosen = QFileDialog::getOpenFileName(owner(), request.title, start,
                                                         qtFilterFromPairs(request.filter));
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !confirmCreate(request, chosen))
         return false;
     *path = chosen;
     return true;
@@ -106,7 +106,7 @@ bool QtPrompts::saveFile(const FileDialogRequest &request, QString *path)
         options |= QFileDialog::DontConfirmOverwrite;
     const QString chosen = QFileDialog::getSaveFileName(
         owner(), request.title, start, qtFilterFromPairs(request.filter), nullptr, options);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !confirmCreate(request, chosen))
         return false;
     *path = chosen;
     return true;

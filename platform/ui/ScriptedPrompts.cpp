@@ -61,14 +61,14 @@ bool ScriptedPrompts::inputBox(const InputBoxRequest &request, QString *answer)
 
 bool ScriptedPrompts::openFile(const FileDialogRequest &request, QString *path)
 {
-    m_shown.append({"open", request.title, request.folder, 0});
-    return takeText(m_files, path);
+    m_shown.append({"open", request.title, request.folder, 0, request.createPrompt});
+    return takeText(m_files, path) && confirmCreate(request, *path);
 }
 
 bool ScriptedPrompts::saveFile(const FileDialogRequest &request, QString *path)
 {
-    m_shown.append({"save", request.title, request.folder, 0});
-    return takeText(m_files, path);
+    m_shown.append({"save", request.title, request.folder, 0, request.createPrompt});
+    return takeText(m_files, path) && confirmCreate(request, *path);
 }
 
 bool ScriptedPrompts::chooseFolder(const QString &title, const QString &start, QString *path)

@@ -19,6 +19,7 @@ public:
         QString title;
         QString text;   // message text, input prompt, or the dialog's start folder
         int style = 0;
+        bool createPrompt = false; // a file dialog asked to confirm creating a new file
     };
 
     ScriptedPrompts();

@@ -197,7 +197,7 @@ ReadOutcome readDocument(clsSession &session, const QString &path, bool connecti
         if (!root)
             automation::raiseError(Errors::ObjectVariableNotSet);
         if (root->localName() != u"root") {
-            DocumentFileHeader::reportMissingSessionRoot();
+            DocumentFileHeader::reportMissingRoot();
             return ReadOutcome::Refused;
         }
         return SessionDocumentReader(session, connectionOnly).readRoot(*root) ? ReadOutcome::Read : ReadOutcome::Refused;

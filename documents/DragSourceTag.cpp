@@ -1,0 +1,3 @@
+#include "documents/DragSourceTag.h"
+
+QString DragSourceTag;

@@ -1,0 +1,168 @@
+#include "tools/library/ToolDocumentFile.h"
+
+#include "foundation/DocumentFileHeader.h"
+#include "foundation/XmlNode.h"
+#include "foundation/clsFileIO.h"
+#include "foundation/clsLogger.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/ui/Prompts.h"
+#include "preferences/modErrorText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+using automation::AutomationError;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The files whose last read failed, by clean path.
+QSet<QString> &failedReads()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString pathKey(const QString &path)
+{
+    return QDir::cleanPath(path);
+}
+
+bool isXmlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+        return u == u'\t' || u == u'\n' || u == u'\r';
+    return u != 0xFFFE && u != 0xFFFF;
+}
+
+// A read that ends with the failure box; the description is its last line.
+struct ReadFailure {
+    QString description;
+};
+
+// Keeps a file whose last read failed as "<path>.bad" before it is written over.
+void keepFailedFile(const QString &path)
+{
+    if (!failedReads().contains(pathKey(path)) || !QFile::exists(path))
+        return;
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (QFile::copy(path, bad))
+        objLogger.warn(QStringLiteral("tool file %1 could not be read whole; kept as %2").arg(path, bad));
+    else
+        objLogger.error(QStringLiteral("tool file %1 could not be read whole and could not be kept as %2").arg(path, bad));
+}
+
+} // namespace
+
+ToolDocumentFile::ToolDocumentFile(ToolDocumentKind kind)
+    : m_kind(std::move(kind))
+{
+}
+
+bool ToolDocumentFile::read(const QString &path, const std::vector<ToolDocumentGroup> &groups) const
+{
+    const QString key = pathKey(path);
+    if (!objFileIO.FileExists(path)) {
+        failedReads().remove(key);
+        return false;
+    }
+    QString description;
+    try {
+        std::optional<XmlNode> root = XmlNode::loadDocumentElement(path, &description);
+        if (!root)
+            throw ReadFailure{description};
+        if (root->localName() != u"root") {
+            DocumentFileHeader::reportMissingRoot();
+            throw ReadFailure{};
+        }
+        for (const XmlNode &child : root->children()) {
+            if (!child.isElement())
+                automation::raiseError(automation::Errors::TypeMismatch);
+            const QString name = child.localName().toLower();
+            if (name == u"header") {
+                if (!DocumentFileHeader::check(child, m_kind.detail, m_kind.detailMismatch))
+                    throw ReadFailure{};
+                continue;
+            }
+            for (const ToolDocumentGroup &group : groups) {
+                if (group.name == name) {
+                    group.read(child);
+                    break;
+                }
+            }
+        }
+        failedReads().remove(key);
+        return true;
+    } catch (const ReadFailure &failure) {
+        description = failure.description;
+    } catch (const std::exception &e) {
+        description = errorDescription(e);
+    }
+    failedReads().insert(key);
+    ui::prompts().msgBox(m_kind.readFailure + kCrLf + description, ui::vbOKOnly | ui::vbCritical,
+                         QStringLiteral("File Error"));
+    return false;
+}
+
+bool ToolDocumentFile::write(const QString &path, const Builder &build) const
+{
+    QString error;
+    try {
+        QDomDocument doc;
+        QDomElement root = DocumentFileHeader::start(doc, m_kind.detail);
+        build(doc, root);
+        // A carriage return written as it stands would come back as a line feed.
+        QByteArray data = DocumentFileHeader::serialize(doc);
+        data.replace('\r', "&#13;");
+        keepFailedFile(path);
+        if (DocumentFileHeader::saveAtomically(path, data, false, &error)) {
+            failedReads().remove(pathKey(path));
+            return true;
+        }
+    } catch (const std::exception &e) {
+        error = errorDescription(e);
+    }
+    ui::prompts().msgBox(m_kind.writeFailure + kCrLf + error, ui::vbOKOnly | ui::vbCritical,
+                         QStringLiteral("File Error"));
+    return false;
+}
+
+QDomElement ToolDocumentFile::textElement(QDomDocument &doc, const QString &name, const QString &text)
+{
+    for (const QChar c : text) {
+        if (!isXmlCharacter(c))
+            throw AutomationError(automation::Errors::InvalidProcedureCall,
+                                  QStringLiteral("The text of %1 holds the character code %2, which the file cannot hold")
+                                      .arg(name)
+                                      .arg(int(c.unicode())));
+    }
+    QDomElement e = doc.createElement(name);
+    if (!text.isEmpty())
+        e.appendChild(doc.createTextNode(text));
+    return e;
+}
+
+QString ToolDocumentFile::withoutNonXmlCharacters(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (isXmlCharacter(c))
+            kept.append(c);
+    }
+    return kept;
+}
+
+bool ToolDocumentFile::lastReadFailed(const QString &path)
+{
+    return failedReads().contains(pathKey(path));
+}
+
+void ToolDocumentFile::forgetFailedReads()
+{
+    failedReads().clear();
+}
