@@ -4,6 +4,7 @@
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
 #include "documents/IDocumentWindow.h"
+#include "foundation/ProgramLocations.h"
 #include "manager/modQuickConnect.h"
 #include "shell/MainBarDesign.h"
 #include "platform/bars/CommandBar.h"
@@ -33,6 +34,7 @@ frmMain::frmMain(QWidget *parent)
 
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
+    setDesignPictures(*m_abMenu, MainBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);
 
     MainWindowLinks &links = mainWindowLinks();
