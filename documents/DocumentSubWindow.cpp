@@ -27,7 +27,10 @@ void DocumentSubWindow::closeEvent(QCloseEvent *event)
     QWidget *w = widget();
     if (w && !m_widgetClosed) {
         // The document's own close handling runs first and may refuse.
-        if (!w->close()) {
+        m_closing = true;
+        const bool accepted = w->close();
+        m_closing = false;
+        if (!accepted) {
             event->ignore();
             return;
         }
@@ -41,9 +44,17 @@ void DocumentSubWindow::closeEvent(QCloseEvent *event)
 
 bool DocumentSubWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_widgetClosed && watched == widget() && event->type() == QEvent::Close) {
-        event->accept();
-        return true;
+    if (watched == widget() && event->type() == QEvent::Close) {
+        if (m_widgetClosed) {
+            event->accept();
+            return true;
+        }
+        if (!m_closing) {
+            // The document closed itself: the whole sub-window closes, on the next turn.
+            event->ignore();
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return true;
+        }
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }

@@ -8,7 +8,8 @@ class QMdiArea;
 // The MDI sub-window a document lives in. Closing it closes the document's widget first
 // (its own close handling may refuse); once the widget accepted, the document's
 // Form_Unload runs, before Qt activates the next sub-window. Deletes itself and the
-// document when closed.
+// document when closed. A document that closes its own widget gets its sub-window closed
+// on the next turn instead.
 class DocumentSubWindow : public QMdiSubWindow
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_closing = false;
     bool m_widgetClosed = false;
 };
 

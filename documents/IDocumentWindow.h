@@ -15,8 +15,9 @@ class QWidget;
 // The document is a widget shown in a sub-window that DocumentRegistry.Add makes (see
 // DocumentSubWindow). Its constructor is its load: it runs before Add sets tType, Tag and
 // DocumentID, and must not rely on them. Form_Activate runs each time the sub-window
-// becomes the active one; Form_Unload runs once when the sub-window closes, after the
-// widget accepted its close event and before Qt activates the next sub-window.
+// becomes the active one; Form_Unload runs once when the sub-window closes (also when the
+// document closes its own widget), after the widget accepted its close event and before
+// Qt activates the next sub-window.
 class IDocumentWindow
 {
 public:

@@ -2,10 +2,20 @@
 
 #include "platform/automation/AutomationError.h"
 
+namespace {
+
+// The last "/" looked for from the second-to-last character on, -1 when none.
+qsizetype nameStart(const QString &path)
+{
+    return path.size() >= 2 ? path.lastIndexOf(QLatin1Char('/'), path.size() - 2) : -1;
+}
+
+} // namespace
+
 QString FileNameFromPath(const QString &path)
 {
-    // From the second-to-last character towards the start: a path ending in "/" keeps it.
-    const qsizetype slash = path.size() >= 2 ? path.lastIndexOf(QLatin1Char('/'), path.size() - 2) : -1;
+    // A path ending in "/" keeps it.
+    const qsizetype slash = nameStart(path);
     if (slash < 0)
         automation::raiseError(automation::Errors::InvalidProcedureCall);
     return path.mid(slash + 1);
@@ -13,8 +23,9 @@ QString FileNameFromPath(const QString &path)
 
 QString FileTitleFromPath(const QString &path)
 {
-    // The name first, so a dot in a folder name does not count.
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // The name first (as FileNameFromPath finds it), so a dot in a folder name does not
+    // count; then its extension goes.
+    const QString name = path.mid(nameStart(path) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }

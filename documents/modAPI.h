@@ -7,5 +7,6 @@
 // automation error 5.
 QString FileNameFromPath(const QString &path);
 
-// The file name of path without its folder and without its extension.
+// The file name of path (as FileNameFromPath finds it; the whole path when it has no
+// "/" before its last character) without its extension.
 QString FileTitleFromPath(const QString &path);

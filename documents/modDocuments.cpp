@@ -22,6 +22,8 @@ bool IsValidDocument(std::optional<qint32> docId)
 void SetStatusMessage(const QString &text, bool isError)
 {
     CommandBar *bar = mainWindowLinks().menu;
+    if (!bar)
+        return;
     const auto step = [](auto &&f) {
         try {
             f();

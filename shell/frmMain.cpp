@@ -6,7 +6,6 @@
 #include "documents/IDocumentWindow.h"
 #include "foundation/ProgramLocations.h"
 #include "manager/modQuickConnect.h"
-#include "shell/MainBarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
@@ -16,10 +15,12 @@
 #include "preferences/modFormSlot.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
+#include "shell/MainBarDesign.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 frmMain::frmMain(QWidget *parent)
@@ -35,6 +36,8 @@ frmMain::frmMain(QWidget *parent)
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
     setDesignPictures(*m_abMenu, MainBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
+    m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))
+        ->setPicture(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);
 
     MainWindowLinks &links = mainWindowLinks();

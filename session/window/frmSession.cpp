@@ -80,6 +80,8 @@ frmSession::frmSession(QWidget *parent)
 
 frmSession::~frmSession()
 {
+    // The parts go before the controls: no signal of a control reaches them from here on.
+    m_widgets.abSession->disconnect(this);
     // Detached widgets have no parent: give the command box back before the controls go.
     if (m_widgets.cbCMD && !m_widgets.cbCMD->parent())
         delete m_widgets.cbCMD;

@@ -127,3 +127,23 @@ TEST(SessionBar, LoadHostsTheCommandBoxes)
     EXPECT_TRUE(w.state().tmrSendQueue);
     EXPECT_TRUE(w.state().objConv);
 }
+
+TEST(SessionTimers, ThirteenDisabledWithTheirIntervals)
+{
+    SessionTimers timers;
+    const struct {
+        const char *name;
+        qint32 interval;
+    } expected[] = {{"tmrProcessData", 75},   {"tmrPoll", 60},           {"tmrLog", 60000},
+                    {"tmrAutoConnect", 100},  {"tmrAutoLogon", 500},     {"tmrPromptLogin", 500},
+                    {"tmrAutoSendCommands", 500}, {"tmrAutoReconnect", 30000}, {"tmrRC", 1000},
+                    {"tmrModemPoll", 250},    {"tmrModemReListen", 3000}, {"tmrPauseCommands", 1000},
+                    {"tmrFocus", 50}};
+    const auto all = timers.all();
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->Name(), expected[i].name);
+        EXPECT_EQ(all[i]->Interval(), expected[i].interval) << expected[i].name;
+        EXPECT_FALSE(all[i]->Enabled()) << expected[i].name;
+    }
+}
