@@ -1,6 +1,8 @@
 #include "tests/session/display/DisplayFixture.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchObject.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/transports/TcpListener.h"
@@ -333,6 +335,38 @@ TEST_F(SenderTagTest, TcpServerClientFromSocat)
     receive(text);
     EXPECT_EQ(shown(), "[127.0.0.1:" + QByteArray::number(source) + "] hi\n");
     socat.stop();
+}
+
+} // namespace
+
+namespace {
+
+// What scripts and calls by name see: texts cross as Latin-1, by-reference texts come back.
+TEST_F(DisplayFixture, MembersByName)
+{
+    automation::ObjectRef object = w->automationObject();
+    automation::DispatchObject &d = *object;
+    session->TerminalEmulation = 1;
+
+    std::array<automation::Variant, 1> text{automation::Variant(QString::fromLatin1("a\x1b[1mb\xe9\r\n"))};
+    d.call(u"RemoveTerminalEmulationSpecialCharacters", text);
+    EXPECT_EQ(automation::CStr(text[0]), QString::fromLatin1("ab\xe9\r\n"));
+    d.call(u"RTAddText", text);
+    EXPECT_EQ(automation::CStr(text[0]), QString::fromLatin1("ab\xe9\n"));
+    d.call(u"PostData", {automation::Variant(QString::fromLatin1("\xff!"))});
+    EXPECT_EQ(shown(), "ab\xe9\n\xff!");
+
+    EXPECT_EQ(automation::CLng(d.call(u"ScanForTerminalEmulationCodeEndCharacter",
+                                      {automation::Variant(std::int32_t(2)), automation::Variant(QStringLiteral("[1;2H"))})),
+              5);
+    EXPECT_TRUE(d.call(u"ScanForTerminalEmulationCodeEndCharacter",
+                       {automation::Variant(std::int32_t(1)), automation::Variant(QStringLiteral("12;"))})
+                    .isEmpty());
+
+    EXPECT_EQ(automation::CLng(d.call(u"DC_SET_CONVERSION", {automation::Variant(std::int32_t(6))})), 6);
+    EXPECT_EQ(automation::CLng(d.get(u"cmDataConversion")), 6);
+    d.call(u"CLEAR_DATA");
+    EXPECT_EQ(shown(), "");
 }
 
 } // namespace
