@@ -3,6 +3,9 @@
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandTool.h"
+#include "session/window/SessionBarDesign.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,26 +41,6 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
 
-        // The data-format menu: the display conversion of the active session window.
-        {.band = "popDataType", .kind = Popup},
-        {.band = "popDataType", .key = "ascii", .caption = "Ascii", .hint = "Ascii", .picture = "ascii",
-         .picture2 = "asciidown"},
-        {.band = "popDataType", .key = "asciicc", .caption = "Ascii w/ Control Codes", .hint = "Ascii w/ Control Codes",
-         .picture = "asciicc"},
-        {.band = "popDataType", .key = "hex", .caption = "Hexadecimal", .hint = "Hexadecimal", .picture = "hex"},
-        {.band = "popDataType", .key = "hexcc", .caption = "Hex w/ Control Codes", .hint = "Hex w/ Control Codes",
-         .picture = "hexcc"},
-        {.band = "popDataType", .key = "decimal", .caption = "Decimal", .hint = "Decimal", .picture = "decimal"},
-        {.band = "popDataType", .key = "octal", .caption = "Octal", .hint = "Octal", .picture = "octal"},
-        {.band = "popDataType", .key = "binary", .caption = "Binary", .hint = "Binary", .picture = "binary"},
-        {.band = "popDataType", .key = "mix", .caption = "Mixed Ascii/Hex", .hint = "Mixed Hex & Ascii", .picture = "mix"},
-        {.band = "popDataType", .key = "custom", .caption = "Custom", .hint = "Custom", .picture = "custom"},
-        {.band = "popDataType", .key = "byteanalysis", .caption = "Byte Analysis", .hint = "Byte Analysis",
-         .picture = "byteanalysis"},
-        {.band = "popDataType", .key = "sep1", .type = Separator},
-        {.band = "popDataType", .key = "groupbytes", .type = ComboBox, .caption = "Grouping ", .readOnly = true,
-         .list = "Byte|Word|Dword"},
-
         {.band = "popSession", .kind = Popup, .caption = "&Session"},
         {.band = "popSession", .key = "dataformat", .caption = "  Data Format", .subBand = "popDataType",
          .picture = "datatype"},
@@ -72,6 +55,19 @@ std::vector<BarDesignRow> design()
 
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
     };
+    // The data-format menu is the session window's own; here the ascii entry has a second
+    // picture. Its band comes before the Session menu that opens it.
+    std::vector<BarDesignRow> dataFormat;
+    for (BarDesignRow row : SessionBarDesign()) {
+        if (qstrcmp(row.band, "popDataType") != 0)
+            continue;
+        if (row.key && qstrcmp(row.key, "ascii") == 0)
+            row.picture2 = "asciidown";
+        dataFormat.push_back(row);
+    }
+    const auto session = std::find_if(rows.begin(), rows.end(),
+                                      [](const BarDesignRow &r) { return qstrcmp(r.band, "popSession") == 0; });
+    rows.insert(session, dataFormat.begin(), dataFormat.end());
     // "QCMethod" and "tbQuickConnect": the session manager owns their rows.
     const auto quickConnect = QuickConnectBarDesign();
     rows.insert(rows.end(), quickConnect.begin(), quickConnect.end());
