@@ -76,7 +76,6 @@ frmSession::frmSession(QWidget *parent)
     , m_binding(std::make_unique<SessionBinding>(*this))
     , m_display(std::make_unique<SessionDisplay>(*this))
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Form_Load();
 }
 
