@@ -17,27 +17,57 @@ CommandBar &mainBar()
 
 } // namespace
 
-// The Session menu's marks and pictures for the modes 0 to 9 come with the session
-// window's display conversion; built here: the mode resolution, the state in which no data
-// format applies (11) and the grouping shown.
+namespace {
+
+constexpr const char *kModeKeys[10] = {"ascii", "asciicc", "decimal", "hex", "hexcc",
+                                       "mix", "binary", "octal", "byteanalysis", "custom"};
+
+} // namespace
+
+QString DataConversionModeKey(qint32 mode)
+{
+    return mode >= 0 && mode <= 9 ? QString::fromLatin1(kModeKeys[mode]) : QString();
+}
+
+bool DataConversionModeGroups(qint32 mode)
+{
+    static constexpr bool groups[10] = {false, false, true, true, true, false, true, true, true, false};
+    return mode >= 0 && mode <= 9 && groups[mode];
+}
+
 qint32 UpdateDataFormatMenu(qint32 mode, qint32 currentMode, qint16 groupBytes)
 {
-    // Whether bytes can be grouped, for the modes 0 to 9.
-    static constexpr bool groupable[10] = {false, false, true, true, true, false, true, true, true, false};
     CommandBar &bar = mainBar();
-    CommandTool *group = bar.tool(QStringLiteral("popDataType"), QStringLiteral("groupbytes"));
+    const QString popDataType = QStringLiteral("popDataType");
+    const QString groupbytes = QStringLiteral("groupbytes");
     qint32 result = 0;
     if (mode >= 0 && mode <= 9) {
         result = mode;
-        group->setEnabled(groupable[mode]);
+        bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode));
     } else if (mode == 10) {
         result = currentMode;
     } else if (mode == 11) {
         result = 11;
     }
-    if (result == 11)
-        bar.tool(QStringLiteral("mnuMain"), QStringLiteral("mnuSession"))->setEnabled(false);
-    group->setListIndex(groupBytes == 2 ? 1 : groupBytes == 4 ? 2 : 0);
+
+    CommandTool *session = bar.tool(QStringLiteral("Menu"), QStringLiteral("mnuSession"));
+    if (result == 11) {
+        session->setEnabled(false);
+    } else {
+        session->setEnabled(true);
+        for (const char *key : kModeKeys)
+            bar.tool(popDataType, QString::fromLatin1(key))->setChecked(false);
+        const QString key = DataConversionModeKey(result);
+        if (!key.isEmpty()) {
+            CommandTool *entry = bar.tool(popDataType, key);
+            entry->setChecked(true);
+            CommandTool *dataformat = bar.tool(QStringLiteral("popSession"), QStringLiteral("dataformat"));
+            dataformat->setPicture(0, entry->picture(0));
+            dataformat->setPicture(2, entry->picture(result == 0 ? 2 : 0));
+        }
+    }
+
+    bar.tool(popDataType, groupbytes)->setListIndex(groupBytes == 2 ? 1 : groupBytes == 4 ? 2 : 0);
     return result;
 }
 

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
+// The key of a display conversion mode's entry in the data-format menus: "ascii" for 0 to
+// "custom" for 9; empty for any other mode.
+QString DataConversionModeKey(qint32 mode);
+
+// Whether the grouping of bytes applies to a display conversion mode (0 to 9).
+bool DataConversionModeGroups(qint32 mode);
+
 // The main window's data-format menus for a display conversion mode; answers the mode now
-// shown. Mode 11 is the state in which no data format applies (documents that are not
-// session windows). A band or tool missing from abMenu raises to the caller.
+// shown: the mode for 0 to 9, currentMode for 10, 11 for 11 (no data format applies: the
+// documents that are not session windows), 0 for any other value. The Session menu is
+// enabled except in state 11, the mode's entry carries the only check mark and lends its
+// pictures to "dataformat", and the group combo shows groupBytes (2 "Word", 4 "Dword",
+// anything else "Byte"). A band or tool missing from abMenu raises to the caller at that
+// point and the rest is not done.
 qint32 UpdateDataFormatMenu(qint32 mode, qint32 currentMode, qint16 groupBytes);
 
 // The main window's connection menus for a connection state (4: no connection applies)

@@ -3,6 +3,9 @@
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandTool.h"
+#include "session/window/SessionBarDesign.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,16 +42,32 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
 
         {.band = "popSession", .kind = Popup, .caption = "&Session"},
+        {.band = "popSession", .key = "dataformat", .caption = "  Data Format", .subBand = "popDataType",
+         .picture = "datatype"},
         {.band = "popSession", .key = "pass", .caption = "Pass Mode"},
         {.band = "popSession", .key = "sessionbreak", .caption = "Transmit Break Signal"},
         {.band = "popSession", .key = "log", .caption = "Log Data To File"},
 
-        {.band = "mnuMain", .kind = MenuBar},
-        {.band = "mnuMain", .key = "mnuView", .caption = "&View", .subBand = "popView"},
-        {.band = "mnuMain", .key = "mnuTools", .caption = "&Tools", .subBand = "popTools"},
+        {.band = "Menu", .kind = MenuBar},
+        {.band = "Menu", .key = "mnuView", .caption = "&View", .subBand = "popView"},
+        {.band = "Menu", .key = "mnuSession", .caption = "&Session", .subBand = "popSession"},
+        {.band = "Menu", .key = "mnuTools", .caption = "&Tools", .subBand = "popTools"},
 
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
     };
+    // The data-format menu is the session window's own; here the ascii entry has a second
+    // picture. Its band comes before the Session menu that opens it.
+    std::vector<BarDesignRow> dataFormat;
+    for (BarDesignRow row : SessionBarDesign()) {
+        if (qstrcmp(row.band, "popDataType") != 0)
+            continue;
+        if (row.key && qstrcmp(row.key, "ascii") == 0)
+            row.picture2 = "asciidown";
+        dataFormat.push_back(row);
+    }
+    const auto session = std::find_if(rows.begin(), rows.end(),
+                                      [](const BarDesignRow &r) { return qstrcmp(r.band, "popSession") == 0; });
+    rows.insert(session, dataFormat.begin(), dataFormat.end());
     // "QCMethod" and "tbQuickConnect": the session manager owns their rows.
     const auto quickConnect = QuickConnectBarDesign();
     rows.insert(rows.end(), quickConnect.begin(), quickConnect.end());

@@ -4,6 +4,7 @@
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
 #include "documents/IDocumentWindow.h"
+#include "foundation/ProgramLocations.h"
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -34,6 +35,7 @@ frmMain::frmMain(QWidget *parent)
 
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
+    setDesignPictures(*m_abMenu, MainBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))
         ->setPicture(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     connect(m_abMenu, &CommandBar::toolClicked, this, &frmMain::toolClicked);

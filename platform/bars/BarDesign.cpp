@@ -4,6 +4,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QIcon>
 #include <QStringList>
 
 namespace {
@@ -46,4 +47,18 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
         }
     }
     bar.recalcLayout();
+}
+
+void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder)
+{
+    const auto icon = [&](const char *name) { return QIcon(folder + text(name) + QStringLiteral(".xpm")); };
+    for (const BarDesignRow &row : rows) {
+        if (!row.key || (!row.picture && !row.picture2))
+            continue;
+        CommandTool *tool = bar.tool(text(row.band), text(row.key));
+        if (row.picture)
+            tool->setPicture(0, icon(row.picture));
+        if (row.picture2)
+            tool->setPicture(2, icon(row.picture2));
+    }
 }

@@ -3,6 +3,7 @@
 #include <span>
 
 class CommandBar;
+class QString;
 
 // One row of a window's bar design. A window's menus, pop-up menus, toolbars and status
 // bar are one table of these rows in design order; buildBar() turns the table into bands
@@ -28,11 +29,17 @@ struct BarDesignRow {
     // A combo box's fixed list, entries separated by '|'; the box starts on the first one.
     const char *list = nullptr;
     const char *category = nullptr;
-    // The tool's picture: a name the window's own design code turns into an icon file.
+    // The tool's picture (slot 0): a name the window's own design code turns into an icon file.
     const char *picture = nullptr;
+    // A picture of slot 2 where the tool has one of its own.
+    const char *picture2 = nullptr;
 };
 
 // Adds the bands and tools of rows to bar in their order and lays the bar out again. A band
 // opened twice, or a tool row naming a band the bar does not hold, raises the bar's
 // automation error: a design fault, met the first time the window loads.
 void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);
+
+// Gives the tools of rows their pictures: the icon file folder + name + ".xpm" for slot 0
+// (picture) and slot 2 (picture2). The tools must be on the bar.
+void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder);

@@ -1,6 +1,7 @@
 #include "session/window/SessionWindowObject.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 #include "session/window/frmSession.h"
 
 using namespace automation;
@@ -46,7 +47,18 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("CloseMe", &O::closeMe)
         .method("ExitSession", &O::exitSession)
         .method("DeactivateFocus", &O::deactivateFocus)
-        .method("ActivateFocus", &O::activateFocus);
+        .method("ActivateFocus", &O::activateFocus)
+        .property("cmDataConversion", &O::dataConversion)
+        .method("DC_SET_CONVERSION", &O::setConversion)
+        .method("DC_SET_GROUP_BYTES", &O::setGroupBytes)
+        .method("CLEAR_DATA", &O::clearData)
+        .method("ResumeNewLineTracking", &O::resumeNewLineTracking)
+        .method("RTAddText", &O::rtAddText)
+        .method("TimeToMillisecond", &O::timeToMillisecond)
+        .method("GetMillisecond", &O::getMillisecond)
+        .method("PostData", &O::postData)
+        .method("RemoveTerminalEmulationSpecialCharacters", &O::removeEscapes)
+        .method("ScanForTerminalEmulationCodeEndCharacter", &O::scanForEscapeEnd);
     return table;
 }
 
@@ -83,3 +95,29 @@ Variant SessionWindowObject::closeMe()
 void SessionWindowObject::exitSession() { w().ExitSession(); }
 void SessionWindowObject::deactivateFocus() { w().DeactivateFocus(); }
 void SessionWindowObject::activateFocus() { w().ActivateFocus(); }
+
+std::int32_t SessionWindowObject::dataConversion() const { return w().state().cmDataConversion; }
+std::int32_t SessionWindowObject::setConversion(std::int32_t cmMethod) { return w().DC_SET_CONVERSION(cmMethod); }
+void SessionWindowObject::setGroupBytes(std::int16_t groupbytes) { w().DC_SET_GROUP_BYTES(groupbytes); }
+void SessionWindowObject::clearData() { w().CLEAR_DATA(); }
+void SessionWindowObject::resumeNewLineTracking() { w().ResumeNewLineTracking(); }
+void SessionWindowObject::rtAddText(Variant &sData)
+{
+    QByteArray bytes = CStr(sData).toLatin1();
+    w().RTAddText(bytes);
+    sData = Variant(QString::fromLatin1(bytes));
+}
+QString SessionWindowObject::timeToMillisecond() const { return w().TimeToMillisecond(); }
+double SessionWindowObject::getMillisecond(std::int16_t decimalPlaces) const { return w().GetMillisecond(decimalPlaces); }
+void SessionWindowObject::postData(const QString &sData) { w().PostData(sData.toLatin1()); }
+void SessionWindowObject::removeEscapes(Variant &DATA)
+{
+    QByteArray bytes = CStr(DATA).toLatin1();
+    w().RemoveTerminalEmulationSpecialCharacters(bytes);
+    DATA = Variant(QString::fromLatin1(bytes));
+}
+Variant SessionWindowObject::scanForEscapeEnd(std::int32_t start, const QString &DATA) const
+{
+    const std::optional<qint32> at = w().ScanForTerminalEmulationCodeEndCharacter(start, DATA.toLatin1());
+    return at ? Variant(*at) : Variant();
+}

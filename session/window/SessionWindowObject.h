@@ -44,5 +44,18 @@ private:
     void deactivateFocus();
     void activateFocus();
 
+    // Display. Texts cross as Latin-1 text, one character per byte.
+    std::int32_t dataConversion() const;
+    std::int32_t setConversion(std::int32_t cmMethod);
+    void setGroupBytes(std::int16_t groupbytes);
+    void clearData();
+    void resumeNewLineTracking();
+    void rtAddText(automation::Variant &sData);
+    QString timeToMillisecond() const;
+    double getMillisecond(std::int16_t decimalPlaces) const;
+    void postData(const QString &sData);
+    void removeEscapes(automation::Variant &DATA);
+    automation::Variant scanForEscapeEnd(std::int32_t start, const QString &DATA) const;
+
     QPointer<frmSession> m_window;
 };

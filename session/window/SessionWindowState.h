@@ -91,6 +91,8 @@ struct SessionWindowState {
     // Where the current output block began in the line view.
     std::int32_t nOutputStartLine = 0;
     std::int32_t nOutputStartColumn = 0;
+    // The last stamped text ended a line: the next one starts with a stamp.
+    bool bStampAtLineStart = false;
 
     // Find.
     QString sFindText;

@@ -13,6 +13,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
+#include "session/display/SessionDisplay.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -73,6 +74,7 @@ frmSession::frmSession(QWidget *parent)
     , m_widgets(*this)
     , m_layout(std::make_unique<SessionLayout>(*this))
     , m_binding(std::make_unique<SessionBinding>(*this))
+    , m_display(std::make_unique<SessionDisplay>(*this))
 {
     Form_Load();
 }
@@ -93,6 +95,8 @@ void frmSession::Form_Load()
     connect(ws.abSession, &CommandBar::toolClicked, this, &frmSession::abSession_ToolClick);
     connect(ws.abSession, &CommandBar::layoutChanged, this, [this] { m_layout->abSession_LayoutChanged(); });
     connect(ws.abSession, &CommandBar::windowClosing, this, &frmSession::CloseTeardown);
+    connect(ws.abSession, &CommandBar::comboChosen, this,
+            [this](CommandTool *tool) { m_display->abSession_ComboChange(tool); });
 
     sessionStep([&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
     sessionStep([&] { objPreferences.ApplyMenuFont(*ws.abSession); });
@@ -165,6 +169,7 @@ void frmSession::Form_Activate()
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
+    sessionStep([&] { DC_SET_CONVERSION(10); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
@@ -347,8 +352,6 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
 
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-qint32 frmSession::DC_SET_CONVERSION(qint32) { notCarried(); }
-void frmSession::DC_SET_GROUP_BYTES(qint16) { notCarried(); }
 qint32 frmSession::CONNECTION_STATE(qint32) { notCarried(); }
 bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
 bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
@@ -374,10 +377,8 @@ QString frmSession::GetSelectedText(bool) { notCarried(); }
 QString frmSession::GetCommandInput(bool) { notCarried(); }
 void frmSession::SelectAll() { notCarried(); }
 void frmSession::ExecPrintSetup() { notCarried(); }
-void frmSession::CLEAR_DATA() { notCarried(); }
 void frmSession::CLEAR_BUFFER() { notCarried(); }
 void frmSession::ClearDataAboveSelectedLine() { notCarried(); }
-void frmSession::ResumeNewLineTracking() { notCarried(); }
 void frmSession::StandardTerminalMode() { notCarried(); }
 void frmSession::DirectTerminalMode() { notCarried(); }
 void frmSession::ToggleTerminalMode() { notCarried(); }
@@ -397,3 +398,21 @@ void frmSession::ViewLogFile() { notCarried(); }
 void frmSession::OpenLogFileFolder() { notCarried(); }
 void frmSession::sendFile() { notCarried(); }
 void frmSession::receiveFile() { notCarried(); }
+qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
+void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP_BYTES(groupbytes); }
+void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }
+void frmSession::ResumeNewLineTracking() { m_display->ResumeNewLineTracking(); }
+void frmSession::ConvertForDisplay(QByteArray &sData) { m_display->ConvertForDisplay(sData); }
+void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData) { m_display->DisplayReceivedText(sData, passedData); }
+void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
+QString frmSession::TimeToMillisecond() const { return m_display->TimeToMillisecond(); }
+double frmSession::GetMillisecond(qint16 decimalPlaces) const { return m_display->GetMillisecond(decimalPlaces); }
+void frmSession::PostData(const QByteArray &sData) { m_display->PostData(sData); }
+void frmSession::RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA)
+{
+    SessionDisplay::RemoveTerminalEmulationSpecialCharacters(DATA);
+}
+std::optional<qint32> frmSession::ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const
+{
+    return SessionDisplay::ScanForTerminalEmulationCodeEndCharacter(start, DATA);
+}

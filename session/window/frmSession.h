@@ -9,11 +9,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <QByteArray>
+
 #include <memory>
+#include <optional>
 
 class CommandTool;
 class QMdiArea;
 class SessionBinding;
+class SessionDisplay;
 class SessionLayout;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -37,6 +41,7 @@ public:
     SessionTimers &timers() { return m_timers; }
     SessionClock &clock() { return m_clock; }
     SessionLayout &layoutPart() { return *m_layout; }
+    SessionDisplay &displayPart() { return *m_display; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -74,6 +79,16 @@ public:
     void ApplySessionProperties(const SessionRef &objSess) override;
     bool SaveSessionFile(const QString &sFile = QString()) override;
     void OpenSessionProperties() override;
+
+    // Display step, escape stripping and display conversion mode. Texts are bytes.
+    void ConvertForDisplay(QByteArray &sData);
+    void DisplayReceivedText(QByteArray &sData, bool passedData);
+    void RTAddText(QByteArray &sData);
+    QString TimeToMillisecond() const;
+    double GetMillisecond(qint16 decimalPlaces) const;
+    void PostData(const QByteArray &sData);
+    void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
+    std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
     // Members of the parts still to come.
     void SaveSessionData(const QString &filename) override;
@@ -142,6 +157,7 @@ private:
     SessionWidgets m_widgets;
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
+    std::unique_ptr<SessionDisplay> m_display;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

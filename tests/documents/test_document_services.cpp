@@ -161,11 +161,22 @@ TEST(MenuStates, NoDataFormatAndNoConnection)
         {.band = "popConnection", .key = "disconnect"},
         {.band = "popConnection", .key = "autoreconnect"},
         {.band = "popDataType", .kind = CommandBand::Popup},
+        {.band = "popDataType", .key = "ascii"},
+        {.band = "popDataType", .key = "asciicc"},
+        {.band = "popDataType", .key = "hex"},
+        {.band = "popDataType", .key = "hexcc"},
+        {.band = "popDataType", .key = "decimal"},
+        {.band = "popDataType", .key = "octal"},
+        {.band = "popDataType", .key = "binary"},
+        {.band = "popDataType", .key = "mix"},
+        {.band = "popDataType", .key = "custom"},
+        {.band = "popDataType", .key = "byteanalysis"},
         {.band = "popDataType", .key = "groupbytes", .type = CommandTool::ComboBox, .list = "Byte|Word|Dword"},
         {.band = "popSession", .kind = CommandBand::Popup},
         {.band = "popSession", .key = "connection", .subBand = "popConnection"},
-        {.band = "mnuMain", .kind = CommandBand::MenuBar},
-        {.band = "mnuMain", .key = "mnuSession", .subBand = "popSession"},
+        {.band = "popSession", .key = "dataformat", .subBand = "popDataType"},
+        {.band = "Menu", .kind = CommandBand::MenuBar},
+        {.band = "Menu", .key = "mnuSession", .subBand = "popSession"},
     };
     buildBar(bar, rows);
     mainWindowLinks().menu = &bar;
@@ -179,14 +190,14 @@ TEST(MenuStates, NoDataFormatAndNoConnection)
         int groupEntry;
     } modes[] = {
         {3, 0, 2, 3, true, 1},    {10, 3, 4, 3, true, 2},   {0, 0, 3, 0, false, 0},  {12, 5, 1, 0, false, 0},
-        {-1, 5, 2, 0, false, 1},  {6, 0, 1, 6, true, 0},    {11, 11, 0, 11, true, 0}, {9, 0, 4, 9, false, 2},
+        {-1, 5, 2, 0, false, 1},  {6, 0, 1, 6, true, 0},    {9, 0, 4, 9, false, 2},   {11, 11, 0, 11, false, 0},
     };
     for (const auto &m : modes) {
         EXPECT_EQ(UpdateDataFormatMenu(m.mode, m.current, m.groupBytes), m.result) << m.mode;
         EXPECT_EQ(group->enabled(), m.groupEnabled) << m.mode;
         EXPECT_EQ(group->listIndex(), m.groupEntry) << m.mode;
     }
-    EXPECT_FALSE(bar.tool("mnuMain", "mnuSession")->enabled());
+    EXPECT_FALSE(bar.tool("Menu", "mnuSession")->enabled());
 
     bar.tool("popConnection", "connect")->setChecked(true);
     UpdateConnectionMenu(4, -1);

@@ -1,0 +1,339 @@
+#include "session/display/SessionDisplay.h"
+
+#include "documents/modMenu.h"
+#include "dvConverter2/Convert.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/transports/TcpListener.h"
+#include "platform/transports/UdpSocket.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+#include "tools/converter/CustomDataFormatTable.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace {
+
+// A held escape sequence longer than this is given up and shown as text, so that a lost
+// terminator cannot hide the rest of a session.
+constexpr qsizetype kMaxHeldSequence = 4096;
+
+constexpr int kRawUdp = 15;
+constexpr int kRawTcpServer = 16;
+
+// The converter's method and delimiter of each display conversion mode 0 to 9.
+struct ModeConversion {
+    int method;
+    const char *delimiter;
+};
+constexpr ModeConversion kModeConversions[10] = {
+    {0, ""},                                  // ascii: no conversion
+    {dvConverter2::cmAscii2AsciiCC, ""},
+    {dvConverter2::cmAscii2Dec, ","},
+    {dvConverter2::cmAscii2Hex, ","},
+    {dvConverter2::cmAscii2HexCC, ","},
+    {dvConverter2::cmAscii2AsciiHexMix, ","},
+    {dvConverter2::cmAscii2Bin, ","},
+    {dvConverter2::cmAscii2Oct, ","},
+    {dvConverter2::cmAscii2ByteAnalysis, ""},
+    {dvConverter2::cmAscii2Custom, ","},
+};
+
+// An IPv4 peer in dotted form even where the socket reports it IPv4-mapped.
+QString shownAddress(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 value = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(value).toString() : address.toString();
+}
+
+// Replaces every d in text by d followed by stamp, in one pass.
+QByteArray stampAfterEach(const QByteArray &text, const QByteArray &d, const QByteArray &stamp)
+{
+    QByteArray out;
+    out.reserve(text.size() + stamp.size() * 8);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(d); at >= 0; at = text.indexOf(d, from)) {
+        out.append(text.constData() + from, at + d.size() - from);
+        out += stamp;
+        from = at + d.size();
+    }
+    out.append(text.constData() + from, text.size() - from);
+    return out;
+}
+
+} // namespace
+
+SessionDisplay::SessionDisplay(frmSession &window)
+    : m_window(window)
+{
+}
+
+void SessionDisplay::ConvertForDisplay(QByteArray &sData)
+{
+    const SessionWindowState &st = m_window.state();
+    // Without a method (a window that never left ascii before state 11) there is nothing
+    // to convert with: the text stays as it is rather than vanish.
+    if (sData.isEmpty() || st.cmDataConversion == 0 || st.cmDataConversion2 == 0 || !st.objConv)
+        return;
+    sessionStep([&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
+}
+
+void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
+{
+    const SessionWindowState &st = m_window.state();
+    if (st.bPauseIncomingData)
+        return;
+    const clsSession *s = m_window.objSession.get();
+    sessionStep([&] { runUserFunction(sData); });
+    sessionStep([&] {
+        if (s && s->bEnablePassIdentify && st.bPassMode) {
+            const QString &label = passedData ? s->sPassOutput : s->sPassInput;
+            sData = label.toLatin1() + " : " + sData + "\r\n";
+        }
+    });
+    sessionStep([&] {
+        if (s && s->ConnectionMethod == kRawUdp && s->UDPIncludeSender && st.UDPSocket)
+            addSenderTag(sData, shownAddress(st.UDPSocket->senderAddress()), st.UDPSocket->senderPort());
+    });
+    sessionStep([&] {
+        if (!s || s->ConnectionMethod != kRawTcpServer || !s->TCPIncludeSender)
+            return;
+        if (st.TCPServerListenSocket && st.TCPServerListenSocket->isClientConnected())
+            addSenderTag(sData, shownAddress(st.TCPServerListenSocket->clientAddress()),
+                         st.TCPServerListenSocket->clientPort());
+        else if (st.TCPServerSocket)
+            addSenderTag(sData, shownAddress(st.TCPServerSocket->peerAddress()), st.TCPServerSocket->peerPort());
+    });
+    sessionStep([&] { markOutputStart(); });
+    sessionStep([&] { stripEscapes(sData); });
+    sessionStep([&] { RTAddText(sData); });
+    sessionStep([&] {
+        if (st.bNewLineTracking)
+            followNewestText();
+    });
+}
+
+void SessionDisplay::runUserFunction(QByteArray &sData)
+{
+    const SessionWindowState &st = m_window.state();
+    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
+        return;
+    bool ok = false;
+    const automation::Variant value = st.PostProcessingScriptHost->run(
+        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(sData))}, &ok);
+    if (ok && st.bPPFunctionReturnsValue)
+        sData = automation::CStr(value).toLatin1();
+}
+
+void SessionDisplay::addSenderTag(QByteArray &sData, const QString &address, quint16 port)
+{
+    const qsizetype n = sData.size();
+    const char last = n ? sData.back() : '\0';
+    const bool lineEnd = n > 1 ? !sData.endsWith("\r\n") : (last != '\r' && last != '\n');
+    sData = '[' + address.toLatin1() + ':' + QByteArray::number(port) + "] " + sData;
+    if (lineEnd)
+        sData += "\r\n";
+}
+
+void SessionDisplay::stripEscapes(QByteArray &sData)
+{
+    const clsSession *s = m_window.objSession.get();
+    const bool strip = s && !s->TerminalRevealANSIEscapeCodes && s->TerminalEmulation >= 1;
+    if (strip) {
+        sData = m_stripper.feed(sData);
+        if (m_stripper.heldSize() > kMaxHeldSequence)
+            sData += m_stripper.takeHeld();
+    } else if (m_stripper.heldSize()) {
+        sData.prepend(m_stripper.takeHeld());
+    }
+}
+
+void SessionDisplay::markOutputStart()
+{
+    const LineViewControl &rt = *m_window.widgets().RT;
+    SessionWindowState &st = m_window.stateForWrite();
+    st.nOutputStartLine = rt.lineCount() - 1;
+    st.nOutputStartColumn = rt.lineLength(st.nOutputStartLine);
+}
+
+void SessionDisplay::followNewestText()
+{
+    LineViewControl &rt = *m_window.widgets().RT;
+    const int last = rt.lineCount() - 1;
+    rt.setCaret(last, rt.lineLength(last));
+}
+
+void SessionDisplay::RTAddText(QByteArray &sData)
+{
+    LineViewControl &rt = *m_window.widgets().RT;
+    const clsSession *s = m_window.objSession.get();
+    sessionStep([&] {
+        if (!s || !s->TimestampEnabled)
+            return;
+        const QByteArray stamp = '[' + TimeToMillisecond().toLatin1() + "] ";
+        const qint32 delimiter = s->TimestampLineDelimiter;
+        if (delimiter == -1) {
+            sData = ' ' + stamp + sData;
+            return;
+        }
+        bool &atLineStart = m_window.stateForWrite().bStampAtLineStart;
+        if (rt.textLength() == 0 || atLineStart)
+            sData = stamp + sData;
+        static const QByteArray kDelimiters[] = {"\n", "\r", "\r\n"};
+        if (delimiter < 0 || delimiter > 2)
+            return;
+        const QByteArray &d = kDelimiters[delimiter];
+        atLineStart = sData.endsWith(d);
+        if (atLineStart)
+            sData.chop(d.size());
+        sData = stampAfterEach(sData, d, stamp);
+        if (atLineStart)
+            sData += d;
+    });
+    sData.removeIf([](char c) { return c == '\r'; });
+    rt.appendText(sData);
+}
+
+QString SessionDisplay::TimeToMillisecond() const
+{
+    return m_window.clock().now().time().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+double SessionDisplay::GetMillisecond(qint16 decimalPlaces) const
+{
+    if (decimalPlaces < 0)
+        automation::raiseError(automation::Errors::InvalidProcedureCall);
+    const int ms = m_window.clock().millisecond();
+    if (decimalPlaces >= 3)
+        return ms / 1000.0;
+    // Integer rounding to the places asked, an exact half to the even digit.
+    const int unit = decimalPlaces == 0 ? 1000 : decimalPlaces == 1 ? 100 : 10;
+    int q = ms / unit;
+    const int r = ms % unit;
+    if (r * 2 > unit || (r * 2 == unit && q % 2 == 1))
+        ++q;
+    return q / double(1000 / unit);
+}
+
+void SessionDisplay::PostData(const QByteArray &sData)
+{
+    if (m_window.state().bPauseIncomingData)
+        return;
+    QByteArray text = sData;
+    sessionStep([&] { markOutputStart(); });
+    ConvertForDisplay(text);
+    sessionStep([&] { m_window.widgets().TelnetDLX->feed(text); });
+    sessionStep([&] { RTAddText(text); });
+    sessionStep([&] {
+        if (m_window.state().bNewLineTracking)
+            followNewestText();
+    });
+}
+
+void SessionDisplay::CLEAR_DATA()
+{
+    SessionWidgets &ws = m_window.widgets();
+    sessionStep([&] { ws.RT->setText(QByteArray()); });
+    sessionStep([&] {
+        for (int row = -ws.TelnetDLX->backLogLines(); row <= -1; ++row)
+            ws.TelnetDLX->blankRow(row);
+    });
+    sessionStep([&] { ws.TelnetDLX->clear(); });
+    sessionStep([&] { ResumeNewLineTracking(); });
+}
+
+void SessionDisplay::ResumeNewLineTracking()
+{
+    m_window.stateForWrite().bNewLineTracking = true;
+    sessionStep([&] { followNewestText(); });
+}
+
+void SessionDisplay::RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA)
+{
+    DATA = EscapeStripper::strip(DATA);
+}
+
+std::optional<qint32> SessionDisplay::ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA)
+{
+    return EscapeStripper::scanForFinal(start, DATA);
+}
+
+qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
+{
+    SessionWindowState &st = m_window.stateForWrite();
+    CommandBar &bar = *m_window.widgets().abSession;
+    const qint16 groupBytes = m_window.objSession ? m_window.objSession->nGroupBytes : 1;
+    const QString popDataType = QStringLiteral("popDataType");
+    const QString groupbytes = QStringLiteral("groupbytes");
+
+    sessionStep([&] { st.cmDataConversion = UpdateDataFormatMenu(cmMethod, st.cmDataConversion, groupBytes); });
+    const qint32 mode = st.cmDataConversion;
+    for (qint32 m = 0; m <= 9; ++m)
+        sessionStep([&] { bar.tool(popDataType, DataConversionModeKey(m))->setChecked(false); });
+    if (mode >= 0 && mode <= 9) {
+        const QString key = DataConversionModeKey(mode);
+        sessionStep([&] { bar.tool(popDataType, key)->setChecked(true); });
+        sessionStep([&] {
+            const QIcon picture = bar.tool(popDataType, key)->picture(0);
+            CommandTool *button = bar.tool(QStringLiteral("tbS"), QStringLiteral("datatype"));
+            button->setPicture(0, picture);
+            button->setPicture(2, picture);
+        });
+        sessionStep([&] { bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode)); });
+    }
+    if (st.objConv) {
+        dvConverter2::Convert &conv = *st.objConv;
+        conv.ASCIIPrefix = conv.ASCIISuffix = QByteArray();
+        conv.BinaryPrefix = conv.BinarySuffix = QByteArray();
+        conv.ByteCounterPrefix = "Byte:";
+        conv.ByteCounterSuffix = QByteArray();
+        conv.CustomPrefix = conv.CustomSuffix = QByteArray();
+        conv.DecimalPrefix = conv.DecimalSuffix = QByteArray();
+        conv.HexPrefix = QByteArray();
+        conv.HexSuffix = "h";
+        conv.OctalPrefix = conv.OctalSuffix = QByteArray();
+        // A group size the converter refuses (outside 1 to 4) keeps the one it has.
+        sessionStep([&] { conv.setGroupBytes(bar.tool(popDataType, groupbytes)->enabled() ? groupBytes : 1); });
+    }
+    sessionStep([&] {
+        bar.tool(popDataType, groupbytes)->setListIndex(groupBytes == 2 ? 1 : groupBytes == 4 ? 2 : 0);
+    });
+    if (st.objConv) {
+        dvConverter2::Convert &conv = *st.objConv;
+        conv.TabSpaces = 2;
+        conv.ByteCounter = true;
+        conv.ExcludeAsciiLF = false;
+        conv.ForceLeadingZeros = true;
+        conv.setCustomDataType(CustomDataFormatRecords());
+    }
+    if (mode >= 0 && mode <= 9) {
+        st.cmDataConversion2 = kModeConversions[mode].method;
+        if (st.objConv)
+            st.objConv->Delimiter = kModeConversions[mode].delimiter;
+    }
+    return st.cmDataConversion;
+}
+
+void SessionDisplay::DC_SET_GROUP_BYTES(qint16 groupbytes)
+{
+    sessionStep([&] {
+        if (m_window.objSession)
+            m_window.objSession->nGroupBytes = groupbytes;
+    });
+    sessionStep([&] { DC_SET_CONVERSION(10); });
+}
+
+void SessionDisplay::abSession_ComboChange(CommandTool *tool)
+{
+    if (!tool || tool->key() != QLatin1String("groupbytes"))
+        return;
+    const int entry = tool->listIndex();
+    DC_SET_GROUP_BYTES(entry == 1 ? 2 : entry == 2 ? 4 : 1);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/modDocuments.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "session/window/frmSession.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The real main window with one session window bound to a fresh session, whose clock
+// starts at 12:00:01.005 and steps one millisecond at every reading.
+class DisplayFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetDocumentRegistry();
+        main = std::make_unique<frmMain>();
+        main->show();
+        w = openWindow();
+        ASSERT_NE(w, nullptr);
+        session = w->objSession.get();
+    }
+
+    void TearDown() override
+    {
+        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
+            if (IDocumentWindow *d = DocumentWindows(id))
+                d->CloseMe();
+        }
+        settle([] { return DocumentRegistry.Count() == 0; });
+        main.reset();
+        documentServices().refreshTreeviewFonts = nullptr;
+        resetDocumentRegistry();
+    }
+
+    frmSession *openWindow()
+    {
+        auto *window = dynamic_cast<frmSession *>(DocumentWindows(DocumentRegistry.Add(4)));
+        if (!window)
+            return nullptr;
+        window->OpenSessionObject(SessionRef::create());
+        window->clock().setSource([this] { return start.addMSecs(ticks++); });
+        return window;
+    }
+
+    static bool settle(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QApplication::processEvents();
+        return done();
+    }
+
+    // Received text through the display step.
+    void receive(QByteArray text, bool passed = false) { w->DisplayReceivedText(text, passed); }
+    QByteArray shown() const { return w->RT()->text(); }
+    CommandBar &mainBar() const { return *main->abMenu(); }
+    CommandBar &windowBar() const { return *w->widgets().abSession; }
+
+    const QDateTime start{QDate(2026, 3, 4), QTime(12, 0, 1, 5)};
+    int ticks = 0;
+    ui::ScriptedPrompts prompts;
+    std::unique_ptr<frmMain> main;
+    frmSession *w = nullptr;
+    clsSession *session = nullptr;
+};
