@@ -282,6 +282,7 @@ void SerialControl::closePort()
     QSerialPort *port = m_port;
     m_port = nullptr;
     port->disconnect(this);
+    port->flush(); // what was written goes out before the port closes
     port->close();
     port->deleteLater();
 }
@@ -406,6 +407,7 @@ bool SerialControl::setDialActive(bool active)
                 m_port->write("\r");
                 m_port->write("ATH\r");
             }
+            emit dialEnded();
         }
         return true;
     }
@@ -516,8 +518,11 @@ void SerialControl::dialTick()
 void SerialControl::hangUpStep(int step)
 {
     if (m_dialState != DialHangingUp || !isPortOpen()) {
+        const bool ended = m_dialState == DialHangingUp;
         m_dialState = DialIdle;
         m_carrier = false;
+        if (ended)
+            emit dialEnded();
         return;
     }
     switch (step) {
@@ -532,6 +537,7 @@ void SerialControl::hangUpStep(int step)
         m_port->write("ATH\r");
         m_dialState = DialIdle;
         m_carrier = false;
+        emit dialEnded();
         break;
     }
 }

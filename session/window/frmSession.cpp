@@ -13,6 +13,8 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
+#include "session/connection/SessionConnection.h"
+#include "platform/transports/ServiceClient.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -73,6 +75,7 @@ frmSession::frmSession(QWidget *parent)
     , m_widgets(*this)
     , m_layout(std::make_unique<SessionLayout>(*this))
     , m_binding(std::make_unique<SessionBinding>(*this))
+    , m_connection(std::make_unique<SessionConnection>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     Form_Load();
@@ -166,6 +169,7 @@ void frmSession::Form_Activate()
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
+    sessionStep([&] { CONNECTION_STATE(3); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
@@ -215,6 +219,7 @@ void frmSession::CloseTeardown()
             t->setEnabled(false);
     });
     m_state.bClosing = true;
+    sessionStep([&] { CONNECTION_STATE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
@@ -233,6 +238,7 @@ void frmSession::CloseTeardown()
 
 void frmSession::finishTeardown()
 {
+    sessionStep([&] { m_connection->TELNET().close(); });
     sessionStep([&] { SaveSessionFile(QString()); });
     sessionStep([&] { m_state.objConv.reset(); });
     sessionStep([&] {
@@ -285,6 +291,11 @@ void frmSession::CloseMe()
 void frmSession::ExitSession()
 {
     CloseMe();
+}
+
+qint32 frmSession::CONNECTION_STATE(qint32 cnState)
+{
+    return m_connection->CONNECTION_STATE(cnState);
 }
 
 bool frmSession::OpenSessionFile(const QString &sFile)
@@ -350,10 +361,12 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
 // window without the member would. Each part's change replaces its bodies by the forward.
 qint32 frmSession::DC_SET_CONVERSION(qint32) { notCarried(); }
 void frmSession::DC_SET_GROUP_BYTES(qint16) { notCarried(); }
-qint32 frmSession::CONNECTION_STATE(qint32) { notCarried(); }
 bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
 bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
 void frmSession::RT_FIND() { notCarried(); }
+void frmSession::PostError(const QString &) { notCarried(); }
+void frmSession::CloseError() { notCarried(); }
+void frmSession::UpdatePictureStatus() { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
 bool frmSession::SendRawData(const QString &, bool) { notCarried(); }

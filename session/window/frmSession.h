@@ -14,6 +14,7 @@
 class CommandTool;
 class QMdiArea;
 class SessionBinding;
+class SessionConnection;
 class SessionLayout;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -37,6 +38,7 @@ public:
     SessionTimers &timers() { return m_timers; }
     SessionClock &clock() { return m_clock; }
     SessionLayout &layoutPart() { return *m_layout; }
+    SessionConnection &connection() { return *m_connection; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -76,6 +78,9 @@ public:
     void OpenSessionProperties() override;
 
     // Members of the parts still to come.
+    void PostError(const QString &errMsg);
+    void CloseError();
+    void UpdatePictureStatus();
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -142,6 +147,7 @@ private:
     SessionWidgets m_widgets;
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
+    std::unique_ptr<SessionConnection> m_connection;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
