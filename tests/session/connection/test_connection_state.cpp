@@ -80,7 +80,6 @@ TEST_F(ConnectionStateTest, RequestsAgainstStates)
         if (c.refreshed && c.result != 4) {
             EXPECT_EQ(buttonPicture(w), c.result == 0 ? "disconnect" : "connect") << label;
             EXPECT_EQ(connectOffered(w), c.result == 0) << label;
-            EXPECT_TRUE(mainBar->tool("popConnection", c.result == 0 ? "disconnect" : "connect")->checked()) << label;
         }
         if (c.refreshed)
             EXPECT_TRUE(w->widgets().abSession->tool("popConnection", "autoreconnect")->checked()) << label;

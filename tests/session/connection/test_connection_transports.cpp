@@ -15,6 +15,7 @@
 #include "tests/peers/XinetdPeer.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,7 +66,7 @@ protected:
     {
         QString error;
         const quint16 port = peers::freeLoopbackPort();
-        EXPECT_TRUE(process.start("socat", {QString("-u"), QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
+        EXPECT_TRUE(process.start("socat", {QString("-u"), QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
                                             "OPEN:" + file + ",creat,append"},
                                   file + ".log", &error)
                     && process.waitForPort(port, 5000, &error))
