@@ -58,7 +58,7 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
     TelnetDLX->setObjectName(QStringLiteral("TelnetDLX"));
     TelnetDLX->hide();
 
-    const QFont boxFont = installedFont(QStringLiteral("Courier New"), 10);
+    const QFont boxFont = installedFont(QStringLiteral("Courier New"));
     cbCMD = new QComboBox(&window);
     cbCMD->setObjectName(QStringLiteral("cbCMD"));
     cbCMD->setEditable(true);

@@ -77,7 +77,6 @@ frmSession::frmSession(QWidget *parent)
     , m_binding(std::make_unique<SessionBinding>(*this))
     , m_connection(std::make_unique<SessionConnection>(*this))
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     Form_Load();
 }
 

@@ -128,28 +128,14 @@ public:
     {
     }
 
-    qint32 DC_SET_CONVERSION(qint32 m) override
-    {
-        m_log.append(QStringLiteral("chart: DC_SET_CONVERSION %1").arg(m));
-        return NonSessionDocument::DC_SET_CONVERSION(m);
-    }
-    qint32 CONNECTION_STATE(qint32 s) override
-    {
-        m_log.append(QStringLiteral("chart: CONNECTION_STATE %1").arg(s));
-        return NonSessionDocument::CONNECTION_STATE(s);
-    }
-    bool RT_HIGHLIGHT(qint32 s) override
-    {
-        m_log.append(QStringLiteral("chart: RT_HIGHLIGHT %1").arg(s));
-        return NonSessionDocument::RT_HIGHLIGHT(s);
-    }
-    bool RT_LINENUMBER(qint32 s) override
-    {
-        m_log.append(QStringLiteral("chart: RT_LINENUMBER %1").arg(s));
-        return NonSessionDocument::RT_LINENUMBER(s);
-    }
+    qint32 DC_SET_CONVERSION(qint32 m) override { note("DC_SET_CONVERSION", m); return Base::DC_SET_CONVERSION(m); }
+    qint32 CONNECTION_STATE(qint32 s) override { note("CONNECTION_STATE", s); return Base::CONNECTION_STATE(s); }
+    bool RT_HIGHLIGHT(qint32 s) override { note("RT_HIGHLIGHT", s); return Base::RT_HIGHLIGHT(s); }
+    bool RT_LINENUMBER(qint32 s) override { note("RT_LINENUMBER", s); return Base::RT_LINENUMBER(s); }
 
 private:
+    using Base = NonSessionDocument;
+    void note(const char *name, qint32 arg) { m_log.append(QStringLiteral("chart: %1 %2").arg(QLatin1String(name)).arg(arg)); }
     QStringList &m_log;
 };
 

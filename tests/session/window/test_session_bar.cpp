@@ -2,6 +2,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
+#include "preferences/clsProgramPreferences.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/frmSession.h"
 
@@ -146,4 +147,17 @@ TEST(SessionTimers, ThirteenDisabledWithTheirIntervals)
         EXPECT_EQ(all[i]->Interval(), expected[i].interval) << expected[i].name;
         EXPECT_FALSE(all[i]->Enabled()) << expected[i].name;
     }
+}
+
+TEST(SessionBar, ApprovalToolsFollowThePreferenceAtLoad)
+{
+    const bool saved = objPreferences.LineApproval;
+    for (const bool on : {false, true}) {
+        objPreferences.LineApproval = on;
+        frmSession w;
+        CommandBand *popMain = w.widgets().abSession->band("popMain");
+        EXPECT_EQ(popMain->tool("approvedata")->visible(), on);
+        EXPECT_EQ(popMain->tool("approvedatasep")->visible(), on);
+    }
+    objPreferences.LineApproval = saved;
 }

@@ -172,6 +172,14 @@ TEST_F(SessionBindingTest, SavingCopiesTheViewStateIntoTheSession)
     EXPECT_EQ(w->Caption(), "lab");
     EXPECT_EQ(w->objSession->sSessionName, "lab");
 
+    // Only a toolbar docked at the top counts as attached to the top.
+    for (const int area : {int(CommandBand::DockTop), int(CommandBand::DockLeft), int(CommandBand::DockRight),
+                           int(CommandBand::DockBottom)}) {
+        ws.abSession->band("tbS")->setDockingArea(area);
+        ASSERT_TRUE(w->SaveSessionFile());
+        EXPECT_EQ(w->objSession->bAttachToolbartoTop, area == CommandBand::DockTop) << area;
+    }
+
     // With the history off the stored history stays as it was read.
     w->objSession->bBufferSendCommands = false;
     w->objSession->sLastCommands = "||kept";

@@ -128,9 +128,11 @@ TEST_F(SessionLifeTest, RoundTripThroughTheSessionFile)
         s.nBufferSendCommandHistoryCount = 5;
         s.bAttachToolbartoTop = true;
     });
+    main->abMenu()->tool("popSession", "log")->setChecked(true);
     frmSession *w = open(file);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_FALSE(main->abMenu()->tool("popSession", "log")->checked());
     EXPECT_EQ(w->subWindow()->windowTitle(), "lab");
     EXPECT_EQ(w->tType, 4);
     EXPECT_EQ(DocumentRegistry.CurrentDocID, w->DocumentID);
@@ -175,7 +177,9 @@ TEST_F(SessionLifeTest, TeardownRunsOnceInOrderThenUnloads)
     const QByteArray sentinel = "written by the test";
     QObject::connect(w, &frmSession::tornDown, [&] {
         order << "torn down";
-        EXPECT_EQ(w->objSession->sSessionFile, file);
+        SessionRef saved = SessionRef::create();
+        EXPECT_TRUE(ReadSessionFile(*saved, file)) << "the teardown wrote the session back";
+        EXPECT_EQ(saved->CommandPrefix, "pre");
         EXPECT_FALSE(w->state().objConv);
         EXPECT_EQ(w->widgets().abSession->tool("tbS", "cb")->type(), int(CommandTool::Button));
         EXPECT_EQ(w->widgets().abSession->tool("tbS", "cb")->caption(), "Combo");
@@ -192,6 +196,8 @@ TEST_F(SessionLifeTest, TeardownRunsOnceInOrderThenUnloads)
     };
     w->timers().tmrAutoConnect.setEnabled(true);
     w->timers().tmrRC.setEnabled(true);
+    w->widgets().commandWrapper[0]->setText("pre");
+    overwrite(file, "stale");
 
     w->CloseMe();
     EXPECT_TRUE(w->state().bClosing);
@@ -242,6 +248,10 @@ TEST_F(SessionLifeTest, AToolClickedOnAnotherWindowActsOnThatWindow)
     frmSession *second = openObject(0);
     second->SetFocus();
     ASSERT_EQ(DocumentRegistry.ActiveTerminalSession, second->DocumentID);
+    // The window left behind gave up its focus and will want it back.
+    EXPECT_FALSE(first->HasFocus);
+    EXPECT_TRUE(first->state().bFocusRestorePending);
+    EXPECT_TRUE(second->HasFocus);
     QList<qint32> currentAtClick;
     QStringList keys;
     sessionWindowServices().GlobalMenuSelect = [&](CommandTool *tool) {
