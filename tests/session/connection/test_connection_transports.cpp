@@ -301,3 +301,28 @@ TEST_F(ConnectionTransportTest, ModemHangsUpThenThePortCloses)
         SerialControl::setInstalledModems({});
     }
 }
+
+// A state change raised inside the service client's close (a connect still under way)
+// runs a nested disconnect, as the client's state event does, to its end; nothing recurses.
+TEST_F(ConnectionTransportTest, NestedDisconnectFromTheClientsClose)
+{
+    frmSession *w = openWindow([&](clsSession &s) {
+        s.ConnectionMethod = 5;
+        s.lPort = xinetd->port("echo-tcp");
+    });
+    int nested = 0;
+    QObject::connect(&part(w).TELNET(), &transports::ServiceClient::stateChanged, w,
+                     [&](transports::ServiceClient::State s) {
+                         if (s == transports::ServiceClient::Closed) {
+                             ++nested;
+                             EXPECT_EQ(w->CONNECTION_STATE(0), 0);
+                         }
+                     });
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+    ASSERT_EQ(part(w).TELNET().state(), transports::ServiceClient::Connecting);
+    EXPECT_EQ(w->CONNECTION_STATE(0), 0);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(w->state().cnConnectionState, 0);
+    EXPECT_FALSE(w->objSession->bConnected);
+    EXPECT_EQ(surfaceColours(w), disconnectedColours());
+}
