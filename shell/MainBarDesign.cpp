@@ -41,7 +41,18 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
 
+        {.band = "popConnection", .kind = Popup, .caption = "Connection"},
+        {.band = "popConnection", .key = "connect", .caption = "Connect", .hint = "Connect Session",
+         .picture = "connect"},
+        {.band = "popConnection", .key = "disconnect", .caption = "Disconnect", .hint = "Disconnect Session",
+         .picture = "disconnect"},
+        {.band = "popConnection", .key = "reconnect", .caption = "Reconnect", .picture = "reconnect"},
+        {.band = "popConnection", .key = "sep1", .type = Separator},
+        {.band = "popConnection", .key = "autoreconnect", .caption = "&Auto Reconnect"},
+
         {.band = "popSession", .kind = Popup, .caption = "&Session"},
+        {.band = "popSession", .key = "connection", .caption = "Connection", .subBand = "popConnection",
+         .picture = "connection"},
         {.band = "popSession", .key = "dataformat", .caption = "  Data Format", .subBand = "popDataType",
          .picture = "datatype"},
         {.band = "popSession", .key = "pass", .caption = "Pass Mode"},

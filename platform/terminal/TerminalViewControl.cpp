@@ -328,6 +328,7 @@ void TerminalViewControl::setScreenSize(int rows, int columns)
     updateGeometry();
     m_dirtyAll = true;
     scheduleRepaint();
+    emit screenSizeChanged(m_rows, m_columns);
 }
 
 void TerminalViewControl::setCursorHeight(int percent)

@@ -99,6 +99,8 @@ public:
 
 signals:
     void sendData(const QByteArray &bytes);
+    // The screen's rows or columns changed.
+    void screenSizeChanged(int rows, int columns);
     void keyPressed(int &keyAscii);
     void keyStroke();
     void clicked();

@@ -142,25 +142,42 @@ void NetworkClient::connectionLost()
 
 void NetworkClient::disconnectFromHost()
 {
-    teardown();
+    teardown(true);
     setState(Disconnected);
 }
 
-void NetworkClient::teardown()
+void NetworkClient::teardown(bool flush)
 {
     ++m_attempt;
     m_connector->abort();
     m_keepAliveTimer->stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater(); // may be inside one of its signals
+    if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
+        socket->disconnect(this);
+        if (flush && socket->state() == QAbstractSocket::ConnectedState) {
+            // What the socket holds goes out before it closes; the socket goes once it
+            // has closed, or at the latest after a few seconds. Nothing here waits.
+            socket->setParent(nullptr);
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(5000, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            socket->disconnectFromHost();
+            if (socket->state() == QAbstractSocket::UnconnectedState)
+                socket->deleteLater();
+        } else {
+            socket->abort();
+            socket->deleteLater(); // may be inside one of its signals
+        }
     }
     m_telnet.reset();
     if (m_ssh) {
         m_ssh->disconnect(this);
-        m_ssh->close();
+        if (flush)
+            m_ssh->flushAndClose();
+        else
+            m_ssh->close();
         m_ssh->deleteLater();
         m_ssh = nullptr;
     }

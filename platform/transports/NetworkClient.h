@@ -86,6 +86,7 @@ public:
     // Starts a connect; its outcome is connectCompleted, never emitted from inside this call.
     void connectToHost(const QString &host, int port);
     // Ends the connection or the connect under way; raises no event but the state change.
+    // Bytes written before are sent first (the socket, or the SSH channel), without blocking.
     void disconnectFromHost();
     QString hostName() const { return m_host; }
     State state() const { return m_state; }
@@ -116,7 +117,8 @@ private:
     void socketReadable();
     void appendReceived(const QByteArray &data);
     void applyTcpKeepAlive();
-    void teardown();
+    // flush: what the transport holds is sent before it closes (without waiting here).
+    void teardown(bool flush = false);
 
     int m_protocol = Telnet;
     QString m_login;

@@ -284,6 +284,7 @@ void SerialControl::closePort()
     QSerialPort *port = m_port;
     m_port = nullptr;
     port->disconnect(this);
+    port->flush(); // what was written goes out before the port closes
     port->close();
     port->deleteLater();
 }
@@ -448,6 +449,7 @@ bool SerialControl::setDialActive(bool active)
                 m_port->write("\r");
                 m_port->write("ATH\r");
             }
+            emit dialEnded();
         }
         return true;
     }
@@ -560,8 +562,11 @@ void SerialControl::dialTick()
 void SerialControl::hangUpStep(int step)
 {
     if (m_dialState != DialHangingUp || !isPortOpen()) {
+        const bool ended = m_dialState == DialHangingUp;
         m_dialState = DialIdle;
         m_carrier = false;
+        if (ended)
+            emit dialEnded();
         return;
     }
     switch (step) {
@@ -576,6 +581,7 @@ void SerialControl::hangUpStep(int step)
         m_port->write("ATH\r");
         m_dialState = DialIdle;
         m_carrier = false;
+        emit dialEnded();
         break;
     }
 }

@@ -129,7 +129,8 @@ public:
     // Seconds a dial (or a wait for a call) may take.
     void setDialTimeout(int seconds) { m_dialTimeout = seconds; }
     int dialTimeout() const { return m_dialTimeout; }
-    // True starts dialling (or waiting for a call); false hangs up or cancels.
+    // True starts dialling (or waiting for a call); false hangs up or cancels. A hang-up
+    // takes the escape's guard times; dialEnded() follows when it is over.
     bool setDialActive(bool active);
     bool dialActive() const { return m_dialState != DialIdle; }
     QString modemFailureText() const { return m_failureText; }
@@ -168,6 +169,8 @@ signals:
     void commEvent();
     void modemEvent(int code, int remainingSeconds);
     void transferEvent(int action, int count);
+    // A hang-up or a cancelled dial has ended: the dialler is idle again.
+    void dialEnded();
 
 private:
     enum DialState {

@@ -83,6 +83,22 @@ void SshConnection::close()
         ::close(fd);
 }
 
+void SshConnection::flushAndClose()
+{
+    if (m_step == Step::Open && m_session && m_channel) {
+        while (!m_pendingWrite.isEmpty()) {
+            const int n = ssh_channel_write(m_channel, m_pendingWrite.constData(),
+                                            uint32_t(std::min<qsizetype>(m_pendingWrite.size(), 32768)));
+            if (n <= 0)
+                break;
+            m_pendingWrite.remove(0, n);
+        }
+        ssh_channel_send_eof(m_channel);
+        ssh_blocking_flush(m_session, 0);
+    }
+    close();
+}
+
 void SshConnection::write(const QByteArray &data)
 {
     if (m_step == Step::Idle)

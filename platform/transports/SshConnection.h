@@ -42,6 +42,9 @@ public:
     void sendKeepAlive();
     // Ends the session at once; no signal follows.
     void close();
+    // Hands what is still to be written to the channel and the socket (as far as they
+    // take it without waiting), sends the end of input, then closes as close() does.
+    void flushAndClose();
 
 signals:
     // The server's key as SHA-256 hexadecimal pairs; the logon goes on only when a handler

@@ -39,6 +39,9 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .property("DataFile", &O::dataFile, &O::setDataFile)
         .property("objSession", &O::session)
         .property("TerminatingCharacter", &O::terminatingCharacter)
+        .property("TempUsername", &O::tempUsername, &O::setTempUsername)
+        .property("TempPassword", &O::tempPassword, &O::setTempPassword)
+        .method("CONNECTION_STATE", &O::connectionStateRequest)
         .method("OpenSessionFile", &O::openSessionFile)
         .method("OpenSessionObject", &O::openSessionObject)
         .method("ApplySessionProperties", &O::applySessionProperties)
@@ -81,6 +84,11 @@ QString SessionWindowObject::dataFile() const { return w().DataFile; }
 void SessionWindowObject::setDataFile(const QString &path) { w().DataFile = path; }
 ObjectRef SessionWindowObject::session() const { return w().objSession.objectRef(); }
 QString SessionWindowObject::terminatingCharacter() const { return w().state().TerminatingCharacter; }
+QString SessionWindowObject::tempUsername() const { return w().state().TempUsername; }
+void SessionWindowObject::setTempUsername(const QString &name) { w().stateForWrite().TempUsername = name; }
+QString SessionWindowObject::tempPassword() const { return w().state().TempPassword; }
+void SessionWindowObject::setTempPassword(const QString &password) { w().stateForWrite().TempPassword = password; }
+std::int32_t SessionWindowObject::connectionStateRequest(std::int32_t cnState) { return w().CONNECTION_STATE(cnState); }
 
 bool SessionWindowObject::openSessionFile(const QString &path) { return w().OpenSessionFile(path); }
 bool SessionWindowObject::openSessionObject(const ObjectRef &session) { return w().OpenSessionObject(sessionOf(session)); }

@@ -33,6 +33,11 @@ private:
     void setDataFile(const QString &path);
     automation::ObjectRef session() const;
     QString terminatingCharacter() const;
+    QString tempUsername() const;
+    void setTempUsername(const QString &name);
+    QString tempPassword() const;
+    void setTempPassword(const QString &password);
+    std::int32_t connectionStateRequest(std::int32_t cnState);
 
     bool openSessionFile(const QString &path);
     bool openSessionObject(const automation::ObjectRef &session);

@@ -12,7 +12,6 @@
 #include <memory>
 
 class clsTimer;
-class QTcpSocket;
 class SshPrivateKey;
 namespace dvConverter2 { class Convert; }
 namespace script { class ScriptControl; }
@@ -42,7 +41,8 @@ struct SessionWindowState {
     std::unique_ptr<dvConverter2::Convert> objConv;
     std::unique_ptr<transports::UdpSocket> UDPSocket;
     std::unique_ptr<transports::TcpListener> TCPServerListenSocket;
-    QPointer<QTcpSocket> TCPServerSocket;
+    // TCPServerSocket, the listener's one client, is the connection part's
+    // (SessionConnection::TCPServerSocketState()).
     std::unique_ptr<SshPrivateKey> objPrivateKey;
     automation::ObjectRef objSendQueue;
 
@@ -68,6 +68,7 @@ struct SessionWindowState {
     std::int16_t nDisconnectTick = 0;
     std::int16_t nReconnectTick = 0;
     bool bDropFirstChar = false;
+    bool bLoginPromptConnect = false;    // the SSH login prompt's own connect is under way
     bool bModemConnected = false;
     QByteArray sPolledReceiveBuffer;
 

@@ -14,6 +14,8 @@
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/display/SessionDisplay.h"
+#include "session/connection/SessionConnection.h"
+#include "platform/transports/ServiceClient.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -75,6 +77,7 @@ frmSession::frmSession(QWidget *parent)
     , m_layout(std::make_unique<SessionLayout>(*this))
     , m_binding(std::make_unique<SessionBinding>(*this))
     , m_display(std::make_unique<SessionDisplay>(*this))
+    , m_connection(std::make_unique<SessionConnection>(*this))
 {
     Form_Load();
 }
@@ -170,6 +173,7 @@ void frmSession::Form_Activate()
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
     sessionStep([&] { DC_SET_CONVERSION(10); });
+    sessionStep([&] { CONNECTION_STATE(3); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
@@ -219,6 +223,7 @@ void frmSession::CloseTeardown()
             t->setEnabled(false);
     });
     m_state.bClosing = true;
+    sessionStep([&] { CONNECTION_STATE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
@@ -237,6 +242,7 @@ void frmSession::CloseTeardown()
 
 void frmSession::finishTeardown()
 {
+    sessionStep([&] { m_connection->TELNET().close(); });
     sessionStep([&] { SaveSessionFile(QString()); });
     sessionStep([&] { m_state.objConv.reset(); });
     sessionStep([&] {
@@ -289,6 +295,11 @@ void frmSession::CloseMe()
 void frmSession::ExitSession()
 {
     CloseMe();
+}
+
+qint32 frmSession::CONNECTION_STATE(qint32 cnState)
+{
+    return m_connection->CONNECTION_STATE(cnState);
 }
 
 bool frmSession::OpenSessionFile(const QString &sFile)
@@ -352,10 +363,12 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
 
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-qint32 frmSession::CONNECTION_STATE(qint32) { notCarried(); }
 bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
 bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
 void frmSession::RT_FIND() { notCarried(); }
+void frmSession::PostError(const QString &) { notCarried(); }
+void frmSession::CloseError() { notCarried(); }
+void frmSession::UpdatePictureStatus() { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
 bool frmSession::SendRawData(const QString &, bool) { notCarried(); }

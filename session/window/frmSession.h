@@ -18,6 +18,7 @@ class CommandTool;
 class QMdiArea;
 class SessionBinding;
 class SessionDisplay;
+class SessionConnection;
 class SessionLayout;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -42,6 +43,7 @@ public:
     SessionClock &clock() { return m_clock; }
     SessionLayout &layoutPart() { return *m_layout; }
     SessionDisplay &displayPart() { return *m_display; }
+    SessionConnection &connection() { return *m_connection; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -91,6 +93,9 @@ public:
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
     // Members of the parts still to come.
+    void PostError(const QString &errMsg);
+    void CloseError();
+    void UpdatePictureStatus();
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
     std::unique_ptr<SessionDisplay> m_display;
+    std::unique_ptr<SessionConnection> m_connection;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

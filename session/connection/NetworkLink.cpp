@@ -1,0 +1,100 @@
+#include "session/connection/NetworkLink.h"
+
+#include "platform/transports/NetworkClient.h"
+#include "session/model/clsSession.h"
+#include "session/window/SessionWindowState.h"
+
+SessionLink::~SessionLink() = default;
+
+NetworkLink::NetworkLink(NetworkClient &client, const SessionWindowState &state, QObject *parent)
+    : SessionLink(parent)
+    , m_client(client)
+    , m_state(state)
+{
+    connect(&m_client, &NetworkClient::dataArrived, this, [this] { emit received(); });
+    connect(&m_client, &NetworkClient::stateChanged, this, [this](NetworkClient::State s) { emit stateChanged(int(s)); });
+    connect(&m_client, &NetworkClient::connectCompleted, this, [this](int code, const QString &text) {
+        if (code != 0)
+            emit failed(code, text);
+    });
+}
+
+NetworkLink::~NetworkLink() = default;
+
+NetworkLink::Logon NetworkLink::logonFor(int logonMethod, bool telnet)
+{
+    switch (logonMethod) {
+    case 0:
+    case 2:
+        return {};
+    case 1:
+        return {.useUser = true, .usePassword = true, .kind = NetworkClient::Password};
+    case 3:
+        return {.useUser = true, .kind = NetworkClient::PublicKey, .useKey = true};
+    case 4:
+        return {.useUser = true, .usePassword = true, .kind = NetworkClient::KeyAndPassword, .useKey = true};
+    case 5:
+        return {.useUser = true, .usePassword = true, .kind = NetworkClient::Ntlm};
+    default:
+        return {.keyKept = telnet};
+    }
+}
+
+void NetworkLink::open(const clsSession &s)
+{
+    const int method = s.ConnectionMethod;
+    if (method == 8) {
+        // A raw connect neither closes what is open nor touches the key.
+        m_client.setProtocol(NetworkClient::RawTcp);
+        m_client.setLogin(QString());
+        m_client.setPassword(QString());
+        m_client.setAuthentication(NetworkClient::Password);
+        m_client.connectToHost(s.sHost, s.lPort);
+        return;
+    }
+    const bool telnet = method == 0;
+    m_client.disconnectFromHost();
+    m_client.setProtocol(telnet ? NetworkClient::Telnet
+                                : method == 9 ? NetworkClient::Ssh1
+                                : method == 10 ? NetworkClient::Ssh2 : NetworkClient::SshAuto);
+    if (telnet && !s.bActiveTelnetNegotiation) {
+        m_client.setTelnetNegotiation(1, 1);
+        m_client.setTelnetNegotiation(3, 1);
+    }
+    const Logon logon = logonFor(s.SSHAuthenticationMethod, telnet);
+    m_client.setLogin(logon.useUser ? s.sUsername : QString());
+    m_client.setPassword(logon.usePassword ? s.sPassword : QString());
+    m_client.setAuthentication(logon.kind);
+    if (!logon.keyKept) {
+        if (logon.useKey && m_state.objPrivateKey)
+            m_client.setPrivateKey(*m_state.objPrivateKey);
+        else
+            m_client.setPrivateKey(std::nullopt);
+    }
+    // Credentials typed into the login prompt without keeping them.
+    if (!telnet && s.SSHAuthenticationMethod != 1 && !m_state.TempUsername.isEmpty()) {
+        m_client.setLogin(m_state.TempUsername);
+        m_client.setPassword(m_state.TempPassword);
+    }
+    m_client.connectToHost(s.sHost, s.lPort);
+}
+
+void NetworkLink::close()
+{
+    m_client.disconnectFromHost();
+}
+
+void NetworkLink::write(const QByteArray &bytes)
+{
+    m_client.write(bytes);
+}
+
+QByteArray NetworkLink::read()
+{
+    return m_client.read();
+}
+
+bool NetworkLink::isOpen() const
+{
+    return m_client.state() != NetworkClient::Disconnected;
+}

@@ -1,0 +1,61 @@
+#include "session/connection/ServiceLink.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/transports/ServiceClient.h"
+#include "session/model/clsSession.h"
+
+using transports::ServiceClient;
+
+ServiceLink::ServiceLink(ServiceClient &client, QObject *parent)
+    : SessionLink(parent)
+    , m_client(client)
+{
+    connect(&m_client, &ServiceClient::dataArrived, this, [this] { emit received(); });
+    connect(&m_client, &ServiceClient::stateChanged, this, [this](ServiceClient::State s) { emit stateChanged(int(s)); });
+    connect(&m_client, &ServiceClient::errorOccurred, this, &SessionLink::failed);
+}
+
+ServiceLink::~ServiceLink() = default;
+
+void ServiceLink::open(const clsSession &s)
+{
+    const quint16 port = quint16(s.lPort);
+    m_client.close();
+    bool started = false;
+    switch (s.ConnectionMethod) {
+    case 2:
+        started = m_client.rexec(s.sHost, s.sUsername, s.sPassword, s.sLogonCommand, port);
+        break;
+    case 3:
+        started = m_client.rsh(s.sHost, s.sUsername, s.sLogonCommand, port);
+        break;
+    case 4:
+        started = m_client.rlogin(s.sHost, s.sUsername, QString(), 0, port);
+        break;
+    default:
+        started = m_client.connectToHost(s.sHost, port);
+        break;
+    }
+    if (!started)
+        throw automation::AutomationError(m_client.errorCode(), m_client.errorText());
+}
+
+void ServiceLink::close()
+{
+    m_client.close();
+}
+
+void ServiceLink::write(const QByteArray &bytes)
+{
+    m_client.send(bytes);
+}
+
+QByteArray ServiceLink::read()
+{
+    return m_client.read();
+}
+
+bool ServiceLink::isOpen() const
+{
+    return m_client.state() != ServiceClient::Closed;
+}

@@ -1,0 +1,553 @@
+#include "session/connection/SessionConnection.h"
+
+#include "documents/modMenu.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/transports/NetworkClient.h"
+#include "platform/transports/SerialControl.h"
+#include "platform/transports/ServiceClient.h"
+#include "platform/ui/Prompts.h"
+#include "session/connection/NetworkLink.h"
+#include "session/connection/ServiceLink.h"
+#include "session/connection/TcpServerLink.h"
+#include "session/connection/UdpLink.h"
+#include "session/model/clsSession.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using automation::AutomationError;
+using transports::SerialControl;
+using transports::ServiceClient;
+
+namespace {
+
+constexpr int kDarkGrey = 0x404040;
+constexpr int kLightGrey = 0xC0C0C0;
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isNetworkClientMethod(int m) { return m == 0 || (m >= 8 && m <= 11); }
+bool isServiceMethod(int m) { return m >= 2 && m <= 7; }
+bool isSerialLine(int m) { return m == 1 || m == 12 || m == 13; }
+bool isSsh(int m) { return m >= 9 && m <= 11; }
+
+void setBoxColours(QWidget *box, int back, int fore)
+{
+    QPalette p = box->palette();
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        p.setColor(role, ui::colorFromValue(back));
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(role, ui::colorFromValue(fore));
+    box->setPalette(p);
+}
+
+} // namespace
+
+SessionConnection::SessionConnection(frmSession &window)
+    : m_w(window)
+    , m_client(std::make_unique<NetworkClient>())
+    , m_service(std::make_unique<ServiceClient>())
+    , m_com(std::make_unique<SerialControl>())
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    m_networkLink = std::make_unique<NetworkLink>(*m_client, m_w.state());
+    m_serviceLink = std::make_unique<ServiceLink>(*m_service);
+    m_udpLink = std::make_unique<UdpLink>(st.UDPSocket);
+    m_tcpLink = std::make_unique<TcpServerLink>(st.TCPServerListenSocket);
+    tmrHangUpBound.setName(QStringLiteral("tmrHangUpBound"));
+    tmrHangUpBound.setInterval(10000);
+    connect(&tmrHangUpBound, &clsTimer::Timer, this, [this] {
+        tmrHangUpBound.setEnabled(false);
+        finishSerialClose();
+    });
+    connect(m_com.get(), &SerialControl::dialEnded, this, [this] {
+        if (m_hangUp)
+            finishSerialClose();
+    });
+
+    // The terminal view's answers to the host and keys no hook took go to the network
+    // client for the methods it serves; its screen size goes with them.
+    TerminalViewControl *view = m_w.widgets().TelnetDLX;
+    connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
+        if (m_w.objSession && isNetworkClientMethod(m_w.objSession->ConnectionMethod))
+            m_client->write(bytes);
+    });
+    connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
+        m_client->setRows(rows);
+        m_client->setColumns(columns);
+    });
+    m_client->setRows(view->rows());
+    m_client->setColumns(view->columns());
+}
+
+SessionConnection::~SessionConnection()
+{
+    // The links watch the transports; they go first.
+    m_networkLink.reset();
+    m_serviceLink.reset();
+    m_udpLink.reset();
+    m_tcpLink.reset();
+}
+
+NetworkClient &SessionConnection::networkClient() { return *m_client; }
+ServiceClient &SessionConnection::TELNET() { return *m_service; }
+SerialControl &SessionConnection::COM() { return *m_com; }
+
+SessionLink *SessionConnection::linkFor(int method)
+{
+    if (isNetworkClientMethod(method))
+        return m_networkLink.get();
+    if (isServiceMethod(method))
+        return m_serviceLink.get();
+    if (method == 15)
+        return m_udpLink.get();
+    if (method == 16)
+        return m_tcpLink.get();
+    return nullptr;
+}
+
+int SessionConnection::TCPServerSocketState() const
+{
+    return m_tcpLink->clientState();
+}
+
+const clsSession &SessionConnection::session() const
+{
+    if (!m_w.objSession)
+        automation::raiseError(automation::Errors::ObjectVariableNotSet);
+    return *m_w.objSession;
+}
+
+// --- the entry point ---------------------------------------------------------------------
+
+qint32 SessionConnection::CONNECTION_STATE(qint32 request)
+{
+    const QPointer<frmSession> window(&m_w);
+    SessionWindowState &st = m_w.stateForWrite();
+    try {
+        const clsSession &s = session();
+        // Preamble.
+        m_w.widgets().TelnetDLX->setCursorHeight(s.TerminalCursorHeight);
+        m_client->setTelnetNegotiation(1, 4);
+        m_client->setTelnetNegotiation(3, 4);
+        st.bNewLineTracking = true;
+        sessionStep([&] { m_w.UpdatePictureStatus(); });
+
+        // Disconnect preparation.
+        if (request == 0 || (request == 5 && st.cnConnectionState == 1)) {
+            if (st.cnConnectionState == 1) {
+                if (st.PostProcessingScriptHost && st.bHasHostDisconnected)
+                    sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
+                clsTimer &reconnect = m_w.timers().tmrAutoReconnect;
+                if (reconnect.Enabled()) {
+                    reconnect.setEnabled(false);
+                    reconnect.setEnabled(true);
+                }
+            }
+            // The send path hands the command's parts to the transport in one pass, and
+            // every transport sends what it holds before it closes.
+            if (s.bSendDisconnectCMD)
+                m_w.SendData(s.sDisconnectCommand, false, false);
+            if (!window)
+                return 0;
+        }
+
+        // The new state.
+        switch (request) {
+        case 0:
+            st.cnConnectionState = 0;
+            break;
+        case 1:
+            if (st.cnConnectionState == 1)
+                return 1;
+            st.cnConnectionState = 1;
+            break;
+        case 4:
+            st.cnConnectionState = 4;
+            break;
+        case 5:
+            if (st.cnConnectionState == 1)
+                st.cnConnectionState = 0;
+            else if (st.cnConnectionState == 0)
+                st.cnConnectionState = 1;
+            break;
+        default:
+            break;
+        }
+
+        // Acting on it.
+        if (request != 3) {
+            if (st.cnConnectionState == 0) {
+                closeTransport(s);
+            } else if (st.cnConnectionState == 1) {
+                m_hangUp = 0; // a connect supersedes a hang-up still pending
+                tmrHangUpBound.setEnabled(false);
+                sessionStep([&] { m_w.CloseError(); });
+                if (!openTransport(session()))
+                    return 0;
+                if (!window)
+                    return 0;
+                const clsSession &now = session();
+                if (isSerialLine(now.ConnectionMethod) && !now.ModemHayesDial)
+                    applyColours(true);
+                stopTransmission();
+            }
+        }
+        if (!window)
+            return 0;
+        refresh();
+        return st.cnConnectionState;
+    } catch (const AutomationError &e) {
+        if (!window)
+            return 0;
+        return errorPath(e.number(), e.description());
+    } catch (const std::exception &e) {
+        if (!window)
+            return 0;
+        return errorPath(automation::Errors::InvalidProcedureCall, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void SessionConnection::refresh()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    const clsSession &s = session();
+    UpdateConnectionMenu(st.cnConnectionState, s.autoReconnect ? -1 : 0);
+    CommandBar &bar = *m_w.widgets().abSession;
+    bar.tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))->setChecked(s.autoReconnect);
+    if (st.cnConnectionState == 0)
+        setLook(QStringLiteral("disconnect"), true, false);
+    else if (st.cnConnectionState == 1)
+        setLook(QStringLiteral("connect"), false, false);
+    // The login prompt's own reconnect keeps the count of its tries.
+    if (!st.bLoginPromptConnect)
+        setAttempts(QStringLiteral("0"));
+    m_w.timers().tmrAutoReconnect.setEnabled(s.autoReconnect);
+    sessionStep([&] { m_w.UpdatePictureStatus(); });
+}
+
+void SessionConnection::setAttempts(const QString &count)
+{
+    m_w.timers().tmrPromptLogin.setTag(automation::Variant(count));
+}
+
+// --- opening -----------------------------------------------------------------------------
+
+bool SessionConnection::openTransport(const clsSession &s)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    const int method = s.ConnectionMethod;
+    if (method == 1 || (method >= 12 && method <= 14)) {
+        if (!m_serialOpener)
+            automation::raiseError(automation::Errors::NotSupported);
+        m_serialOpener(s);
+        return true;
+    }
+    SessionLink *link = linkFor(method);
+    if (!link)
+        throw AutomationError(automation::Errors::InvalidProcedureCall,
+                              QStringLiteral("Unknown connection method ") + QString::number(method));
+    st.bDropFirstChar = method == 2 || method == 3;
+    const QPointer<frmSession> window(&m_w);
+    link->open(s);
+    // Completion: a window that began closing meanwhile ends the call here.
+    if (!window || st.bClosing)
+        return false;
+    m_w.objSession->bConnected = true;
+    if (method == 15 || method == 16)
+        ApplyConnectedState();
+    return true;
+}
+
+void SessionConnection::stopTransmission()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    if (!st.TransmissionTimer)
+        return;
+    st.TransmissionTimer->setEnabled(false);
+    st.TransmissionTimer->setTag(automation::Variant(QString()));
+}
+
+// --- closing -----------------------------------------------------------------------------
+
+void SessionConnection::closeTransport(const clsSession &s)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    st.cnConnectionState = 0;
+    st.bModemConnected = false;
+    stopTransmission();
+    const int method = s.ConnectionMethod;
+    if (isNetworkClientMethod(method)) {
+        m_networkLink->close();
+    } else if (isServiceMethod(method)) {
+        m_serviceLink->close();
+        m_w.objSession->bConnected = false;
+    } else if (method == 15 || method == 16) {
+        linkFor(method)->close();
+        m_w.objSession->bConnected = false;
+        ApplyDisconnectedState();
+    } else if (method == 14 || (isSerialLine(method) && s.ModemHayesDial)) {
+        hangUpSerial(s);
+        if (m_hangUp)
+            return; // the remaining steps follow when the modem has let the line go
+    } else if (isSerialLine(method)) {
+        if (m_com->isPortOpen() && !m_com->setPortOpen(false))
+            throw AutomationError(m_com->lastError(), m_com->lastErrorText());
+        m_w.objSession->bConnected = m_com->isPortOpen();
+    }
+    applyColours(false);
+    st.bAutoLogonDone = false;
+}
+
+// The modem lets the line go: the dial panel says so, the polls stop, a dial or a call is
+// ended. A hang-up that takes time finishes in finishSerialClose() when the control says it
+// is over, or when the bound runs out.
+void SessionConnection::hangUpSerial(const clsSession &s)
+{
+    SessionWidgets &ws = m_w.widgets();
+    ws.lblDialStatus->setText(QStringLiteral("Disconnecting"));
+    ws.lblDialStatus->repaint();
+    ws.cmdCancelDial->setEnabled(false);
+    m_w.timers().tmrPoll.setEnabled(false);
+    m_w.timers().tmrModemPoll.setEnabled(false);
+    ws.frameDial->setVisible(false);
+    if (m_com->transferBusy()) {
+        m_com->setDialActive(false);
+        m_com->setTransferBusy(false);
+    }
+    if (s.ConnectionMethod == 14) {
+        if (m_com->isPortOpen())
+            m_com->setPortOpen(false);
+        m_com->setDialActive(false);
+    } else {
+        m_com->setDialActive(false);
+    }
+    m_hangUp = 0;
+    if (m_com->dialActive()) {
+        m_hangUp = ++m_hangUpCount;
+        tmrHangUpBound.setEnabled(false);
+        tmrHangUpBound.setEnabled(true);
+        return;
+    }
+    finishSerialClose();
+}
+
+void SessionConnection::finishSerialClose()
+{
+    const bool pending = m_hangUp != 0;
+    m_hangUp = 0;
+    tmrHangUpBound.setEnabled(false);
+    sessionStep([&] {
+        if (m_com->isPortOpen())
+            m_com->setPortOpen(false);
+        if (m_w.objSession)
+            m_w.objSession->bConnected = m_w.objSession->ConnectionMethod == 14 ? false : m_com->isPortOpen();
+    });
+    if (pending) {
+        // The closing steps left when the hang-up began.
+        sessionStep([&] { applyColours(false); });
+        m_w.stateForWrite().bAutoLogonDone = false;
+    }
+}
+
+// --- the error path ----------------------------------------------------------------------
+
+SessionConnection::ErrorReport SessionConnection::errorReport(int method, int number, const QString &description,
+                                                              int logonMethod, int attempts, int comPort)
+{
+    const QString n = QString::number(number);
+    ErrorReport r;
+    r.text = QStringLiteral("Connection Error: ") + n + kCrLf + description;
+    if (isSerialLine(method)) {
+        r.text = number == SerialControl::PortInUse
+                     ? QStringLiteral("Unable to connect to COM Port ") + QString::number(comPort) + kCrLf
+                           + QStringLiteral("Com Port is already in use!")
+                     : QStringLiteral("Error Number: ") + n + kCrLf + description;
+    } else if (isSsh(method)) {
+        if (number == 30002) {
+            if ((logonMethod == 0 || logonMethod == 1) && attempts < 3) {
+                r.kind = ErrorReport::LoginPrompt;
+                r.text.clear();
+                r.enablePromptLogin = true;
+            } else {
+                r.resetCounter = true;
+            }
+        } else if (number == 30016) {
+            r.kind = ErrorReport::AuthenticationBox;
+            r.text = QStringLiteral("Invalid Authentication Credentials: ") + n + kCrLf + description;
+            r.resetCounter = true;
+            r.enablePromptLogin = true;
+        } else if (number == 30024) {
+            r.text = QStringLiteral("Connection Error: ") + n + kCrLf
+                     + QStringLiteral("You may have an invalid private key and/or passphrase.") + kCrLf + description;
+        }
+    }
+    return r;
+}
+
+qint32 SessionConnection::errorPath(int number, const QString &description)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    const SessionRef s = m_w.objSession;
+    sessionStep([&] {
+        const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
+        const ErrorReport r = errorReport(s ? s->ConnectionMethod : 0, number, description,
+                                          s ? s->SSHAuthenticationMethod : 0, attempts, s ? s->ComPort : 0);
+        if (r.kind == ErrorReport::Panel)
+            sessionStep([&] { m_w.PostError(r.text); });
+        else if (r.kind == ErrorReport::AuthenticationBox)
+            ui::prompts().msgBox(r.text, ui::vbCritical, QStringLiteral("Authentication Failed"));
+        if (r.resetCounter)
+            setAttempts(QStringLiteral("0"));
+        if (r.enablePromptLogin)
+            m_w.timers().tmrPromptLogin.setEnabled(true);
+    });
+    st.cnConnectionState = 0;
+    const bool autoReconnect = s && s->autoReconnect;
+    sessionStep([&] { UpdateConnectionMenu(0, autoReconnect ? -1 : 0); });
+    sessionStep([&] { setLook(QStringLiteral("disconnect"), true, false); });
+    sessionStep([&] {
+        m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
+            ->setChecked(autoReconnect);
+    });
+    sessionStep([&] { applyColours(false); });
+    return 0;
+}
+
+// --- connected and disconnected states ---------------------------------------------------
+
+void SessionConnection::ApplyConnectedState()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    if (st.bClosing)
+        return;
+    sessionStep([&] { m_w.CloseError(); });
+    sessionStep([&] { applyConnectedLook(); });
+    if (st.cnConnectionState != 1 || !m_w.objSession)
+        return;
+    const QPointer<frmSession> window(&m_w);
+    if (st.bHasHostConnected && st.PostProcessingScriptHost)
+        sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
+    if (!window || !m_w.objSession)
+        return;
+    const clsSession &s = *m_w.objSession;
+    if (s.SSHAuthenticationMethod == 2) {
+        if (!s.bAutoLogonWaitForPrompt) {
+            m_w.timers().tmrAutoLogon.setTag(automation::Variant(QStringLiteral("username")));
+            m_w.timers().tmrAutoLogon.setEnabled(true);
+        }
+    } else {
+        m_w.timers().tmrAutoSendCommands.setEnabled(true);
+    }
+}
+
+void SessionConnection::ApplyDisconnectedState()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    if (st.bClosing || !m_w.objSession)
+        return;
+    const QPointer<frmSession> window(&m_w);
+    // A connect that failed while the state is still 1 sends the disconnect command, and
+    // then (unlike leaving the window connecting for ever) takes the window down as well.
+    if (st.cnConnectionState == 1 && m_w.objSession->bSendDisconnectCMD) {
+        const QString command = m_w.objSession->sDisconnectCommand;
+        sessionStep([&] { m_w.SendData(command, false, false); });
+        if (!window || st.bClosing || !m_w.objSession)
+            return;
+    }
+    st.cnConnectionState = 0;
+    const clsSession &s = *m_w.objSession;
+    sessionStep([&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
+    sessionStep([&] {
+        m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
+            ->setChecked(s.autoReconnect);
+    });
+    sessionStep([&] { closeByMethod(s.ConnectionMethod); });
+    sessionStep([&] { applyDisconnectedLook(); });
+    st.bAutoLogonDone = false;
+    sessionStep([&] { m_w.widgets().abSession->repaint(); });
+    sessionStep([&] { m_w.UpdatePictureStatus(); });
+}
+
+void SessionConnection::closeByMethod(int method)
+{
+    clsSession &s = *m_w.objSession;
+    if (isNetworkClientMethod(method)) {
+        m_networkLink->close();
+    } else if (isServiceMethod(method)) {
+        m_serviceLink->close();
+        s.bConnected = false;
+    } else if (isSerialLine(method) || method == 14) {
+        if (m_com->isPortOpen())
+            m_com->setPortOpen(false);
+        s.bConnected = m_com->isPortOpen();
+    } else if (method == 15 || method == 16) {
+        linkFor(method)->close();
+        s.bConnected = false;
+    }
+}
+
+// --- looks -------------------------------------------------------------------------------
+
+void SessionConnection::applyConnectedLook()
+{
+    setLook(QStringLiteral("connect"), false, true);
+}
+
+void SessionConnection::applyConnectingLook()
+{
+    setLook(QStringLiteral("reconnect"), false, false);
+    applyColours(false);
+}
+
+void SessionConnection::applyDisconnectedLook()
+{
+    setLook(QStringLiteral("disconnect"), true, false);
+    applyColours(false);
+}
+
+// The toolbar's connection button takes the picture of a popConnection entry; popMain
+// offers connect or disconnect. withColours: the connected colours as well.
+void SessionConnection::setLook(const QString &pictureFrom, bool connectShown, bool withColours)
+{
+    CommandBar &bar = *m_w.widgets().abSession;
+    const QIcon picture = bar.tool(QStringLiteral("popConnection"), pictureFrom)->picture(0);
+    CommandTool *button = bar.tool(QStringLiteral("tbS"), QStringLiteral("connection"));
+    button->setPicture(0, picture);
+    button->setPicture(2, picture);
+    bar.tool(QStringLiteral("popMain"), QStringLiteral("connect"))->setVisible(connectShown);
+    bar.tool(QStringLiteral("popMain"), QStringLiteral("disconnect"))->setVisible(!connectShown);
+    if (withColours)
+        applyColours(true);
+}
+
+void SessionConnection::applyColours(bool connected)
+{
+    int back = kDarkGrey;
+    int fore = kLightGrey;
+    if (connected) {
+        const clsSession &s = session();
+        back = s.lBackgroundColor;
+        fore = s.lForegroundColor;
+    }
+    SessionWidgets &ws = m_w.widgets();
+    ws.RT->setColor(LineViewControl::WindowColor, back);
+    ws.RT->setColor(LineViewControl::TextColor, fore);
+    setBoxColours(ws.cbCMD, back, fore);
+    for (QLineEdit *box : ws.commandWrapper)
+        setBoxColours(box, back, fore);
+    ws.TelnetDLX->setBackColor(ui::colorFromValue(back));
+    ws.TelnetDLX->setForeColor(ui::colorFromValue(fore));
+}
