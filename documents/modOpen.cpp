@@ -2,6 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
+#include "documents/DocumentSteps.h"
 #include "documents/ISessionDocument.h"
 #include "documents/cSessionID.h"
 #include "documents/modInterface.h"
@@ -20,16 +21,6 @@
 #include <exception>
 
 namespace {
-
-// Runs one step of an operation that goes on past a failing step.
-template<typename F>
-void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
 
 // How two paths of documents are compared.
 QString documentPathKey(const QString &path)
@@ -127,7 +118,7 @@ void closeAllStep()
             return closeAllNextTurn();
         // The slot is read afresh: a window closed meanwhile is passed over.
         if (IDocumentWindow *window = DocumentWindows(run.slot))
-            step([window] { window->CloseMe(); });
+            documentStep([window] { window->CloseMe(); });
         run.phase = CloseAllRun::After;
         run.turns = 0;
         return closeAllNextTurn();
@@ -145,7 +136,7 @@ void closeAllStep()
         run.turns = 0;
         return closeAllNextTurn();
     }
-    step([] { refreshTreeviewFonts(); });
+    documentStep([] { refreshTreeviewFonts(); });
     const QList<std::function<void()>> done = std::move(run.done);
     run = CloseAllRun();
     for (const auto &callback : done) {
@@ -177,7 +168,7 @@ bool IsSessionFileOpen(const QString &path)
 
 void CloseSessionFile(const QString &path)
 {
-    step([&] {
+    documentStep([&] {
         if (const qint32 id = documentOfFile(path))
             DocumentWindows.window(id).CloseMe();
     });
@@ -194,27 +185,27 @@ void OpenDocumentFile(const QString &path)
     if (sessionLimitReached())
         return;
     if (const qint32 open = documentOfFile(path)) {
-        step([open] { DocumentWindows.window(open).SetFocus(); });
+        documentStep([open] { DocumentWindows.window(open).SetFocus(); });
         return;
     }
     const qint32 kind = SessionFileType(path);
     if (kind == 2) {
-        step([&] { OpenWebLinkFile(path); });
+        documentStep([&] { OpenWebLinkFile(path); });
     } else if (kind == 4) {
-        step([] { LastDocumentID = qint16(DocumentRegistry.Add(4)); });
-        step([&] {
+        documentStep([] { LastDocumentID = qint16(DocumentRegistry.Add(4)); });
+        documentStep([&] {
             if (const auto &update = documentServices().updateRecentSessionList)
                 update(path);
         });
-        step([&] {
+        documentStep([&] {
             if (LastDocumentID > 0)
                 DocumentWindows.session(LastDocumentID).OpenSessionFile(path);
         });
     }
     objPreferences.LastSessionFile = path;
-    step([] { applyAutoResizeAfterOpen(); });
-    step([] { recalcMenuLayout(); });
-    step([] { refreshTreeviewFonts(); });
+    documentStep([] { applyAutoResizeAfterOpen(); });
+    documentStep([] { recalcMenuLayout(); });
+    documentStep([] { refreshTreeviewFonts(); });
 }
 
 void OpenWebLinkFile(const QString &path)
@@ -229,8 +220,8 @@ void OpenSessionWindow(SessionRef &session)
 {
     if (sessionLimitReached())
         return;
-    step([] { LastDocumentID = qint16(DocumentRegistry.Add(4)); });
-    step([&] {
+    documentStep([] { LastDocumentID = qint16(DocumentRegistry.Add(4)); });
+    documentStep([&] {
         if (LastDocumentID <= 0)
             return;
         ISessionDocument &window = DocumentWindows.session(LastDocumentID);
@@ -238,8 +229,8 @@ void OpenSessionWindow(SessionRef &session)
         if (DocumentWindows(LastDocumentID) && window.objSession)
             session = window.objSession;
     });
-    step([] { applyAutoResizeAfterOpen(); });
-    step([] { recalcMenuLayout(); });
+    documentStep([] { applyAutoResizeAfterOpen(); });
+    documentStep([] { recalcMenuLayout(); });
 }
 
 void CloseAllDocuments(std::function<void()> done)
@@ -261,7 +252,7 @@ bool ClosingAllDocuments()
 
 void ActivateNextDocument()
 {
-    step([] {
+    documentStep([] {
         const qint32 position = DocumentRegistry.GetCollectionIndex(DocumentRegistry.CurrentDocID);
         if (DocumentRegistry.CurrentDocID > 0 && position >= 1 && position + 1 <= DocumentRegistry.Count())
             focusDocumentAt(position + 1);
@@ -270,7 +261,7 @@ void ActivateNextDocument()
 
 void ActivatePreviousDocument()
 {
-    step([] {
+    documentStep([] {
         const qint32 position = DocumentRegistry.GetCollectionIndex(DocumentRegistry.CurrentDocID);
         if (DocumentRegistry.CurrentDocID > 0 && DocumentRegistry.Count() > 0 && position - 1 >= 1)
             focusDocumentAt(position - 1);
@@ -317,7 +308,7 @@ void SaveDocumentAs(qint32 docId)
 
 void ApplyAutoResize(qint32 docId)
 {
-    step([docId] {
+    documentStep([docId] {
         qint32 arrangement = objPreferences.AutoResize;
         if (arrangement == 5) {
             arrangement = objPreferences.LastKnownResize;

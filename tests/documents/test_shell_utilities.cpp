@@ -1,3 +1,5 @@
+#include "tests/documents/UrlRecorder.h"
+
 #include "documents/modInterface.h"
 #include "documents/modOpen.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -14,15 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // Web addresses reach a recorder instead of a browser; boxes are answered by script.
 class ShellUtilitiesTest : public ::testing::Test
@@ -176,5 +169,3 @@ TEST_F(ShellUtilitiesTest, SessionFileTypeByExactEnding)
 }
 
 } // namespace
-
-#include "test_shell_utilities.moc"

@@ -1,4 +1,5 @@
 #include "tests/documents/FakeDocuments.h"
+#include "tests/documents/UrlRecorder.h"
 
 #include "documents/DocumentSubWindow.h"
 #include "documents/ProgramInfo.h"
@@ -29,15 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // A session window that shows the file it opens and saves its displayed text as
 // "shown text N"; a file that cannot be written raises as the session window does.
@@ -512,5 +504,3 @@ TEST_F(ShellDocumentsTest, AboutBox)
 }
 
 } // namespace
-
-#include "test_shell_documents.moc"
