@@ -111,9 +111,13 @@ TEST_F(ShellUtilitiesTest, RunCommandLineStartsProgramsWithoutAShell)
         EXPECT_TRUE(prompts.lastMessage().text.endsWith(c.named)) << prompts.lastMessage().text.toStdString();
     }
 
-    // A web address opens in the browser.
+    // A web address, and a file that is no program, open with the desktop's application.
+    const QString notes = writeFile("notes.txt", "text");
+    QDesktopServices::setUrlHandler("file", &urls, "open");
     EXPECT_GT(RunCommandLine(QStringLiteral("https://127.0.0.1:9/x"), 4), RunCommandLineFailureLimit);
-    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("https://127.0.0.1:9/x")});
+    EXPECT_GT(RunCommandLine(notes, 1), RunCommandLineFailureLimit);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl("https://127.0.0.1:9/x"), QUrl::fromLocalFile(notes)}));
 }
 
 TEST_F(ShellUtilitiesTest, WebLinkFilesOpenOnlyWebAddresses)
