@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -26,6 +27,15 @@ struct DocumentServices {
     std::function<void()> startAutoResizeTimer;
     // ApplyAutoResize(docId): arranges the document windows by the preference AutoResize.
     std::function<void(qint32)> applyAutoResize;
+    // frmMain::Arrange: 1 tiled horizontally, 2 tiled vertically, 3 cascaded, 4 the active
+    // document maximized.
+    std::function<void(qint32)> arrange;
+    // UpdateRecentSessionList(path): the path heads the main window's recent-session list.
+    std::function<void(const QString &)> updateRecentSessionList;
+    // OpenQuickConnectSession(method, target) of quick connect.
+    std::function<void(qint32, const QString &)> openQuickConnectSession;
+    // Shows the About box modally.
+    std::function<void()> showAbout;
 };
 
 DocumentServices &documentServices();

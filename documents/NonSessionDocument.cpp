@@ -2,6 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
+#include "documents/DocumentSteps.h"
 #include "documents/modDocuments.h"
 #include "documents/modMenu.h"
 #include "preferences/MainWindowLinks.h"
@@ -10,19 +11,7 @@
 
 #include <QMdiSubWindow>
 
-#include <exception>
-
 namespace {
-
-// Runs one step of an activation or unload; a failing step is skipped.
-template<typename F>
-void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
 
 void uncheckViewTool(const char *key)
 {
@@ -39,7 +28,7 @@ NonSessionDocument::NonSessionDocument(const QString &statusText, bool isChart, 
 
 qint32 NonSessionDocument::DC_SET_CONVERSION(qint32)
 {
-    step([] { UpdateDataFormatMenu(11, 11, 0); });
+    documentStep([] { UpdateDataFormatMenu(11, 11, 0); });
     return 11;
 }
 
@@ -49,19 +38,19 @@ void NonSessionDocument::DC_SET_GROUP_BYTES(qint16)
 
 qint32 NonSessionDocument::CONNECTION_STATE(qint32)
 {
-    step([] { UpdateConnectionMenu(4, 0); });
+    documentStep([] { UpdateConnectionMenu(4, 0); });
     return 4;
 }
 
 bool NonSessionDocument::RT_HIGHLIGHT(qint32)
 {
-    step([] { uncheckViewTool("highlight"); });
+    documentStep([] { uncheckViewTool("highlight"); });
     return false;
 }
 
 bool NonSessionDocument::RT_LINENUMBER(qint32)
 {
-    step([] { uncheckViewTool("linenumber"); });
+    documentStep([] { uncheckViewTool("linenumber"); });
     return false;
 }
 
@@ -80,15 +69,15 @@ void NonSessionDocument::RT_FIND()
 
 void NonSessionDocument::Form_Activate()
 {
-    step([this] { DocumentRegistry.CurrentDocID = DocumentID; });
-    step([] { DocumentRegistry.ActiveTerminalSession = -1; });
+    documentStep([this] { DocumentRegistry.CurrentDocID = DocumentID; });
+    documentStep([] { DocumentRegistry.ActiveTerminalSession = -1; });
     if (m_isChart)
-        step([this] { AsciiChartDocumentID = DocumentID; });
-    step([this] { SetStatusMessage(m_statusText, false); });
-    step([this] { RT_HIGHLIGHT(-1); });
-    step([this] { RT_LINENUMBER(-1); });
-    step([this] { DC_SET_CONVERSION(11); });
-    step([this] { CONNECTION_STATE(3); });
+        documentStep([this] { AsciiChartDocumentID = DocumentID; });
+    documentStep([this] { SetStatusMessage(m_statusText, false); });
+    documentStep([this] { RT_HIGHLIGHT(-1); });
+    documentStep([this] { RT_LINENUMBER(-1); });
+    documentStep([this] { DC_SET_CONVERSION(11); });
+    documentStep([this] { CONNECTION_STATE(3); });
 }
 
 void NonSessionDocument::Form_Unload()
@@ -96,12 +85,12 @@ void NonSessionDocument::Form_Unload()
     // The debug window is never registered: it has nothing to take back.
     if (!m_isChart)
         return;
-    step([] { AsciiChartDocumentID = -1; });
-    step([] { SetStatusMessage(QString(), false); });
-    step([] {
+    documentStep([] { AsciiChartDocumentID = -1; });
+    documentStep([] { SetStatusMessage(QString(), false); });
+    documentStep([] {
         if (const auto &start = documentServices().startAutoResizeTimer)
             start();
     });
-    step([this] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
-    step([] { DocumentRegistry.CurrentDocID = 0; });
+    documentStep([this] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
+    documentStep([] { DocumentRegistry.CurrentDocID = 0; });
 }

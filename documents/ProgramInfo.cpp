@@ -1,5 +1,6 @@
 #include "documents/ProgramInfo.h"
 
+#include "foundation/DocumentFileHeader.h"
 #include "foundation/clsRegistryInstance.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
@@ -85,6 +86,11 @@ QPixmap ProgramLogo(int size)
 void OpenHomepage()
 {
     const QString address = HomepageAddress();
+    if (address.isEmpty()) {
+        ui::prompts().msgBox(QStringLiteral("No home page address is set."), ui::vbInformation,
+                             DocumentFileHeader::programTitle);
+        return;
+    }
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     QString failure;

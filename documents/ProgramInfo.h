@@ -31,5 +31,6 @@ QString HomepageAddress();
 QPixmap ProgramLogo(int size);
 
 // Opens HomepageAddress in the desktop's browser: http and https addresses only, never
-// through a shell. A failure shows the critical box "Error!".
+// through a shell. A failure shows the critical box "Error!"; while no address is set an
+// information box says so.
 void OpenHomepage();

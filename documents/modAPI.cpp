@@ -2,7 +2,6 @@
 
 #include "platform/automation/AutomationError.h"
 
-#include <unistd.h>
 
 namespace {
 
@@ -30,13 +29,4 @@ QString FileTitleFromPath(const QString &path)
     const QString name = path.mid(nameStart(path) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
-}
-
-QString GetLocalComputerName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return QString();
-    const QString text = QString::fromLocal8Bit(name);
-    return text.size() <= 15 ? text : QString();
 }

@@ -10,7 +10,3 @@ QString FileNameFromPath(const QString &path);
 // The file name of path (as FileNameFromPath finds it; the whole path when it has no
 // "/" before its last character) without its extension.
 QString FileTitleFromPath(const QString &path);
-
-// The computer's name as the system gives it, at most 15 characters; an empty text when
-// the name is longer or cannot be read.
-QString GetLocalComputerName();

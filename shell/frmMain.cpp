@@ -5,6 +5,7 @@
 #include "documents/DocumentSubWindow.h"
 #include "documents/IDocumentWindow.h"
 #include "foundation/ProgramLocations.h"
+#include "documents/modOpen.h"
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -16,9 +17,12 @@
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/MainBarDesign.h"
+#include "shell/frmASCIIChart.h"
+#include "shell/frmAbout.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -62,6 +66,13 @@ frmMain::frmMain(QWidget *parent)
     };
     services.factories[4] = [] { return new frmSession; };
     services.factories[5] = [] { return new frmSession; };
+    services.factories[6] = [] { return new frmASCIIChart; };
+    services.applyAutoResize = [](qint32 id) { ApplyAutoResize(id); };
+    services.arrange = [self = QPointer<frmMain>(this)](qint32 arrangement) {
+        if (self)
+            self->Arrange(arrangement);
+    };
+    services.showAbout = [] { ShowAboutBox(); };
 
     SessionWindowServices &session = sessionWindowServices();
     session.GlobalMenuSelect = [self = QPointer<frmMain>(this)](CommandTool *tool) {
@@ -81,6 +92,7 @@ frmMain::~frmMain()
     if (services.mdiArea == m_mdi) {
         services.mdiArea = nullptr;
         services.startAutoResizeTimer = nullptr;
+        services.arrange = nullptr;
     }
     sessionWindowServices() = SessionWindowServices();
 }
@@ -111,6 +123,46 @@ void frmMain::closeEvent(QCloseEvent *event)
     for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
         if (IDocumentWindow *document = DocumentWindows(id))
             document->CloseMe();
+    }
+}
+
+void frmMain::Arrange(qint32 arrangement)
+{
+    if (arrangement == 3) {
+        m_mdi->cascadeSubWindows();
+        return;
+    }
+    if (arrangement == 4) {
+        if (QMdiSubWindow *active = m_mdi->activeSubWindow())
+            active->showMaximized();
+        return;
+    }
+    if (arrangement != 1 && arrangement != 2)
+        return;
+    // Qt tiles only in a grid: rows and columns are laid out here.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.append(sub);
+    }
+    if (windows.isEmpty())
+        return;
+    for (QMdiSubWindow *sub : windows) {
+        if (sub->isMaximized())
+            sub->showNormal();
+    }
+    const QRect area = m_mdi->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QRect cell;
+        if (arrangement == 1) {
+            const int top = area.height() * i / count, bottom = area.height() * (i + 1) / count;
+            cell = QRect(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / count, right = area.width() * (i + 1) / count;
+            cell = QRect(left, 0, right - left, area.height());
+        }
+        windows.at(i)->setGeometry(cell);
     }
 }
 

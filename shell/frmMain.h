@@ -20,6 +20,9 @@ public:
     CommandBar *abMenu() const { return m_abMenu; }
     // One-shot re-arrangement after a document unloads (100 ms).
     QTimer *tmrAutoResize() const { return m_tmrAutoResize; }
+    // Arranges the document windows: 1 in full-width rows one above the other, 2 in
+    // full-height columns side by side, 3 cascaded, 4 the active one maximized.
+    void Arrange(qint32 arrangement);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,6 @@
 #include "session/connection/UdpLink.h"
 
-#include "documents/modAPI.h"
+#include "documents/modInterface.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/UdpSocket.h"
 #include "session/model/clsSession.h"

@@ -1,3 +1,4 @@
+#include "tests/documents/UrlRecorder.h"
 #include "tests/shell/StartupFixture.h"
 
 #include "documents/ProgramInfo.h"
@@ -432,15 +433,6 @@ TEST_F(SplashTest, ShowsTheVersionAsPlainNumbers)
     }
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
 TEST_F(SplashTest, LogoAndLinkOpenOnlyWebAddresses)
 {
     load();
@@ -469,5 +461,3 @@ TEST_F(SplashTest, LogoAndLinkOpenOnlyWebAddresses)
     EXPECT_EQ(recorder.opened.size(), 2);
     QDesktopServices::unsetUrlHandler("https");
 }
-
-#include "test_startup.moc"
