@@ -46,7 +46,16 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("CloseMe", &O::closeMe)
         .method("ExitSession", &O::exitSession)
         .method("DeactivateFocus", &O::deactivateFocus)
-        .method("ActivateFocus", &O::activateFocus);
+        .method("ActivateFocus", &O::activateFocus)
+        .method("DirectTerminalMode", &O::directTerminalMode)
+        .method("StandardTerminalMode", &O::standardTerminalMode)
+        .method("ToggleTerminalMode", &O::toggleTerminalMode)
+        .method("AddKeyboardHook", &O::addKeyboardHook)
+        .method("RemoveKeyHook", &O::removeKeyHook)
+        .method("RT_HIGHLIGHT", &O::rtHighlight)
+        .method("RT_LINENUMBER", &O::rtLineNumber)
+        .method("SpellCheck", &O::spellCheck)
+        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine);
     return table;
 }
 
@@ -83,3 +92,12 @@ Variant SessionWindowObject::closeMe()
 void SessionWindowObject::exitSession() { w().ExitSession(); }
 void SessionWindowObject::deactivateFocus() { w().DeactivateFocus(); }
 void SessionWindowObject::activateFocus() { w().ActivateFocus(); }
+void SessionWindowObject::directTerminalMode() { w().DirectTerminalMode(); }
+void SessionWindowObject::standardTerminalMode() { w().StandardTerminalMode(); }
+void SessionWindowObject::toggleTerminalMode() { w().ToggleTerminalMode(); }
+void SessionWindowObject::addKeyboardHook() { w().AddKeyboardHook(); }
+void SessionWindowObject::removeKeyHook() { w().RemoveKeyHook(); }
+bool SessionWindowObject::rtHighlight(std::int32_t nState) { return w().RT_HIGHLIGHT(nState); }
+bool SessionWindowObject::rtLineNumber(std::int32_t nState) { return w().RT_LINENUMBER(nState); }
+void SessionWindowObject::spellCheck() { w().SpellCheck(); }
+void SessionWindowObject::clearDataAboveSelectedLine() { w().ClearDataAboveSelectedLine(); }

@@ -43,6 +43,15 @@ private:
     void exitSession();
     void deactivateFocus();
     void activateFocus();
+    void directTerminalMode();
+    void standardTerminalMode();
+    void toggleTerminalMode();
+    void addKeyboardHook();
+    void removeKeyHook();
+    bool rtHighlight(std::int32_t nState);
+    bool rtLineNumber(std::int32_t nState);
+    void spellCheck();
+    void clearDataAboveSelectedLine();
 
     QPointer<frmSession> m_window;
 };

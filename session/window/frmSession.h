@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/ISessionDocument.h"
+#include "platform/hooks/IWindowsHook.h"
 #include "session/window/SessionClock.h"
 #include "session/window/SessionTimers.h"
 #include "session/window/SessionWidgets.h"
@@ -15,6 +16,7 @@ class CommandTool;
 class QMdiArea;
 class SessionBinding;
 class SessionLayout;
+class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
 // constructor is the load; the registry puts it in an MDI sub-window and gives it its
@@ -22,7 +24,7 @@ class SessionLayout;
 // per concern, runs the window's life (activation, focus, close teardown, unload) and hands
 // every other public member to the part that owns it in one line. A member whose part is
 // not there yet raises automation error 438, as a window without the member would.
-class frmSession : public QMainWindow, public ISessionDocument
+class frmSession : public QMainWindow, public ISessionDocument, public IWindowsHook
 {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ public:
     SessionTimers &timers() { return m_timers; }
     SessionClock &clock() { return m_clock; }
     SessionLayout &layoutPart() { return *m_layout; }
+    SessionTerminalMode &terminalMode() { return *m_terminalMode; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -67,6 +70,11 @@ public:
     // three queued turns later; then the window closes for good and unloads.
     void CloseTeardown();
     void ExitSession();
+
+    // The views and the keyboard hook.
+    void AddKeyboardHook();
+    void RemoveKeyHook();
+    int IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume) override;
 
     // Binding and saving.
     bool OpenSessionFile(const QString &sFile) override;
@@ -142,6 +150,7 @@ private:
     SessionWidgets m_widgets;
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
+    std::unique_ptr<SessionTerminalMode> m_terminalMode;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
