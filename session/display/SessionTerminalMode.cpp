@@ -179,28 +179,8 @@ SessionTerminalMode::SessionTerminalMode(frmSession &window)
 void SessionTerminalMode::DirectTerminalMode()
 {
     SessionWidgets &ws = m_w.widgets();
-    CommandBar &bar = *ws.abSession;
-    sessionStep([&] {
-        if (m_w.objSession)
-            m_w.objSession->TerminalActive = true;
-    });
-    sessionStep([&] {
-        ws.RT->hide();
-        ws.TelnetDLX->show();
-    });
-    sessionStep([&] {
-        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(false);
-        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(true);
-    });
-    sessionStep([&] {
-        bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
-            ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->picture(0));
-    });
-    sessionStep([&] { bar.tool(QStringLiteral("tbS"), QStringLiteral("datatype"))->setVisible(false); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("approvedata"))->setVisible(false); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("approvedatasep"))->setVisible(false); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("cleardataaboveline"))->setVisible(false); });
-    sessionStep([&] { bar.recalcLayout(); });
+    showView(true);
+    setViewTools(true);
     setMainMenuModes(true);
     // The hook follows when the terminal view itself gets the focus.
     sessionStep([&] { ws.cbCMD->setFocus(); });
@@ -210,38 +190,52 @@ void SessionTerminalMode::DirectTerminalMode()
 void SessionTerminalMode::StandardTerminalMode()
 {
     SessionWidgets &ws = m_w.widgets();
-    CommandBar &bar = *ws.abSession;
-    sessionStep([&] {
-        if (m_w.objSession)
-            m_w.objSession->TerminalActive = false;
-    });
-    sessionStep([&] {
-        ws.RT->show();
-        ws.TelnetDLX->hide();
-    });
+    showView(false);
     RemoveKeyHook();
-    sessionStep([&] {
-        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(true);
-        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(false);
-    });
-    sessionStep([&] {
-        bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
-            ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->picture(0));
-    });
-    sessionStep([&] { bar.tool(QStringLiteral("tbS"), QStringLiteral("datatype"))->setVisible(true); });
-    sessionStep([&] {
-        bar.tool(QStringLiteral("popMain"), QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
-    });
-    sessionStep([&] {
-        bar.tool(QStringLiteral("popMain"), QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
-    });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("cleardataaboveline"))->setVisible(true); });
-    sessionStep([&] { bar.recalcLayout(); });
+    setViewTools(false);
     setMainMenuModes(false);
     for (QLabel *icon : ws.pictStatus)
         sessionStep([&] { icon->raise(); });
     updatePictureStatus();
     sessionStep([&] { ws.cbCMD->setFocus(); });
+}
+
+void SessionTerminalMode::showView(bool terminal)
+{
+    SessionWidgets &ws = m_w.widgets();
+    sessionStep([&] {
+        if (m_w.objSession)
+            m_w.objSession->TerminalActive = terminal;
+    });
+    sessionStep([&] {
+        ws.RT->setVisible(!terminal);
+        ws.TelnetDLX->setVisible(terminal);
+    });
+}
+
+void SessionTerminalMode::setViewTools(bool terminal)
+{
+    CommandBar &bar = *m_w.widgets().abSession;
+    const QString shown = terminal ? QStringLiteral("terminalmode") : QStringLiteral("linearmode");
+    sessionStep([&] {
+        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(!terminal);
+        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(terminal);
+    });
+    sessionStep([&] {
+        bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
+            ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), shown)->picture(0));
+    });
+    // The approval tools follow the preference as it is when the line view comes back.
+    const bool approval = !terminal && objPreferences.LineApproval;
+    const std::pair<const char *, bool> visibility[] = {
+        {"datatype", !terminal}, {"approvedata", approval}, {"approvedatasep", approval},
+        {"cleardataaboveline", !terminal},
+    };
+    for (const auto &[key, on] : visibility) {
+        const QString band = qstrcmp(key, "datatype") == 0 ? QStringLiteral("tbS") : QStringLiteral("popMain");
+        sessionStep([&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
+    }
+    sessionStep([&] { bar.recalcLayout(); });
 }
 
 void SessionTerminalMode::ToggleTerminalMode()

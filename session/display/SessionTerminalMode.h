@@ -64,6 +64,9 @@ public:
     void tmrFocus_Timer();
 
 private:
+    // The view switches' steps: which view shows, and the window bar's tools for it.
+    void showView(bool terminal);
+    void setViewTools(bool terminal);
     void SendTerminalKey(int code);
     void SendTerminalChar(const QByteArray &text);
     // What any direct input in the terminal view does first.
