@@ -58,6 +58,10 @@ std::vector<BarDesignRow> design()
         {.band = "popSession", .key = "pass", .caption = "Pass Mode"},
         {.band = "popSession", .key = "sessionbreak", .caption = "Transmit Break Signal"},
         {.band = "popSession", .key = "log", .caption = "Log Data To File"},
+        {.band = "popSession", .key = "linearmode", .caption = "Standard Terminal Mode (No Screen Emulation)"},
+        {.band = "popSession", .key = "terminalmode",
+         .caption = "Terminal Emulation Mode (Screen Emulation for VT100, Linux, etc)"},
+        {.band = "popSession", .key = "cleardataaboveline", .caption = "Clear Data Above Current Line"},
 
         {.band = "Menu", .kind = MenuBar},
         {.band = "Menu", .key = "mnuView", .caption = "&View", .subBand = "popView"},

@@ -196,21 +196,29 @@ bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
 
 bool LineViewControl::deleteLine(int line)
 {
-    if (!validLine(line))
+    return deleteLines(line, 1);
+}
+
+bool LineViewControl::deleteLines(int first, int count)
+{
+    if (count <= 0 || !validLine(first) || count > lineCount() - first)
         return false;
+    const int last = first + count - 1;
     modify([&] {
-        send(Sci::SCI_MARKERDELETE, line, -1);
-        if (line > 0) {
-            // Remove the line end before the line, so that the lines around keep their marks.
-            const long from = send(Sci::SCI_GETLINEENDPOSITION, line - 1);
-            send(Sci::SCI_DELETERANGE, from, send(Sci::SCI_GETLINEENDPOSITION, line) - from);
+        // Marks of removed lines would merge into the line that takes their place.
+        for (int line = first; line <= last; ++line)
+            send(Sci::SCI_MARKERDELETE, line, -1);
+        if (first > 0) {
+            // Remove the line end before the range, so that the lines around keep their marks.
+            const long from = send(Sci::SCI_GETLINEENDPOSITION, first - 1);
+            send(Sci::SCI_DELETERANGE, from, send(Sci::SCI_GETLINEENDPOSITION, last) - from);
             return;
         }
-        const bool more = lineCount() > 1;
-        const unsigned next = more ? send(Sci::SCI_MARKERGET, 1) & kAllMarkers : 0;
+        const bool more = last + 1 < lineCount();
+        const unsigned next = more ? send(Sci::SCI_MARKERGET, last + 1) & kAllMarkers : 0;
         if (more)
-            send(Sci::SCI_MARKERDELETE, 1, -1);
-        send(Sci::SCI_DELETERANGE, 0, more ? send(Sci::SCI_POSITIONFROMLINE, 1) : send(Sci::SCI_GETLENGTH));
+            send(Sci::SCI_MARKERDELETE, last + 1, -1);
+        send(Sci::SCI_DELETERANGE, 0, more ? send(Sci::SCI_POSITIONFROMLINE, last + 1) : send(Sci::SCI_GETLENGTH));
         for (int bit = 0; bit <= kHighlightMarker; ++bit) {
             if (next & (1u << bit))
                 send(Sci::SCI_MARKERADD, 0, bit);

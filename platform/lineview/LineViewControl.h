@@ -68,6 +68,9 @@ public:
     int lineLength(int line) const;
     bool insertLine(int beforeLine, const QByteArray &text);
     bool deleteLine(int line);
+    // Removes count lines from first on in one change; the other lines keep their marks.
+    // False, and nothing removed, when the range is empty or reaches past the last line.
+    bool deleteLines(int first, int count);
     bool saveText(const QString &fileName) const;
 
     // Caret and selection

@@ -123,6 +123,11 @@ void LineViewEditor::keyPressEvent(QKeyEvent *event)
     QsciScintillaBase::keyPressEvent(event);
 }
 
+bool LineViewEditor::focusNextPrevChild(bool)
+{
+    return false;
+}
+
 void LineViewEditor::mousePressEvent(QMouseEvent *event)
 {
     int button = 0;

@@ -61,7 +61,16 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("GetMillisecond", &O::getMillisecond)
         .method("PostData", &O::postData)
         .method("RemoveTerminalEmulationSpecialCharacters", &O::removeEscapes)
-        .method("ScanForTerminalEmulationCodeEndCharacter", &O::scanForEscapeEnd);
+        .method("ScanForTerminalEmulationCodeEndCharacter", &O::scanForEscapeEnd)
+        .method("DirectTerminalMode", &O::directTerminalMode)
+        .method("StandardTerminalMode", &O::standardTerminalMode)
+        .method("ToggleTerminalMode", &O::toggleTerminalMode)
+        .method("AddKeyboardHook", &O::addKeyboardHook)
+        .method("RemoveKeyHook", &O::removeKeyHook)
+        .method("RT_HIGHLIGHT", &O::rtHighlight)
+        .method("RT_LINENUMBER", &O::rtLineNumber)
+        .method("SpellCheck", &O::spellCheck)
+        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine);
     return table;
 }
 
@@ -129,3 +138,12 @@ Variant SessionWindowObject::scanForEscapeEnd(std::int32_t start, const QString 
     const std::optional<qint32> at = w().ScanForTerminalEmulationCodeEndCharacter(start, DATA.toLatin1());
     return at ? Variant(*at) : Variant();
 }
+void SessionWindowObject::directTerminalMode() { w().DirectTerminalMode(); }
+void SessionWindowObject::standardTerminalMode() { w().StandardTerminalMode(); }
+void SessionWindowObject::toggleTerminalMode() { w().ToggleTerminalMode(); }
+void SessionWindowObject::addKeyboardHook() { w().AddKeyboardHook(); }
+void SessionWindowObject::removeKeyHook() { w().RemoveKeyHook(); }
+bool SessionWindowObject::rtHighlight(std::int32_t nState) { return w().RT_HIGHLIGHT(nState); }
+bool SessionWindowObject::rtLineNumber(std::int32_t nState) { return w().RT_LINENUMBER(nState); }
+void SessionWindowObject::spellCheck() { w().SpellCheck(); }
+void SessionWindowObject::clearDataAboveSelectedLine() { w().ClearDataAboveSelectedLine(); }

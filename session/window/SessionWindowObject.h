@@ -48,6 +48,15 @@ private:
     void exitSession();
     void deactivateFocus();
     void activateFocus();
+    void directTerminalMode();
+    void standardTerminalMode();
+    void toggleTerminalMode();
+    void addKeyboardHook();
+    void removeKeyHook();
+    bool rtHighlight(std::int32_t nState);
+    bool rtLineNumber(std::int32_t nState);
+    void spellCheck();
+    void clearDataAboveSelectedLine();
 
     // Display. Texts cross as Latin-1 text, one character per byte.
     std::int32_t dataConversion() const;

@@ -2,6 +2,8 @@
 
 #include "session/model/SessionRef.h"
 
+#include <QString>
+
 #include <functional>
 
 class CommandTool;
@@ -14,6 +16,10 @@ struct SessionWindowServices {
     std::function<void(CommandTool *tool)> GlobalMenuSelect;
     // The session manager takes over the changed settings of an open session.
     std::function<void(const SessionRef &session)> ApplySessionProperties;
+    // The program was started with "nohook": no window installs a keyboard hook.
+    std::function<bool()> NoKeyboardHook;
+    // The data converter window takes a selection.
+    std::function<void(const QString &text)> ConvertData;
 };
 
 SessionWindowServices &sessionWindowServices();

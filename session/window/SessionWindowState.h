@@ -97,6 +97,9 @@ struct SessionWindowState {
 
     // Find.
     QString sFindText;
+    std::int32_t nTermFindColumn = 0;    // where the terminal search goes on
+    std::int32_t nTermFindEndColumn = 0;
+    std::int32_t nTermFindRow = 0;
     bool bFindMatchCase = false;
 
     // Session log.

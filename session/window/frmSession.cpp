@@ -8,6 +8,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/hooks/WindowsHook.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/Prompts.h"
@@ -16,6 +17,7 @@
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/ServiceClient.h"
+#include "session/display/SessionTerminalMode.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -78,6 +80,7 @@ frmSession::frmSession(QWidget *parent)
     , m_binding(std::make_unique<SessionBinding>(*this))
     , m_display(std::make_unique<SessionDisplay>(*this))
     , m_connection(std::make_unique<SessionConnection>(*this))
+    , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
 {
     Form_Load();
 }
@@ -86,6 +89,11 @@ frmSession::~frmSession()
 {
     // The parts go before the controls: no signal of a control reaches them from here on.
     m_widgets.abSession->disconnect(this);
+    m_widgets.TelnetDLX->disconnect(this);
+    m_widgets.RT->disconnect(this);
+    m_timers.tmrFocus.disconnect(this);
+    // A window that goes without its teardown must not stay a client of the hook.
+    objWindowsHook().RemoveHook(WindowsHook::Keyboard, this);
     // Detached widgets have no parent: give the command box back before the controls go.
     if (m_widgets.cbCMD && !m_widgets.cbCMD->parent())
         delete m_widgets.cbCMD;
@@ -172,6 +180,8 @@ void frmSession::Form_Activate()
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
+    sessionStep([&] { RT_HIGHLIGHT(-1); });
+    sessionStep([&] { RT_LINENUMBER(-1); });
     sessionStep([&] { DC_SET_CONVERSION(10); });
     sessionStep([&] { CONNECTION_STATE(3); });
     sessionStep([&] {
@@ -195,12 +205,14 @@ void frmSession::DeactivateFocus()
     HasFocus = false;
     m_state.bSkipAutoComplete = false;
     m_state.bFocusRestorePending = true;
+    sessionStep([&] { RemoveKeyHook(); });
 }
 
 void frmSession::ActivateFocus()
 {
     HasFocus = false;
     m_state.bSkipAutoComplete = false;
+    sessionStep([&] { m_terminalMode->StartFocusRestore(); });
 }
 
 void frmSession::abSession_ToolClick(CommandTool *tool)
@@ -215,6 +227,7 @@ void frmSession::abSession_ToolClick(CommandTool *tool)
 
 void frmSession::CloseTeardown()
 {
+    sessionStep([&] { RemoveKeyHook(); });
     if (m_state.bTornDown || m_state.bClosing)
         return;
     sessionStep([&] {
@@ -361,10 +374,22 @@ bool frmSession::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool frmSession::RT_HIGHLIGHT(qint32 nState) { return m_terminalMode->RT_HIGHLIGHT(nState); }
+bool frmSession::RT_LINENUMBER(qint32 nState) { return m_terminalMode->RT_LINENUMBER(nState); }
+void frmSession::SpellCheck() { m_terminalMode->SpellCheck(); }
+void frmSession::ClearDataAboveSelectedLine() { m_terminalMode->ClearDataAboveSelectedLine(); }
+void frmSession::StandardTerminalMode() { m_terminalMode->StandardTerminalMode(); }
+void frmSession::DirectTerminalMode() { m_terminalMode->DirectTerminalMode(); }
+void frmSession::ToggleTerminalMode() { m_terminalMode->ToggleTerminalMode(); }
+void frmSession::AddKeyboardHook() { m_terminalMode->AddKeyboardHook(); }
+void frmSession::RemoveKeyHook() { m_terminalMode->RemoveKeyHook(); }
+int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume)
+{
+    return m_terminalMode->IWindowsHook_HookProc(eType, key, bConsume);
+}
+
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-bool frmSession::RT_HIGHLIGHT(qint32) { notCarried(); }
-bool frmSession::RT_LINENUMBER(qint32) { notCarried(); }
 void frmSession::RT_FIND() { notCarried(); }
 void frmSession::PostError(const QString &) { notCarried(); }
 void frmSession::CloseError() { notCarried(); }
@@ -391,12 +416,7 @@ QString frmSession::GetCommandInput(bool) { notCarried(); }
 void frmSession::SelectAll() { notCarried(); }
 void frmSession::ExecPrintSetup() { notCarried(); }
 void frmSession::CLEAR_BUFFER() { notCarried(); }
-void frmSession::ClearDataAboveSelectedLine() { notCarried(); }
-void frmSession::StandardTerminalMode() { notCarried(); }
-void frmSession::DirectTerminalMode() { notCarried(); }
-void frmSession::ToggleTerminalMode() { notCarried(); }
 void frmSession::ApproveSelectedLines() { notCarried(); }
-void frmSession::SpellCheck() { notCarried(); }
 void frmSession::CommandPrefixToggle() { notCarried(); }
 void frmSession::CommandSuffixToggle() { notCarried(); }
 void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/ISessionDocument.h"
+#include "platform/hooks/IWindowsHook.h"
 #include "session/window/SessionClock.h"
 #include "session/window/SessionTimers.h"
 #include "session/window/SessionWidgets.h"
@@ -20,6 +21,7 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
 // constructor is the load; the registry puts it in an MDI sub-window and gives it its
@@ -27,7 +29,7 @@ class SessionLayout;
 // per concern, runs the window's life (activation, focus, close teardown, unload) and hands
 // every other public member to the part that owns it in one line. A member whose part is
 // not there yet raises automation error 438, as a window without the member would.
-class frmSession : public QMainWindow, public ISessionDocument
+class frmSession : public QMainWindow, public ISessionDocument, public IWindowsHook
 {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
     SessionLayout &layoutPart() { return *m_layout; }
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
+    SessionTerminalMode &terminalMode() { return *m_terminalMode; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -74,6 +77,11 @@ public:
     // three queued turns later; then the window closes for good and unloads.
     void CloseTeardown();
     void ExitSession();
+
+    // The views and the keyboard hook.
+    void AddKeyboardHook();
+    void RemoveKeyHook();
+    int IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume) override;
 
     // Binding and saving.
     bool OpenSessionFile(const QString &sFile) override;
@@ -164,6 +172,7 @@ private:
     std::unique_ptr<SessionBinding> m_binding;
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<SessionConnection> m_connection;
+    std::unique_ptr<SessionTerminalMode> m_terminalMode;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

@@ -1,0 +1,623 @@
+#include "session/display/SessionTerminalMode.h"
+
+#include "documents/DocumentRegistry.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/hooks/WindowsHook.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/ui/Prompts.h"
+#include "preferences/MainWindowLinks.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/SessionWindowServices.h"
+#include "session/window/frmSession.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kKeyboardHook = 2;
+constexpr int kCtrl = 4096;
+constexpr int kAlt = 8192;
+constexpr int kShift = 16384;
+
+// Windows virtual-key codes of the keys the hook knows.
+enum Vk : int {
+    VkTab = 9, VkPageUp = 33, VkPageDown = 34, VkEnd = 35, VkHome = 36, VkLeft = 37, VkUp = 38,
+    VkRight = 39, VkDown = 40, VkInsert = 45, VkDelete = 46, Vk2 = 50, VkA = 65, VkZ = 90,
+    VkLWin = 91, VkRWin = 92, VkApps = 93, VkF1 = 112, VkF12 = 123,
+    VkMinus = 189, VkGrave = 192, VkBracketLeft = 219, VkBackslash = 220, VkBracketRight = 221,
+};
+
+struct KeyEntry {
+    int qtKey;
+    int vk;
+    bool shifted; // the shifted form of the key on a US layout
+};
+
+constexpr KeyEntry kKeys[] = {
+    {Qt::Key_Tab, VkTab, false}, {Qt::Key_Backtab, VkTab, true},
+    {Qt::Key_End, VkEnd, false}, {Qt::Key_Home, VkHome, false},
+    {Qt::Key_Left, VkLeft, false}, {Qt::Key_Up, VkUp, false},
+    {Qt::Key_Right, VkRight, false}, {Qt::Key_Down, VkDown, false},
+    {Qt::Key_PageUp, VkPageUp, false}, {Qt::Key_PageDown, VkPageDown, false},
+    {Qt::Key_Insert, VkInsert, false}, {Qt::Key_Delete, VkDelete, false},
+    {Qt::Key_Super_L, VkLWin, false}, {Qt::Key_Super_R, VkRWin, false}, {Qt::Key_Menu, VkApps, false},
+    {Qt::Key_2, Vk2, false}, {Qt::Key_At, Vk2, true},
+    {Qt::Key_Minus, VkMinus, false}, {Qt::Key_Underscore, VkMinus, true},
+    {Qt::Key_QuoteLeft, VkGrave, false}, {Qt::Key_AsciiTilde, VkGrave, true},
+    {Qt::Key_BracketLeft, VkBracketLeft, false}, {Qt::Key_BraceLeft, VkBracketLeft, true},
+    {Qt::Key_Backslash, VkBackslash, false}, {Qt::Key_Bar, VkBackslash, true},
+    {Qt::Key_BracketRight, VkBracketRight, false}, {Qt::Key_BraceRight, VkBracketRight, true},
+};
+
+// The virtual-key code of a Qt key, 0 for a key the hook does not know.
+int virtualKey(int qtKey, bool &shifted)
+{
+    shifted = false;
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return VkA + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return VkF1 + (qtKey - Qt::Key_F1);
+    for (const KeyEntry &e : kKeys) {
+        if (e.qtKey == qtKey) {
+            shifted = e.shifted;
+            return e.vk;
+        }
+    }
+    return 0;
+}
+
+// The base terminal key code of the keys that have one whatever Ctrl does.
+int baseCode(int vk)
+{
+    switch (vk) {
+    case VkTab: return 1;
+    case VkEnd: return 2;
+    case VkHome: return 3;
+    case VkLeft: return 4;
+    case VkUp: return 5;
+    case VkRight: return 6;
+    case VkDown: return 7;
+    case VkPageUp: return 8;
+    case VkPageDown: return 9;
+    case VkInsert: return 10;
+    case VkLWin: return 12;
+    case VkRWin: return 13;
+    case VkApps: return 14;
+    default: return 0;
+    }
+}
+
+// The control character Ctrl sends with a punctuation key, -1 for none.
+int controlCharacter(int vk, bool shift)
+{
+    switch (vk) {
+    case Vk2: return shift ? 0 : -1;
+    case VkMinus: return shift ? 31 : -1;
+    case VkGrave: return shift ? 30 : 0;
+    case VkBracketLeft: return 27;
+    case VkBackslash: return 28;
+    case VkBracketRight: return 29;
+    default: return -1;
+    }
+}
+
+// The methods whose transport is the terminal view itself.
+bool viewIsTransport(int method)
+{
+    return method == 0 || (method >= 8 && method <= 11);
+}
+
+// A tool of the main window's bar; raises when there is none.
+CommandTool *mainTool(const QString &band, const QString &key)
+{
+    CommandBar *menu = mainWindowLinks().menu;
+    if (!menu)
+        automation::raiseError(automation::Errors::InvalidProcedureCall);
+    return menu->tool(band, key);
+}
+
+void setMainMenuModes(bool terminal)
+{
+    CommandBar *menu = mainWindowLinks().menu;
+    if (!menu)
+        return;
+    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("linearmode"))->setEnabled(terminal); });
+    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("terminalmode"))->setEnabled(!terminal); });
+    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("cleardataaboveline"))->setVisible(!terminal); });
+    sessionStep([&] {
+        menu->recalcLayout();
+        menu->repaint();
+    });
+}
+
+// Trimmed of blanks (spaces, and the line ends a selection of rows carries).
+bool onlyBlanks(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+SessionTerminalMode::SessionTerminalMode(frmSession &window)
+    : m_w(window)
+{
+    SessionWidgets &ws = m_w.widgets();
+    TerminalViewControl *t = ws.TelnetDLX;
+    QObject::connect(t, &TerminalViewControl::keyPressed, &m_w, [this](int &k) { TelnetDLX_KeyPress(k); });
+    QObject::connect(t, &TerminalViewControl::keyStroke, &m_w, [this] { TelnetDLX_KeyStroke(); });
+    QObject::connect(t, &TerminalViewControl::clicked, &m_w, [this] { TelnetDLX_Click(); });
+    QObject::connect(t, &TerminalViewControl::focusGained, &m_w, [this] { TelnetDLX_FocusGained(); });
+    QObject::connect(t, &TerminalViewControl::focusLost, &m_w, [this] { TelnetDLX_FocusLost(); });
+    QObject::connect(t, &TerminalViewControl::selectionChanged, &m_w,
+                     [this](int c0, int r0, int c1, int r1) { TelnetDLX_SelectionChanged(c0, r0, c1, r1); });
+    QObject::connect(t, &TerminalViewControl::sendSelectionRequested, &m_w,
+                     [this](bool &handled) { TelnetDLX_SendSelection(handled); });
+    QObject::connect(t, &TerminalViewControl::contextMenuRequested, &m_w,
+                     [this](bool &handled) { TelnetDLX_ContextMenu(handled); });
+
+    LineViewControl *rt = ws.RT;
+    QObject::connect(rt, &LineViewControl::focusTaken, &m_w, [this](LineViewControl *, bool *skip) { RT_FocusTaken(skip); });
+    QObject::connect(rt, &LineViewControl::keyPressed, &m_w,
+                     [this](LineViewControl *, int k, bool *skip) { RT_KeyPress(k, skip); });
+    QObject::connect(rt, &LineViewControl::mouseButtonPressed, &m_w,
+                     [this](LineViewControl *, int b, bool *skip) { RT_MouseDown(b, skip); });
+    QObject::connect(rt, &LineViewControl::selectionChanged, &m_w, [this] { RT_SelectionChanged(); });
+    QObject::connect(rt, &LineViewControl::verticalScroll, &m_w, [this] { RT_VScroll(); });
+
+    QObject::connect(&m_w.timers().tmrFocus, &clsTimer::Timer, &m_w, [this] { tmrFocus_Timer(); });
+}
+
+// ---- view switches ------------------------------------------------------------------------
+
+void SessionTerminalMode::DirectTerminalMode()
+{
+    SessionWidgets &ws = m_w.widgets();
+    showView(true);
+    setViewTools(true);
+    setMainMenuModes(true);
+    // The hook follows when the terminal view itself gets the focus.
+    sessionStep([&] { ws.cbCMD->setFocus(); });
+    updatePictureStatus();
+}
+
+void SessionTerminalMode::StandardTerminalMode()
+{
+    SessionWidgets &ws = m_w.widgets();
+    showView(false);
+    RemoveKeyHook();
+    setViewTools(false);
+    setMainMenuModes(false);
+    for (QLabel *icon : ws.pictStatus)
+        sessionStep([&] { icon->raise(); });
+    updatePictureStatus();
+    sessionStep([&] { ws.cbCMD->setFocus(); });
+}
+
+void SessionTerminalMode::showView(bool terminal)
+{
+    SessionWidgets &ws = m_w.widgets();
+    sessionStep([&] {
+        if (m_w.objSession)
+            m_w.objSession->TerminalActive = terminal;
+    });
+    sessionStep([&] {
+        ws.RT->setVisible(!terminal);
+        ws.TelnetDLX->setVisible(terminal);
+    });
+}
+
+void SessionTerminalMode::setViewTools(bool terminal)
+{
+    CommandBar &bar = *m_w.widgets().abSession;
+    const QString shown = terminal ? QStringLiteral("terminalmode") : QStringLiteral("linearmode");
+    sessionStep([&] {
+        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(!terminal);
+        bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(terminal);
+    });
+    sessionStep([&] {
+        bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
+            ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), shown)->picture(0));
+    });
+    // The approval tools follow the preference as it is when the line view comes back.
+    const bool approval = !terminal && objPreferences.LineApproval;
+    const std::pair<const char *, bool> visibility[] = {
+        {"datatype", !terminal}, {"approvedata", approval}, {"approvedatasep", approval},
+        {"cleardataaboveline", !terminal},
+    };
+    for (const auto &[key, on] : visibility) {
+        const QString band = qstrcmp(key, "datatype") == 0 ? QStringLiteral("tbS") : QStringLiteral("popMain");
+        sessionStep([&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
+    }
+    sessionStep([&] { bar.recalcLayout(); });
+}
+
+void SessionTerminalMode::ToggleTerminalMode()
+{
+    if (m_w.objSession && m_w.objSession->TerminalActive)
+        StandardTerminalMode();
+    else
+        DirectTerminalMode();
+}
+
+// ---- the keyboard hook ----------------------------------------------------------------
+
+void SessionTerminalMode::AddKeyboardHook()
+{
+    const SessionWindowServices &services = sessionWindowServices();
+    if (services.NoKeyboardHook && services.NoKeyboardHook())
+        return;
+    if (m_w.objSession && m_w.objSession->TerminalPreventKeyboardRedirection)
+        return;
+    if (m_w.state().bKeyboardHooked)
+        return;
+    sessionStep([&] { objWindowsHook().InstallHook(kKeyboardHook, &m_w); });
+    m_w.stateForWrite().bKeyboardHooked = true;
+    updatePictureStatus();
+}
+
+void SessionTerminalMode::RemoveKeyHook()
+{
+    if (!m_w.state().bKeyboardHooked)
+        return;
+    sessionStep([&] { objWindowsHook().RemoveHook(kKeyboardHook, &m_w); });
+    m_w.stateForWrite().bKeyboardHooked = false;
+    updatePictureStatus();
+}
+
+int SessionTerminalMode::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume)
+{
+    if (!key.down || eType != kKeyboardHook)
+        return 0;
+    const bool ctrl = key.modifiers.testFlag(Qt::ControlModifier);
+    bool shifted = false;
+    const int vk = virtualKey(key.key, shifted);
+    const bool shift = key.modifiers.testFlag(Qt::ShiftModifier) || shifted;
+    if (!vk)
+        return 0;
+
+    int code = baseCode(vk);
+    if (vk == VkDelete) {
+        if (ctrl) {
+            bConsume = true;
+            SendTerminalChar(QByteArray(1, char(31)));
+            return 0;
+        }
+        code = 11;
+    } else if (!code) {
+        if (vk >= VkF1 && vk <= VkF12)
+            code = vk - 97;
+        if (ctrl) {
+            // Ctrl with a function key does nothing here: the key goes on to the view.
+            code = 0;
+            const int ch = (vk >= VkA && vk <= VkZ) ? vk - 64 : controlCharacter(vk, shift);
+            if (ch >= 0) {
+                bConsume = true;
+                SendTerminalChar(QByteArray(1, char(ch)));
+            }
+        }
+    }
+    if (code) {
+        if (ctrl)
+            code += kCtrl;
+        if (key.alt)
+            code += kAlt;
+        if (shift)
+            code += kShift;
+        bConsume = true;
+        SendTerminalKey(code);
+    }
+    return 0;
+}
+
+void SessionTerminalMode::SendTerminalKey(int code)
+{
+    QByteArray bytes;
+    sessionStep([&] { bytes = m_w.widgets().TelnetDLX->keySequence(code); });
+    SendTerminalChar(bytes);
+}
+
+void SessionTerminalMode::SendTerminalChar(const QByteArray &text)
+{
+    if (m_links.TransmitToTransport)
+        m_links.TransmitToTransport(text);
+}
+
+// ---- the terminal view's input ----------------------------------------------------------
+
+void SessionTerminalMode::takeTerminalInput(bool click)
+{
+    SessionWindowState &s = m_w.stateForWrite();
+    s.sLastFocusControl = QStringLiteral("telnetdlx");
+    m_w.timers().tmrFocus.setEnabled(false);
+    s.bFocusRestorePending = false;
+    if (click)
+        DocumentRegistry.LastActiveDocID = 0;
+    AddKeyboardHook();
+}
+
+void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
+{
+    takeTerminalInput(false);
+    const SessionRef session = m_w.objSession;
+    if (session && session->bLocalEcho && m_links.PostData)
+        sessionStep([&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
+    if (!session)
+        return;
+    if (viewIsTransport(session->ConnectionMethod)) {
+        SendTerminalChar(QByteArray(1, char(k == 8 && session->bSendDELCmdOnBSKeypress ? 127 : k)));
+        k = 0; // sent here: the view must not send it again
+    } else {
+        SendTerminalChar(QByteArray(1, char(k)));
+    }
+}
+
+void SessionTerminalMode::TelnetDLX_KeyStroke()
+{
+    takeTerminalInput(false);
+}
+
+void SessionTerminalMode::TelnetDLX_Click()
+{
+    takeTerminalInput(true);
+}
+
+void SessionTerminalMode::TelnetDLX_FocusGained()
+{
+    AddKeyboardHook();
+    DocumentRegistry.LastActiveDocID = 0;
+    if (!m_w.state().bFocusRestorePending)
+        m_w.stateForWrite().sLastFocusControl = QStringLiteral("telnetdlx");
+}
+
+void SessionTerminalMode::TelnetDLX_FocusLost()
+{
+    RemoveKeyHook();
+}
+
+void SessionTerminalMode::TelnetDLX_SelectionChanged(int firstColumn, int, int lastColumn, int lastRow)
+{
+    SessionWindowState &s = m_w.stateForWrite();
+    s.nTermFindColumn = firstColumn;
+    s.nTermFindEndColumn = lastColumn;
+    s.nTermFindRow = lastRow;
+    if (!objPreferences.DataConverterEnabled)
+        return;
+    QString text = m_w.widgets().TelnetDLX->selectedText();
+    if (text.isEmpty() || firstColumn == lastColumn)
+        return;
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    if (!text.isEmpty())
+        toConverter(text);
+}
+
+void SessionTerminalMode::TelnetDLX_SendSelection(bool &handled)
+{
+    if (onlyBlanks(m_w.widgets().TelnetDLX->selectedText()))
+        return;
+    sessionStep([&] { m_w.SendSelectedText(true); });
+    handled = true;
+}
+
+void SessionTerminalMode::TelnetDLX_ContextMenu(bool &handled)
+{
+    handled = false;
+    CommandBar &bar = *m_w.widgets().abSession;
+    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("find"))->setVisible(true); });
+    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("findnext"))->setVisible(true); });
+    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("gotoline"))->setVisible(false); });
+    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("dataformat"))->setVisible(false); });
+    sessionStep([&] { bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(false); });
+    sessionStep([&] { bar.band(QStringLiteral("popMain"))->popup(); });
+}
+
+// ---- focus restore ----------------------------------------------------------------------
+
+void SessionTerminalMode::StartFocusRestore()
+{
+    m_w.timers().tmrFocus.setEnabled(true);
+}
+
+void SessionTerminalMode::tmrFocus_Timer()
+{
+    m_w.timers().tmrFocus.setEnabled(false);
+    SessionWidgets &ws = m_w.widgets();
+    const QString target = m_w.state().sLastFocusControl;
+    sessionStep([&] {
+        if (target == QLatin1String("telnetdlx")) {
+            ws.TelnetDLX->setFocus();
+            AddKeyboardHook();
+        } else if (target == QLatin1String("command")) {
+            ws.cbCMD->setFocus();
+        } else if (target == QLatin1String("rt")) {
+            ws.RT->setFocus();
+        }
+    });
+    m_w.stateForWrite().bFocusRestorePending = false;
+}
+
+// ---- the line view ----------------------------------------------------------------------
+
+void SessionTerminalMode::RT_FocusTaken(bool *)
+{
+    RemoveKeyHook();
+    DocumentRegistry.LastActiveDocID = 0;
+    SessionWindowState &s = m_w.stateForWrite();
+    s.sLastFocusControl = QStringLiteral("rt");
+    m_w.timers().tmrFocus.setEnabled(false);
+    s.bFocusRestorePending = false;
+}
+
+void SessionTerminalMode::RT_KeyPress(int k, bool *)
+{
+    SessionWidgets &ws = m_w.widgets();
+    LineViewControl &rt = *ws.RT;
+    switch (k) {
+    case 1:
+        sessionStep([&] {
+            const int last = rt.lineCount() - 1;
+            rt.select({0, 0, last, rt.lineLength(last)});
+        });
+        sessionStep([&] {
+            const QByteArray text = rt.selectedText();
+            if (objPreferences.DataConverterEnabled && !text.isEmpty())
+                toConverter(QString::fromLatin1(text));
+        });
+        sessionStep([&] {
+            if (m_w.state().bHighlight)
+                rt.setHighlightedLine(m_w.state().cmRange.endLine);
+        });
+        return;
+    case 3:
+    case 24:
+        sessionStep([&] { rt.copy(); });
+        return;
+    case 22:
+        sessionStep([&] { rt.paste(); });
+        return;
+    default:
+        break;
+    }
+    // Only a printable character joins the command: a control key would end up in what the
+    // next Enter sends.
+    const bool printable = (k >= 32 && k <= 126) || (k >= 128 && k <= 255);
+    sessionStep([&] {
+        if (m_w.state().cnConnectionState == 1 && printable)
+            ws.cbCMD->setEditText(ws.cbCMD->currentText() + QChar(k));
+    });
+    sessionStep([&] {
+        ws.cbCMD->setFocus();
+        if (QLineEdit *edit = ws.cbCMD->lineEdit())
+            edit->end(false);
+    });
+}
+
+void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
+{
+    SessionWidgets &ws = m_w.widgets();
+    if (button == 2) {
+        CommandBar &bar = *ws.abSession;
+        for (const char *key : {"find", "findnext", "gotoline", "dataformat"})
+            sessionStep([&] { bar.tool(QStringLiteral("popMain"), QLatin1String(key))->setVisible(true); });
+        sessionStep([&] { bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(true); });
+        sessionStep([&] { bar.band(QStringLiteral("popMain"))->popup(); });
+    }
+    if (button == 4) {
+        const QByteArray text = ws.RT->selectedText();
+        if (!onlyBlanks(QString::fromLatin1(text))) {
+            sessionStep([&] { m_w.SendSelectedText(true); });
+            if (skip)
+                *skip = true;
+        }
+    }
+}
+
+void SessionTerminalMode::RT_SelectionChanged()
+{
+    LineViewControl &rt = *m_w.widgets().RT;
+    sessionStep([&] { m_w.stateForWrite().cmRange = rt.selection(); });
+    sessionStep([&] {
+        const QByteArray text = rt.selectedText();
+        if (objPreferences.DataConverterEnabled && !text.isEmpty())
+            toConverter(QString::fromLatin1(text));
+    });
+    const LineViewRange range = m_w.state().cmRange;
+    sessionStep([&] {
+        if (m_w.state().bHighlight)
+            rt.setHighlightedLine(range.endLine);
+    });
+    sessionStep([&] {
+        if (rt.lineCount() == range.startLine + 1) {
+            if (!m_w.state().bNewLineTracking)
+                setNewLineTracking(true);
+        } else if (!(m_w.objSession && m_w.objSession->bForceNewLineTracking)) {
+            if (m_w.state().bNewLineTracking)
+                setNewLineTracking(false);
+        }
+    });
+}
+
+void SessionTerminalMode::RT_VScroll()
+{
+    LineViewControl &rt = *m_w.widgets().RT;
+    if (rt.firstVisibleLine() + rt.visibleLineCount() >= rt.lineCount())
+        return;
+    if (m_w.objSession && m_w.objSession->bForceNewLineTracking)
+        return;
+    if (m_w.state().bNewLineTracking)
+        setNewLineTracking(false);
+}
+
+bool SessionTerminalMode::RT_HIGHLIGHT(qint32 nState)
+{
+    SessionWindowState &s = m_w.stateForWrite();
+    if (nState == 0)
+        s.bHighlight = false;
+    else if (nState == 1)
+        s.bHighlight = true;
+    else if (nState == 2)
+        s.bHighlight = !s.bHighlight;
+    LineViewControl &rt = *m_w.widgets().RT;
+    sessionStep([&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
+    sessionStep([&] { mainTool(QStringLiteral("popView"), QStringLiteral("highlight"))->setChecked(s.bHighlight); });
+    return s.bHighlight;
+}
+
+bool SessionTerminalMode::RT_LINENUMBER(qint32 nState)
+{
+    LineViewControl &rt = *m_w.widgets().RT;
+    if (nState == 0)
+        rt.setLineNumbersShown(false);
+    else if (nState == 1)
+        rt.setLineNumbersShown(true);
+    else if (nState == 2)
+        rt.setLineNumbersShown(!rt.lineNumbersShown());
+    const bool shown = rt.lineNumbersShown();
+    sessionStep([&] { mainTool(QStringLiteral("popView"), QStringLiteral("linenumber"))->setChecked(shown); });
+    return shown;
+}
+
+void SessionTerminalMode::SpellCheck()
+{
+    ui::prompts().msgBox(QStringLiteral("Spellcheck component not yet implemented !"), ui::vbInformation);
+}
+
+void SessionTerminalMode::ClearDataAboveSelectedLine()
+{
+    if (m_w.objSession && m_w.objSession->TerminalActive)
+        return;
+    LineViewControl &rt = *m_w.widgets().RT;
+    const int s = rt.selection().startLine;
+    if (s <= 0)
+        return;
+    if (!rt.deleteLines(0, s))
+        automation::raiseError(automation::Errors::InvalidProcedureCall);
+    rt.setCaret(0, 0);
+}
+
+// ---- helpers ----------------------------------------------------------------------------
+
+void SessionTerminalMode::updatePictureStatus()
+{
+    if (m_links.UpdatePictureStatus)
+        sessionStep([&] { m_links.UpdatePictureStatus(); });
+}
+
+void SessionTerminalMode::setNewLineTracking(bool on)
+{
+    m_w.stateForWrite().bNewLineTracking = on;
+    updatePictureStatus();
+}
+
+void SessionTerminalMode::toConverter(const QString &text)
+{
+    if (sessionWindowServices().ConvertData)
+        sessionWindowServices().ConvertData(text);
+}
