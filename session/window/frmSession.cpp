@@ -82,6 +82,8 @@ frmSession::frmSession(QWidget *parent)
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
 {
+    // Local echo of the terminal mode is shown as received text by the display step.
+    m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
     Form_Load();
 }
 
