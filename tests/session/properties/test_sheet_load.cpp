@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -463,6 +465,34 @@ TEST_F(SheetTest, OneSheetLoadedAtEachShow)
     EXPECT_EQ(s->sHost, QString()); // Cancel took nothing back
     onSheet(*s, [&](SessionPropertiesWindow &w) { EXPECT_EQ(w.txtTelnetHost->text(), QString()); });
     EXPECT_EQ(SessionProperties().parentIDX(), 7);
+}
+
+} // namespace
+
+namespace {
+
+// The real modal show: Esc presses Cancel, which closes and unloads the sheet; OK writes
+// the session and closes it too.
+TEST_F(SheetTest, ModalShowClosesByEscAndOk)
+{
+    const QString file = dir.filePath(QStringLiteral("modal.ztf"));
+    for (const bool ok : {false, true}) {
+        SessionRef s = SessionRef::create();
+        s->sSessionFile = file;
+        QFile::remove(file);
+        QTimer::singleShot(0, [ok] {
+            SessionPropertiesWindow *w = SessionProperties().window();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([w] { return w->isVisible(); }, 5000));
+            if (ok)
+                w->cmdDone->click();
+            else
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        SessionProperties().LoadSession(*s, -1);
+        EXPECT_EQ(SessionProperties().window(), nullptr);
+        EXPECT_EQ(QFile::exists(file), ok);
+    }
 }
 
 } // namespace
