@@ -1,5 +1,5 @@
 #include "dvUILibrary/frmRange.h"
-#include "dvUILibrary/UpDownControl.h"
+#include "platform/ui/UpDownControl.h"
 
 #include "platform/automation/Conversions.h"
 #include "platform/ui/Prompts.h"
@@ -54,7 +54,7 @@ frmRange::frmRange() : ValueDialog({{4680, 1920}, {120, 120, 4455, 1215}, 1440})
     txtValue->setContextMenuPolicy(Qt::NoContextMenu);
     txtValue->setAcceptDrops(false);
     txtValue->installEventFilter(this);
-    UpDown1 = new UpDownControl(Frame1);
+    UpDown1 = new ui::UpDownControl(Frame1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(pixels(QRect(4081, 600, 255, 325)));
     UpDown1->setBuddy(txtValue);

@@ -4,9 +4,11 @@
 
 class QLineEdit;
 
-namespace dvUILibrary {
-
+namespace ui {
 class UpDownControl;
+}
+
+namespace dvUILibrary {
 
 // Asks for a number typed into a text box with up and down arrows, checked against the
 // bounds Min and Max (as whole numbers) when OK is pressed.
@@ -25,7 +27,7 @@ private:
     void refuse(const QString &text);
 
     QLineEdit *txtValue;
-    UpDownControl *UpDown1;
+    ui::UpDownControl *UpDown1;
 };
 
 } // namespace dvUILibrary

@@ -1,66 +1,312 @@
 #include "session/properties/frmSessionProperties.h"
 
+#include "documents/modConnectionMethods.h"
+#include "dvConverter2/Interpret.h"
+#include "platform/automation/Conversions.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/script/ScriptControl.h"
 #include "preferences/PreferencesDialogServices.h"
+#include "session/connection/modComPort.h"
+#include "session/connection/modModem.h"
+#include "session/datapath/clsScriptHost.h"
 #include "session/model/modDefaultSession.h"
 #include "session/model/modSessionFile.h"
+#include "session/properties/SessionFieldFilters.h"
+#include "session/properties/SessionFieldMap.h"
+#include "session/properties/SessionPropertiesWindow.h"
 
-#include <QHBoxLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
-std::function<bool(frmSessionProperties &)> &showHook()
+std::function<void(frmSessionProperties &)> &showHook()
 {
-    static std::function<bool(frmSessionProperties &)> hook;
+    static std::function<void(frmSessionProperties &)> hook;
     return hook;
 }
 
+// Colour entries of the preview the sheet fixes: the left margin and the line numbers.
+constexpr qint32 kGrey = 0x808080;
+constexpr qint32 kWhite = 0xFFFFFF;
+
 } // namespace
 
-void frmSessionProperties::setShowHook(std::function<bool(frmSessionProperties &)> hook)
+frmSessionProperties &SessionProperties()
+{
+    static frmSessionProperties *sheet = new frmSessionProperties;
+    return *sheet;
+}
+
+void frmSessionProperties::setShowHook(std::function<void(frmSessionProperties &)> hook)
 {
     showHook() = std::move(hook);
 }
 
-frmSessionProperties::frmSessionProperties(QWidget *parent)
-    : QDialog(parent)
+dvConverter2::Interpret &frmSessionProperties::interpreter()
 {
-    setWindowTitle(QStringLiteral("Session Properties"));
-    lblSessionFile = new QLabel(this);
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblSessionFile);
-    layout->addLayout(buttons);
-    connect(cmdSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (!m_interpreter)
+        m_interpreter = new dvConverter2::Interpret(this);
+    return *m_interpreter;
 }
 
 void frmSessionProperties::LoadSession(clsSession &objS, qint32 parentIDX)
 {
-    m_session = &objS;
     m_parentIDX = parentIDX;
+    m_objS = &objS;
+    m_ownSession = SessionRef();
+    setCaption(objS.sSessionName);
+    fill();
     ReconnectRequired = false;
-    lblSessionFile->setText(objS.sSessionFile);
-    const bool saved = showHook() ? showHook()(*this) : exec() == QDialog::Accepted;
-    if (saved)
-        WriteSessionFile(objS);
-    m_session = nullptr;
+    Show(nullptr);
+}
+
+bool frmSessionProperties::EditSession(const QString &sFile)
+{
+    SessionRef session = SessionRef::create();
+    if (!ReadSessionFile(*session, sFile))
+        return false;
+    m_ownSession = session;
+    m_objS = session.get();
+    m_parentIDX = -1;
+    setCaption(session->sSessionName);
+    fill();
+    ReconnectRequired = false;
+    return true;
+}
+
+void frmSessionProperties::Show(QWidget *owner)
+{
+    if (!m_window)
+        return;
+    if (showHook()) {
+        showHook()(*this);
+    } else {
+        m_window->setParent(owner, m_window->windowFlags());
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->exec();
+    }
+    if (m_window)
+        Form_Unload();
+}
+
+void frmSessionProperties::setCaption(const QString &sessionName)
+{
+    if (!m_window)
+        Form_Load();
+    m_window->setWindowTitle(QStringLiteral("Session Properties - ") + sessionName);
+}
+
+void frmSessionProperties::Form_Load()
+{
+    auto *w = new SessionPropertiesWindow;
+    m_window = w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    delete m_scriptHost;
+    delete m_scriptHostInterface;
+    m_scriptHost = new script::ScriptControl(this);
+    m_scriptHostInterface = new clsScriptHost(this);
+
+    for (int n = 1; n <= 13; ++n) {
+        auto *node = new QTreeWidgetItem(w->tvSettings, {SessionPropertiesWindow::settingsNodeCaption(n)});
+        node->setData(0, Qt::UserRole, SessionPropertiesWindow::settingsNodeKey(n));
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+    }
+    FillConnectionMethodList(*w->cboProtocol);
+    cboProtocol_Click();
+    w->cboAutoComplete->setCurrentIndex(0);
+    w->RT->setColor(LineViewControl::LineNumberBackColor, kGrey);
+    w->RT->setColor(LineViewControl::LeftMarginColor, kGrey);
+    w->RT->setColor(LineViewControl::LineNumberColor, kWhite);
+    w->showSettingsPanel(int(w->fSett.size()) - 1);
+    FillComPortList(w->comboPort);
+    FillBaudRateList(w->comboBaud);
+    FillParityList(w->comboParity);
+    FillDataBitsList(w->comboData);
+    FillStopBitsList(w->comboStop);
+    FillFlowControlList(w->comboFlowControl);
+    FillModemList(w->cboModem);
+    w->cboScriptLanguage->setCurrentIndex(0);
+    cboScriptLanguage_Click();
+    w->TabOne1->setCurrentIndex(0);
+
+    InstallFieldFilters(*w);
+    connect(w->cboProtocol, &QComboBox::activated, this, [this] { cboProtocol_Click(); });
+    for (int i = 0; i < 4; ++i)
+        connect(w->optCommandTermination[i], &QRadioButton::clicked, this, [this, i] { optCommandTermination_Click(i); });
+    connect(w->cboScriptLanguage, &QComboBox::activated, this, [this] { cboScriptLanguage_Click(); });
+    connect(w->txtLineNumberingStart, &QLineEdit::textChanged, this, [this] { txtLineNumberingStart_Change(); });
+    connect(w->tvSettings, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvSettings_NodeClick(node); });
+    connect(w->tvSettings, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node) { tvSettings_NodeCheck(node); });
+    connect(w->tvSettings, &QTreeWidget::itemDoubleClicked, this, [this] { tvSettings_DblClick(); });
+    connect(w->cmdDone, &QPushButton::clicked, this, [this] { cmdDone_Click(); });
+    connect(w->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(w, &QDialog::rejected, this, [this] { cmdCancel_Click(); });
+    connect(w->cmdEditGlobalCommands, &QPushButton::clicked, this, [this] { cmdEditGlobalCommands_Click(); });
+}
+
+void frmSessionProperties::Form_Unload()
+{
+    m_objS = nullptr;
+    m_ownSession = SessionRef();
+    if (SessionPropertiesWindow *w = m_window) {
+        m_window = nullptr;
+        w->disconnect(this);
+        w->hide(); // ends the modal loop when the sheet is shown
+        w->deleteLater();
+    }
+}
+
+void frmSessionProperties::fill()
+{
+    SessionFieldContext context{*this, *m_window, *m_objS};
+    for (const SessionField &field : SessionFieldMap()) {
+        // Every step stands alone: one that fails leaves its control as it was.
+        try {
+            if (field.kind == SessionFieldKind::Node) {
+                // Setting a mark from the session is no user's check: the panel stays.
+                const QSignalBlocker quiet(m_window->tvSettings);
+                field.fill(context);
+            } else {
+                field.fill(context);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void frmSessionProperties::SelectProtocolListIndex(qint32 protocol)
+{
+    QComboBox *list = m_window->cboProtocol;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->itemData(i).toInt() == protocol) {
+            list->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void frmSessionProperties::cboProtocol_Click()
+{
+    // The connection page's method rule (which frames and logon methods a protocol offers)
+    // comes with the connection page.
+}
+
+void frmSessionProperties::optCommandTermination_Click(int index)
+{
+    if (!m_window)
+        return;
+    QLineEdit *text = m_window->txtTerminatingChar;
+    switch (index) {
+    case 0: text->setText(QStringLiteral("\"0x0D,0x0A\"")); break;
+    case 1: text->setText(QStringLiteral("\"0x0D\"")); break;
+    case 2: text->setText(QStringLiteral("\"0x0A\"")); break;
+    default: SetOption(m_window->optCommandTermination[3], true); break;
+    }
+    text->setEnabled(m_window->optCommandTermination[3]->isChecked());
+}
+
+void frmSessionProperties::cboScriptLanguage_Click()
+{
+    if (!m_window)
+        return;
+    PopulatePostProcessingScripts();
+    m_window->cboScriptFunction->clear();
+    m_window->cboScriptFunction->setEditText(QString());
+    m_window->cboScriptFunction->setEnabled(false);
+}
+
+void frmSessionProperties::PopulatePostProcessingScripts()
+{
+    // Listing the scripts of the chosen language comes with the post-processing panel.
+    if (m_window)
+        m_window->cboScriptFile->clear();
+}
+
+void frmSessionProperties::txtLineNumberingStart_Change()
+{
+    if (!m_window)
+        return;
+    try {
+        const double value = std::nearbyint(automation::leadingNumber(m_window->txtLineNumberingStart->text()));
+        if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max())
+            m_window->RT->setFirstLineNumber(qint32(value));
+    } catch (...) {
+    }
+}
+
+void frmSessionProperties::tvSettings_NodeClick(QTreeWidgetItem *node)
+{
+    if (m_window && node)
+        m_window->showSettingsPanel(m_window->tvSettings->indexOfTopLevelItem(node));
+}
+
+void frmSessionProperties::tvSettings_NodeCheck(QTreeWidgetItem *node)
+{
+    if (!m_window || !node)
+        return;
+    m_window->tvSettings->setCurrentItem(node);
+    m_window->showSettingsPanel(m_window->tvSettings->indexOfTopLevelItem(node));
+}
+
+void frmSessionProperties::tvSettings_DblClick()
+{
+    if (!m_window)
+        return;
+    if (QTreeWidgetItem *node = m_window->tvSettings->currentItem())
+        node->setCheckState(0, node->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void frmSessionProperties::cmdDone_Click()
+{
+    // Taking the controls back into the session comes with saving the sheet; until then
+    // OK writes the session as it stands.
+    if (m_objS)
+        WriteSessionFile(*m_objS);
+    Form_Unload();
+}
+
+void frmSessionProperties::cmdCancel_Click()
+{
+    Form_Unload();
+}
+
+void frmSessionProperties::cmdEditGlobalCommands_Click()
+{
+    // The global commands editor in its least form: the list itself is edited there once
+    // the editor is built.
+    QDialog editor;
+    editor.setWindowTitle(QStringLiteral("Edit Global Session Commands"));
+    auto *layout = new QVBoxLayout(&editor);
+    layout->addWidget(new QLabel(QStringLiteral("Global Session Commands: (1 command per line; 20 max)"), &editor));
+    auto *txtGlobalCommands = new QPlainTextEdit(&editor);
+    txtGlobalCommands->setFont(QFont(QStringLiteral("Courier New")));
+    txtGlobalCommands->setReadOnly(true);
+    layout->addWidget(txtGlobalCommands);
+    auto *cmdOK = new QPushButton(QStringLiteral("&OK"), &editor);
+    layout->addWidget(cmdOK);
+    connect(cmdOK, &QPushButton::clicked, &editor, &QDialog::accept);
+    editor.exec();
 }
 
 void EditDefaultSessionProperties()
 {
     SessionRef session = SessionRef::create();
     LoadDefaultSession(session);
-    frmSessionProperties sheet;
-    sheet.LoadSession(*session, -1);
+    SessionProperties().LoadSession(*session, -1);
 }
 
 void InstallSessionPropertiesServices()

@@ -2,41 +2,94 @@
 
 #include "session/model/SessionRef.h"
 
-#include <QDialog>
+#include <QObject>
 
 #include <functional>
 
-class QLabel;
-class QPushButton;
+class QTreeWidgetItem;
+class QWidget;
+namespace script {
+class ScriptControl;
+}
+class SessionPropertiesWindow;
+class clsScriptHost;
 
-// The session property sheet. LoadSession fills it from a session object and shows it
-// modal; saving writes the edited values back into the object and the object to its
-// session file.
-class frmSessionProperties : public QDialog
+namespace dvConverter2 {
+class Interpret;
+}
+
+// The session property sheet. One object for the life of the program (SessionProperties());
+// its window is built when a session is put on the sheet and destroyed when the sheet
+// closes, so every use starts from a fresh window. What outlives a close is kept here:
+// parentIDX, the interpreter and ReconnectRequired.
+class frmSessionProperties : public QObject
 {
     Q_OBJECT
 public:
-    explicit frmSessionProperties(QWidget *parent = nullptr);
-
-    // parentIDX: the document number of the session window the object belongs to, -1 for
-    // none. Returns when the sheet closes.
+    // Fills the sheet from the caller's own object (edited in place, not a copy) and shows it
+    // modal without an owner. parentIDX: the document number of the session window the object
+    // belongs to, -1 for none. Returns when the sheet closes.
     void LoadSession(clsSession &objS, qint32 parentIDX);
+    // Reads a session file into a new object and fills the sheet from it; false (and nothing
+    // filled) when the file cannot be read. The caller shows the sheet with Show.
+    bool EditSession(const QString &sFile);
+    // Shows the filled sheet modal, owned by owner; returns when it is closed.
+    void Show(QWidget *owner);
 
+    // The session on the sheet; null while the sheet is unloaded.
+    clsSession *objS() const { return m_objS; }
+    qint32 parentIDX() const { return m_parentIDX; }
+    // Created the first time it is needed, kept for the life of the sheet.
+    dvConverter2::Interpret &interpreter();
     // Set by a save that changed a setting the connection depends on; the caller reads it
-    // after LoadSession returns. A new load clears it.
+    // after the sheet has closed. Every fill clears it.
     bool ReconnectRequired = false;
 
-    QLabel *lblSessionFile = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    // The window of the loaded sheet; null while the sheet is unloaded.
+    SessionPropertiesWindow *window() const { return m_window; }
+    // The script engine and the host object a tested script sees, made at each load.
+    script::ScriptControl *ScriptHost() const { return m_scriptHost; }
+    clsScriptHost *ScriptHostInterface() const { return m_scriptHostInterface; }
 
-    // Runs in place of the modal show (tests): given the sheet, answers whether it was saved.
-    static void setShowHook(std::function<bool(frmSessionProperties &)> hook);
+    // Selects the protocol entry whose item data is the method code; no match leaves it.
+    void SelectProtocolListIndex(qint32 protocol);
+    // Handlers the window's controls raise (and the fill calls).
+    void cboProtocol_Click();
+    void optCommandTermination_Click(int index);
+    void cboScriptLanguage_Click();
+    void PopulatePostProcessingScripts();
+    void txtLineNumberingStart_Change();
+    void tvSettings_NodeClick(QTreeWidgetItem *node);
+    void tvSettings_NodeCheck(QTreeWidgetItem *node);
+    void tvSettings_DblClick();
+    void cmdDone_Click();
+    void cmdCancel_Click();
+    void cmdEditGlobalCommands_Click();
+
+    // Runs in place of the modal show (tests), given the filled sheet. A sheet the hook
+    // leaves open is closed afterwards as by its close box.
+    static void setShowHook(std::function<void(frmSessionProperties &)> hook);
 
 private:
-    clsSession *m_session = nullptr;
+    friend frmSessionProperties &SessionProperties();
+    frmSessionProperties() = default;
+
+    void setCaption(const QString &sessionName);
+    void Form_Load();
+    void Form_Unload();
+    void fill();
+
+    SessionPropertiesWindow *m_window = nullptr;
+    clsSession *m_objS = nullptr;
+    SessionRef m_ownSession; // the object EditSession read; the sheet holds the only reference
     qint32 m_parentIDX = -1;
+    dvConverter2::Interpret *m_interpreter = nullptr;
+    script::ScriptControl *m_scriptHost = nullptr;
+    clsScriptHost *m_scriptHostInterface = nullptr;
 };
+
+// The one property sheet of the program.
+frmSessionProperties &SessionProperties();
 
 // Opens the property sheet on the default session, which the sheet saves itself.
 void EditDefaultSessionProperties();

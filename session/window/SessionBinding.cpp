@@ -169,7 +169,7 @@ void SessionBinding::OpenSessionProperties()
     const SessionRef session = m_w.objSession;
     if (!session)
         return;
-    frmSessionProperties sheet(&m_w);
+    frmSessionProperties &sheet = SessionProperties();
     sheet.LoadSession(*session, m_w.DocumentID);
     if (!sheet.ReconnectRequired || m_w.state().cnConnectionState != 1)
         return;

@@ -5,9 +5,9 @@
 class QLineEdit;
 class QToolButton;
 
-namespace dvUILibrary {
+namespace ui {
 
-// An up-down control: two arrows that step a whole value by 1 between two bounds and write
+// An up-down control: two arrows that step a whole value (by 1 unless told) between two bounds and write
 // it into a buddy text box. Unlike a spin box it never touches what is typed into the buddy:
 // typed values are not clamped and are read only when an arrow is pressed (a whole number
 // within the bounds is taken as the value to step from; any other text leaves the control's
@@ -25,8 +25,10 @@ public:
     int value() const { return m_value; }
     void setValue(int value);
     void setBuddy(QLineEdit *buddy) { m_buddy = buddy; }
+    void setSingleStep(int step) { m_step = step; }
+    int singleStep() const { return m_step; }
 
-    // One arrow press: +1 up, -1 down.
+    // Arrow presses: +1 up, -1 down, each moving the value by the single step.
     void stepBy(int steps);
 
 protected:
@@ -42,6 +44,7 @@ private:
     int m_minimum = 0;
     int m_maximum = 100;
     int m_value = 0;
+    int m_step = 1;
 };
 
-} // namespace dvUILibrary
+} // namespace ui

@@ -1,4 +1,4 @@
-#include "dvUILibrary/UpDownControl.h"
+#include "platform/ui/UpDownControl.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace dvUILibrary {
+namespace ui {
 
 UpDownControl::UpDownControl(QWidget *parent)
     : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
@@ -53,7 +53,7 @@ void UpDownControl::stepBy(int steps)
         if (ok && typed == clamped(typed))
             m_value = typed;
     }
-    m_value = clamped(int(std::clamp<qint64>(qint64(m_value) + steps, INT_MIN, INT_MAX)));
+    m_value = clamped(int(std::clamp<qint64>(qint64(m_value) + qint64(steps) * m_step, INT_MIN, INT_MAX)));
     if (m_buddy)
         m_buddy->setText(QString::number(m_value));
 }
@@ -75,4 +75,4 @@ void UpDownControl::resizeEvent(QResizeEvent *)
     m_down->setGeometry(0, half, width(), height() - half);
 }
 
-} // namespace dvUILibrary
+} // namespace ui

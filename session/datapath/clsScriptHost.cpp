@@ -1,0 +1,6 @@
+#include "session/datapath/clsScriptHost.h"
+
+clsScriptHost::clsScriptHost(QObject *parent)
+    : QObject(parent)
+{
+}
