@@ -108,8 +108,6 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
         if (st.TCPServerListenSocket && st.TCPServerListenSocket->isClientConnected())
             addSenderTag(sData, shownAddress(st.TCPServerListenSocket->clientAddress()),
                          st.TCPServerListenSocket->clientPort());
-        else if (st.TCPServerSocket)
-            addSenderTag(sData, shownAddress(st.TCPServerSocket->peerAddress()), st.TCPServerSocket->peerPort());
     });
     sessionStep([&] { markOutputStart(); });
     sessionStep([&] { stripEscapes(sData); });
