@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray text = fuzz::bytes(data + 1, size - 1);
 
     EscapeStripper whole;
-    const QByteArray expected = whole.feed(text) + whole.takeHeld();
+    QByteArray expected = whole.feed(text);
+    expected += whole.takeHeld();
 
     EscapeStripper reads;
     QByteArray shown;
