@@ -407,7 +407,7 @@ TEST_F(ShellDocumentsTest, ChartFiles)
     // Activating it turns the session menus off; Escape unloads it. (The menus it turns off
     // are added here where the main bar does not carry them yet.)
     for (const auto &[band, kind, keys] :
-         {std::tuple{"mnuMain", CommandBand::MenuBar, QStringList{"mnuSession"}},
+         {std::tuple{"Menu", CommandBand::MenuBar, QStringList{"mnuSession"}},
           std::tuple{"popSession", CommandBand::Popup, QStringList{"connection"}},
           std::tuple{"popDataType", CommandBand::Popup, QStringList{"groupbytes"}},
           std::tuple{"popConnection", CommandBand::Popup, QStringList{"connect", "disconnect", "autoreconnect"}}}) {
@@ -425,7 +425,7 @@ TEST_F(ShellDocumentsTest, ChartFiles)
     DocumentWindows(openSession("lab.ztf"))->CloseMe();
     chart->SetFocus();
     EXPECT_EQ(AsciiChartDocumentID, first);
-    EXPECT_FALSE(window.abMenu()->tool("mnuMain", "mnuSession")->enabled());
+    EXPECT_FALSE(window.abMenu()->tool("Menu", "mnuSession")->enabled());
     EXPECT_FALSE(window.abMenu()->tool("popSession", "connection")->visible());
     QTest::keyClick(chart->WB(), Qt::Key_Escape);
     ASSERT_TRUE(settle([&] { return DocumentWindows(first) == nullptr; }));
