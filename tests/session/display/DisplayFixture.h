@@ -10,6 +10,8 @@
 #include "session/window/frmSession.h"
 #include "shell/frmMain.h"
 
+#include "tests/session/window/MainWindowFixture.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
@@ -20,29 +22,15 @@
 
 // The real main window with one session window bound to a fresh session, whose clock
 // starts at 12:00:01.005 and steps one millisecond at every reading.
-class DisplayFixture : public ::testing::Test
+class DisplayFixture : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        resetDocumentRegistry();
-        main = std::make_unique<frmMain>();
-        main->show();
+        MainWindowFixture::SetUp();
         w = openWindow();
         ASSERT_NE(w, nullptr);
         session = w->objSession.get();
-    }
-
-    void TearDown() override
-    {
-        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-            if (IDocumentWindow *d = DocumentWindows(id))
-                d->CloseMe();
-        }
-        settle([] { return DocumentRegistry.Count() == 0; });
-        main.reset();
-        documentServices().refreshTreeviewFonts = nullptr;
-        resetDocumentRegistry();
     }
 
     frmSession *openWindow()
@@ -55,13 +43,6 @@ protected:
         return window;
     }
 
-    static bool settle(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 200 && !done(); ++i)
-            QApplication::processEvents();
-        return done();
-    }
-
     // Received text through the display step.
     void receive(QByteArray text, bool passed = false) { w->DisplayReceivedText(text, passed); }
     QByteArray shown() const { return w->RT()->text(); }
@@ -71,7 +52,6 @@ protected:
     const QDateTime start{QDate(2026, 3, 4), QTime(12, 0, 1, 5)};
     int ticks = 0;
     ui::ScriptedPrompts prompts;
-    std::unique_ptr<frmMain> main;
     frmSession *w = nullptr;
     clsSession *session = nullptr;
 };

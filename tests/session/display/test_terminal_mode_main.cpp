@@ -11,6 +11,8 @@
 #include "session/window/frmSession.h"
 #include "shell/frmMain.h"
 
+#include "tests/session/window/MainWindowFixture.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -18,33 +20,9 @@
 namespace {
 
 // Session windows in the real main window: the main menu follows the active window's views.
-class TerminalModeMainTest : public ::testing::Test
+class TerminalModeMainTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        resetDocumentRegistry();
-        main = std::make_unique<frmMain>();
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-            if (IDocumentWindow *d = DocumentWindows(id))
-                d->CloseMe();
-        }
-        settle([] { return DocumentRegistry.Count() == 0; });
-        main.reset();
-        resetDocumentRegistry();
-    }
-
-    static bool settle(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 200 && !done(); ++i)
-            QApplication::processEvents();
-        return done();
-    }
 
     frmSession *openObject()
     {
@@ -56,7 +34,6 @@ protected:
     CommandTool *menuTool(const char *band, const char *key) { return main->abMenu()->tool(band, key); }
 
     ui::ScriptedPrompts prompts;
-    std::unique_ptr<frmMain> main;
 };
 
 TEST_F(TerminalModeMainTest, MainMenuFollowsTheActiveWindow)

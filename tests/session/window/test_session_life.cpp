@@ -19,6 +19,8 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchObject.h"
 
+#include "tests/session/window/MainWindowFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -47,34 +49,13 @@ void overwrite(const QString &path, const QByteArray &bytes)
 }
 
 // The real main window with its registry, document area and bar; boxes answered by script.
-class SessionLifeTest : public ::testing::Test
+class SessionLifeTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        resetDocumentRegistry();
-        main = std::make_unique<frmMain>();
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-            if (IDocumentWindow *d = DocumentWindows(id))
-                d->CloseMe();
-        }
-        settle([] { return DocumentRegistry.Count() == 0; });
-        main.reset();
-        documentServices().refreshTreeviewFonts = nullptr;
-        resetDocumentRegistry();
-    }
-
-    static bool settle(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 200 && !done(); ++i)
-            QApplication::processEvents();
-        return done();
+        MainWindowFixture::SetUp();
     }
 
     QString writeSession(const QString &name, const std::function<void(clsSession &)> &edit = {})
@@ -116,7 +97,6 @@ protected:
 
     QTemporaryDir dir;
     ui::ScriptedPrompts prompts;
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace
