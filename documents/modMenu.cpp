@@ -71,14 +71,21 @@ qint32 UpdateDataFormatMenu(qint32 mode, qint32 currentMode, qint16 groupBytes)
     return result;
 }
 
-// The marks and pictures of the states 0 and 1 come with the session window's connection
-// menu; built here: the state in which no connection applies (4) and the other values.
 void UpdateConnectionMenu(qint32 cnState, qint16 autoReconnect)
 {
     CommandBar &bar = mainBar();
-    bar.tool(QStringLiteral("popConnection"), QStringLiteral("connect"))->setChecked(false);
-    bar.tool(QStringLiteral("popConnection"), QStringLiteral("disconnect"))->setChecked(false);
-    if (cnState == 4)
+    const QString popConnection = QStringLiteral("popConnection");
+    bar.tool(popConnection, QStringLiteral("connect"))->setChecked(false);
+    bar.tool(popConnection, QStringLiteral("disconnect"))->setChecked(false);
+    if (cnState == 0 || cnState == 1) {
+        CommandTool *connection = bar.tool(QStringLiteral("popSession"), QStringLiteral("connection"));
+        connection->setVisible(true);
+        CommandTool *state = bar.tool(popConnection, cnState == 1 ? QStringLiteral("connect") : QStringLiteral("disconnect"));
+        state->setChecked(true);
+        connection->setPicture(0, state->picture(0));
+        connection->setPicture(2, state->picture(0));
+    } else if (cnState == 4) {
         bar.tool(QStringLiteral("popSession"), QStringLiteral("connection"))->setVisible(false);
-    bar.tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))->setChecked(autoReconnect != 0);
+    }
+    bar.tool(popConnection, QStringLiteral("autoreconnect"))->setChecked(autoReconnect != 0);
 }

@@ -19,7 +19,9 @@ bool DataConversionModeGroups(qint32 mode);
 // point and the rest is not done.
 qint32 UpdateDataFormatMenu(qint32 mode, qint32 currentMode, qint16 groupBytes);
 
-// The main window's connection menus for a connection state (4: no connection applies)
-// and the auto-reconnect mark (autoReconnect -1 true, 0 false). A band or tool missing
-// from abMenu raises to the caller.
+// The main window's connection menus for a connection state and the auto-reconnect mark
+// (autoReconnect -1 true, 0 false). States 0 (not connected) and 1 (connected) show
+// "connection" with the picture of the state's entry, which alone carries a check mark;
+// 4 (no connection applies) hides "connection"; any other state only clears the marks.
+// A band or tool missing from abMenu raises to the caller at that point.
 void UpdateConnectionMenu(qint32 cnState, qint16 autoReconnect);

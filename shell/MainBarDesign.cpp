@@ -62,6 +62,10 @@ std::vector<BarDesignRow> design()
         {.band = "popSession", .key = "terminalmode",
          .caption = "Terminal Emulation Mode (Screen Emulation for VT100, Linux, etc)"},
         {.band = "popSession", .key = "cleardataaboveline", .caption = "Clear Data Above Current Line"},
+        {.band = "popSession", .key = "resumenewlinetracking", .caption = "Resume New Line Tracking"},
+        {.band = "popSession", .key = "localecho", .caption = "Local Echo"},
+        {.band = "popSession", .key = "pause", .caption = "Pause Incoming Data", .picture = "pause"},
+        {.band = "popSession", .key = "broadcast", .caption = "Broadcast Send Commands"},
 
         {.band = "Menu", .kind = MenuBar},
         {.band = "Menu", .key = "mnuView", .caption = "&View", .subBand = "popView"},

@@ -73,6 +73,21 @@ void TcpListener::dropClient()
     }
 }
 
+void TcpListener::closeClient()
+{
+    QTcpSocket *client = m_client;
+    if (!client)
+        return;
+    m_client = nullptr;
+    client->disconnect(this);
+    // What is still queued goes out before the close; the socket goes once it is closed.
+    QObject::connect(client, &QAbstractSocket::disconnected, client, &QObject::deleteLater);
+    client->disconnectFromHost();
+    if (client->state() == QAbstractSocket::UnconnectedState)
+        client->deleteLater();
+    emit clientClosed();
+}
+
 bool TcpListener::isClientConnected() const
 {
     return m_client && m_client->state() == QAbstractSocket::ConnectedState;

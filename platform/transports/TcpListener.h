@@ -37,6 +37,11 @@ public:
     // Closes the client, then the listening socket.
     void close();
 
+    // Closes the connected client alone and goes on listening for the next one; the client
+    // sees the end of its stream and clientClosed() follows at once. Without a client
+    // nothing happens.
+    void closeClient();
+
     bool isClientConnected() const;
     QHostAddress clientAddress() const;
     quint16 clientPort() const;

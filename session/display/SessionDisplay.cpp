@@ -250,6 +250,7 @@ void SessionDisplay::CLEAR_DATA()
 void SessionDisplay::ResumeNewLineTracking()
 {
     m_window.stateForWrite().bNewLineTracking = true;
+    sessionStep([&] { m_window.UpdatePictureStatus(); });
     sessionStep([&] { followNewestText(); });
 }
 

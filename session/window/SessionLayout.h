@@ -21,13 +21,16 @@ public:
 
     // Where the first visible status icon stands: 500 with the toolbar at the top, else 150.
     int firstIconTop() const;
+    // Every visible status icon in index order, one under the other, brought to the front
+    // when raise is set.
+    void placeIcons(bool raise);
+    // A panel centred on the window's outer size (at 0 on a side that is too short), in front.
+    void centre(class QWidget *panel);
 
 private:
     bool minimized() const;
     bool mainMinimized() const;
     void terminalOverLineView();
-    void placeIcons(bool raise);
-    void centre(class QWidget *panel);
 
     frmSession &m_w;
 };

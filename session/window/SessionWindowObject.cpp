@@ -70,7 +70,13 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("RT_HIGHLIGHT", &O::rtHighlight)
         .method("RT_LINENUMBER", &O::rtLineNumber)
         .method("SpellCheck", &O::spellCheck)
-        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine);
+        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine)
+        .method("LOCAL_ECHO", &O::localEcho)
+        .method("PAUSE_INCOMING_DATA", &O::pauseIncomingData)
+        .method("BROADCAST_COMMANDS", &O::broadcastCommands)
+        .method("UpdatePictureStatus", &O::updatePictureStatus)
+        .method("PostError", &O::postError)
+        .method("CloseError", &O::closeError);
     return table;
 }
 
@@ -147,3 +153,10 @@ bool SessionWindowObject::rtHighlight(std::int32_t nState) { return w().RT_HIGHL
 bool SessionWindowObject::rtLineNumber(std::int32_t nState) { return w().RT_LINENUMBER(nState); }
 void SessionWindowObject::spellCheck() { w().SpellCheck(); }
 void SessionWindowObject::clearDataAboveSelectedLine() { w().ClearDataAboveSelectedLine(); }
+
+bool SessionWindowObject::localEcho(std::int32_t nState) { return w().LOCAL_ECHO(nState); }
+bool SessionWindowObject::pauseIncomingData(std::int32_t nState) { return w().PAUSE_INCOMING_DATA(nState); }
+bool SessionWindowObject::broadcastCommands(std::int32_t nState) { return w().BROADCAST_COMMANDS(nState); }
+void SessionWindowObject::updatePictureStatus() { w().UpdatePictureStatus(); }
+void SessionWindowObject::postError(const QString &errMsg) { w().PostError(errMsg); }
+void SessionWindowObject::closeError() { w().CloseError(); }

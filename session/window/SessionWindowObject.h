@@ -71,5 +71,13 @@ private:
     void removeEscapes(automation::Variant &DATA);
     automation::Variant scanForEscapeEnd(std::int32_t start, const QString &DATA) const;
 
+    // Mode switches, status icons and the error panel.
+    bool localEcho(std::int32_t nState);
+    bool pauseIncomingData(std::int32_t nState);
+    bool broadcastCommands(std::int32_t nState);
+    void updatePictureStatus();
+    void postError(const QString &errMsg);
+    void closeError();
+
     QPointer<frmSession> m_window;
 };

@@ -61,6 +61,7 @@ struct SessionWindowState {
     bool bPauseIncomingData = false;
     bool bBroadcast = false;
     bool bPassMode = false;
+    std::int16_t nLastTipIcon = -1;      // the status icon whose tip was shown last; -1 none
 
     // Connection and automation.
     bool bAutoLogonDone = false;

@@ -17,6 +17,7 @@
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/ServiceClient.h"
+#include "session/display/SessionStatus.h"
 #include "session/display/SessionTerminalMode.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
@@ -81,9 +82,11 @@ frmSession::frmSession(QWidget *parent)
     , m_display(std::make_unique<SessionDisplay>(*this))
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
+    , m_status(std::make_unique<SessionStatus>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
+    m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
     Form_Load();
 }
 
@@ -155,6 +158,7 @@ void frmSession::Form_Load()
         popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
     });
     m_state.bNewLineTracking = true;
+    sessionStep([&] { UpdatePictureStatus(); });
 }
 
 QMdiArea *frmSession::mdiArea() const
@@ -182,6 +186,7 @@ void frmSession::Form_Activate()
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
+    sessionStep([&] { UpdatePictureStatus(); });
     sessionStep([&] { RT_HIGHLIGHT(-1); });
     sessionStep([&] { RT_LINENUMBER(-1); });
     sessionStep([&] { DC_SET_CONVERSION(10); });
@@ -393,9 +398,6 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
 void frmSession::RT_FIND() { notCarried(); }
-void frmSession::PostError(const QString &) { notCarried(); }
-void frmSession::CloseError() { notCarried(); }
-void frmSession::UpdatePictureStatus() { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
 bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
@@ -425,9 +427,6 @@ void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
 void frmSession::InitiateReconnect() { notCarried(); }
 void frmSession::ToggleAutoReconnect() { notCarried(); }
 void frmSession::InitiateReboot() { notCarried(); }
-bool frmSession::LOCAL_ECHO(qint32) { notCarried(); }
-bool frmSession::PAUSE_INCOMING_DATA(qint32) { notCarried(); }
-bool frmSession::BROADCAST_COMMANDS(qint32) { notCarried(); }
 bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &) { notCarried(); }
 void frmSession::ViewLogFile() { notCarried(); }
 void frmSession::OpenLogFileFolder() { notCarried(); }
@@ -451,3 +450,9 @@ std::optional<qint32> frmSession::ScanForTerminalEmulationCodeEndCharacter(qint3
 {
     return SessionDisplay::ScanForTerminalEmulationCodeEndCharacter(start, DATA);
 }
+void frmSession::PostError(const QString &errMsg) { m_status->PostError(errMsg); }
+void frmSession::CloseError() { m_status->CloseError(); }
+void frmSession::UpdatePictureStatus() { m_status->UpdatePictureStatus(); }
+bool frmSession::LOCAL_ECHO(qint32 nState) { return m_status->LOCAL_ECHO(nState); }
+bool frmSession::PAUSE_INCOMING_DATA(qint32 nState) { return m_status->PAUSE_INCOMING_DATA(nState); }
+bool frmSession::BROADCAST_COMMANDS(qint32 nState) { return m_status->BROADCAST_COMMANDS(nState); }

@@ -21,6 +21,7 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionStatus;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -47,6 +48,7 @@ public:
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
+    SessionStatus &status() { return *m_status; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
+    std::unique_ptr<SessionStatus> m_status;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class frmSession;
+
+// The mode switches of a session window (local echo, pause of incoming data, broadcast),
+// the column of status icons that shows them and the window's background activities, and
+// the error panel. The icons' visibility is recomputed from the window state at every
+// UpdatePictureStatus; nothing else shows or hides them. Each step carries on past its own
+// failure (a missing tool, a timer or socket that is not there) and reports nothing.
+class SessionStatus : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int IconCount = 11;
+
+    struct Links {
+        // The pause was switched off: the receive handlers read what waited meanwhile.
+        std::function<void()> ReadWaitingData;
+    };
+
+    explicit SessionStatus(frmSession &window);
+
+    Links &links() { return m_links; }
+
+    // 0 off, 1 on, 2 toggle, any other value only refreshes; answers the mode after the call.
+    bool LOCAL_ECHO(qint32 nState);
+    bool PAUSE_INCOMING_DATA(qint32 nState);
+    bool BROADCAST_COMMANDS(qint32 nState);
+
+    // Shows exactly the icons the state asks for, in one column, and the menu entry that
+    // resumes new-line tracking while tracking is off. Never yields: it asks for repaints.
+    void UpdatePictureStatus();
+    // Which icons the current state shows, by index.
+    std::array<bool, IconCount> visibleIcons() const;
+    // The tip text of an icon as the current state gives it.
+    QString statusIconTip(int index) const;
+    // Builds the tip of an icon and shows it as a balloon on the icon.
+    void GetStatusIconTip(int index);
+
+    // The icons' mouse events.
+    void pictStatus_MouseMove(int index, Qt::MouseButtons buttons);
+    void pictStatus_MouseDown(int index, Qt::MouseButton button);
+
+    // The error panel: the post-processing script hears of the error first, then the panel
+    // shows the message centred on the window and the system beeps.
+    void PostError(const QString &errMsg);
+    void CloseError();
+    void cmdErrorOK_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool applySwitch(bool &flag, qint32 nState, const QString &key);
+    bool &pauseFlag();
+    void iconClick(int index);
+
+    frmSession &m_w;
+    Links m_links;
+};
