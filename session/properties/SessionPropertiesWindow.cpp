@@ -173,6 +173,7 @@ void SessionPropertiesWindow::buildConnectionTab(QWidget *page)
     lblPort = new QLabel(QStringLiteral("Telnet Port:"), frameTelnet);
     txtIPPort = field(QStringLiteral("23"), frameTelnet);
     lblDefaultPort = new QLabel(QStringLiteral("(default is 23)"), frameTelnet);
+    lblDefaultPort->setCursor(Qt::PointingHandCursor);
     lblCommand = new QLabel(QStringLiteral("Command To Execute:"), frameTelnet);
     txtLogonCommand = field({}, frameTelnet);
     checkActiveTelnetNegotiation = new QCheckBox(QStringLiteral("Active Telnet Negotiation"), frameTelnet);
@@ -268,9 +269,14 @@ void SessionPropertiesWindow::buildConnectionTab(QWidget *page)
                   5, 0, 1, 3);
 
     // The five connection frames share one place; the connection page shows one of them.
-    auto *methodFrames = new QStackedWidget(page);
-    for (QGroupBox *frame : {frameTelnet, frameSERIAL, frameDialUp, frameTCPServer, frameUDP})
-        methodFrames->addWidget(frame);
+    auto *methodFrames = new QWidget(page);
+    auto *ml = new QGridLayout(methodFrames);
+    ml->setContentsMargins(0, 0, 0, 0);
+    for (QGroupBox *frame : {frameTelnet, frameSERIAL, frameDialUp, frameTCPServer, frameUDP}) {
+        frame->setParent(methodFrames);
+        ml->addWidget(frame, 0, 0);
+        frame->setVisible(frame == frameTelnet);
+    }
     layout->addWidget(methodFrames, 1);
 
     frameAuthentication = new QGroupBox(QStringLiteral("Authentication"), page);

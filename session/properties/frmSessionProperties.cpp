@@ -125,6 +125,7 @@ void frmSessionProperties::Form_Load()
         node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
         node->setCheckState(0, Qt::Unchecked);
     }
+    connectConnectionPage();
     FillConnectionMethodList(*w->cboProtocol);
     cboProtocol_Click();
     w->cboAutoComplete->setCurrentIndex(0);
@@ -144,7 +145,7 @@ void frmSessionProperties::Form_Load()
     w->TabOne1->setCurrentIndex(0);
 
     InstallFieldFilters(*w);
-    connect(w->cboProtocol, &QComboBox::activated, this, [this] { cboProtocol_Click(); });
+    connect(w->cboProtocol, &QComboBox::currentIndexChanged, this, [this] { cboProtocol_Click(); });
     for (int i = 0; i < 4; ++i)
         connect(w->optCommandTermination[i], &QRadioButton::clicked, this, [this, i] { optCommandTermination_Click(i); });
     connect(w->cboScriptLanguage, &QComboBox::activated, this, [this] { cboScriptLanguage_Click(); });
@@ -197,12 +198,6 @@ void frmSessionProperties::SelectProtocolListIndex(qint32 protocol)
             return;
         }
     }
-}
-
-void frmSessionProperties::cboProtocol_Click()
-{
-    // The connection page's method rule (which frames and logon methods a protocol offers)
-    // comes with the connection page.
 }
 
 void frmSessionProperties::optCommandTermination_Click(int index)
@@ -272,10 +267,7 @@ void frmSessionProperties::tvSettings_DblClick()
 
 void frmSessionProperties::cmdDone_Click()
 {
-    // Taking the controls back into the session comes with saving the sheet; until then
-    // OK writes the session as it stands.
-    if (m_objS)
-        WriteSessionFile(*m_objS);
+    SaveSession();
     Form_Unload();
 }
 

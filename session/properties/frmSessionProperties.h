@@ -66,6 +66,23 @@ public:
     void cmdCancel_Click();
     void cmdEditGlobalCommands_Click();
 
+    // Copies every page back into the session, writes its file and hands it to the session
+    // window the sheet was opened for. Called by OK before the sheet unloads.
+    void SaveSession();
+
+    // The connection page.
+    void UpdateTCPProtocol(const QString &Name, qint32 port, bool SupportsActiveNegotiation);
+    void UpdateTCPAuthentication(bool RequireLogin, bool OptionalLogin, bool RequirePassword, bool RequirePrompt,
+                                 bool RequireCommand);
+    void cboAuth_Click();
+    void lblDefaultPort_Click();
+    void chkModemHayes_Click();
+    void optModemMode_Click(int index);
+    void txtModemHayesNumber_Change();
+    void txtTelephone_Change();
+    void cmdHayesSettings_Click();
+    void cmdPrivateKey_Click();
+
     // Runs in place of the modal show (tests), given the filled sheet. A sheet the hook
     // leaves open is closed afterwards as by its close box.
     static void setShowHook(std::function<void(frmSessionProperties &)> hook);
@@ -78,6 +95,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void fill();
+    void connectConnectionPage();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     SessionPropertiesWindow *m_window = nullptr;
     clsSession *m_objS = nullptr;

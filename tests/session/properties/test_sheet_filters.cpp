@@ -81,6 +81,7 @@ TEST_F(SheetTest, SelectOnFocus)
     SessionRef s = SessionRef::create();
     s->sPassword = "secret";
     s->sUsername = "bob";
+    s->SSHAuthenticationMethod = 1; // the logon method that enables both fields
     onSheet(*s, [](SessionPropertiesWindow &w) {
         w.show();
         QApplication::setActiveWindow(&w);

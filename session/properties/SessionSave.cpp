@@ -1,0 +1,399 @@
+// Saving the session property sheet: every page back into the session, in a fixed order
+// of steps that each stand alone, then the file, then the session window.
+
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentSteps.h"
+#include "documents/DocumentWindowArray.h"
+#include "documents/ISessionDocument.h"
+#include "platform/automation/Conversions.h"
+#include "platform/lineview/LineViewControl.h"
+#include "session/model/SessionRef.h"
+#include "session/model/clsSession.h"
+#include "session/model/modSessionFile.h"
+#include "session/properties/SessionPropertiesWindow.h"
+#include "session/properties/frmSessionProperties.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using W = SessionPropertiesWindow;
+
+// The range a whole-number member holds.
+struct Width {
+    double low, high;
+};
+template <typename T>
+constexpr Width widthOf()
+{
+    return {double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())};
+}
+constexpr Width k16 = widthOf<qint16>();
+constexpr Width k32 = widthOf<qint32>();
+// Ports are kept whole: a port the session can hold is one a socket can use.
+constexpr Width kPort{0, 65535};
+
+// The text without leading and trailing blanks (tabs and line breaks stay).
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The whole text, blanks around allowed, as a number in the user's locale; nothing for any
+// other text, the empty text included.
+std::optional<double> strictNumber(const QString &text)
+{
+    const QString bare = trimBlanks(text);
+    if (bare.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale().toDouble(bare, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The number the text starts with (0 when none); nothing only for a number beyond Double.
+std::optional<double> leading(const QString &text)
+{
+    try {
+        return automation::leadingNumber(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// value rounded half to even into member; false (member kept) outside width.
+template <typename T>
+bool storeWhole(std::optional<double> value, T &member, Width width)
+{
+    if (!value)
+        return false;
+    const double rounded = automation::roundHalfEven(*value);
+    if (!(rounded >= width.low && rounded <= width.high))
+        return false;
+    member = T(rounded);
+    return true;
+}
+
+// One pass of saving: the window, the session and the sheet's flag.
+class Saver
+{
+public:
+    Saver(frmSessionProperties &sheet, W &w, clsSession &s) : sheet(sheet), w(w), s(s) {}
+
+    // Each step stands alone: one that fails is passed over and the next one runs.
+    template <typename Step>
+    void step(Step &&body)
+    {
+        documentStep(body);
+    }
+
+    // Connection-relevant fields: stored only when different, and a difference (or a value
+    // that cannot be compared) asks for a reconnect.
+    void textA(const QString &value, QString &member)
+    {
+        step([&] {
+            if (value == member)
+                return;
+            member = value;
+            changed();
+        });
+    }
+    template <typename T>
+    void numberA(std::optional<double> value, T &member, Width width)
+    {
+        step([&] {
+            if (value && *value == double(member))
+                return;
+            storeWhole(value, member, width);
+            changed();
+        });
+    }
+    void flagA(bool value, bool &member)
+    {
+        step([&] {
+            if (value == member)
+                return;
+            member = value;
+            changed();
+        });
+    }
+
+    // The other fields.
+    void flag(QCheckBox *box, bool &member)
+    {
+        step([&] { member = box->isChecked(); });
+    }
+    void node(int n, bool &member)
+    {
+        step([&] {
+            if (QTreeWidgetItem *item = w.settingsNode(n))
+                member = item->checkState(0) == Qt::Checked;
+        });
+    }
+    void text(QLineEdit *edit, QString &member)
+    {
+        step([&] { member = edit->text(); });
+    }
+    template <typename T>
+    void leadingNumber(QLineEdit *edit, T &member, Width width)
+    {
+        step([&] { storeWhole(leading(edit->text()), member, width); });
+    }
+    template <typename T>
+    void strict(QLineEdit *edit, T &member, Width width)
+    {
+        step([&] { storeWhole(strictNumber(edit->text()), member, width); });
+    }
+
+    frmSessionProperties &sheet;
+    W &w;
+    clsSession &s;
+
+private:
+    void changed() { sheet.ReconnectRequired = true; }
+};
+
+// The port list's text: every "COM" (upper case only) taken out, then the leading number.
+std::optional<double> comPortNumber(const QString &text)
+{
+    QString bare = text;
+    bare.remove(QStringLiteral("COM"));
+    return leading(bare);
+}
+
+// Start commands as stored: each line of the box after "||".
+QString startCommands(const QString &boxText)
+{
+    QString text = trimBlanks(boxText);
+    if (text.isEmpty())
+        return QString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString joined;
+    for (const QString &piece : text.split(QLatin1Char('\n')))
+        joined += QStringLiteral("||") + piece;
+    return joined;
+}
+
+std::optional<qint32> logonCode(const QString &entry)
+{
+    static const std::pair<const char *, qint32> codes[] = {{"-DISABLED-", 0},  {"Password (connection)", 1},
+                                                            {"Password (manual)", 2}, {"NTLM", 5},
+                                                            {"Private Key", 3}, {"Private Key & Password", 4}};
+    for (const auto &[name, code] : codes)
+        if (entry == QLatin1String(name))
+            return code;
+    return std::nullopt;
+}
+
+void saveFields(Saver &v)
+{
+    W &w = v.w;
+    clsSession &s = v.s;
+    const auto position = [](QComboBox *list) { return double(list->currentIndex()); };
+
+    // Connection.
+    v.step([&] {
+        const int selected = w.cboProtocol->currentIndex();
+        const double code = selected < 0 ? 0 : w.cboProtocol->itemData(selected).toInt();
+        v.numberA(code, s.ConnectionMethod, k16);
+    });
+    v.flag(w.chkAutoConnect, s.bAutoConnect);
+    v.textA(w.txtTelnetHost->text(), s.sHost);
+    v.numberA(strictNumber(w.txtIPPort->text()), s.lPort, k32);
+    v.numberA(comPortNumber(w.comboPort->currentText()), s.ComPort, k16);
+    v.numberA(strictNumber(w.comboBaud->currentText()), s.ComBaud, k32);
+    v.numberA(position(w.comboParity), s.ComParity, k16);
+    v.numberA(strictNumber(w.comboData->currentText()), s.ComDataBits, k16);
+    v.numberA(strictNumber(w.comboStop->currentText()), s.ComStopBits, k16);
+    v.numberA(position(w.comboFlowControl), s.ComFlowControl, k16);
+    v.flagA(w.chkDTR->isChecked(), s.ComDTR);
+    v.flagA(w.chkRTS->isChecked(), s.ComRTS);
+    v.textA(w.txtLogonUserName->text(), s.sUsername);
+    v.textA(w.txtLogonPassword->text(), s.sPassword);
+    v.flag(w.chkWaitforPrompt, s.bAutoLogonWaitForPrompt);
+    v.text(w.txtLogonPrompt, s.sAutoLogonPrompt);
+    v.text(w.txtLogonCommand, s.sLogonCommand);
+    v.step([&] {
+        if (const std::optional<qint32> code = logonCode(w.cboAuth->currentText()))
+            s.SSHAuthenticationMethod = *code;
+    });
+    v.step([&] { s.bAutoLogon = s.SSHAuthenticationMethod != 0; });
+
+    // Send commands and settings.
+    v.flag(w.chkCustomCommands, s.bUseLocalStartCmd);
+    v.flag(w.chkGlobalCommands, s.bUseGlobalStartCmd);
+    v.step([&] {
+        s.sLocalStartCommands.clear();
+        s.sLocalStartCommands = startCommands(w.txtCustomCommands->toPlainText());
+    });
+    v.text(w.txtDisconnectCMD, s.sDisconnectCommand);
+    v.flag(w.chkDisconnectCMD, s.bSendDisconnectCMD);
+    v.node(1, s.bMultiCommandEnabled);
+    v.node(2, s.bInternalCommandsEnabled);
+    v.node(3, s.bVariableReplacementEnabled);
+    v.node(4, s.bAdvancedSendCommandsEnabled);
+    v.node(5, s.bAlwaysStartThisSessionMaximized);
+    v.node(6, s.bBufferSendCommands);
+    v.node(7, s.bRebootEnabled);
+    v.node(9, s.bAutoLineWrap);
+    v.node(10, s.bPostProcessing);
+    v.node(11, s.bKeepAlive);
+    v.node(12, s.TransmissionsDelayEnabled);
+    v.node(13, s.TimestampEnabled);
+    v.leadingNumber(w.txtAutoLineWrapLen, s.lAutoLineWrapLength, k32);
+    v.step([&] {
+        const int index = w.cboAutoComplete->currentIndex();
+        s.bAutoCompleteEnabled = index == 1 || index == 2;
+        s.bAutoCompleteCaseSensitive = index == 2;
+    });
+    v.flag(w.chkCommandBufferKeepHistory, s.bBufferSendCommandsKeepHistory);
+    v.leadingNumber(w.txtCommandBufferHistoryCount, s.nBufferSendCommandHistoryCount, k16);
+    v.text(w.txtDelimeter, s.sCommandDelimiter);
+    v.text(w.txtReboot, s.sRebootSequence);
+    v.flag(w.chkRebootDelay, s.bRebootDelay);
+    v.strict(w.txtReconnect[0], s.nRebootReconnectTimer1, k16);
+    v.strict(w.txtReconnect[1], s.nRebootReconnectTimer2, k16);
+    v.flag(w.chkRebootClearScreen, s.ClearScreenOnReboot);
+
+    // Formatting, read from the preview.
+    LineViewControl &rt = *w.RT;
+    v.step([&] { s.lBackgroundColor = rt.color(LineViewControl::WindowColor); });
+    v.step([&] { s.lForegroundColor = rt.color(LineViewControl::TextColor); });
+    v.step([&] { s.bFontBold = rt.fontBold(); });
+    v.step([&] { s.bFontItalic = rt.fontItalic(); });
+    v.step([&] {
+        if (rt.fontSize() >= 4)
+            storeWhole(double(rt.fontSize()), s.nFontSize, k16);
+    });
+    v.step([&] { s.sFontName = rt.fontName(); });
+    v.flag(w.chkLineNumbering, s.bLineNumbering);
+    v.flag(w.chkLineHighlighting, s.bLineHighlight);
+    v.step([&] { storeWhole(double(rt.lineNumberStyle()), s.nLineNumberFormat, k16); });
+    v.step([&] { s.sLineNumberStart = QString::number(rt.firstLineNumber()); });
+    v.flag(w.chkDisplayWhiteSpace, s.bDisplayWhiteSpace);
+    v.flag(w.chkSmoothScrolling, s.bSmoothScrolling);
+    v.flag(w.chkShowVScrollbar, s.bVScrollVisible);
+    v.flag(w.chkShowHScrollbar, s.bHScrollVisible);
+    v.flag(w.chkAllowColorSyntax, s.bColorSyntax);
+    v.flag(w.chkAllowColSel, s.bEnableColumnSel);
+    v.flag(w.chkAllowDragDrop, s.bEnableDragDrop);
+    v.flag(w.chkNewLineTracking, s.bForceNewLineTracking);
+    v.flag(w.chkPolledMode, s.bPolledDataReceiveMode);
+    v.step([&] { s.bUndoLimited = w.optUndoLimited->isChecked(); });
+    v.strict(w.txtUndoLimit, s.nUndoLimit, k16);
+    v.flag(w.chkDockToolbarTop, s.bAttachToolbartoTop);
+
+    // Terminal.
+    v.numberA(position(w.cboEmulation), s.TerminalEmulation, k16);
+    v.textA(w.cboTermType->currentText(), s.TerminalType);
+    v.leadingNumber(w.txtColumns, s.TerminalColumns, k16);
+    v.leadingNumber(w.txtRows, s.TerminalRows, k16);
+    v.step([&] {
+        if (s.TerminalRows <= 0)
+            s.TerminalRows = 25;
+        if (s.TerminalColumns <= 0)
+            s.TerminalColumns = 80;
+    });
+    v.step([&] { s.TerminalAutoRows = w.optRows[0]->isChecked(); });
+    v.step([&] { s.TerminalAutoCols = w.optCols[0]->isChecked(); });
+    v.flag(w.chkIgnoreANSI, s.TerminalIgnoreANSI);
+    v.step([&] {
+        const std::optional<double> lines = leading(w.txtBacklog->text());
+        if (lines)
+            storeWhole(std::clamp(*lines, 5.0, 20000.0), s.TerminalBackLog, k16);
+    });
+    v.flag(w.chkFixReversedCRLF, s.bFixReversedCRLF);
+
+    // Proxy.
+    v.numberA(position(w.cboProxy), s.ProxyType, k16);
+    v.textA(w.txtProxyUsername->text(), s.ProxyUsername);
+    v.textA(w.txtProxyPassword->text(), s.ProxyPassword);
+    v.textA(w.txtProxyHostName->text(), s.ProxyHostname);
+    v.numberA(leading(w.txtProxyPort->text()), s.ProxyPort, kPort);
+
+    v.node(8, s.TerminatingCharEnabled);
+    v.step([&] { s.TerminatingCharacter = trimBlanks(w.txtTerminatingChar->text()); });
+    v.textA(w.cboScriptFile->currentText(), s.sPostProcessingScript);
+    v.textA(w.cboScriptLanguage->currentText(), s.sPostProcessingLanguage);
+    v.textA(w.cboScriptFunction->currentText(), s.sPostProcessingFunction);
+    v.numberA(leading(w.txtKeepAlive->text()), s.nKeepAliveTimeout, k16);
+    v.flag(w.checkActiveTelnetNegotiation, s.bActiveTelnetNegotiation);
+    v.flag(w.chkSendDELCmdonBSKeypress, s.bSendDELCmdOnBSKeypress);
+    v.leadingNumber(w.txtLineDelay, s.TransmissionsLineDelay, k16);
+    v.leadingNumber(w.txtCharacterDelay, s.TransmissionsCharacterDelay, k16);
+    v.flag(w.chkAppendLineFeedToLineEnds, s.AppendLineFeedToLineEnds);
+    v.flag(w.checkFilterNull, s.FilterNullBytes);
+    v.step([&] {
+        static const qint32 codes[] = {0, 1, 2, -1};
+        for (int i = 0; i < 4; ++i)
+            if (w.optTimestampLineDelimiter[i]->isChecked())
+                s.TimestampLineDelimiter = codes[i];
+    });
+
+    // Dial-up.
+    v.textA(w.txtTelephone->text(), s.ModemTelephoneNumber);
+    v.textA(w.cboModem->currentText(), s.ModemName);
+    v.numberA(position(w.cboModem), s.modemIndex, k16);
+    v.flagA(w.optModemMode[1]->isChecked(), s.ModemListen);
+    v.flagA(w.chkModemHayes->isChecked(), s.ModemHayesDial);
+
+    v.flag(w.chkShowTerminalEscapeCodes, s.TerminalRevealANSIEscapeCodes);
+    v.flag(w.chkPreventKeyboardRedirection, s.TerminalPreventKeyboardRedirection);
+    v.step([&] { s.PrivateKeyFile = trimBlanks(w.txtPrivateKey->text()); });
+    // The pass phrase is a secret as typed: blanks at either end belong to it.
+    v.text(w.txtPassphrase, s.PrivateKeyPassphrase);
+    v.step([&] { s.TerminalCursorHeight = w.chkCursorStyle->isChecked() ? 2 : 0; });
+
+    // UDP and TCP server.
+    v.textA(trimBlanks(w.txtUdp[0]->text()), s.UDPRemoteAddress);
+    v.numberA(leading(w.txtUdpPort[0]->text()), s.UDPRemotePort, kPort);
+    v.textA(trimBlanks(w.txtUdp[1]->text()), s.UDPLocalAddress);
+    v.numberA(leading(w.txtUdpPort[1]->text()), s.UDPLocalPort, kPort);
+    v.flagA(w.chkUdpSender->isChecked(), s.UDPIncludeSender);
+    v.textA(trimBlanks(w.txtTcpServer->text()), s.TCPLocalAddress);
+    v.numberA(leading(w.txtTcpServerPort->text()), s.TCPLocalPort, kPort);
+    v.flagA(w.chkTcpServerSender->isChecked(), s.TCPIncludeSender);
+}
+
+} // namespace
+
+void frmSessionProperties::SaveSession()
+{
+    if (!m_window || !m_objS)
+        return;
+    clsSession &s = *m_objS;
+    Saver saver(*this, *m_window, s);
+    saveFields(saver);
+
+    // The writer reports its own failure; the window takes the settings all the same.
+    try {
+        WriteSessionFile(s);
+    } catch (...) {
+    }
+    if (m_parentIDX < 0)
+        return;
+    try {
+        IDocumentWindow *window = DocumentWindows(m_parentIDX);
+        if (ISessionDocument *session = window ? window->asSession() : nullptr)
+            session->ApplySessionProperties(SessionRef(&s));
+    } catch (...) {
+    }
+}
