@@ -11,11 +11,9 @@
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
-#include "preferences/frmPreferences.h"
-#include "preferences/frmWindowSlot.h"
-#include "preferences/modFormSlot.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
+#include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
@@ -37,6 +35,7 @@ frmMain::frmMain(QWidget *parent)
     setCentralWidget(m_mdi);
     resize(1024, 720);
 
+    m_dispatcher = std::make_unique<CommandDispatcher>(*this);
     m_abMenu = new CommandBar(this);
     buildBar(*m_abMenu, MainBarDesign());
     setDesignPictures(*m_abMenu, MainBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
@@ -176,16 +175,5 @@ void frmMain::tmrAutoResize_Timer()
 
 void frmMain::toolClicked(CommandTool *tool)
 {
-    const QString key = tool->key().toLower();
-    if (key.size() == 5 && key.startsWith(QLatin1String("slot")) && key.at(4) >= QLatin1Char('1')
-        && key.at(4) <= QLatin1Char('5')) {
-        ApplyWindowSlot(qint16(key.at(4).digitValue()), this);
-    } else if (key == QLatin1String("slotsave")) {
-        frmWindowSlot dialog(this);
-        dialog.setIndex(0);
-        dialog.exec();
-    } else if (key == QLatin1String("programpreferences")) {
-        frmPreferences dialog(this);
-        dialog.exec();
-    }
+    m_dispatcher->GlobalMenuSelect(tool);
 }

@@ -2,7 +2,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class CommandBar;
+class CommandDispatcher;
 class CommandTool;
 class QMdiArea;
 class QTimer;
@@ -23,6 +26,8 @@ public:
     // Arranges the document windows: 1 in full-width rows one above the other, 2 in
     // full-height columns side by side, 3 cascaded, 4 the active one maximized.
     void Arrange(qint32 arrangement);
+    // GlobalMenuSelect: runs the command of a clicked tool of this bar or a session window's.
+    CommandDispatcher &dispatcher() const { return *m_dispatcher; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -34,4 +39,5 @@ private:
     QMdiArea *m_mdi = nullptr;
     CommandBar *m_abMenu = nullptr;
     QTimer *m_tmrAutoResize = nullptr;
+    std::unique_ptr<CommandDispatcher> m_dispatcher;
 };

@@ -46,6 +46,10 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             tool->setListIndex(0);
         }
     }
+    // A menu entry may open a band that a later row adds: the entries take their sub-menus
+    // once every band is there (an entry without its sub-menu would be clicked as a command).
+    for (int b = 0; b < bar.bandCount(); ++b)
+        bar.bandAt(b)->refresh();
     bar.recalcLayout();
 }
 

@@ -674,13 +674,31 @@ void LineViewControl::updateUi(int updated)
 
 void LineViewControl::showFindDialog()
 {
+    searchWith(&LineViewPrompts::askFindText);
+}
+
+void LineViewControl::showReplaceDialog()
+{
+    searchWith(&LineViewPrompts::askReplaceText);
+}
+
+void LineViewControl::searchWith(bool (LineViewPrompts::*ask)(QWidget *, QByteArray &, bool &))
+{
     QByteArray text = m_searchText;
     bool matchCase = m_matchCase;
-    if (!prompts().askFindText(this, text, matchCase))
+    if (!(prompts().*ask)(this, text, matchCase))
         return;
     m_searchText = text;
     m_matchCase = matchCase;
     findNext();
+}
+
+void LineViewControl::showGoToLineDialog()
+{
+    int line = selection().startLine + 1;
+    if (!prompts().askLineNumber(this, lineCount(), line) || line < 1 || line > lineCount())
+        return;
+    setCaret(line - 1, 0);
 }
 
 bool LineViewControl::findNext()

@@ -143,6 +143,10 @@ public:
 
     // Commands
     void showFindDialog();
+    // The find dialog in replace mode (it finds; the view cannot be changed).
+    void showReplaceDialog();
+    // Asks for a line number and puts the caret at the start of that line.
+    void showGoToLineDialog();
     bool findNext();
     bool findPrevious();
     void selectAll();
@@ -183,6 +187,7 @@ private:
     void styleNeeded(long position);
     void updateUi(int updated);
     bool find(bool forward);
+    void searchWith(bool (LineViewPrompts::*ask)(QWidget *, QByteArray &, bool &));
     LineViewPrompts &prompts() const;
     qint32 resolvedColor(ColorItem item) const;
 

@@ -16,6 +16,21 @@ public:
     // without a search.
     virtual bool askFindText(QWidget *parent, QByteArray &text, bool &matchCase) = 0;
 
+    // The find dialog in its replace mode: a read-only view finds the text, it replaces
+    // nothing. By default the find dialog itself.
+    virtual bool askReplaceText(QWidget *parent, QByteArray &text, bool &matchCase)
+    {
+        return askFindText(parent, text, matchCase);
+    }
+
+    // The go-to-line question: line (from 1) starts on the caret's line and must lie in 1 to
+    // lineCount; false when cancelled.
+    virtual bool askLineNumber(QWidget *parent, int lineCount, int &line)
+    {
+        (void)parent, (void)lineCount, (void)line;
+        return false;
+    }
+
     // A search found nothing in the whole text.
     virtual void showNotFound(QWidget *parent, const QByteArray &text) = 0;
 

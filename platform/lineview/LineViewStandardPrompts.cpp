@@ -5,16 +5,21 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
-bool LineViewStandardPrompts::askFindText(QWidget *parent, QByteArray &text, bool &matchCase)
+namespace {
+
+// The find dialog; in replace mode it shows the replacement field disabled, since the view
+// is read-only.
+bool findDialog(QWidget *parent, QByteArray &text, bool &matchCase, bool replaceMode)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Find"));
+    dialog.setWindowTitle(replaceMode ? QStringLiteral("Replace") : QStringLiteral("Find"));
     auto *edit = new QLineEdit(QString::fromLatin1(text), &dialog);
     auto *caseBox = new QCheckBox(QStringLiteral("Match &case"), &dialog);
     caseBox->setChecked(matchCase);
@@ -30,8 +35,14 @@ bool LineViewStandardPrompts::askFindText(QWidget *parent, QByteArray &text, boo
     auto *layout = new QGridLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("Find what:"), &dialog), 0, 0);
     layout->addWidget(edit, 0, 1);
-    layout->addWidget(caseBox, 1, 1);
-    layout->addWidget(buttons, 2, 0, 1, 2);
+    if (replaceMode) {
+        auto *replacement = new QLineEdit(&dialog);
+        replacement->setEnabled(false);
+        layout->addWidget(new QLabel(QStringLiteral("Replace with:"), &dialog), 1, 0);
+        layout->addWidget(replacement, 1, 1);
+    }
+    layout->addWidget(caseBox, 2, 1);
+    layout->addWidget(buttons, 3, 0, 1, 2);
     edit->selectAll();
     if (dialog.exec() != QDialog::Accepted || edit->text().isEmpty())
         return false;
@@ -39,6 +50,29 @@ bool LineViewStandardPrompts::askFindText(QWidget *parent, QByteArray &text, boo
     text = edit->text().toLatin1();
     matchCase = caseBox->isChecked();
     return true;
+}
+
+} // namespace
+
+bool LineViewStandardPrompts::askFindText(QWidget *parent, QByteArray &text, bool &matchCase)
+{
+    return findDialog(parent, text, matchCase, false);
+}
+
+bool LineViewStandardPrompts::askReplaceText(QWidget *parent, QByteArray &text, bool &matchCase)
+{
+    return findDialog(parent, text, matchCase, true);
+}
+
+bool LineViewStandardPrompts::askLineNumber(QWidget *parent, int lineCount, int &line)
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(parent, QStringLiteral("Go To Line"),
+                                            QStringLiteral("Line number (1 - %1):").arg(lineCount), line, 1,
+                                            qMax(1, lineCount), 1, &ok);
+    if (ok)
+        line = chosen;
+    return ok;
 }
 
 void LineViewStandardPrompts::showNotFound(QWidget *parent, const QByteArray &text)

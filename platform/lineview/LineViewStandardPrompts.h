@@ -7,6 +7,8 @@ class LineViewStandardPrompts : public LineViewPrompts
 {
 public:
     bool askFindText(QWidget *parent, QByteArray &text, bool &matchCase) override;
+    bool askReplaceText(QWidget *parent, QByteArray &text, bool &matchCase) override;
+    bool askLineNumber(QWidget *parent, int lineCount, int &line) override;
     void showNotFound(QWidget *parent, const QByteArray &text) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog) override;
 

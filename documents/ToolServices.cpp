@@ -1,0 +1,7 @@
+#include "documents/ToolServices.h"
+
+ToolServices &toolServices()
+{
+    static ToolServices services;
+    return services;
+}

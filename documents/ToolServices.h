@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// What the shell's commands need of the tool windows, dialogs and editors that sit between
+// the documents and the shell. Each installs its entries when it loads (tests install
+// recording fakes); an entry that is not installed does nothing.
+struct ToolServices {
+    // Flips the visibility of a tool window's pane, loading the window first: by the
+    // command's key ("sessionmanager", "commandlibrary", "dataconverter",
+    // "variablemanager", "commandrepeater").
+    QMap<QString, std::function<void()>> togglePane;
+    // Shows a dialog or editor modally, owned by the main window: by the command's key
+    // ("editmacro", "editcustomformat", "coloreditor").
+    QMap<QString, std::function<void()>> showDialog;
+    // The new-session dialog (frmNewSession.Initialize with the session folder, an empty
+    // name and a ConnectionMethodCode, -1 for the default session's), shown modally.
+    std::function<void(const QString &sessionDirectory, qint32 method)> newTerminalSession;
+    // The new web-session dialog (frmNewWebSession.Initialize), shown modally.
+    std::function<void(const QString &sessionDirectory)> newWebSession;
+    // frmCommandLibrary.AddCommand and frmCommandRepeater.AddCommand: one command each.
+    std::function<void(const QString &command)> addLibraryCommand;
+    std::function<void(const QString &command)> addRepeaterCommand;
+    // frmDataConvert.ConvertData: shows the text converted (the pane is not made visible).
+    std::function<void(const QString &text)> convertData;
+    // frmManager.RefreshSessionManager: the session tree read again.
+    std::function<void()> refreshSessionManager;
+    // RebuildMacroMenu: the macro menu and toolbar from MacroTable.
+    std::function<void()> rebuildMacroMenu;
+    // SaveMacroFile(path): writes MacroTable to the macro file; True when saved.
+    std::function<bool(const QString &path)> saveMacroFile;
+};
+
+ToolServices &toolServices();

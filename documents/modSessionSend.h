@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The main window's send services: tool windows, the dispatcher and session windows hand
+// text to the open session windows through them without knowing which windows exist. None
+// raises; refusals show a status message as an error.
+
+// Sends strDATA through the active session window's SendData (its own broadcast setting
+// applies) and answers what it answered. Refused, with "A Terminal Session is Not Active !!",
+// for an empty text or while no session window is active.
+bool ActiveSessionSendData(const QString &strDATA);
+
+// Puts strDATA into the active session window's command box, after its text when bAppend,
+// else in its place; nothing is sent and the focus stays. Refused as above.
+bool ActiveSessionPostData(const QString &strDATA, bool bAppend);
+
+// Sends strDATA through SendData of every open document, in registry order, each told not
+// to broadcast it again. True when every document accepted it; a document that refuses,
+// has no SendData (the ASCII chart) or closed meanwhile makes it False and the others are
+// still asked. Refused, with "No Terminal Sessions Available !!", for an empty text or while
+// no document is open.
+bool AllSessionSendData(const QString &strDATA);
+
+// The same with SendRawData (no command processing).
+bool AllSessionSendRawData(const QString &strDATA);

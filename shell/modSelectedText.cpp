@@ -1,0 +1,113 @@
+#include "shell/modSelectedText.h"
+
+#include "documents/ToolServices.h"
+#include "documents/modSessionSend.h"
+#include "preferences/clsProgramPreferences.h"
+#include "tools/library/MacroTable.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+void step(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+void eachLine(const QString &text, const std::function<void(const QString &)> &take)
+{
+    for (const QString &line : SelectedTextLines(text))
+        step([&] { take(line); });
+}
+
+// Files a line in the first free macro slot, unless a slot before it holds the same command.
+void addMacro(const QString &line)
+{
+    for (qint32 slot = 1; slot <= MacroTableArray::LastSlot; ++slot) {
+        MacroEntry &entry = MacroTable(slot);
+        if (entry.command == line)
+            return;
+        if (entry.name.isEmpty() && entry.command.isEmpty()) {
+            entry = {line, line, true};
+            const ToolServices &tools = toolServices();
+            step([&] {
+                if (tools.rebuildMacroMenu)
+                    tools.rebuildMacroMenu();
+            });
+            step([&] {
+                if (tools.saveMacroFile)
+                    tools.saveMacroFile(objPreferences.FileMacros);
+            });
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QStringList SelectedTextLines(const QString &text)
+{
+    QStringList lines;
+    const QString whole = trimBlanks(text);
+    if (whole.isEmpty())
+        return lines;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    for (const QString &piece : whole.split(lineEnd)) {
+        const QString line = trimBlanks(piece);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+void AddTextToCommandLibrary(const QString &text)
+{
+    eachLine(text, [](const QString &line) {
+        if (const auto &add = toolServices().addLibraryCommand)
+            add(line);
+    });
+}
+
+void AddTextToCommandRepeater(const QString &text)
+{
+    eachLine(text, [](const QString &line) {
+        if (const auto &add = toolServices().addRepeaterCommand)
+            add(line);
+    });
+}
+
+void AddTextToMacros(const QString &text)
+{
+    eachLine(text, addMacro);
+}
+
+void SendTextToAllSessions(const QString &text)
+{
+    eachLine(text, [](const QString &line) { AllSessionSendData(line); });
+}
+
+void SendTextToDataConverter(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    step([&] {
+        if (const auto &convert = toolServices().convertData)
+            convert(text);
+    });
+}
