@@ -4,6 +4,7 @@
 
 class CommandBar;
 class CommandTool;
+class frmCommandRepeater;
 class QMdiArea;
 class QTimer;
 
@@ -23,6 +24,8 @@ public:
     // Arranges the document windows: 1 in full-width rows one above the other, 2 in
     // full-height columns side by side, 3 cascaded, 4 the active one maximized.
     void Arrange(qint32 arrangement);
+    // The command repeater tool window, made with the main window.
+    frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -34,4 +37,5 @@ private:
     QMdiArea *m_mdi = nullptr;
     CommandBar *m_abMenu = nullptr;
     QTimer *m_tmrAutoResize = nullptr;
+    frmCommandRepeater *m_commandRepeater = nullptr;
 };
