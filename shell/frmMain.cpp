@@ -17,6 +17,8 @@
 #include "shell/MainBarDesign.h"
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
+#include "tools/library/ToolSessionLinks.h"
+#include "tools/repeater/frmCommandRepeater.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -78,6 +80,18 @@ frmMain::frmMain(QWidget *parent)
         if (self)
             self->toolClicked(tool);
     };
+
+    m_commandRepeater = new frmCommandRepeater(programSessionLinks(), this);
+    m_commandRepeater->hide();
+    const QPointer<frmCommandRepeater> repeater = m_commandRepeater;
+    session.RepeaterState = [repeater] { return repeater ? repeater->RepeaterState() : 1; };
+    session.RepeaterSendCommandOn = [repeater] { return repeater ? repeater->SendCommandOn() : 0; };
+    session.RepeaterReceiveData = [repeater](const QString &sData) {
+        if (repeater)
+            repeater->ReceiveData(sData);
+    };
+    session.RepeaterGetVariableCount = [repeater] { return repeater ? repeater->GetVariableCount() : 0; };
+    session.RepeaterProcessString = [repeater](QString &sData) { return repeater && repeater->ProcessString(sData); };
 }
 
 frmMain::~frmMain()

@@ -7,6 +7,7 @@
 class CommandBar;
 class CommandDispatcher;
 class CommandTool;
+class frmCommandRepeater;
 class QMdiArea;
 class QTimer;
 
@@ -28,6 +29,8 @@ public:
     void Arrange(qint32 arrangement);
     // GlobalMenuSelect: runs the command of a clicked tool of this bar or a session window's.
     CommandDispatcher &dispatcher() const { return *m_dispatcher; }
+    // The command repeater tool window, made with the main window.
+    frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,4 +43,5 @@ private:
     CommandBar *m_abMenu = nullptr;
     QTimer *m_tmrAutoResize = nullptr;
     std::unique_ptr<CommandDispatcher> m_dispatcher;
+    frmCommandRepeater *m_commandRepeater = nullptr;
 };

@@ -20,6 +20,15 @@ struct SessionWindowServices {
     std::function<bool()> NoKeyboardHook;
     // The data converter window takes a selection.
     std::function<void(const QString &text)> ConvertData;
+    // The command repeater: its run state (0 running, 1 stopped, 2 paused) and what starts
+    // its cycles (0 its timer, 1 received data); a block of text that the current session
+    // window received; the number of rows of its variables and the substitution of its
+    // variables' tokens in a text to send (true when one was replaced).
+    std::function<qint32()> RepeaterState;
+    std::function<qint32()> RepeaterSendCommandOn;
+    std::function<void(const QString &sData)> RepeaterReceiveData;
+    std::function<qint32()> RepeaterGetVariableCount;
+    std::function<bool(QString &sData)> RepeaterProcessString;
 };
 
 SessionWindowServices &sessionWindowServices();
