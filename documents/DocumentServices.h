@@ -41,6 +41,9 @@ struct DocumentServices {
     // under its name while the preference FormMemory is 1.
     std::function<void(QWidget *)> saveFormPosition;
     std::function<void(QWidget *)> restoreFormPosition;
+    // frmMain.RebuildAllColorSyntaxMenus(colorSyntaxFile): the colour-syntax menus of the main
+    // window and of every document, which apply the template again where they use it.
+    std::function<void(const QString &)> rebuildAllColorSyntaxMenus;
 };
 
 DocumentServices &documentServices();
