@@ -2,6 +2,8 @@
 
 #include "platform/grid/FlexGridDelegate.h"
 
+#include "platform/automation/Conversions.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
@@ -138,8 +140,44 @@ void FlexGrid::setText(int row, int col, const QString &text)
         cell->setText(text);
 }
 
+void FlexGrid::setColumnKind(int col, ColumnKind kind)
+{
+    if (col < 0)
+        return;
+    if (m_kinds.size() <= size_t(col))
+        m_kinds.resize(col + 1, TextColumn);
+    m_kinds[col] = kind;
+    m_table->viewport()->update();
+}
+
+void FlexGrid::setColumnList(int col, const QStringList &items)
+{
+    if (col < 0)
+        return;
+    if (m_lists.size() <= size_t(col))
+        m_lists.resize(col + 1);
+    m_lists[col] = items;
+}
+
+QStringList FlexGrid::columnList(int col) const
+{
+    return col >= 0 && size_t(col) < m_lists.size() ? m_lists[col] : QStringList();
+}
+
+FlexGrid::ColumnKind FlexGrid::columnKind(int col) const
+{
+    return col >= 0 && size_t(col) < m_kinds.size() ? m_kinds[col] : TextColumn;
+}
+
+bool FlexGrid::isTrueText(const QString &text)
+{
+    return automation::parseBoolean(text).value_or(false);
+}
+
 FlexGrid::CheckState FlexGrid::cellChecked(int row, int col) const
 {
+    if (columnKind(col) == BooleanColumn && row >= fixedRows() && row < rows())
+        return isTrueText(text(row, col)) ? Checked : Unchecked;
     const QTableWidgetItem *cell = item(row, col, false);
     if (!cell || !cell->data(Qt::CheckStateRole).isValid())
         return NoCheckBox;
@@ -491,6 +529,19 @@ void FlexGrid::startDrag()
 
 bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // An open cell editor: its typed keys first go to keyPressEdit.
+    if (const QVariant cell = watched->property("flexGridCell"); cell.isValid()) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty())
+            return false;
+        const QPoint at = cell.toPoint();
+        bool drop = false;
+        emit keyPressEdit(at.y(), at.x(), int(text.at(0).unicode()), &drop);
+        return drop;
+    }
     if (watched == m_table) {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,12 @@ public:
     // SelectionListBox picks one whole row at a time, as a list box does.
     enum SelectionMode { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2, SelectionListBox = 3 };
     enum CheckState { NoCheckBox = 0, Checked = 1, Unchecked = 2 };
+    // A Boolean column shows a check box in each data cell, drawn from the cell's text
+    // (checked when the text reads as true: "True" in any letter case or a non-zero
+    // number); the text itself is not shown. A click on the box, or Space, writes "-1" or
+    // "0" into the text (asking beforeEdit first, then raising afterEdit); no text editor
+    // opens in such a cell.
+    enum ColumnKind { TextColumn = 0, BooleanColumn = 1 };
 
     // A selection block with row1 <= row2 and col1 <= col2.
     struct Selection
@@ -47,6 +54,15 @@ public:
     QString text(int row, int col) const;
     void setText(int row, int col, const QString &text);
 
+    // A column whose cells are edited by choosing from a drop-down list (empty: typed).
+    void setColumnList(int col, const QStringList &items);
+    QStringList columnList(int col) const;
+    void setColumnKind(int col, ColumnKind kind);
+    ColumnKind columnKind(int col) const;
+    // Whether a Boolean cell's text reads as true.
+    static bool isTrueText(const QString &text);
+
+    // A Boolean column's cell answers from its text.
     CheckState cellChecked(int row, int col) const;
     void setCellChecked(int row, int col, CheckState state);
 
@@ -135,6 +151,11 @@ signals:
     void validateEdit(int row, int col, const QString &newText, bool *cancel);
     // After an edit was taken (text or check box).
     void afterEdit(int row, int col);
+    // A cell's text changed through the user's edit (not through setText).
+    void cellChanged(int row, int col);
+    // A key typed into an open cell editor, as its character code; set *drop to keep it
+    // from the editor.
+    void keyPressEdit(int row, int col, int keyAscii, bool *drop);
     // The current cell or the selection changed through the user.
     void currentCellChanged();
     void selectionChanged();
@@ -176,6 +197,8 @@ private:
     bool m_alternate = false;
     // Column widths as set, kept while the view still shows them.
     std::vector<int> m_twips;
+    std::vector<ColumnKind> m_kinds;
+    std::vector<QStringList> m_lists;
     int m_mouseRow = -1;
     bool m_dragArmed = false;
     QPoint m_dragFrom;

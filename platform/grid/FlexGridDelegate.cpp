@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QComboBox>
 #include <QLineEdit>
 
 FlexGridDelegate::FlexGridDelegate(FlexGrid &grid)
@@ -23,12 +24,53 @@ bool FlexGridDelegate::vetoed(const QModelIndex &index) const
     return cancel;
 }
 
+bool FlexGridDelegate::isBoolean(const QModelIndex &index) const
+{
+    return m_grid.columnKind(index.column() + FlexGrid::fixedCols()) == FlexGrid::BooleanColumn;
+}
+
+// A Boolean cell shows its box, drawn from its text, and no text.
+void FlexGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!isBoolean(index))
+        return;
+    option->features |= QStyleOptionViewItem::HasCheckIndicator;
+    option->checkState = FlexGrid::isTrueText(index.data(Qt::DisplayRole).toString()) ? Qt::Checked
+                                                                                       : Qt::Unchecked;
+    option->text.clear();
+}
+
 QWidget *FlexGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    if (!m_grid.isEditable() || vetoed(index))
+    if (!m_grid.isEditable() || isBoolean(index) || vetoed(index))
         return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    const int row = index.row() + FlexGrid::fixedRows();
+    const int col = index.column() + FlexGrid::fixedCols();
+    QWidget *editor = nullptr;
+    if (const QStringList items = m_grid.columnList(col); !items.isEmpty()) {
+        auto *box = new QComboBox(parent);
+        box->addItems(items);
+        editor = box;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    if (editor) {
+        editor->setProperty("flexGridCell", QPoint(col, row));
+        editor->installEventFilter(&m_grid);
+    }
+    return editor;
+}
+
+void FlexGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        const int at = box->findText(index.data(Qt::DisplayRole).toString());
+        box->setCurrentIndex(at < 0 ? 0 : at);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void FlexGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -36,19 +78,38 @@ void FlexGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 {
     const int row = index.row() + FlexGrid::fixedRows();
     const int col = index.column() + FlexGrid::fixedCols();
+    const QString before = m_grid.text(row, col);
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         bool cancel = false;
         emit m_grid.validateEdit(row, col, line->text(), &cancel);
         if (cancel)
             return;
     }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        model->setData(index, box->currentText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
     emit m_grid.afterEdit(row, col);
+    if (m_grid.text(row, col) != before)
+        emit m_grid.cellChanged(row, col);
 }
 
 bool FlexGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (isBoolean(index)) {
+        if (!togglesCheck(event, option, index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (!m_grid.isEditable() || vetoed(index))
+            return true;
+        const int row = index.row() + FlexGrid::fixedRows();
+        const int col = index.column() + FlexGrid::fixedCols();
+        m_grid.setText(row, col, FlexGrid::isTrueText(m_grid.text(row, col)) ? QStringLiteral("0")
+                                                                             : QStringLiteral("-1"));
+        emit m_grid.afterEdit(row, col);
+        emit m_grid.cellChanged(row, col);
+        return true;
+    }
     if (!index.data(Qt::CheckStateRole).isValid() || !togglesCheck(event, option, index))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     if (!m_grid.isEditable() || vetoed(index))

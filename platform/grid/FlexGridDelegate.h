@@ -12,15 +12,18 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
 private:
     bool vetoed(const QModelIndex &index) const;
+    bool isBoolean(const QModelIndex &index) const;
     bool togglesCheck(QEvent *event, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const;
 

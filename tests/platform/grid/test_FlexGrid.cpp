@@ -188,3 +188,37 @@ TEST_F(FlexGridTest, WidthsInTwipsAndColours)
     grid.setBackColor(0x0000FF);
     EXPECT_EQ(grid.table()->palette().color(QPalette::Base), QColor(255, 0, 0));
 }
+
+TEST_F(FlexGridTest, BooleanColumnReadsAndWritesTheText)
+{
+    grid.setColumnKind(1, FlexGrid::BooleanColumn);
+    const struct {
+        QString text;
+        FlexGrid::CheckState shown;
+    } cases[] = {{"True", FlexGrid::Checked}, {"true", FlexGrid::Checked}, {"1", FlexGrid::Checked},
+                 {"-1", FlexGrid::Checked},   {"0", FlexGrid::Unchecked},   {"yes", FlexGrid::Unchecked},
+                 {"", FlexGrid::Unchecked},   {"False", FlexGrid::Unchecked}};
+    for (const auto &c : cases) {
+        grid.setText(1, 1, c.text);
+        EXPECT_EQ(grid.cellChecked(1, 1), c.shown) << c.text.toStdString();
+        EXPECT_EQ(grid.text(1, 1), c.text);
+    }
+    EXPECT_EQ(grid.cellChecked(1, 2), FlexGrid::NoCheckBox);
+
+    // Space toggles the box and writes the text; the header stays as it is.
+    QList<std::pair<int, int>> after;
+    QObject::connect(&grid, &FlexGrid::afterEdit, [&](int row, int col) { after.append({row, col}); });
+    grid.setText(1, 1, "1");
+    grid.setEditable(true);
+    grid.table()->setCurrentCell(0, 0);
+    grid.table()->setFocus();
+    QTest::keyClick(grid.table(), Qt::Key_Space);
+    EXPECT_EQ(grid.text(1, 1), "0");
+    QTest::keyClick(grid.table(), Qt::Key_Space);
+    EXPECT_EQ(grid.text(1, 1), "-1");
+    EXPECT_EQ(after, (QList<std::pair<int, int>>{{1, 1}, {1, 1}}));
+    // No text editor opens in a Boolean cell.
+    QTableWidget *t = grid.table();
+    t->editItem(t->item(0, 0));
+    EXPECT_EQ(t->indexWidget(t->model()->index(0, 0)), nullptr);
+}
