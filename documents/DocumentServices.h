@@ -44,6 +44,8 @@ struct DocumentServices {
     // frmMain.RebuildAllColorSyntaxMenus(colorSyntaxFile): the colour-syntax menus of the main
     // window and of every document, which apply the template again where they use it.
     std::function<void(const QString &)> rebuildAllColorSyntaxMenus;
+    // RebuildMacroMenu: the main window's macro menu and macro toolbar from MacroTable.
+    std::function<void()> rebuildMacroMenu;
 };
 
 DocumentServices &documentServices();
