@@ -9,6 +9,7 @@
 
 class IDocumentWindow;
 class QMdiArea;
+class QWidget;
 
 // What the document registry and the document windows need of the windows above them,
 // installed by their owners when they load: the main window installs its MDI area and its
@@ -36,6 +37,15 @@ struct DocumentServices {
     std::function<void(qint32, const QString &)> openQuickConnectSession;
     // Shows the About box modally.
     std::function<void()> showAbout;
+    // SaveFormPosition / RestoreFormPosition: a window's caption, place, size and state kept
+    // under its name while the preference FormMemory is 1.
+    std::function<void(QWidget *)> saveFormPosition;
+    std::function<void(QWidget *)> restoreFormPosition;
+    // frmMain.RebuildAllColorSyntaxMenus(colorSyntaxFile): the colour-syntax menus of the main
+    // window and of every document, which apply the template again where they use it.
+    std::function<void(const QString &)> rebuildAllColorSyntaxMenus;
+    // RebuildMacroMenu: the main window's macro menu and macro toolbar from MacroTable.
+    std::function<void()> rebuildMacroMenu;
 };
 
 DocumentServices &documentServices();

@@ -80,8 +80,8 @@ public:
     virtual bool openFile(const FileDialogRequest &request, QString *path) = 0;
     virtual bool saveFile(const FileDialogRequest &request, QString *path) = 0;
     virtual bool chooseFolder(const QString &title, const QString &start, QString *path) = 0;
-    // Colours are 24-bit with red in the low byte.
-    virtual bool chooseColor(int initial, int *color) = 0;
+    // Colours are 24-bit with red in the low byte; title is the dialog's caption.
+    virtual bool chooseColor(int initial, int *color, const QString &title = QString()) = 0;
     virtual bool chooseFont(const QFont &initial, QFont *font) = 0;
     virtual void beep() = 0;
 

@@ -121,9 +121,9 @@ bool QtPrompts::chooseFolder(const QString &title, const QString &start, QString
     return true;
 }
 
-bool QtPrompts::chooseColor(int initial, int *color)
+bool QtPrompts::chooseColor(int initial, int *color, const QString &title)
 {
-    const QColor c = QColorDialog::getColor(colorFromValue(initial), owner());
+    const QColor c = QColorDialog::getColor(colorFromValue(initial), owner(), title);
     if (!c.isValid())
         return false;
     *color = valueFromColor(c);

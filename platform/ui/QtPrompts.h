@@ -13,7 +13,7 @@ public:
     bool openFile(const FileDialogRequest &request, QString *path) override;
     bool saveFile(const FileDialogRequest &request, QString *path) override;
     bool chooseFolder(const QString &title, const QString &start, QString *path) override;
-    bool chooseColor(int initial, int *color) override;
+    bool chooseColor(int initial, int *color, const QString &title = QString()) override;
     bool chooseFont(const QFont &initial, QFont *font) override;
     void beep() override;
 };

@@ -77,9 +77,9 @@ bool ScriptedPrompts::chooseFolder(const QString &title, const QString &start, Q
     return takeText(m_folders, path);
 }
 
-bool ScriptedPrompts::chooseColor(int initial, int *color)
+bool ScriptedPrompts::chooseColor(int initial, int *color, const QString &title)
 {
-    m_shown.append({"color", QString(), QString::number(initial), 0});
+    m_shown.append({"color", title, QString::number(initial), 0});
     if (m_colors.isEmpty())
         return false;
     const QVariant v = m_colors.dequeue();
