@@ -3,7 +3,7 @@
 #include "documents/ToolServices.h"
 #include "documents/modSessionSend.h"
 #include "preferences/clsProgramPreferences.h"
-#include "tools/library/MacroTable.h"
+#include "tools/library/MacroTableArray.h"
 
 #include <QRegularExpression>
 
@@ -39,8 +39,8 @@ void eachLine(const QString &text, const std::function<void(const QString &)> &t
 // Files a line in the first free macro slot, unless a slot before it holds the same command.
 void addMacro(const QString &line)
 {
-    for (qint32 slot = 1; slot <= MacroTableArray::LastSlot; ++slot) {
-        MacroEntry &entry = MacroTable(slot);
+    for (qint32 slot = 1; slot <= MacroTableArray::kSlots; ++slot) {
+        MacroEntry &entry = MacroTable[slot];
         if (entry.command == line)
             return;
         if (entry.name.isEmpty() && entry.command.isEmpty()) {

@@ -8,7 +8,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "shell/CommandDispatcher.h"
-#include "tools/library/MacroTable.h"
+#include "tools/library/MacroTableArray.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

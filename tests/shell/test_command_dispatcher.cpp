@@ -11,7 +11,7 @@
 #include "session/window/frmSession.h"
 #include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"
-#include "tools/library/MacroTable.h"
+#include "tools/library/MacroTableArray.h"
 
 #include <QDesktopServices>
 #include <QFile>

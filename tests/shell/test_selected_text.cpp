@@ -1,7 +1,7 @@
 #include "documents/ToolServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "shell/modSelectedText.h"
-#include "tools/library/MacroTable.h"
+#include "tools/library/MacroTableArray.h"
 
 #include <gtest/gtest.h>
 
@@ -71,31 +71,31 @@ TEST_F(SelectedTextTest, MacrosFillTheFirstFreeSlot)
     AddTextToMacros("one\ntwo\rthree");
     EXPECT_EQ(log, QStringList({"rebuild", "save /config/m.zmf", "rebuild", "save /config/m.zmf", "rebuild",
                                 "save /config/m.zmf"}));
-    EXPECT_EQ(MacroTable(3).name, "three");
-    EXPECT_EQ(MacroTable(3).command, "three");
-    EXPECT_TRUE(MacroTable(3).enabled);
+    EXPECT_EQ(MacroTable[3].name, "three");
+    EXPECT_EQ(MacroTable[3].command, "three");
+    EXPECT_TRUE(MacroTable[3].enabled);
     // The same line twice: the second finds the first.
     log.clear();
     AddTextToMacros("four\nfour\none");
-    EXPECT_EQ(MacroTable(4).command, "four");
-    EXPECT_EQ(MacroTable(5).command, "");
+    EXPECT_EQ(MacroTable[4].command, "four");
+    EXPECT_EQ(MacroTable[5].command, "");
     EXPECT_EQ(log.count("save /config/m.zmf"), 1);
     // A free slot before a macro equal to the line: the line is added again there.
-    MacroTable(1) = MacroEntry();
+    MacroTable[1] = MacroEntry();
     AddTextToMacros("three");
-    EXPECT_EQ(MacroTable(1).command, "three");
-    EXPECT_EQ(MacroTable(3).command, "three");
+    EXPECT_EQ(MacroTable[1].command, "three");
+    EXPECT_EQ(MacroTable[3].command, "three");
 }
 
 TEST_F(SelectedTextTest, WithEverySlotTakenNothingChanges)
 {
     for (qint32 slot = 1; slot <= 50; ++slot)
-        MacroTable(slot) = {QString::number(slot), "m" + QString::number(slot), true};
+        MacroTable[slot] = {QString::number(slot), "m" + QString::number(slot), true};
     AddTextToMacros("new\nother");
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(MacroTable(50).command, "m50");
-    EXPECT_EQ(MacroTable(0).command, "");
-    EXPECT_ANY_THROW(MacroTable(51));
+    EXPECT_EQ(MacroTable[50].command, "m50");
+    EXPECT_EQ(MacroTable[0].command, "");
+    EXPECT_ANY_THROW(MacroTable[51]);
 }
 
 } // namespace
