@@ -1,5 +1,6 @@
 #include "preferences/clsProgramPreferences.h"
 
+#include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -219,4 +220,22 @@ void clsProgramPreferences::ApplyMenuFont(CommandBar &menu)
     font.setPointSize(MenuFontSize);
     menu.setFont(font);
     menu.setMenuFontSelector(MenuFontSystem ? 0 : 1);
+}
+
+QString GlobalCommandsBoxText(const QStringList &commands)
+{
+    QString text;
+    for (const QString &command : commands)
+        if (!command.isEmpty())
+            text += command + QLatin1Char('\n');
+    return text;
+}
+
+QStringList GlobalCommandsFromBoxText(const QString &text)
+{
+    QString lines = trimBlanks(text);
+    if (lines.isEmpty())
+        return {};
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return lines.split(QLatin1Char('\n'));
 }

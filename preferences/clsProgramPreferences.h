@@ -108,3 +108,10 @@ private:
 };
 
 extern clsProgramPreferences objPreferences;
+
+// The global commands as a box shows them: each non-empty entry on a line of its own,
+// every line ending in a line break.
+QString GlobalCommandsBoxText(const QStringList &commands);
+// The box's text back as entries: blanks at both ends of the whole text dropped, then
+// every line an entry, empty ones included; an empty box gives no entry.
+QStringList GlobalCommandsFromBoxText(const QString &text);

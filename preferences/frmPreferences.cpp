@@ -221,11 +221,7 @@ void frmPreferences::loadValues()
 
     chkDefaultTelnet->setChecked(TelnetLinkHandler::isOurs(TelnetLinkHandler::current()));
 
-    QString commands;
-    for (const QString &command : objPreferences.GlobalCommands)
-        if (!command.isEmpty())
-            commands += command + QLatin1Char('\n');
-    txtGlobalCommands->setPlainText(commands);
+    txtGlobalCommands->setPlainText(GlobalCommandsBoxText(objPreferences.GlobalCommands));
 
     FillComPortChecklist();
     optComAutoDetect[0]->setChecked(true);
@@ -387,11 +383,7 @@ void frmPreferences::done()
     objPreferences.AssociateTERMINALExtension = chkAssocTERM->isChecked() ? 1 : 0;
     objPreferences.AssociateFTPExtension = chkAssocFTP->isChecked() ? 1 : 0;
 
-    QStringList commands;
-    const QString text = trimSpaces(txtGlobalCommands->toPlainText());
-    if (!text.isEmpty())
-        commands = text.split(QLatin1Char('\n'));
-    objPreferences.GlobalCommands = commands;
+    objPreferences.GlobalCommands = GlobalCommandsFromBoxText(txtGlobalCommands->toPlainText());
 
     if (optComAutoDetect[1]->isChecked())
         SaveComPortFlags();

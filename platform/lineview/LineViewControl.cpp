@@ -499,6 +499,12 @@ void LineViewControl::setFontItalic(bool italic)
     applyStyles();
 }
 
+void LineViewControl::setFontUnderline(bool underline)
+{
+    m_fontUnderline = underline;
+    applyStyles();
+}
+
 void LineViewControl::setPlainComments(bool plain)
 {
     m_plainComments = plain;
@@ -512,6 +518,7 @@ void LineViewControl::applyStyles()
     send(Sci::SCI_STYLESETSIZE, Sci::STYLE_DEFAULT, m_fontSize);
     send(Sci::SCI_STYLESETBOLD, Sci::STYLE_DEFAULT, m_fontBold);
     send(Sci::SCI_STYLESETITALIC, Sci::STYLE_DEFAULT, m_fontItalic);
+    send(Sci::SCI_STYLESETUNDERLINE, Sci::STYLE_DEFAULT, m_fontUnderline);
     send(Sci::SCI_STYLESETFORE, Sci::STYLE_DEFAULT, resolvedColor(TextColor));
     send(Sci::SCI_STYLESETBACK, Sci::STYLE_DEFAULT, resolvedColor(WindowColor));
     send(Sci::SCI_STYLECLEARALL);

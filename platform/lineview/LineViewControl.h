@@ -113,6 +113,11 @@ public:
     bool fontBold() const { return m_fontBold; }
     void setFontItalic(bool italic);
     bool fontItalic() const { return m_fontItalic; }
+    void setFontUnderline(bool underline);
+    bool fontUnderline() const { return m_fontUnderline; }
+    // Kept with the font for those who read it back; the view draws no strike-through.
+    void setFontStrikeOut(bool strikeOut) { m_fontStrikeOut = strikeOut; }
+    bool fontStrikeOut() const { return m_fontStrikeOut; }
     void setPlainComments(bool plain);
     bool plainComments() const { return m_plainComments; }
 
@@ -200,6 +205,8 @@ private:
     int m_fontSize = 10;
     bool m_fontBold = false;
     bool m_fontItalic = false;
+    bool m_fontUnderline = false;
+    bool m_fontStrikeOut = false;
     bool m_plainComments = false;
 
     bool m_lineNumbersShown = false;

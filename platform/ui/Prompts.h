@@ -80,9 +80,12 @@ public:
     virtual bool openFile(const FileDialogRequest &request, QString *path) = 0;
     virtual bool saveFile(const FileDialogRequest &request, QString *path) = 0;
     virtual bool chooseFolder(const QString &title, const QString &start, QString *path) = 0;
-    // Colours are 24-bit with red in the low byte; title is the dialog's caption.
+    // Colours are 24-bit with red in the low byte; title is the dialog's caption. An initial
+    // colour below 0 leaves the dialog's own starting colour.
     virtual bool chooseColor(int initial, int *color, const QString &title = QString()) = 0;
-    virtual bool chooseFont(const QFont &initial, QFont *font) = 0;
+    // fixedPitchOnly offers fixed-pitch fonts only.
+    virtual bool chooseFont(const QFont &initial, QFont *font, const QString &title = QString(),
+                            bool fixedPitchOnly = false) = 0;
     virtual void beep() = 0;
 
     // The common case: text, style flags and title, as a message box call is written.

@@ -123,17 +123,18 @@ bool QtPrompts::chooseFolder(const QString &title, const QString &start, QString
 
 bool QtPrompts::chooseColor(int initial, int *color, const QString &title)
 {
-    const QColor c = QColorDialog::getColor(colorFromValue(initial), owner(), title);
+    const QColor c = QColorDialog::getColor(initial < 0 ? QColor(Qt::white) : colorFromValue(initial), owner(), title);
     if (!c.isValid())
         return false;
     *color = valueFromColor(c);
     return true;
 }
 
-bool QtPrompts::chooseFont(const QFont &initial, QFont *font)
+bool QtPrompts::chooseFont(const QFont &initial, QFont *font, const QString &title, bool fixedPitchOnly)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, owner());
+    const QFont f = QFontDialog::getFont(&ok, initial, owner(), title,
+                                         fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
     if (ok)
         *font = f;
     return ok;

@@ -89,9 +89,9 @@ bool ScriptedPrompts::chooseColor(int initial, int *color, const QString &title)
     return true;
 }
 
-bool ScriptedPrompts::chooseFont(const QFont &initial, QFont *font)
+bool ScriptedPrompts::chooseFont(const QFont &initial, QFont *font, const QString &title, bool fixedPitchOnly)
 {
-    m_shown.append({"font", QString(), initial.family(), 0});
+    m_shown.append({"font", title, initial.family(), fixedPitchOnly ? 1 : 0});
     if (m_fonts.isEmpty())
         return false;
     *font = m_fonts.dequeue().value<QFont>();

@@ -45,7 +45,8 @@ public:
     bool saveFile(const FileDialogRequest &request, QString *path) override;
     bool chooseFolder(const QString &title, const QString &start, QString *path) override;
     bool chooseColor(int initial, int *color, const QString &title = QString()) override;
-    bool chooseFont(const QFont &initial, QFont *font) override;
+    bool chooseFont(const QFont &initial, QFont *font, const QString &title = QString(),
+                    bool fixedPitchOnly = false) override;
     void beep() override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentSteps.h"
+#include "foundation/BlankText.h"
 #include "documents/DocumentWindowArray.h"
 #include "documents/ISessionDocument.h"
 #include "platform/automation/Conversions.h"
@@ -43,17 +44,6 @@ constexpr Width k16 = widthOf<qint16>();
 constexpr Width k32 = widthOf<qint32>();
 // Ports are kept whole: a port the session can hold is one a socket can use.
 constexpr Width kPort{0, 65535};
-
-// The text without leading and trailing blanks (tabs and line breaks stay).
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 // The whole text, blanks around allowed, as a number in the user's locale; nothing for any
 // other text, the empty text included.

@@ -12,6 +12,7 @@
 #include "session/model/modDefaultSession.h"
 #include "session/model/modSessionFile.h"
 #include "session/properties/SessionFieldFilters.h"
+#include "session/properties/frmEditGlobalCommands.h"
 #include "session/properties/SessionFieldMap.h"
 #include "session/properties/SessionPropertiesWindow.h"
 
@@ -126,12 +127,13 @@ void frmSessionProperties::Form_Load()
         node->setCheckState(0, Qt::Unchecked);
     }
     connectConnectionPage();
+    connectFormattingPage();
     FillConnectionMethodList(*w->cboProtocol);
     cboProtocol_Click();
     w->cboAutoComplete->setCurrentIndex(0);
-    w->RT->setColor(LineViewControl::LineNumberBackColor, kGrey);
-    w->RT->setColor(LineViewControl::LeftMarginColor, kGrey);
-    w->RT->setColor(LineViewControl::LineNumberColor, kWhite);
+    w->RT->setColor(previewColorItem(1), kGrey);
+    w->RT->setColor(previewColorItem(27), kGrey);
+    w->RT->setColor(previewColorItem(26), kWhite);
     w->showSettingsPanel(int(w->fSett.size()) - 1);
     FillComPortList(w->comboPort);
     FillBaudRateList(w->comboBaud);
@@ -278,20 +280,8 @@ void frmSessionProperties::cmdCancel_Click()
 
 void frmSessionProperties::cmdEditGlobalCommands_Click()
 {
-    // The global commands editor in its least form: the list itself is edited there once
-    // the editor is built.
-    QDialog editor;
-    editor.setWindowTitle(QStringLiteral("Edit Global Session Commands"));
-    auto *layout = new QVBoxLayout(&editor);
-    layout->addWidget(new QLabel(QStringLiteral("Global Session Commands: (1 command per line; 20 max)"), &editor));
-    auto *txtGlobalCommands = new QPlainTextEdit(&editor);
-    txtGlobalCommands->setFont(QFont(QStringLiteral("Courier New")));
-    txtGlobalCommands->setReadOnly(true);
-    layout->addWidget(txtGlobalCommands);
-    auto *cmdOK = new QPushButton(QStringLiteral("&OK"), &editor);
-    layout->addWidget(cmdOK);
-    connect(cmdOK, &QPushButton::clicked, &editor, &QDialog::accept);
-    editor.exec();
+    frmEditGlobalCommands editor;
+    editor.Show();
 }
 
 void EditDefaultSessionProperties()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lineview/LineViewControl.h"
 #include "session/model/SessionRef.h"
 
 #include <QObject>
@@ -83,6 +84,19 @@ public:
     void cmdHayesSettings_Click();
     void cmdPrivateKey_Click();
 
+    // The terminal and formatting pages.
+    void chkLineHighlighting_Click();
+    void RT_SelChange(LineViewControl *view);
+    void comboLineNumbering_Click();
+    void cmdBackgroundColor_Click();
+    void cmdTextColor_Click();
+    void cmdFont_Click();
+    void cboEmulation_Click();
+    void optRows_Click(int index);
+    void optCols_Click(int index);
+    // The preview's colour item of a colour entry number (0 background, 4 text, 1, 26, 27).
+    static LineViewControl::ColorItem previewColorItem(int entry);
+
     // Runs in place of the modal show (tests), given the filled sheet. A sheet the hook
     // leaves open is closed afterwards as by its close box.
     static void setShowHook(std::function<void(frmSessionProperties &)> hook);
@@ -96,6 +110,7 @@ private:
     void Form_Unload();
     void fill();
     void connectConnectionPage();
+    void connectFormattingPage();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     SessionPropertiesWindow *m_window = nullptr;
