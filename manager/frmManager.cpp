@@ -3,28 +3,39 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/modAPI.h"
+#include "documents/DocumentWindowArray.h"
+#include "documents/IDocumentWindow.h"
+#include "documents/ISessionDocument.h"
 #include "documents/modOpen.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
+#include "foundation/modGeneric.h"
 #include "foundation/modINIFile.h"
 #include "foundation/modTooltip.h"
 #include "manager/ManagerBarDesign.h"
 #include "manager/SessionTreeView.h"
+#include "manager/frmMoveSession.h"
+#include "manager/frmNewSession.h"
+#include "manager/frmNewWebSession.h"
 #include "manager/modTreeView.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/model/modSessionFile.h"
+#include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
 #include <QTimer>
@@ -37,6 +48,8 @@
 QStringList SessionGroups;
 
 namespace {
+
+QPointer<frmManager> g_manager;
 
 const QString kFilterBand = QStringLiteral("mnuSM");
 const QString kViewBand = QStringLiteral("popView");
@@ -268,8 +281,19 @@ frmManager::frmManager(QWidget *parent)
             DocumentRegistry.LastActiveDocID = 0;
     });
 
+    m_tree->installEventFilter(this);
+    m_tree->labelEditStarting = [this](QTreeWidgetItem *node) {
+        return TreeNode::key(node) != objPreferences.SessionDirectory;
+    };
+    m_tree->labelEdited = [this](QTreeWidgetItem *node, const QString &text) { return labelEdited(node, text); };
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
+    tmrEditSession.setInterval(100);
+    tmrEditSession.setSingleShot(true);
+    connect(&tmrEditSession, &QTimer::timeout, this, [this] { tmrEditSession_Timer(); });
+
     sViewFilter = objPreferences.SessionDirectory;
     sSessionDir = objPreferences.SessionDirectory;
+    g_manager = this;
 
     QPointer<frmManager> self(this);
     PreferencesDialogServices &services = preferencesDialogServices();
@@ -342,6 +366,14 @@ bool frmManager::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseMove) {
         auto *move = static_cast<QMouseEvent *>(event);
         TreeMouseMove(m_tree->itemAt(move->position().toPoint()), move->buttons());
+    } else if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        TreeMouseUp(static_cast<QMouseEvent *>(event)->button());
+    } else if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_F2) {
+            TreeKeyDown(key);
+            return true;
+        }
     }
     return QDockWidget::eventFilter(watched, event);
 }
@@ -572,6 +604,10 @@ void frmManager::finishWalk()
     m_walk.reset();
     bPopulating = false;
     QGuiApplication::restoreOverrideCursor();
+    const std::vector<std::function<void()>> steps = std::move(m_afterWalk);
+    m_afterWalk.clear();
+    for (const auto &step : steps)
+        step();
     emit populated();
 }
 
@@ -730,7 +766,336 @@ QMimeData *frmManager::DragData() const
     return data;
 }
 
-void frmManager::LocalMenuSelect(const QString &sMenu)
+frmManager *frmManager::instance()
 {
-    Q_UNUSED(sMenu);
+    return g_manager;
+}
+
+bool frmManager::openAtOrUnder(const QString &path) const
+{
+    const QString wanted = QDir::cleanPath(path);
+    if (path.isEmpty())
+        return false;
+    if (IsSessionFileOpen(path))
+        return true;
+    for (qint32 id = 1; id <= DocumentSlotCount(); ++id) {
+        IDocumentWindow *window = DocumentWindows(id);
+        if (window && QDir::cleanPath(window->sessionFile).startsWith(wanted + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool frmManager::refusedWhileOpen(const QString &path, const QString &verb, const QString &title) const
+{
+    if (!openAtOrUnder(path))
+        return false;
+    ui::prompts().msgBox(QStringLiteral("This session is currently open.\r\n\r\nUnable to %1 session while it is open.").arg(verb),
+                         ui::vbExclamation, title);
+    return true;
+}
+
+void frmManager::LocalMenuSelect(const QString &menu)
+{
+    static const QHash<QString, qint32> newSessionMethods = {
+        {QStringLiteral("newterminalsession"), -1},        {QStringLiteral("newterminalsession-telnet"), 0},
+        {QStringLiteral("newterminalsession-ssh"), 11},    {QStringLiteral("newterminalsession-rs232"), 1},
+        {QStringLiteral("newterminalsession-rs422"), 12},  {QStringLiteral("newterminalsession-rs485"), 13},
+        {QStringLiteral("newterminalsession-modem"), 14},
+    };
+    const QString sMenu = menu.toLower();
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    const QString key = TreeNode::key(selected);
+    try {
+        if (sMenu == QLatin1String("terminal") || sMenu == QLatin1String("ftp") || sMenu == QLatin1String("web")
+            || sMenu == QLatin1String("ip")) {
+            clsSessionManagerSettings &view = objPreferences.SessionManager;
+            bool &hide = sMenu == QLatin1String("terminal") ? view.HideTERM
+                         : sMenu == QLatin1String("ftp")    ? view.HideFTP
+                         : sMenu == QLatin1String("web")    ? view.HideWEB
+                                                            : view.HideIP;
+            hide = !hide;
+            m_bar->tool(kViewBand, sMenu)->setChecked(!hide);
+            PopulateClientList(sViewFilter, false);
+        } else if (sMenu == QLatin1String("addfolder")) {
+            addGroup(selected ? TreeNode::tag(selected) : sViewFilter);
+        } else if (sMenu == QLatin1String("removefolder")) {
+            if (key != sViewFilter)
+                RemoveGroup(key);
+        } else if (sMenu == QLatin1String("rename")) {
+            if (selected && key != objPreferences.SessionDirectory)
+                m_tree->StartLabelEdit(selected);
+        } else if (sMenu == QLatin1String("move")) {
+            if (key.isEmpty())
+                return;
+            if (refusedWhileOpen(key, QStringLiteral("move"), QStringLiteral("Move Session")))
+                return;
+            frmMoveSession::Initialize(key);
+        } else if (sMenu == QLatin1String("addsession")) {
+            ui::prompts().msgBox(QStringLiteral("Adding Sessions is not yet implemented !!"), ui::vbCritical);
+        } else if (sMenu == QLatin1String("removesession")) {
+            RemoveSession(key);
+        } else if (sMenu == QLatin1String("opensession")) {
+            if (!key.isEmpty())
+                OpenDocumentFile(key);
+        } else if (sMenu == QLatin1String("closesession")) {
+            if (IsSessionFileOpen(key))
+                CloseSessionFile(key);
+        } else if (sMenu == QLatin1String("newtextfile")) {
+            ui::prompts().msgBox(QStringLiteral("Text Editing is not yet supported!"), ui::vbInformation);
+        } else if (newSessionMethods.contains(sMenu) || sMenu == QLatin1String("newwebbrowser")) {
+            newSession(sMenu == QLatin1String("newwebbrowser") ? std::nullopt
+                                                               : std::optional<qint32>(newSessionMethods.value(sMenu)));
+        } else if (sMenu == QLatin1String("newftpsession")) {
+            ui::prompts().msgBox(QStringLiteral("FTP Sessions are not yet supported!"), ui::vbInformation);
+        } else if (sMenu == QLatin1String("newipserver")) {
+            ui::prompts().msgBox(QStringLiteral("Raw IP Sessions are not yet supported!"), ui::vbInformation);
+        } else if (sMenu == QLatin1String("editterminalsession")) {
+            if (!sLastNodeKey.isEmpty() && SessionFileType(sLastNodeKey) != 0)
+                EditSessionProperties(sLastNodeKey);
+        } else if (sMenu == QLatin1String("autostart")) {
+            if (key.isEmpty())
+                return;
+            if (objPreferences.IsSessionLoadOnStartup(key))
+                objPreferences.RemoveSessionLoadOnStartup(key);
+            else
+                objPreferences.AddSessionLoadOnStartup(key);
+            RefreshTreeviewFonts();
+        } else if (sMenu != QLatin1String("view")) {
+            ui::prompts().msgBox(menu);
+        }
+    } catch (...) {
+    }
+}
+
+void frmManager::addGroup(const QString &base)
+{
+    if (base.isEmpty())
+        return;
+    QString name = QStringLiteral("/New Folder");
+    for (qint16 counter = 1; QFileInfo::exists(base + name) && counter < 32767; ++counter)
+        name = QStringLiteral("/New Folder%1").arg(counter);
+    const QString path = base + name;
+    if (!QDir().mkdir(path) && !QFileInfo(path).isDir())
+        return;
+    if (!QFileInfo(path).isDir())
+        return;
+    PopulateClientList(sViewFilter, false);
+    afterWalk([this, path] {
+        if (QTreeWidgetItem *n = m_nodes.value(path)) {
+            m_tree->scrollToItem(n);
+            m_tree->setCurrentItem(n);
+            m_tree->StartLabelEdit(n);
+        }
+    });
+}
+
+void frmManager::afterWalk(std::function<void()> step)
+{
+    if (bPopulating)
+        m_afterWalk.push_back(std::move(step));
+    else
+        step();
+}
+
+void frmManager::newSession(std::optional<qint32> method)
+{
+    if (!sLastNodeKey.isEmpty() && SessionFileType(sLastNodeKey) != 0)
+        sLastNodeKey = objFileIO.ExtractDirectoryPath(sLastNodeKey);
+    else
+        sLastNodeText.clear();
+    const QString group = relativeGroup(sLastNodeKey);
+    if (method) {
+        if (frmNewSession *dialog = frmNewSession::Initialize(group, sLastNodeText, *method))
+            SessionDialog::showModal(*dialog);
+    } else if (frmNewWebSession *dialog = frmNewWebSession::Initialize(group, sLastNodeText, QString())) {
+        SessionDialog::showModal(*dialog);
+    }
+}
+
+void frmManager::RemoveGroup(const QString &path)
+{
+    if (path.isEmpty() || path == sViewFilter)
+        return;
+    if (refusedWhileOpen(path, QStringLiteral("remove"), QStringLiteral("Remove Folder")))
+        return;
+    QString shown = path;
+    shown.remove(sViewFilter);
+    if (shown.startsWith(QLatin1Char('\\')))
+        shown.remove(0, 1);
+    if (shown.startsWith(QLatin1Char('/')))
+        shown.remove(0, 1);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!QDir(path).entryList(all).isEmpty()
+        && ui::prompts().msgBox(QStringLiteral("This group contains multiple sessions\r\n\r\n") + shown
+                                    + QStringLiteral("\r\n\r\nAre you sure you want to remove this group and all of its sessions ?"),
+                                ui::vbQuestion | ui::vbYesNo, QStringLiteral("Remove Folder"))
+               != ui::vbYes)
+        return;
+    objFileIO.DirectoryDelete(path);
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::RemoveSession(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (refusedWhileOpen(path, QStringLiteral("remove"), QStringLiteral("Remove Session")))
+        return;
+    if (ui::prompts().msgBox(QStringLiteral("Are you sure you want to remove the session:\r\n\r\n") + FileTitleFromPath(path),
+                             ui::vbQuestion | ui::vbYesNo, QStringLiteral("Remove Session"))
+        != ui::vbYes)
+        return;
+    objFileIO.FileDelete(path);
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::EditSessionProperties(const QString &sSessionFile)
+{
+    if (!objFileIO.FileExists(sSessionFile))
+        return;
+    tmrEditSession.setProperty("tag", sSessionFile);
+    tmrEditSession.start();
+}
+
+void frmManager::tmrEditSession_Timer()
+{
+    tmrEditSession.stop();
+    const QString tag = tmrEditSession.property("tag").toString();
+    try {
+        bool found = false;
+        for (qint32 id = 1; id <= DocumentSlotCount() && !found; ++id) {
+            IDocumentWindow *window = DocumentWindows(id);
+            if (!window || QDir::cleanPath(window->sessionFile) != QDir::cleanPath(tag))
+                continue;
+            found = true;
+            window->ZOrder(0);
+            window->SetFocus();
+            if (ISessionDocument *session = window->asSession())
+                session->OpenSessionProperties();
+        }
+        if (!found && objFileIO.FileExists(tag) && SessionProperties().EditSession(tag))
+            SessionProperties().Show(documentServices().mdiArea ? documentServices().mdiArea->window() : this);
+    } catch (...) {
+    }
+    RefreshSessionManager();
+}
+
+void frmManager::TreeMouseUp(Qt::MouseButton button)
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    sLastNodeKey = TreeNode::key(selected);
+    sLastNodeText = selected ? selected->text(0) : QString();
+    if (button != Qt::RightButton)
+        return;
+    SetFileMenuVisibility(sLastNodeKey);
+    try {
+        m_bar->band(QStringLiteral("popFile"))->popup();
+    } catch (...) {
+    }
+}
+
+void frmManager::SetFileMenuVisibility(const QString &key)
+{
+    const bool file = QFileInfo(key).isFile();
+    const bool open = file && IsSessionFileOpen(key);
+    const std::pair<const char *, bool> shown[] = {
+        {"addfolder", !file},   {"removefolder", !file}, {"opensession", file && !open},
+        {"closesession", open}, {"addsession", true},    {"removesession", file},
+        {"move", file},         {"autostart", file},     {"editterminalsession", SessionFileType(key) == 4},
+    };
+    for (const auto &[tool, on] : shown) {
+        try {
+            m_bar->tool(QStringLiteral("popFile"), QLatin1String(tool))->setVisible(on);
+        } catch (...) {
+        }
+    }
+}
+
+void frmManager::TreeKeyDown(int key)
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    const QString nodeKey = TreeNode::key(selected);
+    if (key == Qt::Key_Delete) {
+        const bool session = (nodeKey.endsWith(QStringLiteral(".ztf")) && viewChecked("terminal"))
+                             || (nodeKey.endsWith(QStringLiteral(".url")) && viewChecked("web"));
+        LocalMenuSelect(session ? QStringLiteral("removesession") : QStringLiteral("removefolder"));
+    } else if (key == Qt::Key_F2) {
+        if (selected && nodeKey != sViewFilter)
+            m_tree->StartLabelEdit(selected);
+    }
+}
+
+void frmManager::TreeDblClick()
+{
+    const QString key = TreeNode::key(m_tree->currentItem());
+    if (!key.isEmpty() && SessionFileType(key) != 0)
+        OpenDocumentFile(key);
+}
+
+bool frmManager::labelEdited(QTreeWidgetItem *node, const QString &text)
+{
+    const QString key = TreeNode::key(node);
+    if (key == objPreferences.SessionDirectory || !node->parent())
+        return false;
+    QString newPath = TreeNode::key(node->parent()) + QLatin1Char('/') + text;
+    const qint32 type = SessionFileType(key);
+    if (type == 2)
+        newPath += QStringLiteral(".url");
+    else if (type == 4)
+        newPath += QStringLiteral(".ztf");
+    QString bad = InvalidLabelCharacter(text);
+    // A name beginning with "." would be hidden from the tree.
+    if (bad.isEmpty() && text.trimmed().startsWith(QLatin1Char('.')))
+        bad = QStringLiteral(".");
+    if (!bad.isEmpty()) {
+        ui::prompts().msgBox(QStringLiteral("Invalid Character:\r\n\r\n") + bad);
+        QTimer::singleShot(0, this, [this, key] {
+            if (QTreeWidgetItem *n = m_nodes.value(key))
+                m_tree->StartLabelEdit(n);
+        });
+        return false;
+    }
+    return RenameSesion(key.trimmed(), newPath.trimmed());
+}
+
+bool frmManager::RenameSesion(const QString &OldName, const QString &NewName)
+{
+    try {
+        if (openAtOrUnder(OldName)) {
+            ui::prompts().msgBox(QStringLiteral("Unable to rename the session when it is open.\r\n"
+                                                "Please close the session then rename."),
+                                 ui::vbInformation, QStringLiteral("Rename"));
+            return false;
+        }
+        if (!objFileIO.FileMove(OldName, NewName))
+            return false;
+        const bool group = QFileInfo(NewName).isDir();
+        if (QTreeWidgetItem *n = m_nodes.take(OldName)) {
+            TreeNode::setKey(n, NewName);
+            // A group's tag is its own path; a file's stays its folder.
+            if (group)
+                TreeNode::setTag(n, NewName);
+            m_nodes.insert(NewName, n);
+        }
+        if (objPreferences.IsSessionLoadOnStartup(OldName))
+            objPreferences.ReplaceSessionLoadOnStartup(OldName, NewName);
+        if (group) {
+            const QString below = QDir::cleanPath(OldName) + QLatin1Char('/');
+            const QStringList entries = objPreferences.LoadSessionsOnStartup;
+            for (const QString &entry : entries) {
+                const QString clean = QDir::cleanPath(entry);
+                if (clean.startsWith(below))
+                    objPreferences.ReplaceSessionLoadOnStartup(entry, NewName + QLatin1Char('/') + clean.mid(below.size()));
+            }
+        }
+        PopulateFilterList(objPreferences.SessionDirectory);
+        if (group) {
+            // The nodes below a renamed group take their new paths at once.
+            QTimer::singleShot(0, this, [this] { PopulateClientList(sViewFilter, false); });
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CommandBar;
 class CommandTool;
@@ -42,6 +44,9 @@ class frmManager : public QDockWidget
 public:
     explicit frmManager(QWidget *parent = nullptr);
     ~frmManager() override;
+
+    // The window while it exists.
+    static frmManager *instance();
 
     // The folder shown as the root, and the session folder the tree was last built from.
     QString sViewFilter;
@@ -95,8 +100,29 @@ public:
     // nullptr for any other node.
     QMimeData *DragData() const;
 
-    // The tool dispatcher: every tool click of abSM arrives here with its lower-cased key.
+    // The tool dispatcher: every tool click of abSM arrives here with its lower-cased key,
+    // and the tree's Delete key.
     void LocalMenuSelect(const QString &sMenu);
+    // Opens the property sheet of a session file on the next tick of tmrEditSession: the
+    // window that shows it brings its own sheet, a closed file gets the sheet modally; the
+    // tree is rebuilt afterwards.
+    void EditSessionProperties(const QString &sSessionFile);
+    // Renames a session file, web link or group folder (refused while a window shows it or
+    // a session below it); the start-up list follows. False when nothing was renamed.
+    bool RenameSesion(const QString &OldName, const QString &NewName);
+
+    // Key and text of the selected node at the last mouse release over the tree.
+    QString sLastNodeKey;
+    QString sLastNodeText;
+    QTimer tmrEditSession;
+
+    // Tree events: a mouse button released (a right one opens popFile for the selected
+    // node), a key pressed (Delete, F2), a double click.
+    void TreeMouseUp(Qt::MouseButton button);
+    void TreeKeyDown(int key);
+    void TreeDblClick();
+    // Which entries of popFile the node with key offers.
+    void SetFileMenuVisibility(const QString &key);
 
 signals:
     void populated();
@@ -120,6 +146,18 @@ private:
     QStringList expandedKeys() const;
     bool viewChecked(const char *key) const;
     QString relativeGroup(const QString &path) const;
+    bool openAtOrUnder(const QString &path) const;
+    // Shows the refusal for an open session (or a group holding one): true when refused.
+    bool refusedWhileOpen(const QString &path, const QString &verb, const QString &title) const;
+    void addGroup(const QString &base);
+    void afterWalk(std::function<void()> step);
+    void newSession(std::optional<qint32> method);
+    void RemoveGroup(const QString &path);
+    void RemoveSession(const QString &path);
+    void tmrEditSession_Timer();
+    bool labelEdited(QTreeWidgetItem *node, const QString &text);
+
+    std::vector<std::function<void()>> m_afterWalk;
 
     QMainWindow *m_body;
     CommandBar *m_bar;

@@ -18,6 +18,17 @@
 #include <functional>
 #include <memory>
 
+// An open session window that records when its own property sheet is asked for.
+class ManagerSessionDocument : public FakeSessionDocument
+{
+public:
+    explicit ManagerSessionDocument(QStringList &log) : FakeSessionDocument(log), m_record(log) {}
+    void OpenSessionProperties() override { m_record.append(QStringLiteral("properties ") + sessionFile); }
+
+private:
+    QStringList &m_record;
+};
+
 // A temporary session folder, the real manager window offscreen, and open documents as
 // fakes in the document registry.
 class ManagerFixture : public ::testing::Test
@@ -68,7 +79,7 @@ protected:
     // An open session window showing rel.
     void openDocument(const QString &rel)
     {
-        auto fake = std::make_unique<FakeSessionDocument>(log);
+        auto fake = std::make_unique<ManagerSessionDocument>(log);
         fake->sessionFile = path(rel);
         fake->tType = 4;
         const qint32 id = DocumentWindows.freeSlot();
