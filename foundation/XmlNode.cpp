@@ -29,7 +29,7 @@ class XmlNodeBuilder
 {
 public:
     // The document element, or nothing with the reason in *error (when given).
-    static std::optional<XmlNode> read(QXmlStreamReader &reader, QString *error)
+    static std::optional<XmlNode> read(QXmlStreamReader &reader, QString *error, QStringView stopAfter = {})
     {
         // Prefixes are kept as written; the readers compare local names.
         reader.setNamespaceProcessing(false);
@@ -60,6 +60,10 @@ public:
             }
             case QXmlStreamReader::EndElement:
                 open.pop_back();
+                // A third-level element of the name asked for ends the reading: the
+                // document is taken as ending there.
+                if (!stopAfter.isEmpty() && open.size() == 2 && reader.name() == stopAfter)
+                    return root;
                 break;
             case QXmlStreamReader::Characters:
                 if (open.empty())
@@ -158,7 +162,7 @@ std::optional<XmlNode> XmlNode::readDocumentElement(const QByteArray &data, QStr
     return XmlNodeBuilder::read(reader, error);
 }
 
-std::optional<XmlNode> XmlNode::loadDocumentElement(const QString &path, QString *error)
+std::optional<XmlNode> XmlNode::loadDocumentElement(const QString &path, QString *error, QStringView stopAfter)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -167,5 +171,5 @@ std::optional<XmlNode> XmlNode::loadDocumentElement(const QString &path, QString
         return std::nullopt;
     }
     QXmlStreamReader reader(&file);
-    return XmlNodeBuilder::read(reader, error);
+    return XmlNodeBuilder::read(reader, error, stopAfter);
 }

@@ -67,8 +67,11 @@ public:
     const XmlNode *child(QStringView localName, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
 
     // The document element of the file at path, or nothing when the file cannot be read or
-    // is refused; then *error (when given) holds the reason.
-    static std::optional<XmlNode> loadDocumentElement(const QString &path, QString *error = nullptr);
+    // is refused; then *error (when given) holds the reason. With stopAfter, reading ends
+    // when a third-level element (root, group, this) of that local name ends: what follows
+    // it is neither read nor checked.
+    static std::optional<XmlNode> loadDocumentElement(const QString &path, QString *error = nullptr,
+                                                      QStringView stopAfter = {});
     // The same for a document held in memory.
     static std::optional<XmlNode> readDocumentElement(const QByteArray &data, QString *error = nullptr);
 

@@ -48,3 +48,13 @@ bool CheckValueToBoolean(std::int16_t value)
 {
     return value != 0;
 }
+
+QString InvalidLabelCharacter(const QString &name)
+{
+    static const QString allowed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789-_().! ");
+    for (const QChar c : name) {
+        if (!allowed.contains(c.toLower()))
+            return QString(c);
+    }
+    return QString();
+}

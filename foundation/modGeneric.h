@@ -19,3 +19,8 @@ std::int16_t FilterNameKey(std::int16_t KeyAscii, const QString &extra);
 std::int16_t BooleanToCheckValue(const automation::Variant &value);
 // False for 0; true for checked (1), grayed (2) and any other value.
 bool CheckValueToBoolean(std::int16_t value);
+
+// The first character of name that a tree label may not hold (anything but letters a-z,
+// digits, "-_().!" and the blank, compared in lower case), in its own case; empty when
+// there is none.
+QString InvalidLabelCharacter(const QString &name);

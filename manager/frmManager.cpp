@@ -1,36 +1,1101 @@
 #include "manager/frmManager.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/modAPI.h"
+#include "documents/DocumentWindowArray.h"
+#include "documents/IDocumentWindow.h"
+#include "documents/ISessionDocument.h"
+#include "documents/modOpen.h"
+#include "foundation/ProgramLocations.h"
+#include "foundation/clsFileIO.h"
+#include "foundation/modGeneric.h"
+#include "foundation/modINIFile.h"
+#include "foundation/modTooltip.h"
+#include "manager/ManagerBarDesign.h"
+#include "manager/SessionTreeView.h"
+#include "manager/frmMoveSession.h"
+#include "manager/frmNewSession.h"
+#include "manager/frmNewWebSession.h"
+#include "manager/modTreeView.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
+#include "session/model/modSessionFile.h"
+#include "session/properties/frmSessionProperties.h"
+#include "session/window/SessionWindowServices.h"
 
-#include <QPointer>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+QStringList SessionGroups;
+
+namespace {
+
+QPointer<frmManager> g_manager;
+
+const QString kFilterBand = QStringLiteral("mnuSM");
+const QString kViewBand = QStringLiteral("popView");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kFilterMarginTwips = 800;
+constexpr int kTreeGapTwips = 40;
+
+// Open sessions and start-up sessions (colours with red in the low byte).
+const QColor kOpenColor(0x11, 0xAA, 0x11);    // &H11AA11
+const QColor kStartupColor(0x11, 0x11, 0xAA); // &HAA1111
+const QString kAuto = QStringLiteral("-auto");
+
+const QString kGeneralHint = QStringLiteral("Hover over session node to see session details...\r\n"
+                                            "(Right-click for more options)");
+const QString kClosingHint = QStringLiteral("(double-click session to open,\r\n"
+                                            "or right-click for more options..)");
+
+// The image of a session node by its connection method.
+QString methodImage(qint32 method)
+{
+    switch (method) {
+    case 0:
+        return QStringLiteral("ip");
+    case 1:
+        return QStringLiteral("rs232");
+    case 12:
+        return QStringLiteral("rs422");
+    case 13:
+        return QStringLiteral("rs485");
+    case 14:
+        return QStringLiteral("modem");
+    default:
+        return QStringLiteral("terminal");
+    }
+}
+
+// Images that have a start-up variant.
+bool hasAutoImage(const QString &image)
+{
+    static const QSet<QString> images = {QStringLiteral("ip"),    QStringLiteral("terminal"), QStringLiteral("modem"),
+                                         QStringLiteral("rs232"), QStringLiteral("rs422"),    QStringLiteral("rs485")};
+    QString base = image;
+    if (base.endsWith(kAuto))
+        base.chop(kAuto.size());
+    return images.contains(base);
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A folder's identity, so that one reached again through a symbolic link is walked once.
+using FolderId = QPair<quint64, quint64>;
+std::optional<FolderId> folderId(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FolderId(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// Whether the folder is new to seen (and now in it); a folder that cannot be identified
+// is taken once more.
+bool firstVisit(QSet<FolderId> &seen, const QString &path)
+{
+    const std::optional<FolderId> id = folderId(path);
+    if (!id)
+        return true;
+    if (seen.contains(*id))
+        return false;
+    seen.insert(*id);
+    return true;
+}
+
+bool skippedName(const QString &name)
+{
+    return name.toUpper() == QStringLiteral("PAGEFILE.SYS");
+}
+
+// The visible entries of folder by name, ignoring case: its sub-folders or its files.
+QFileInfoList listFolder(const QString &folder, bool folders)
+{
+    const QDir::Filters filter = folders ? (QDir::Dirs | QDir::NoDotAndDotDot) : QDir::Files;
+    return QDir(folder).entryInfoList(filter, QDir::Name | QDir::IgnoreCase);
+}
+
+// The sub-folders of folder not met before, by name.
+QStringList newSubFolders(const QString &folder, QSet<FolderId> &seen)
+{
+    QStringList found;
+    for (const QFileInfo &entry : listFolder(folder, true)) {
+        if (skippedName(entry.fileName()) || !entry.isDir())
+            continue;
+        const QString path = joinPath(folder, entry.fileName());
+        if (firstVisit(seen, path))
+            found.append(path);
+    }
+    return found;
+}
+
+QString parityLetter(qint32 parity)
+{
+    static const char *const letters[] = {"N", "E", "O", "M", "S"};
+    return parity >= 0 && parity <= 4 ? QString::fromLatin1(letters[parity]) : QString();
+}
+
+QString flowSuffix(qint32 flow)
+{
+    static const char *const suffixes[] = {"", " (XON/XOFF)", " (RTS/CTS)", " (RTS/CTS:XON/XOFF)", " (DTR/DSR)",
+                                           " (DTR/DSR:XON/XOFF)"};
+    return flow >= 0 && flow <= 5 ? QString::fromLatin1(suffixes[flow]) : QString();
+}
+
+QString methodName(qint32 method)
+{
+    switch (method) {
+    case 0: return QStringLiteral("TELNET");
+    case 2: return QStringLiteral("REXEC");
+    case 3: return QStringLiteral("RSH");
+    case 4: return QStringLiteral("RLOGIN");
+    case 5: return QStringLiteral("ECHO");
+    case 6: return QStringLiteral("DATETIME");
+    case 7: return QStringLiteral("CHARGEN");
+    case 8: return QStringLiteral("RAW-TCP-Client");
+    case 9: return QStringLiteral("SSH1");
+    case 10: return QStringLiteral("SSH2");
+    case 11: return QStringLiteral("SSH");
+    case 15: return QStringLiteral("RAW-UDP");
+    case 16: return QStringLiteral("RAW-TCP-Server");
+    default: return QString();
+    }
+}
+
+// The lines describing a session's connection.
+QStringList connectionLines(const clsSession &s)
+{
+    switch (s.ConnectionMethod) {
+    case 1:
+    case 12:
+    case 13: {
+        const QString type = s.ConnectionMethod == 1 ? QStringLiteral("RS232")
+                             : s.ConnectionMethod == 12 ? QStringLiteral("RS422")
+                                                        : QStringLiteral("RS485");
+        const QString settings = QStringLiteral("%1, %2,%3,%4").arg(s.ComBaud).arg(parityLetter(s.ComParity))
+                                     .arg(s.ComDataBits).arg(s.ComStopBits)
+                                 + flowSuffix(s.ComFlowControl);
+        return {QStringLiteral("Type:\t\t") + type, QStringLiteral("Com Port:\t%1").arg(s.ComPort),
+                QStringLiteral("Settings:\t\t") + settings};
+    }
+    case 14:
+        return {QStringLiteral("Type:\t\tMODEM"),
+                s.ModemListen ? QStringLiteral("Listen :\t\tWait For Incoming Call")
+                              : QStringLiteral("Number:\t\t") + s.ModemTelephoneNumber.trimmed(),
+                QStringLiteral("Modem:\t\t") + s.ModemName};
+    default:
+        return {QStringLiteral("Type:\t") + methodName(s.ConnectionMethod), QStringLiteral("Host:\t") + s.sHost,
+                QStringLiteral("Port:\t%1").arg(s.lPort)};
+    }
+}
+
+} // namespace
+
+struct frmManager::Walk {
+    enum Phase { Start, Folders, Files };
+    QString root;
+    bool bypass = false;
+    QStringList expanded;
+    QStringList folders;
+    QSet<FolderId> seen;
+    qsizetype index = 0;
+    Phase phase = Start;
+    // A call that arrived during the walk: start again with its root and flag.
+    bool restart = false;
+    QString nextRoot;
+    bool nextBypass = false;
+};
 
 frmManager::frmManager(QWidget *parent)
-    : QWidget(parent)
+    : QDockWidget(parent)
+    , m_body(new QMainWindow)
+    , m_tree(new SessionTreeView)
 {
-    setWindowTitle(QStringLiteral("Session Manager"));
-    RefreshSessionManager();
+    setObjectName(QStringLiteral("frmManager.FDPane1"));
+    setWindowTitle(QStringLiteral("Session  Manager"));
+    setWidget(m_body);
+    m_body->setWindowFlags(Qt::Widget);
+
+    m_tree->setHeaderHidden(true);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    m_tree->setFont(font);
+    m_tree->setMouseTracking(true);
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->dragData = [this] { return DragData(); };
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, kTreeGapTwips / kTwipsPerPixel, 0, 0);
+    layout->addWidget(m_tree);
+    m_body->setCentralWidget(holder);
+
+    m_bar = new CommandBar(m_body);
+    buildBar(*m_bar, ManagerBarDesign());
+    setDesignPictures(*m_bar, ManagerBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
+    for (const char *key : {"terminal", "ftp", "web", "ip"})
+        m_bar->tool(kViewBand, QLatin1String(key))->setChecked(true);
+
+    // Load: the docking sides (the left edge is allowed by design) and the menu font.
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea
+                    | Qt::RightDockWidgetArea);
+    objPreferences.ApplyMenuFont(*m_bar);
+
+    connect(m_bar, &CommandBar::toolClicked, this, [this](CommandTool *tool) { LocalMenuSelect(tool->key().toLower()); });
+    connect(m_bar, &CommandBar::comboChosen, this, [this](CommandTool *tool) {
+        if (tool->key().compare(QStringLiteral("filter"), Qt::CaseInsensitive) == 0)
+            filterChosen();
+    });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *n) { TreeNode::setImage(n, QStringLiteral("open")); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
+            [](QTreeWidgetItem *n) { TreeNode::setImage(n, QStringLiteral("closed")); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *now, QTreeWidgetItem *before) {
+        if (before)
+            TreeNode::showPicture(before);
+        if (now)
+            TreeNode::showPicture(now);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            DocumentRegistry.LastActiveDocID = 0;
+    });
+
+    m_tree->installEventFilter(this);
+    m_tree->labelEditStarting = [this](QTreeWidgetItem *node) {
+        return TreeNode::key(node) != objPreferences.SessionDirectory;
+    };
+    m_tree->labelEdited = [this](QTreeWidgetItem *node, const QString &text) { return labelEdited(node, text); };
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
+    tmrEditSession.setInterval(100);
+    tmrEditSession.setSingleShot(true);
+    connect(&tmrEditSession, &QTimer::timeout, this, [this] { tmrEditSession_Timer(); });
+
+    sViewFilter = objPreferences.SessionDirectory;
+    sSessionDir = objPreferences.SessionDirectory;
+    g_manager = this;
+
     QPointer<frmManager> self(this);
     PreferencesDialogServices &services = preferencesDialogServices();
     services.managerSessionDirectory = [self]() -> std::optional<QString> {
         if (!self)
             return std::nullopt;
-        return self->SessionDirectory;
+        return self->sSessionDir;
     };
     services.refreshSessionManager = [self] {
         if (self)
             self->RefreshSessionManager();
     };
+    documentServices().refreshTreeviewFonts = [self] {
+        if (self)
+            self->RefreshTreeviewFonts();
+    };
+    sessionWindowServices().ApplySessionProperties = [self](const SessionRef &session) {
+        if (self)
+            self->ApplySessionProperties(session);
+    };
 }
 
 frmManager::~frmManager()
 {
+    QueryUnload();
+    if (bPopulating)
+        QGuiApplication::restoreOverrideCursor();
     PreferencesDialogServices &services = preferencesDialogServices();
     services.managerSessionDirectory = nullptr;
     services.refreshSessionManager = nullptr;
+    documentServices().refreshTreeviewFonts = nullptr;
+    sessionWindowServices().ApplySessionProperties = nullptr;
+}
+
+bool frmManager::PaneVisible() const
+{
+    return !isHidden();
+}
+
+void frmManager::setPaneVisible(bool visible)
+{
+    setVisible(visible);
+}
+
+void frmManager::dockInto(QMainWindow &main)
+{
+    if (!main.restoreDockWidget(this))
+        main.addDockWidget(Qt::BottomDockWidgetArea, this);
+}
+
+bool frmManager::event(QEvent *event)
+{
+    // Docked, the pane hears its main window's activation too: only a floating pane counts.
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        DocumentRegistry.LastActiveDocID = 0;
+    return QDockWidget::event(event);
+}
+
+void frmManager::resizeEvent(QResizeEvent *event)
+{
+    QDockWidget::resizeEvent(event);
+    try {
+        m_bar->tool(kFilterBand, QStringLiteral("filter"))->setWidth(qMax(40, width() - kFilterMarginTwips / kTwipsPerPixel));
+    } catch (...) {
+    }
+}
+
+bool frmManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseMove) {
+        auto *move = static_cast<QMouseEvent *>(event);
+        TreeMouseMove(m_tree->itemAt(move->position().toPoint()), move->buttons());
+    } else if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        TreeMouseUp(static_cast<QMouseEvent *>(event)->button());
+    } else if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_F2) {
+            TreeKeyDown(key);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+bool frmManager::viewChecked(const char *key) const
+{
+    try {
+        return m_bar->tool(kViewBand, QLatin1String(key))->checked();
+    } catch (...) {
+        return true;
+    }
+}
+
+QTreeWidgetItem *frmManager::node(const QString &key) const
+{
+    return m_nodes.value(key);
+}
+
+QStringList frmManager::expandedKeys() const
+{
+    QStringList keys;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->isExpanded())
+            keys.append(TreeNode::key(*it));
+    }
+    return keys;
+}
+
+void frmManager::LoadPreferences()
+{
+    m_tree->setVisible(true);
+    m_bar->recalcLayout();
+    const clsSessionManagerSettings &view = objPreferences.SessionManager;
+    const std::pair<const char *, bool> checks[] = {
+        {"terminal", !view.HideTERM}, {"ftp", !view.HideFTP}, {"web", !view.HideWEB}, {"ip", !view.HideIP}};
+    for (const auto &[key, on] : checks) {
+        try {
+            m_bar->tool(kViewBand, QLatin1String(key))->setChecked(on);
+        } catch (...) {
+        }
+    }
+    sViewFilter = objPreferences.SessionDirectory;
+    sSessionDir = objPreferences.SessionDirectory;
+    if (objPreferences.SessionManagerExpanded && !objPreferences.SessionManagerExpanded->isEmpty())
+        m_storedExpanded = *objPreferences.SessionManagerExpanded;
+    PopulateClientList(sViewFilter, true);
+}
+
+void frmManager::QueryUnload()
+{
+    objPreferences.SessionManagerExpanded = expandedKeys();
 }
 
 void frmManager::RefreshSessionManager()
 {
-    SessionDirectory = objPreferences.SessionDirectory;
+    sViewFilter = objPreferences.SessionDirectory;
+    sSessionDir = objPreferences.SessionDirectory;
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::PopulateClientList(const QString &root, bool BypassNodeRestore)
+{
+    if (bPopulating) {
+        m_walk->restart = true;
+        m_walk->nextRoot = root;
+        m_walk->nextBypass = BypassNodeRestore;
+        return;
+    }
+    bPopulating = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_walk = std::make_unique<Walk>();
+    m_walk->root = root;
+    m_walk->bypass = BypassNodeRestore;
+    if (!BypassNodeRestore)
+        m_walk->expanded = expandedKeys();
+    startWalk();
+}
+
+void frmManager::startWalk()
+{
+    m_tree->clear();
+    m_nodes.clear();
+    m_walk->folders.clear();
+    m_walk->seen.clear();
+    m_walk->index = 0;
+    m_walk->phase = Walk::Start;
+    scheduleSlice();
+}
+
+void frmManager::scheduleSlice()
+{
+    QTimer::singleShot(0, this, [this] { walkSlice(); });
+}
+
+void frmManager::walkSlice()
+{
+    if (!m_walk)
+        return;
+    Walk &w = *m_walk;
+    if (w.restart) {
+        w.restart = false;
+        w.root = w.nextRoot;
+        w.bypass = w.nextBypass;
+        startWalk();
+        return;
+    }
+    switch (w.phase) {
+    case Walk::Start: {
+        PopulateFilterList(objPreferences.SessionDirectory);
+        QTreeWidgetItem *root = AddRootNode(m_tree, objFileIO.ExtractDirectoryName(w.root), w.root, w.root,
+                                            QStringLiteral("closed"), QStringLiteral("open"));
+        m_nodes.insert(w.root, root);
+        root->setExpanded(true);
+        w.folders.append(w.root);
+        firstVisit(w.seen, w.root);
+        w.phase = Walk::Folders;
+        break;
+    }
+    case Walk::Folders:
+        if (w.index >= w.folders.size()) {
+            m_previousCache.swap(m_readCache);
+            m_readCache.clear();
+            colConnectionCache.clear();
+            w.phase = Walk::Files;
+            w.index = 0;
+        }
+        break;
+    case Walk::Files:
+        if (w.index >= w.folders.size()) {
+            finishWalk();
+            return;
+        }
+        break;
+    }
+    const QString folder = w.folders.at(w.index);
+    if (w.phase == Walk::Folders)
+        walkFolder(folder, w.index == 0);
+    else
+        walkFiles(folder, w.index == 0);
+    ++w.index;
+    scheduleSlice();
+}
+
+void frmManager::walkFolder(const QString &folder, bool first)
+{
+    QTreeWidgetItem *parent = first ? m_nodes.value(m_walk->root) : m_nodes.value(folder);
+    for (const QString &path : newSubFolders(folder, m_walk->seen)) {
+        m_walk->folders.append(path);
+        if (!parent)
+            continue;
+        QTreeWidgetItem *group = AddChildNode(m_tree, parent, FileNameFromPath(path), path, path,
+                                              QStringLiteral("closed"), QStringLiteral("open"));
+        m_nodes.insert(path, group);
+    }
+}
+
+void frmManager::walkFiles(const QString &folder, bool first)
+{
+    QTreeWidgetItem *parent = first ? m_nodes.value(m_walk->root) : m_nodes.value(folder);
+    if (!parent)
+        return;
+    const bool terminal = viewChecked("terminal");
+    const bool web = viewChecked("web");
+    for (const QFileInfo &entry : listFolder(folder, false)) {
+        if (skippedName(entry.fileName()) || !entry.isFile())
+            continue;
+        const QString path = joinPath(folder, entry.fileName());
+        QString image;
+        if (terminal && path.endsWith(QStringLiteral(".ztf"))) {
+            const SessionRef session = readConnection(path);
+            colConnectionCache.insert(path, session);
+            image = methodImage(session->ConnectionMethod);
+            if (objPreferences.IsSessionLoadOnStartup(path))
+                image += kAuto;
+        } else if (web && path.endsWith(QStringLiteral(".url"))) {
+            image = QStringLiteral("web");
+        } else {
+            continue;
+        }
+        m_nodes.insert(path, AddChildNode(m_tree, parent, FileTitleFromPath(path), path, folder, image, QString()));
+    }
+}
+
+SessionRef frmManager::readConnection(const QString &path)
+{
+    // A file unchanged since the last walk (same inode, size, change and modification
+    // times) gives the settings read then.
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const FileStamp stamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    if (known) {
+        const auto it = m_previousCache.constFind(path);
+        if (it != m_previousCache.cend() && it->stamp == stamp) {
+            m_readCache.insert(path, *it);
+            return it->session;
+        }
+    }
+    const SessionRef session = ReadSessionConnection(path);
+    if (known)
+        m_readCache.insert(path, {stamp, session});
+    return session;
+}
+
+void frmManager::finishWalk()
+{
+    m_previousCache.clear();
+    const Walk w = std::move(*m_walk);
+    if (!w.bypass) {
+        for (const QString &key : w.expanded) {
+            if (QTreeWidgetItem *n = m_nodes.value(key))
+                n->setExpanded(true);
+        }
+    }
+    if (m_storedExpanded) {
+        const QStringList stored = *m_storedExpanded;
+        m_storedExpanded.reset();
+        for (const QString &key : stored) {
+            if (QTreeWidgetItem *n = m_nodes.value(key))
+                n->setExpanded(true);
+        }
+    }
+    try {
+        RefreshTreeviewFonts();
+    } catch (...) {
+    }
+    SelectFilterItem();
+    m_walk.reset();
+    bPopulating = false;
+    QGuiApplication::restoreOverrideCursor();
+    const std::vector<std::function<void()>> steps = std::move(m_afterWalk);
+    m_afterWalk.clear();
+    for (const auto &step : steps)
+        step();
+    emit populated();
+}
+
+void frmManager::RefreshTreeviewFonts()
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem *n = *it;
+        const QString key = TreeNode::key(n);
+        const bool open = IsSessionFileOpen(key);
+        const bool startup = objPreferences.IsSessionLoadOnStartup(key);
+        QFont font = n->font(0);
+        font.setBold(open || startup);
+        n->setFont(0, font);
+        n->setForeground(0, open ? kOpenColor : startup ? kStartupColor : QColor(Qt::black));
+        // Folders and web links have no start-up picture and keep theirs.
+        const QString image = TreeNode::image(n);
+        if (!hasAutoImage(image))
+            continue;
+        if (startup && !image.endsWith(kAuto))
+            TreeNode::setImage(n, image + kAuto);
+        else if (!startup && image.endsWith(kAuto))
+            TreeNode::setImage(n, image.chopped(kAuto.size()));
+    }
+}
+
+QString frmManager::relativeGroup(const QString &path) const
+{
+    QString rel = path;
+    const QString dir = objPreferences.SessionDirectory;
+    if (!dir.isEmpty() && rel.startsWith(dir))
+        rel.remove(0, dir.size());
+    if (rel.startsWith(QLatin1Char('\\')))
+        rel.remove(0, 1);
+    if (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    return rel;
+}
+
+void frmManager::PopulateFilterList(const QString &root)
+{
+    try {
+        CommandTool *filter = m_bar->tool(kFilterBand, QStringLiteral("filter"));
+        filter->clearList();
+        SessionGroups.clear();
+        filter->addItem(QStringLiteral("* View All Groups"));
+        QStringList folders{root};
+        QSet<FolderId> seen;
+        firstVisit(seen, root);
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            folders.append(newSubFolders(folders.at(i), seen));
+        for (qsizetype i = 1; i < folders.size(); ++i) {
+            QString rel = folders.at(i);
+            if (rel.startsWith(root))
+                rel.remove(0, root.size());
+            if (rel.startsWith(QLatin1Char('/')))
+                rel.remove(0, 1);
+            filter->addItem(rel);
+            SessionGroups.append(rel);
+        }
+    } catch (...) {
+    }
+}
+
+void frmManager::SelectFilterItem()
+{
+    try {
+        CommandTool *filter = m_bar->tool(kFilterBand, QStringLiteral("filter"));
+        if (sViewFilter == objPreferences.SessionDirectory) {
+            filter->setListIndex(0);
+            return;
+        }
+        const QString rel = relativeGroup(sViewFilter);
+        for (int i = 1; i < filter->listCount(); ++i) {
+            if (filter->listText(i) == rel) {
+                filter->setListIndex(i);
+                return;
+            }
+        }
+    } catch (...) {
+    }
+}
+
+void frmManager::filterChosen()
+{
+    try {
+        const QString text = m_bar->tool(kFilterBand, QStringLiteral("filter"))->text();
+        if (text.startsWith(QLatin1Char('*')))
+            sViewFilter = objPreferences.SessionDirectory;
+        else
+            sViewFilter = joinPath(objPreferences.SessionDirectory, text);
+    } catch (...) {
+    }
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::ApplySessionProperties(const SessionRef &objSess)
+{
+    if (objSess) {
+        const QString file = QDir::cleanPath(objSess->sSessionFile);
+        for (auto it = colConnectionCache.begin(); it != colConnectionCache.end(); ++it) {
+            if (QDir::cleanPath(it.key()) == file) {
+                colConnectionCache.erase(it);
+                colConnectionCache.insert(objSess->sSessionFile, objSess);
+                m_hoverText.reset();
+                break;
+            }
+        }
+    }
+    RefreshSessionManager();
+}
+
+QString frmManager::SessionDetailsText(QTreeWidgetItem *node)
+{
+    QString text = kGeneralHint;
+    const QString key = TreeNode::key(node);
+    if (node && objFileIO.FileExists(key)) {
+        if (key.endsWith(QStringLiteral(".ztf")) && viewChecked("terminal")) {
+            const SessionRef session = colConnectionCache.value(key);
+            if (!session)
+                text = node->text(0) + QStringLiteral("\r\n\r\n\r\n") + kClosingHint;
+            else
+                text = QStringList{node->text(0), QString(), connectionLines(*session).join(QStringLiteral("\r\n")),
+                                   QString(), kClosingHint}
+                           .join(QStringLiteral("\r\n"));
+        } else if (key.endsWith(QStringLiteral(".url")) && viewChecked("web")) {
+            const QString address =
+                INIReadKey(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), key, QStringLiteral("Unknown"));
+            text = QStringList{node->text(0), QString(), address, QString(), kClosingHint}.join(QStringLiteral("\r\n"));
+        }
+    }
+    ShowBalloonTooltip(m_tree, text, false);
+    return text;
+}
+
+void frmManager::TreeMouseMove(QTreeWidgetItem *node, Qt::MouseButtons buttons)
+{
+    if (buttons != Qt::NoButton)
+        return;
+    // Nodes compare by their text: moving between two of the same name keeps the balloon.
+    if (m_hoverText && node && *m_hoverText == node->text(0))
+        return;
+    if (node)
+        m_hoverText = node->text(0);
+    else
+        m_hoverText.reset();
+    SessionDetailsText(node);
+}
+
+QMimeData *frmManager::DragData() const
+{
+    const QString key = TreeNode::key(m_tree->currentItem());
+    if (key.isEmpty() || SessionFileType(key) == 0)
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(key)});
+    return data;
+}
+
+frmManager *frmManager::instance()
+{
+    return g_manager;
+}
+
+bool frmManager::openAtOrUnder(const QString &path) const
+{
+    const QString wanted = QDir::cleanPath(path);
+    if (path.isEmpty())
+        return false;
+    if (IsSessionFileOpen(path))
+        return true;
+    for (qint32 id = 1; id <= DocumentSlotCount(); ++id) {
+        IDocumentWindow *window = DocumentWindows(id);
+        if (window && QDir::cleanPath(window->sessionFile).startsWith(wanted + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool frmManager::refusedWhileOpen(const QString &path, const QString &verb, const QString &title) const
+{
+    if (!openAtOrUnder(path))
+        return false;
+    ui::prompts().msgBox(QStringLiteral("This session is currently open.\r\n\r\nUnable to %1 session while it is open.").arg(verb),
+                         ui::vbExclamation, title);
+    return true;
+}
+
+void frmManager::LocalMenuSelect(const QString &menu)
+{
+    static const QHash<QString, qint32> newSessionMethods = {
+        {QStringLiteral("newterminalsession"), -1},        {QStringLiteral("newterminalsession-telnet"), 0},
+        {QStringLiteral("newterminalsession-ssh"), 11},    {QStringLiteral("newterminalsession-rs232"), 1},
+        {QStringLiteral("newterminalsession-rs422"), 12},  {QStringLiteral("newterminalsession-rs485"), 13},
+        {QStringLiteral("newterminalsession-modem"), 14},
+    };
+    const QString sMenu = menu.toLower();
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    const QString key = TreeNode::key(selected);
+    try {
+        if (sMenu == QLatin1String("terminal") || sMenu == QLatin1String("ftp") || sMenu == QLatin1String("web")
+            || sMenu == QLatin1String("ip")) {
+            clsSessionManagerSettings &view = objPreferences.SessionManager;
+            bool &hide = sMenu == QLatin1String("terminal") ? view.HideTERM
+                         : sMenu == QLatin1String("ftp")    ? view.HideFTP
+                         : sMenu == QLatin1String("web")    ? view.HideWEB
+                                                            : view.HideIP;
+            hide = !hide;
+            m_bar->tool(kViewBand, sMenu)->setChecked(!hide);
+            PopulateClientList(sViewFilter, false);
+        } else if (sMenu == QLatin1String("addfolder")) {
+            addGroup(selected ? TreeNode::tag(selected) : sViewFilter);
+        } else if (sMenu == QLatin1String("removefolder")) {
+            if (key != sViewFilter)
+                RemoveGroup(key);
+        } else if (sMenu == QLatin1String("rename")) {
+            if (selected && key != objPreferences.SessionDirectory)
+                m_tree->StartLabelEdit(selected);
+        } else if (sMenu == QLatin1String("move")) {
+            if (key.isEmpty())
+                return;
+            if (refusedWhileOpen(key, QStringLiteral("move"), QStringLiteral("Move Session")))
+                return;
+            frmMoveSession::Initialize(key);
+        } else if (sMenu == QLatin1String("addsession")) {
+            ui::prompts().msgBox(QStringLiteral("Adding Sessions is not yet implemented !!"), ui::vbCritical);
+        } else if (sMenu == QLatin1String("removesession")) {
+            RemoveSession(key);
+        } else if (sMenu == QLatin1String("opensession")) {
+            if (!key.isEmpty())
+                OpenDocumentFile(key);
+        } else if (sMenu == QLatin1String("closesession")) {
+            if (IsSessionFileOpen(key))
+                CloseSessionFile(key);
+        } else if (sMenu == QLatin1String("newtextfile")) {
+            ui::prompts().msgBox(QStringLiteral("Text Editing is not yet supported!"), ui::vbInformation);
+        } else if (newSessionMethods.contains(sMenu) || sMenu == QLatin1String("newwebbrowser")) {
+            newSession(sMenu == QLatin1String("newwebbrowser") ? std::nullopt
+                                                               : std::optional<qint32>(newSessionMethods.value(sMenu)));
+        } else if (sMenu == QLatin1String("newftpsession")) {
+            ui::prompts().msgBox(QStringLiteral("FTP Sessions are not yet supported!"), ui::vbInformation);
+        } else if (sMenu == QLatin1String("newipserver")) {
+            ui::prompts().msgBox(QStringLiteral("Raw IP Sessions are not yet supported!"), ui::vbInformation);
+        } else if (sMenu == QLatin1String("editterminalsession")) {
+            if (!sLastNodeKey.isEmpty() && SessionFileType(sLastNodeKey) != 0)
+                EditSessionProperties(sLastNodeKey);
+        } else if (sMenu == QLatin1String("autostart")) {
+            if (key.isEmpty())
+                return;
+            if (objPreferences.IsSessionLoadOnStartup(key))
+                objPreferences.RemoveSessionLoadOnStartup(key);
+            else
+                objPreferences.AddSessionLoadOnStartup(key);
+            RefreshTreeviewFonts();
+        } else if (sMenu != QLatin1String("view")) {
+            ui::prompts().msgBox(menu);
+        }
+    } catch (...) {
+    }
+}
+
+void frmManager::addGroup(const QString &base)
+{
+    if (base.isEmpty())
+        return;
+    QString name = QStringLiteral("/New Folder");
+    for (qint16 counter = 1; QFileInfo::exists(base + name) && counter < 32767; ++counter)
+        name = QStringLiteral("/New Folder%1").arg(counter);
+    const QString path = base + name;
+    if (!QDir().mkdir(path) && !QFileInfo(path).isDir())
+        return;
+    if (!QFileInfo(path).isDir())
+        return;
+    PopulateClientList(sViewFilter, false);
+    afterWalk([this, path] {
+        if (QTreeWidgetItem *n = m_nodes.value(path)) {
+            m_tree->scrollToItem(n);
+            m_tree->setCurrentItem(n);
+            m_tree->StartLabelEdit(n);
+        }
+    });
+}
+
+void frmManager::afterWalk(std::function<void()> step)
+{
+    if (bPopulating)
+        m_afterWalk.push_back(std::move(step));
+    else
+        step();
+}
+
+void frmManager::newSession(std::optional<qint32> method)
+{
+    if (!sLastNodeKey.isEmpty() && SessionFileType(sLastNodeKey) != 0)
+        sLastNodeKey = objFileIO.ExtractDirectoryPath(sLastNodeKey);
+    else
+        sLastNodeText.clear();
+    const QString group = relativeGroup(sLastNodeKey);
+    if (method) {
+        if (frmNewSession *dialog = frmNewSession::Initialize(group, sLastNodeText, *method))
+            SessionDialog::showModal(*dialog);
+    } else if (frmNewWebSession *dialog = frmNewWebSession::Initialize(group, sLastNodeText, QString())) {
+        SessionDialog::showModal(*dialog);
+    }
+}
+
+void frmManager::RemoveGroup(const QString &path)
+{
+    if (path.isEmpty() || path == sViewFilter)
+        return;
+    if (refusedWhileOpen(path, QStringLiteral("remove"), QStringLiteral("Remove Folder")))
+        return;
+    QString shown = path;
+    shown.remove(sViewFilter);
+    if (shown.startsWith(QLatin1Char('\\')))
+        shown.remove(0, 1);
+    if (shown.startsWith(QLatin1Char('/')))
+        shown.remove(0, 1);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!QDir(path).entryList(all).isEmpty()
+        && ui::prompts().msgBox(QStringLiteral("This group contains multiple sessions\r\n\r\n") + shown
+                                    + QStringLiteral("\r\n\r\nAre you sure you want to remove this group and all of its sessions ?"),
+                                ui::vbQuestion | ui::vbYesNo, QStringLiteral("Remove Folder"))
+               != ui::vbYes)
+        return;
+    objFileIO.DirectoryDelete(path);
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::RemoveSession(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (refusedWhileOpen(path, QStringLiteral("remove"), QStringLiteral("Remove Session")))
+        return;
+    if (ui::prompts().msgBox(QStringLiteral("Are you sure you want to remove the session:\r\n\r\n") + FileTitleFromPath(path),
+                             ui::vbQuestion | ui::vbYesNo, QStringLiteral("Remove Session"))
+        != ui::vbYes)
+        return;
+    objFileIO.FileDelete(path);
+    PopulateClientList(sViewFilter, false);
+}
+
+void frmManager::EditSessionProperties(const QString &sSessionFile)
+{
+    if (!objFileIO.FileExists(sSessionFile))
+        return;
+    tmrEditSession.setProperty("tag", sSessionFile);
+    tmrEditSession.start();
+}
+
+void frmManager::tmrEditSession_Timer()
+{
+    tmrEditSession.stop();
+    const QString tag = tmrEditSession.property("tag").toString();
+    try {
+        bool found = false;
+        for (qint32 id = 1; id <= DocumentSlotCount() && !found; ++id) {
+            IDocumentWindow *window = DocumentWindows(id);
+            if (!window || QDir::cleanPath(window->sessionFile) != QDir::cleanPath(tag))
+                continue;
+            found = true;
+            window->ZOrder(0);
+            window->SetFocus();
+            if (ISessionDocument *session = window->asSession())
+                session->OpenSessionProperties();
+        }
+        if (!found && objFileIO.FileExists(tag) && SessionProperties().EditSession(tag))
+            SessionProperties().Show(documentServices().mdiArea ? documentServices().mdiArea->window() : this);
+    } catch (...) {
+    }
+    RefreshSessionManager();
+}
+
+void frmManager::TreeMouseUp(Qt::MouseButton button)
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    sLastNodeKey = TreeNode::key(selected);
+    sLastNodeText = selected ? selected->text(0) : QString();
+    if (button != Qt::RightButton)
+        return;
+    SetFileMenuVisibility(sLastNodeKey);
+    try {
+        m_bar->band(QStringLiteral("popFile"))->popup();
+    } catch (...) {
+    }
+}
+
+void frmManager::SetFileMenuVisibility(const QString &key)
+{
+    const bool file = QFileInfo(key).isFile();
+    const bool open = file && IsSessionFileOpen(key);
+    const std::pair<const char *, bool> shown[] = {
+        {"addfolder", !file},   {"removefolder", !file}, {"opensession", file && !open},
+        {"closesession", open}, {"addsession", true},    {"removesession", file},
+        {"move", file},         {"autostart", file},     {"editterminalsession", SessionFileType(key) == 4},
+    };
+    for (const auto &[tool, on] : shown) {
+        try {
+            m_bar->tool(QStringLiteral("popFile"), QLatin1String(tool))->setVisible(on);
+        } catch (...) {
+        }
+    }
+}
+
+void frmManager::TreeKeyDown(int key)
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    const QString nodeKey = TreeNode::key(selected);
+    if (key == Qt::Key_Delete) {
+        const bool session = (nodeKey.endsWith(QStringLiteral(".ztf")) && viewChecked("terminal"))
+                             || (nodeKey.endsWith(QStringLiteral(".url")) && viewChecked("web"));
+        LocalMenuSelect(session ? QStringLiteral("removesession") : QStringLiteral("removefolder"));
+    } else if (key == Qt::Key_F2) {
+        if (selected && nodeKey != sViewFilter)
+            m_tree->StartLabelEdit(selected);
+    }
+}
+
+void frmManager::TreeDblClick()
+{
+    const QString key = TreeNode::key(m_tree->currentItem());
+    if (!key.isEmpty() && SessionFileType(key) != 0)
+        OpenDocumentFile(key);
+}
+
+bool frmManager::labelEdited(QTreeWidgetItem *node, const QString &text)
+{
+    const QString key = TreeNode::key(node);
+    if (key == objPreferences.SessionDirectory || !node->parent())
+        return false;
+    QString newPath = TreeNode::key(node->parent()) + QLatin1Char('/') + text;
+    const qint32 type = SessionFileType(key);
+    if (type == 2)
+        newPath += QStringLiteral(".url");
+    else if (type == 4)
+        newPath += QStringLiteral(".ztf");
+    QString bad = InvalidLabelCharacter(text);
+    // A name beginning with "." would be hidden from the tree.
+    if (bad.isEmpty() && text.trimmed().startsWith(QLatin1Char('.')))
+        bad = QStringLiteral(".");
+    if (!bad.isEmpty()) {
+        ui::prompts().msgBox(QStringLiteral("Invalid Character:\r\n\r\n") + bad);
+        QTimer::singleShot(0, this, [this, key] {
+            if (QTreeWidgetItem *n = m_nodes.value(key))
+                m_tree->StartLabelEdit(n);
+        });
+        return false;
+    }
+    return RenameSesion(key.trimmed(), newPath.trimmed());
+}
+
+bool frmManager::RenameSesion(const QString &OldName, const QString &NewName)
+{
+    try {
+        if (openAtOrUnder(OldName)) {
+            ui::prompts().msgBox(QStringLiteral("Unable to rename the session when it is open.\r\n"
+                                                "Please close the session then rename."),
+                                 ui::vbInformation, QStringLiteral("Rename"));
+            return false;
+        }
+        if (!objFileIO.FileMove(OldName, NewName))
+            return false;
+        const bool group = QFileInfo(NewName).isDir();
+        if (QTreeWidgetItem *n = m_nodes.take(OldName)) {
+            TreeNode::setKey(n, NewName);
+            // A group's tag is its own path; a file's stays its folder.
+            if (group)
+                TreeNode::setTag(n, NewName);
+            m_nodes.insert(NewName, n);
+        }
+        if (objPreferences.IsSessionLoadOnStartup(OldName))
+            objPreferences.ReplaceSessionLoadOnStartup(OldName, NewName);
+        if (group) {
+            const QString below = QDir::cleanPath(OldName) + QLatin1Char('/');
+            const QStringList entries = objPreferences.LoadSessionsOnStartup;
+            for (const QString &entry : entries) {
+                const QString clean = QDir::cleanPath(entry);
+                if (clean.startsWith(below))
+                    objPreferences.ReplaceSessionLoadOnStartup(entry, NewName + QLatin1Char('/') + clean.mid(below.size()));
+            }
+        }
+        PopulateFilterList(objPreferences.SessionDirectory);
+        if (group) {
+            // The nodes below a renamed group take their new paths at once.
+            QTimer::singleShot(0, this, [this] { PopulateClientList(sViewFilter, false); });
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -1,4 +1,5 @@
 #include "manager/modQuickConnect.h"
+#include "manager/modQuickConnectPorts.h"
 
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
@@ -6,6 +7,8 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/modErrorText.h"
+#include "session/connection/modComPort.h"
+#include "session/connection/modModem.h"
 
 #include <QPointer>
 
@@ -138,5 +141,72 @@ void SelectQuickConnectMethod(qint32 &method)
         ui::prompts().msgBox(QStringLiteral("Select quick connect method encoundered an error: \r\n")
                                  + errorDescription(e),
                              ui::vbInformation, QStringLiteral("DEBUG"));
+    }
+}
+
+namespace {
+
+const QString kInitializePrefix = QStringLiteral("Initialize quick connect method encoundered an error: \r\n");
+
+void showInitializeFailure(const std::exception &e)
+{
+    ui::prompts().msgBox(kInitializePrefix + errorDescription(e), ui::vbInformation, QStringLiteral("DEBUG"));
+}
+
+CommandTool &barTool(const char *key)
+{
+    if (!g_bar)
+        throw std::runtime_error("The quick connect toolbar is not loaded");
+    return *g_bar->tool(QStringLiteral("tbQuickConnect"), QLatin1String(key));
+}
+
+void fillList(const char *key, const QStringList &entries, int selected, bool firstCharacter = false)
+{
+    CommandTool &tool = barTool(key);
+    tool.clearList();
+    for (const QString &entry : entries)
+        tool.addItem(firstCharacter ? entry.left(1) : entry);
+    tool.setListIndex(selected);
+}
+
+} // namespace
+
+void InitializeQuickConnect()
+{
+    InstallQuickConnectSession();
+    FillQuickConnectModems();
+    try {
+        constexpr int kPortBoxTwips = 1000;
+        barTool("QCComPort").setWidth(kPortBoxTwips / 15);
+    } catch (const std::exception &e) {
+        showInitializeFailure(e);
+        return;
+    }
+    FillQuickConnectComPorts();
+    try {
+        fillList("QCComBaud", BaudRateList(), 6);
+        fillList("QCComParity", ParityList(), 0, true);
+        fillList("QCComData", DataBitsList(), 4);
+        fillList("QCComStop", StopBitsList(), 0);
+    } catch (const std::exception &e) {
+        showInitializeFailure(e);
+        return;
+    }
+    qint32 telnet = qcTelnet;
+    SelectQuickConnectMethod(telnet);
+}
+
+void FillQuickConnectModems()
+{
+    try {
+        CommandTool &modems = barTool("QCModemSelect");
+        modems.clearList();
+        for (int i = 1; i <= ModemNameList.size(); ++i) {
+            modems.addItem(ModemNameList.at(i - 1));
+            modems.setItemData(i - 1, i);
+        }
+        modems.setListIndex(-1);
+    } catch (const std::exception &e) {
+        showInitializeFailure(e);
     }
 }

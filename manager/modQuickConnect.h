@@ -2,6 +2,7 @@
 
 #include "platform/bars/BarDesign.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <span>
@@ -40,3 +41,25 @@ void BuildQuickConnectBand(CommandBar &bar);
 // SelectedQuickConnectMethod and lays the bar out again. A failure is shown in a "DEBUG"
 // box and the call returns normally.
 void SelectQuickConnectMethod(qint32 &method);
+
+// Sets the toolbar up at start-up: the modem list, the port box (1000 twips wide) and its
+// list, the serial lists with "1200", "N", "8", "1" selected, then the Telnet method. Stops
+// at its first failure with a "DEBUG" box (a filler shows its own and the set-up goes on).
+// Also makes OpenQuickConnectSession the quick-connect action of command-line targets.
+void InitializeQuickConnect();
+
+// Refills the modem box from ModemNameList; each entry's item data is its 1-based position;
+// nothing is selected. A failure is shown in a "DEBUG" box.
+void FillQuickConnectModems();
+
+// Opens a session from the toolbar's fields (or, for Telnet and SSH, from target when it is
+// not empty), starting from the template QuickConnect.xml of the configuration folder, else
+// from the default session; every quick-connect session carries the template's path as its
+// file. Telnet, SSH and Web put their label at the top of their recent list first. Web
+// opens only an http or https address (a text without a scheme is taken as http); FTP
+// answers that it does not exist; any other method does nothing. Failing steps are passed
+// over silently.
+void OpenQuickConnectSession(qint32 method, const QString &target);
+
+// Lets the command line's quick Telnet connection reach OpenQuickConnectSession.
+void InstallQuickConnectSession();

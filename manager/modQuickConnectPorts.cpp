@@ -23,8 +23,10 @@ void FillQuickConnectComPorts()
         for (int n = 1; n <= 256; ++n)
             if (IsComPortAvailable(n, false) == 1)
                 ports->addItem(QStringLiteral("COM%1").arg(n));
+        if (ports->listCount() > 0)
+            ports->setListIndex(0);
     } catch (const std::exception &e) {
-        ui::prompts().msgBox(QStringLiteral("Fill quick connect com ports encountered an error: \r\n")
+        ui::prompts().msgBox(QStringLiteral("Initialize quick connect method encoundered an error: \r\n")
                                  + errorDescription(e),
                              ui::vbInformation, QStringLiteral("DEBUG"));
     }

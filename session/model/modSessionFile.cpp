@@ -191,7 +191,9 @@ ReadOutcome readDocument(clsSession &session, const QString &path, bool connecti
     if (!objFileIO.FileExists(path))
         return ReadOutcome::Missing;
     try {
-        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
+        // The connection settings are the document's second group: nothing after it is read.
+        const std::optional<XmlNode> root =
+            XmlNode::loadDocumentElement(path, nullptr, connectionOnly ? u"connection" : QStringView());
         session.sSessionFile = path;
         session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
         if (!root)

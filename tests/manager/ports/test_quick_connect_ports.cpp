@@ -79,7 +79,7 @@ TEST(QuickConnectPorts, ManagerAnswersForItsFolderWhileItExists)
         EXPECT_EQ(services.managerSessionDirectory(), std::optional<QString>(QStringLiteral("/a")));
         objPreferences.SessionDirectory = QStringLiteral("/b");
         services.refreshSessionManager();
-        EXPECT_EQ(manager.SessionDirectory, QStringLiteral("/b"));
+        EXPECT_EQ(manager.sSessionDir, QStringLiteral("/b"));
     }
     EXPECT_FALSE(bool(preferencesDialogServices().managerSessionDirectory));
 }
