@@ -70,7 +70,22 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("RT_HIGHLIGHT", &O::rtHighlight)
         .method("RT_LINENUMBER", &O::rtLineNumber)
         .method("SpellCheck", &O::spellCheck)
-        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine);
+        .method("ClearDataAboveSelectedLine", &O::clearDataAboveSelectedLine)
+        .method("SendData", &O::sendData)
+        .method("txData", &O::txData)
+        .method("SendRawData", &O::sendRawData)
+        .method("SendCommandData", &O::sendCommandData)
+        .method("SendControlCode", &O::sendControlCode)
+        .method("ResendLastCommand", &O::resendLastCommand)
+        .method("BreakSignal", &O::breakSignal)
+        .method("ReformatByte", &O::reformatByte)
+        .method("CLEAR_BUFFER", &O::clearBuffer)
+        .method("CommandPrefixToggle", &O::commandPrefixToggle)
+        .method("CommandSuffixToggle", &O::commandSuffixToggle)
+        .method("CommandPrefixAndSuffixEnabled", &O::commandPrefixAndSuffixEnabled)
+        .method("CommandPrefixEnabled", &O::commandPrefixEnabled)
+        .method("CommandSuffixEnabled", &O::commandSuffixEnabled)
+        .method("UpdateCommandWrapper", &O::updateCommandWrapper);
     return table;
 }
 
@@ -147,3 +162,33 @@ bool SessionWindowObject::rtHighlight(std::int32_t nState) { return w().RT_HIGHL
 bool SessionWindowObject::rtLineNumber(std::int32_t nState) { return w().RT_LINENUMBER(nState); }
 void SessionWindowObject::spellCheck() { w().SpellCheck(); }
 void SessionWindowObject::clearDataAboveSelectedLine() { w().ClearDataAboveSelectedLine(); }
+
+bool SessionWindowObject::sendData(const QString &strDATA, std::optional<bool> ignoreBroadcast,
+                                   std::optional<bool> forceBroadcast)
+{
+    return w().SendData(strDATA, ignoreBroadcast.value_or(false), forceBroadcast.value_or(false));
+}
+bool SessionWindowObject::txData(const QString &strDATA, std::optional<bool> ignoreBroadcast,
+                                 std::optional<bool> forceBroadcast)
+{
+    return w().txData(strDATA, ignoreBroadcast.value_or(false), forceBroadcast.value_or(false));
+}
+bool SessionWindowObject::sendRawData(const QString &strDATA, std::optional<bool> ignoreBroadcast)
+{
+    return w().SendRawData(strDATA, ignoreBroadcast.value_or(false));
+}
+void SessionWindowObject::sendCommandData(std::optional<bool> clearCommandBar, std::optional<bool> sendToAll)
+{
+    w().SendCommandData(clearCommandBar.value_or(false), sendToAll.value_or(false));
+}
+void SessionWindowObject::sendControlCode(std::int16_t code) { w().SendControlCode(code); }
+void SessionWindowObject::resendLastCommand() { w().ResendLastCommand(); }
+void SessionWindowObject::breakSignal(std::optional<std::int16_t> milliseconds) { w().BreakSignal(milliseconds.value_or(150)); }
+QString SessionWindowObject::reformatByte(const QString &sData) { return w().ReformatByte(sData); }
+void SessionWindowObject::clearBuffer() { w().CLEAR_BUFFER(); }
+void SessionWindowObject::commandPrefixToggle() { w().CommandPrefixToggle(); }
+void SessionWindowObject::commandSuffixToggle() { w().CommandSuffixToggle(); }
+void SessionWindowObject::commandPrefixAndSuffixEnabled(bool Enabled) { w().CommandPrefixAndSuffixEnabled(Enabled); }
+void SessionWindowObject::commandPrefixEnabled(bool Enabled) { w().CommandPrefixEnabled(Enabled); }
+void SessionWindowObject::commandSuffixEnabled(bool Enabled) { w().CommandSuffixEnabled(Enabled); }
+void SessionWindowObject::updateCommandWrapper() { w().UpdateCommandWrapper(); }

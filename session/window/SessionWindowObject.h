@@ -71,5 +71,22 @@ private:
     void removeEscapes(automation::Variant &DATA);
     automation::Variant scanForEscapeEnd(std::int32_t start, const QString &DATA) const;
 
+    // Sending.
+    bool sendData(const QString &strDATA, std::optional<bool> ignoreBroadcast, std::optional<bool> forceBroadcast);
+    bool txData(const QString &strDATA, std::optional<bool> ignoreBroadcast, std::optional<bool> forceBroadcast);
+    bool sendRawData(const QString &strDATA, std::optional<bool> ignoreBroadcast);
+    void sendCommandData(std::optional<bool> clearCommandBar, std::optional<bool> sendToAll);
+    void sendControlCode(std::int16_t code);
+    void resendLastCommand();
+    void breakSignal(std::optional<std::int16_t> milliseconds);
+    QString reformatByte(const QString &sData);
+    void clearBuffer();
+    void commandPrefixToggle();
+    void commandSuffixToggle();
+    void commandPrefixAndSuffixEnabled(bool Enabled);
+    void commandPrefixEnabled(bool Enabled);
+    void commandSuffixEnabled(bool Enabled);
+    void updateCommandWrapper();
+
     QPointer<frmSession> m_window;
 };

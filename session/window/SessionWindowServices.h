@@ -20,6 +20,12 @@ struct SessionWindowServices {
     std::function<bool()> NoKeyboardHook;
     // The data converter window takes a selection.
     std::function<void(const QString &text)> ConvertData;
+    // The variable manager's and the command repeater's variables: how many there are, and
+    // the text with the first "[" name "]" of each replaced (true when one was).
+    std::function<int()> VariableManagerGetVariableCount;
+    std::function<bool(QString &sData)> VariableManagerProcessString;
+    std::function<int()> CommandRepeaterGetVariableCount;
+    std::function<bool(QString &sData)> CommandRepeaterProcessString;
 };
 
 SessionWindowServices &sessionWindowServices();

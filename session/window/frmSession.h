@@ -21,6 +21,7 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionSend;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -47,6 +48,7 @@ public:
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
+    SessionSend &sendPart() { return *m_send; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -99,6 +101,13 @@ public:
     void PostData(const QByteArray &sData);
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
+
+    // The send path: one character per byte (SessionSend).
+    bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false);
+    QString ReformatByte(const QString &sData);
+    void CommandPrefixEnabled(bool Enabled);
+    void CommandSuffixEnabled(bool Enabled);
+    void UpdateCommandWrapper();
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -173,6 +182,7 @@ private:
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
+    std::unique_ptr<SessionSend> m_send;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
