@@ -85,7 +85,9 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("CommandPrefixAndSuffixEnabled", &O::commandPrefixAndSuffixEnabled)
         .method("CommandPrefixEnabled", &O::commandPrefixEnabled)
         .method("CommandSuffixEnabled", &O::commandSuffixEnabled)
-        .method("UpdateCommandWrapper", &O::updateCommandWrapper);
+        .method("UpdateCommandWrapper", &O::updateCommandWrapper)
+        .method("TransmitTextFile", &O::transmitTextFile)
+        .method("TransmitRawFile", &O::transmitRawFile);
     return table;
 }
 
@@ -192,3 +194,11 @@ void SessionWindowObject::commandPrefixAndSuffixEnabled(bool Enabled) { w().Comm
 void SessionWindowObject::commandPrefixEnabled(bool Enabled) { w().CommandPrefixEnabled(Enabled); }
 void SessionWindowObject::commandSuffixEnabled(bool Enabled) { w().CommandSuffixEnabled(Enabled); }
 void SessionWindowObject::updateCommandWrapper() { w().UpdateCommandWrapper(); }
+void SessionWindowObject::transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog)
+{
+    w().TransmitTextFile(filename, autoCloseDialog.value_or(true));
+}
+void SessionWindowObject::transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog)
+{
+    w().TransmitRawFile(filename, autoCloseDialog.value_or(true));
+}

@@ -87,6 +87,8 @@ private:
     void commandPrefixEnabled(bool Enabled);
     void commandSuffixEnabled(bool Enabled);
     void updateCommandWrapper();
+    void transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog);
+    void transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog);
 
     QPointer<frmSession> m_window;
 };

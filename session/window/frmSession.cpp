@@ -17,6 +17,7 @@
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransfer.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionTerminalMode.h"
 #include "session/window/SessionBarDesign.h"
@@ -471,3 +472,11 @@ QString frmSession::ReformatByte(const QString &sData) { return SessionSend::Ref
 void frmSession::CommandPrefixEnabled(bool Enabled) { m_send->CommandPrefixEnabled(Enabled); }
 void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabled(Enabled); }
 void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
+void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
+{
+    SessionTransfer(*this).TransmitTextFile(filename, autoCloseDialog);
+}
+void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
+{
+    SessionTransfer(*this).TransmitRawFile(filename, autoCloseDialog);
+}

@@ -108,6 +108,8 @@ public:
     void CommandPrefixEnabled(bool Enabled);
     void CommandSuffixEnabled(bool Enabled);
     void UpdateCommandWrapper();
+    void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
+    void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
