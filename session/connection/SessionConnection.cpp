@@ -17,6 +17,7 @@
 #include "session/connection/ServiceLink.h"
 #include "session/connection/TcpServerLink.h"
 #include "session/connection/UdpLink.h"
+#include "session/datapath/SessionSend.h"
 #include "session/model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
@@ -159,7 +160,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
             // The send path hands the command's parts to the transport in one pass, and
             // every transport sends what it holds before it closes.
             if (s.bSendDisconnectCMD)
-                m_w.SendData(s.sDisconnectCommand, false, false);
+                m_w.sendPart().SendDataInOnePass(s.sDisconnectCommand);
             if (!window)
                 return 0;
         }
@@ -274,6 +275,7 @@ bool SessionConnection::openTransport(const clsSession &s)
 void SessionConnection::stopTransmission()
 {
     SessionWindowState &st = m_w.stateForWrite();
+    m_w.sendPart().dropBacklog();
     if (!st.TransmissionTimer)
         return;
     st.TransmissionTimer->setEnabled(false);
@@ -463,7 +465,7 @@ void SessionConnection::ApplyDisconnectedState()
     // then (unlike leaving the window connecting for ever) takes the window down as well.
     if (st.cnConnectionState == 1 && m_w.objSession->bSendDisconnectCMD) {
         const QString command = m_w.objSession->sDisconnectCommand;
-        sessionStep([&] { m_w.SendData(command, false, false); });
+        sessionStep([&] { m_w.sendPart().SendDataInOnePass(command); });
         if (!window || st.bClosing || !m_w.objSession)
             return;
     }

@@ -76,7 +76,24 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("BROADCAST_COMMANDS", &O::broadcastCommands)
         .method("UpdatePictureStatus", &O::updatePictureStatus)
         .method("PostError", &O::postError)
-        .method("CloseError", &O::closeError);
+        .method("CloseError", &O::closeError)
+        .method("SendData", &O::sendData)
+        .method("txData", &O::txData)
+        .method("SendRawData", &O::sendRawData)
+        .method("SendCommandData", &O::sendCommandData)
+        .method("SendControlCode", &O::sendControlCode)
+        .method("ResendLastCommand", &O::resendLastCommand)
+        .method("BreakSignal", &O::breakSignal)
+        .method("ReformatByte", &O::reformatByte)
+        .method("CLEAR_BUFFER", &O::clearBuffer)
+        .method("CommandPrefixToggle", &O::commandPrefixToggle)
+        .method("CommandSuffixToggle", &O::commandSuffixToggle)
+        .method("CommandPrefixAndSuffixEnabled", &O::commandPrefixAndSuffixEnabled)
+        .method("CommandPrefixEnabled", &O::commandPrefixEnabled)
+        .method("CommandSuffixEnabled", &O::commandSuffixEnabled)
+        .method("UpdateCommandWrapper", &O::updateCommandWrapper)
+        .method("TransmitTextFile", &O::transmitTextFile)
+        .method("TransmitRawFile", &O::transmitRawFile);
     return table;
 }
 
@@ -160,3 +177,40 @@ bool SessionWindowObject::broadcastCommands(std::int32_t nState) { return w().BR
 void SessionWindowObject::updatePictureStatus() { w().UpdatePictureStatus(); }
 void SessionWindowObject::postError(const QString &errMsg) { w().PostError(errMsg); }
 void SessionWindowObject::closeError() { w().CloseError(); }
+bool SessionWindowObject::sendData(const QString &strDATA, std::optional<bool> ignoreBroadcast,
+                                   std::optional<bool> forceBroadcast)
+{
+    return w().SendData(strDATA, ignoreBroadcast.value_or(false), forceBroadcast.value_or(false));
+}
+bool SessionWindowObject::txData(const QString &strDATA, std::optional<bool> ignoreBroadcast,
+                                 std::optional<bool> forceBroadcast)
+{
+    return w().txData(strDATA, ignoreBroadcast.value_or(false), forceBroadcast.value_or(false));
+}
+bool SessionWindowObject::sendRawData(const QString &strDATA, std::optional<bool> ignoreBroadcast)
+{
+    return w().SendRawData(strDATA, ignoreBroadcast.value_or(false));
+}
+void SessionWindowObject::sendCommandData(std::optional<bool> clearCommandBar, std::optional<bool> sendToAll)
+{
+    w().SendCommandData(clearCommandBar.value_or(false), sendToAll.value_or(false));
+}
+void SessionWindowObject::sendControlCode(std::int16_t code) { w().SendControlCode(code); }
+void SessionWindowObject::resendLastCommand() { w().ResendLastCommand(); }
+void SessionWindowObject::breakSignal(std::optional<std::int16_t> milliseconds) { w().BreakSignal(milliseconds.value_or(150)); }
+QString SessionWindowObject::reformatByte(const QString &sData) { return w().ReformatByte(sData); }
+void SessionWindowObject::clearBuffer() { w().CLEAR_BUFFER(); }
+void SessionWindowObject::commandPrefixToggle() { w().CommandPrefixToggle(); }
+void SessionWindowObject::commandSuffixToggle() { w().CommandSuffixToggle(); }
+void SessionWindowObject::commandPrefixAndSuffixEnabled(bool Enabled) { w().CommandPrefixAndSuffixEnabled(Enabled); }
+void SessionWindowObject::commandPrefixEnabled(bool Enabled) { w().CommandPrefixEnabled(Enabled); }
+void SessionWindowObject::commandSuffixEnabled(bool Enabled) { w().CommandSuffixEnabled(Enabled); }
+void SessionWindowObject::updateCommandWrapper() { w().UpdateCommandWrapper(); }
+void SessionWindowObject::transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog)
+{
+    w().TransmitTextFile(filename, autoCloseDialog.value_or(true));
+}
+void SessionWindowObject::transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog)
+{
+    w().TransmitRawFile(filename, autoCloseDialog.value_or(true));
+}

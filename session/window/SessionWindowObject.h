@@ -78,6 +78,24 @@ private:
     void updatePictureStatus();
     void postError(const QString &errMsg);
     void closeError();
+    // Sending.
+    bool sendData(const QString &strDATA, std::optional<bool> ignoreBroadcast, std::optional<bool> forceBroadcast);
+    bool txData(const QString &strDATA, std::optional<bool> ignoreBroadcast, std::optional<bool> forceBroadcast);
+    bool sendRawData(const QString &strDATA, std::optional<bool> ignoreBroadcast);
+    void sendCommandData(std::optional<bool> clearCommandBar, std::optional<bool> sendToAll);
+    void sendControlCode(std::int16_t code);
+    void resendLastCommand();
+    void breakSignal(std::optional<std::int16_t> milliseconds);
+    QString reformatByte(const QString &sData);
+    void clearBuffer();
+    void commandPrefixToggle();
+    void commandSuffixToggle();
+    void commandPrefixAndSuffixEnabled(bool Enabled);
+    void commandPrefixEnabled(bool Enabled);
+    void commandSuffixEnabled(bool Enabled);
+    void updateCommandWrapper();
+    void transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog);
+    void transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog);
 
     QPointer<frmSession> m_window;
 };

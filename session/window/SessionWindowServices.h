@@ -29,6 +29,10 @@ struct SessionWindowServices {
     std::function<void(const QString &sData)> RepeaterReceiveData;
     std::function<qint32()> RepeaterGetVariableCount;
     std::function<bool(QString &sData)> RepeaterProcessString;
+    // The variable manager's variables: how many there are, and the text with the first
+    // "[" name "]" of each replaced (true when one was).
+    std::function<int()> VariableManagerGetVariableCount;
+    std::function<bool(QString &sData)> VariableManagerProcessString;
 };
 
 SessionWindowServices &sessionWindowServices();

@@ -16,6 +16,8 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
+#include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransfer.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionStatus.h"
 #include "session/display/SessionTerminalMode.h"
@@ -83,11 +85,16 @@ frmSession::frmSession(QWidget *parent)
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
     , m_status(std::make_unique<SessionStatus>(*this))
+    , m_send(std::make_unique<SessionSend>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
     m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
+    m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
+        m_send->TransmitToTransport(bytes, false, false, false);
+    };
     Form_Load();
+    m_send->timersCreated();
 }
 
 frmSession::~frmSession()
@@ -399,13 +406,19 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 // window without the member would. Each part's change replaces its bodies by the forward.
 void frmSession::RT_FIND() { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
-bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
-bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
-void frmSession::SendCommandData(bool, bool) { notCarried(); }
+bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
+{
+    return m_send->SendData(strDATA, ignoreBroadcast, forceBroadcast);
+}
+bool frmSession::SendRawData(const QString &strDATA, bool ignoreBroadcast)
+{
+    return m_send->SendRawData(strDATA, ignoreBroadcast);
+}
+void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_send->SendCommandData(clearCommandBar, sendToAll); }
 void frmSession::SendSelectedText(bool) { notCarried(); }
-void frmSession::SendControlCode(qint16) { notCarried(); }
-void frmSession::ResendLastCommand() { notCarried(); }
-void frmSession::BreakSignal(qint16) { notCarried(); }
+void frmSession::SendControlCode(qint16 code) { m_send->SendControlCode(code); }
+void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
+void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
 void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
 bool frmSession::PASS_MODE(qint32) { notCarried(); }
@@ -419,11 +432,11 @@ QString frmSession::GetSelectedText(bool) { notCarried(); }
 QString frmSession::GetCommandInput(bool) { notCarried(); }
 void frmSession::SelectAll() { notCarried(); }
 void frmSession::ExecPrintSetup() { notCarried(); }
-void frmSession::CLEAR_BUFFER() { notCarried(); }
+void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
 void frmSession::ApproveSelectedLines() { notCarried(); }
-void frmSession::CommandPrefixToggle() { notCarried(); }
-void frmSession::CommandSuffixToggle() { notCarried(); }
-void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
+void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
+void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
+void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
 void frmSession::InitiateReconnect() { notCarried(); }
 void frmSession::ToggleAutoReconnect() { notCarried(); }
 void frmSession::InitiateReboot() { notCarried(); }
@@ -456,3 +469,19 @@ void frmSession::UpdatePictureStatus() { m_status->UpdatePictureStatus(); }
 bool frmSession::LOCAL_ECHO(qint32 nState) { return m_status->LOCAL_ECHO(nState); }
 bool frmSession::PAUSE_INCOMING_DATA(qint32 nState) { return m_status->PAUSE_INCOMING_DATA(nState); }
 bool frmSession::BROADCAST_COMMANDS(qint32 nState) { return m_status->BROADCAST_COMMANDS(nState); }
+bool frmSession::txData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
+{
+    return m_send->txData(strDATA, ignoreBroadcast, forceBroadcast);
+}
+QString frmSession::ReformatByte(const QString &sData) { return SessionSend::ReformatByte(sData); }
+void frmSession::CommandPrefixEnabled(bool Enabled) { m_send->CommandPrefixEnabled(Enabled); }
+void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabled(Enabled); }
+void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
+void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
+{
+    SessionTransfer(*this).TransmitTextFile(filename, autoCloseDialog);
+}
+void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
+{
+    SessionTransfer(*this).TransmitRawFile(filename, autoCloseDialog);
+}

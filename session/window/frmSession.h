@@ -22,6 +22,7 @@ class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
 class SessionStatus;
+class SessionSend;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -49,6 +50,7 @@ public:
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
+    SessionSend &sendPart() { return *m_send; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -101,6 +103,15 @@ public:
     void PostData(const QByteArray &sData);
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
+
+    // The send path: one character per byte (SessionSend).
+    bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false);
+    QString ReformatByte(const QString &sData);
+    void CommandPrefixEnabled(bool Enabled);
+    void CommandSuffixEnabled(bool Enabled);
+    void UpdateCommandWrapper();
+    void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
+    void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -176,6 +187,7 @@ private:
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
+    std::unique_ptr<SessionSend> m_send;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

@@ -269,7 +269,7 @@ TEST_F(SessionLifeTest, ScriptsSeeTheWindowUntilItIsGone)
     const auto call = [&](const char *name) { return d.get(QString::fromLatin1(name)); };
     EXPECT_EQ(automation::CStr(call("SessionName")), "lab");
     EXPECT_EQ(automation::CLng(call("documentid")), w->DocumentID);
-    EXPECT_EQ(d.memberId(QStringLiteral("SendData")), automation::DispIdUnknown);
+    EXPECT_EQ(d.memberId(QStringLiteral("ExecPrintSetup")), automation::DispIdUnknown);
     ASSERT_TRUE(closeAndWait(w));
     try {
         call("SessionName");
@@ -283,7 +283,7 @@ TEST_F(SessionLifeTest, MembersOfLaterPartsRaise438)
 {
     frmSession *w = openObject(0);
     const std::function<void()> calls[] = {
-        [&] { w->SendData("x"); },       [&] { w->PASS_MODE(-1); },
+        [&] { w->PASS_MODE(-1); },
         [&] { w->LOG_DATA_TO_FILE(1); },
     };
     for (const auto &c : calls) {

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class clsTimer;
+class frmSession;
+class QKeyEvent;
+
+// The send path of a session window, from the command line to the wire.
+//
+// Command entry: the command box cbCMD (its list the history, newest first), the prefix and
+// suffix boxes, their keys, focus, clicks and drops, and the prefix and suffix switches.
+// Send pipeline: SendData takes a whole line (Host_Send, splitting at the delimiter,
+// internal commands, "cls"), txData one command (variables, quoted byte text, byte escapes,
+// script calls, terminator, echo). Transmission: TransmitToTransport broadcasts, paces or
+// writes bytes to the transport of the session's connection method.
+//
+// Text is carried as a QString of one character per byte; characters above U+00FF go to
+// the wire as their UTF-8 bytes. The parts of a split line after the first run on later
+// turns of the event loop, in order; a window that closes meanwhile ends the line. While
+// the disconnect command is sent (SendDataInOnePass) every part is handled at once.
+//
+// Pacing: text waits in a byte backlog kept here beside the window's TransmissionTimer,
+// which the settings make while pacing is on; without that timer nothing is paced.
+class SessionSend : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SessionSend(frmSession &window);
+    ~SessionSend() override;
+
+    // The window's load made its timers: their ticks come here from now on.
+    void timersCreated();
+    // The settings made a new TransmissionTimer or removed it: a new one carries on with
+    // the text that waits, without one that text is dropped.
+    void TransmissionTimerChanged();
+
+    // Command entry.
+    void SendCommandData(bool clearCommandBar, bool sendToAll);
+    void CLEAR_BUFFER();
+    void CommandPrefixAndSuffixEnabled(bool Enabled);
+    void CommandPrefixToggle();
+    void CommandSuffixToggle();
+    void CommandPrefixEnabled(bool Enabled);
+    void CommandSuffixEnabled(bool Enabled);
+    void UpdateCommandWrapper();
+
+    // Send pipeline.
+    bool SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast);
+    // SendData handing every part of the line over before it returns.
+    void SendDataInOnePass(const QString &strDATA);
+    bool txData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast);
+    // Rewrites the first byte escape "<<" value ":" base width ">>" of the text.
+    static QString ReformatByte(const QString &sData);
+
+    // Transmission.
+    void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing);
+    bool SendRawData(const QString &strDATA, bool ignoreBroadcast);
+    void SendControlCode(qint16 code);
+    void BreakSignal(qint16 milliseconds);
+    void ResendLastCommand();
+    void lblBuffering_Click();
+    // Stops pacing and drops what waits (the connection closes).
+    void dropBacklog();
+    // Text waits for paced sending (status icon 6).
+    bool textWaiting() const;
+    // Bytes still in the backlog.
+    qsizetype backlogSize() const { return m_backlog.size() - m_backlogRead; }
+
+    // The ticks of the window's send timers.
+    void TransmissionTimer_Timer();
+    void tmrPauseCommands_Timer();
+    void tmrSendQueue_Timer();
+
+    // Blocks the user-interface thread for a time (the break, ":s:", Host.Pause). Tests
+    // put a recorder in its place; nullptr restores the thread sleep.
+    void setSleeper(std::function<void(int)> sleeper);
+    void sleep(int milliseconds);
+
+    // Text as the bytes that go to the wire: U+0000-U+00FF one byte each, anything above
+    // as its UTF-8 bytes.
+    static QByteArray wireBytes(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Line;
+    void runParts(const std::shared_ptr<Line> &line);
+    bool runPart(Line &line);
+    bool connected() const;
+    void writeByMethod(const QByteArray &bytes);
+    void setBufferingCaption(const QString &caption);
+    void updatePictureStatus();
+
+    bool commandBoxKey(QKeyEvent *event);
+    bool commandBoxKeyRelease(QKeyEvent *event);
+    bool wrapperBoxKey(int index, QKeyEvent *event);
+    void commandBoxFocus(bool gained);
+    void commandBoxClick();
+    bool commandBoxDrop(QEvent *event);
+    void historyStep(int step);
+    void autoComplete(const QString &typed);
+
+    frmSession &m_w;
+    bool m_shiftDown = false;      // bShiftDown
+    int m_hostSendDepth = 0;       // Host_Send of this window is running
+    int m_onePass = 0;             // the disconnect command is being handed over
+    QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent
+    qsizetype m_backlogRead = 0;
+    QPointer<clsTimer> m_pacer;    // the TransmissionTimer whose ticks come here
+    std::function<void(int)> m_sleeper;
+};

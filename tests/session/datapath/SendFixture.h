@@ -1,0 +1,84 @@
+#pragma once
+
+#include "tests/session/connection/ConnectionFixture.h"
+
+#include "platform/transports/NetworkClient.h"
+#include "session/datapath/SessionSend.h"
+#include "tests/peers/RecordingPeer.h"
+
+#include <QTest>
+
+// A session window on a RAW-TCP session to a recording peer, connected, its terminator CR
+// LF, the window timers ticked by hand and the thread sleep replaced by a recorder.
+class SendFixture : public ConnectionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(peer.start(&error)) << error.toStdString();
+        w = connectedWindow(peer, {});
+        ASSERT_NE(w, nullptr);
+    }
+
+    void TearDown() override
+    {
+        sessionWindowServices() = SessionWindowServices();
+        ConnectionFixture::TearDown();
+    }
+
+    // A window connected over raw TCP to recorder, its session edited first.
+    frmSession *connectedWindow(peers::RecordingPeer &recorder, const std::function<void(clsSession &)> &edit)
+    {
+        frmSession *window = openWindow([&](clsSession &s) {
+            s.ConnectionMethod = 8;
+            s.lPort = recorder.port();
+            if (edit)
+                edit(s);
+        });
+        const int before = recorder.clients();
+        if (window->CONNECTION_STATE(1) != 1 || !QTest::qWaitFor([&] { return recorder.clients() > before; }, 5000)
+            || !QTest::qWaitFor([&] { return window->connection().networkClient().state() == NetworkClient::Connected; },
+                                5000))
+            return nullptr;
+        window->stateForWrite().TerminatingCharacter = QStringLiteral("\r\n");
+        window->sendPart().setSleeper([this](int ms) { slept.append(ms); });
+        return window;
+    }
+
+    clsSession &session() { return *w->objSession; }
+    SessionSend &send() { return w->sendPart(); }
+
+    // What the peer received after a marker line is sent behind the text under test: all
+    // of it arrived, and nothing the test did not ask for is missed.
+    QByteArray sentBefore(peers::RecordingPeer &recorder, frmSession *window)
+    {
+        // The later parts of split lines go first.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QByteArray marker = "#END#";
+        window->sendPart().TransmitToTransport(marker, true, false, true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.bytes().endsWith(marker); }, 5000))
+            << recorder.bytes().toStdString();
+        QByteArray got = recorder.bytes();
+        got.chop(marker.size());
+        recorder.clear();
+        return got;
+    }
+    QByteArray sent() { return sentBefore(peer, w); }
+
+    // Pacing: a TransmissionTimer made as the settings make it.
+    void pace(int characterDelay, int lineDelay)
+    {
+        session().TransmissionsDelayEnabled = true;
+        session().TransmissionsCharacterDelay = std::int16_t(characterDelay);
+        session().TransmissionsLineDelay = std::int16_t(lineDelay);
+        w->stateForWrite().TransmissionTimer = std::make_unique<clsTimer>();
+        send().TransmissionTimerChanged();
+    }
+
+    peers::RecordingPeer peer;
+    frmSession *w = nullptr;
+    QList<int> slept;
+};

@@ -1,0 +1,267 @@
+#include "SendFixture.h"
+
+#include "foundation/modTimer.h"
+#include "platform/automation/Conversions.h"
+#include "platform/script/ScriptControl.h"
+#include "session/window/SessionWindowObject.h"
+
+#include <QFile>
+
+namespace {
+
+// Replaces the first "[" name "]" of the text, in any case, by value.
+bool replaceFirst(QString &text, const QString &name, const QString &value)
+{
+    const QString token = QLatin1Char('[') + name + QLatin1Char(']');
+    const qsizetype at = text.indexOf(token, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    text.replace(at, token.size(), value);
+    return true;
+}
+
+} // namespace
+
+class SendPipelineTest : public SendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SendFixture::SetUp();
+        objPreferences.VariableManagerEnabled = true;
+        objPreferences.ScriptsDirectory = dir.path();
+        SessionWindowServices &services = sessionWindowServices();
+        services.VariableManagerGetVariableCount = [] { return 1; };
+        services.VariableManagerProcessString = [](QString &t) { return replaceFirst(t, "X", "v"); };
+        services.RepeaterGetVariableCount = [] { return 1; };
+        services.RepeaterProcessString = [](QString &t) { return replaceFirst(t, "R", "r"); };
+    }
+    void TearDown() override
+    {
+        objPreferences.VariableManagerEnabled = false;
+        objPreferences.ScriptsDirectory.clear();
+        SendFixture::TearDown();
+    }
+
+    void writeScript(const QString &name, const QByteArray &code)
+    {
+        QFile f(dir.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(code);
+    }
+
+    // A post-processing engine the way the settings load one, with Host_Send flagged.
+    void loadPostProcessing(const QString &code)
+    {
+        auto engine = std::make_unique<script::ScriptControl>();
+        engine->setLanguage("VBScript");
+        engine->reset();
+        engine->addObject("Session", w->automationObject(), false);
+        ASSERT_TRUE(engine->addCode(code));
+        w->stateForWrite().PostProcessingScriptHost = std::move(engine);
+        w->stateForWrite().bHasHostSend = true;
+    }
+};
+
+// The byte escape alone: what the first escape of a text becomes.
+TEST(ReformatByteTest, FirstEscapeOfTheText)
+{
+    const struct {
+        const char *in;
+        QString out;
+    } cases[] = {
+        {"<<1B:x2>>", "1B"},
+        {"<<&H1B:a1>>", "\x1b"},
+        {"<<300:a1>>", "<<300:a1>>"},
+        {"<<-1:a1>>", "<<-1:a1>>"},
+        {"<<5:h>>", "<<5:h>>"},
+        {"<<5:hx>>", "<<5:hx>>"},
+        {"<<007:d2>>", "07"},
+        {"<<10:h2>>", "0A"},
+        {"<<65:a3>>", "00A"},
+        {"<<2.5:a1>>", "\x02"},
+        {"<<3.5:a1>>", "\x04"},
+        {"<<&O17:d1>>", "15"},
+        {"<< 1e1 :o1>>", "12"},
+        {"<<255:b8>>", "11111111"},
+        {"<<5:B8>>", "00000101"},
+        {"<<abc:d1>>", "0"},
+        {"<<0:a1>>", QString(QChar(0))},
+        {"<<65:z1>>", "<<65:z1>>"},
+        {"<<  >>", "<<  >>"},
+        {"<<>>", "<<>>"},
+        {"a<<66:a1>>b<<67:a1>>", "aBb<<67:a1>>"},
+        {"x>><<65:a1", "x>><<65:a1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SessionSend::ReformatByte(QString::fromLatin1(c.in)), c.out) << c.in;
+}
+
+// One command through txData: what reaches the wire, and what the line view echoes.
+TEST_F(SendPipelineTest, CommandsReachTheWireAsProcessed)
+{
+    writeScript("s.vbs", "Function f\r\n  f = \"-F-\"\r\nEnd Function\r\n");
+    const QString seven = "<<65:a1>><<66:a1>><<67:a1>><<68:a1>><<69:a1>><<70:a1>><<71:a1>>";
+    const struct {
+        QString command;
+        bool advanced;
+        QByteArray wire;
+    } cases[] = {
+        {"", true, "\r\n"},
+        {"\"13,10\"", true, "\r\n"},
+        {" \"'a',0,255\" ", true, QByteArray("a\0\xff", 3)},
+        {"\"%NULL%\"", true, QByteArray(1, '\0')},
+        {"\"13,10\"", false, "\"13,10\"\r\n"},
+        {"<<1B:x2>>", true, "1B\r\n"},
+        {"<<&H1B:a1>>", true, "\x1b\r\n"},
+        {"<<300:a1>>", true, "<<300:a1>>\r\n"},
+        {"<<5:h>>", true, "<<5:h>>\r\n"},
+        {"<<007:d2>>", true, "07\r\n"},
+        {"<<10:h2>>", true, "0A\r\n"},
+        {"<<65:a3>>", true, "00A\r\n"},
+        {"<<65:a1>>", false, "<<65:a1>>\r\n"},
+        {seven, true, "ABCDEF<<71:a1>>\r\n"},
+        {"<<300:a1>><<65:a1>>", true, "<<300:a1>><<65:a1>>\r\n"},
+        {"[X] and [X]", true, "v and v\r\n"},
+        {"[R] and [R]", true, "r and [R]\r\n"},
+        {"a]b[X]", true, "a]b[X]\r\n"},
+        {"[] [X]", true, "[] [X]\r\n"},
+        {"x[@s.f]yz", false, "x-F-yz\r\n"},
+        {"x[@missing.f]yz", false, "xyz\r\n"},
+        {"x[@]y", false, "x[@]y\r\n"},
+        {"[=1+2]", false, "3\r\n"},
+        {QString(QChar(0xE9)) + QChar(0x20AC), false, "\xe9\xe2\x82\xac\r\n"},
+        {QString(QChar(0)) + QChar(0xFF), false, QByteArray("\0\xff\r\n", 4)},
+    };
+    for (const auto &c : cases) {
+        session().bAdvancedSendCommandsEnabled = c.advanced;
+        session().bVariableReplacementEnabled = true;
+        EXPECT_EQ(w->txData(c.command), !c.command.isEmpty()) << c.command.toStdString();
+        EXPECT_EQ(sent(), c.wire) << c.command.toStdString();
+    }
+}
+
+TEST_F(SendPipelineTest, EchoAndTheUnconnectedWindow)
+{
+    session().bLocalEcho = true;
+    w->txData("");
+    EXPECT_EQ(sent(), "\r\n");
+    EXPECT_EQ(w->RT()->text(), "") << "the lone terminator is not echoed";
+    w->txData("shown");
+    EXPECT_EQ(sent(), "shown\r\n");
+    EXPECT_TRUE(w->RT()->text().contains("shown"));
+
+    session().bLocalEcho = false;
+    w->CLEAR_DATA();
+    w->txData("quiet");
+    EXPECT_EQ(sent(), "quiet\r\n");
+    EXPECT_EQ(w->RT()->text(), "");
+
+    session().TerminatingCharEnabled = false;
+    w->txData("bare");
+    EXPECT_EQ(sent(), "bare");
+    session().TerminatingCharEnabled = true;
+
+    w->stateForWrite().cnConnectionState = 0;
+    EXPECT_FALSE(w->txData("dropped"));
+    EXPECT_FALSE(w->txData(""));
+    w->SendData("dropped too");
+    EXPECT_EQ(sent(), "");
+}
+
+TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
+{
+    session().bMultiCommandEnabled = true;
+    session().sCommandDelimiter = "||";
+    w->SendData("a||||b");
+    EXPECT_EQ(sent(), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(w->state().sLastCommand, "a||||b");
+
+    // Internal commands: "cls" clears the view, a pause parks the rest on tmrPauseCommands,
+    // whose tick sends it through SendData again, which splits it once more.
+    session().sCommandDelimiter = "|";
+    session().bInternalCommandsEnabled = true;
+    w->PostData("old text");
+    w->SendData("a|CLS|:p:500|b|c");
+    EXPECT_EQ(sent(), "a\r\n");
+    EXPECT_EQ(w->RT()->text(), "");
+    clsTimer &pause = w->timers().tmrPauseCommands;
+    EXPECT_TRUE(pause.Enabled());
+    EXPECT_EQ(pause.Interval(), 500);
+    EXPECT_EQ(automation::CStr(pause.Tag()), "b|c");
+    ASSERT_TRUE(timers->tick(500));
+    EXPECT_FALSE(pause.Enabled());
+    EXPECT_EQ(sent(), "b\r\nc\r\n");
+    EXPECT_EQ(w->state().sLastCommand, "b|c");
+
+    // A pause of 0 ms fires after the shortest period; a pause that ends the line leaves
+    // the tag as it was and its tick sends the lone terminator.
+    w->SendData("x|:p:0|y");
+    EXPECT_EQ(sent(), "x\r\n");
+    EXPECT_EQ(pause.Interval(), modTimer::ShortestPeriod);
+    ASSERT_TRUE(timers->tick(modTimer::ShortestPeriod));
+    EXPECT_EQ(sent(), "y\r\n");
+    pause.setInterval(1000);
+    w->SendData(":p:-20");
+    EXPECT_EQ(pause.Interval(), modTimer::ShortestPeriod);
+    ASSERT_TRUE(timers->tick(modTimer::ShortestPeriod));
+    EXPECT_EQ(sent(), "\r\n");
+
+    // Without internal commands "cls" and ":" parts are text.
+    session().bInternalCommandsEnabled = false;
+    w->SendData("cls|:p:5");
+    EXPECT_EQ(sent(), "cls\r\n:p:5\r\n");
+    EXPECT_FALSE(pause.Enabled());
+
+    // Unknown ":" words go out as text; a single command is not split.
+    session().bInternalCommandsEnabled = true;
+    session().bMultiCommandEnabled = false;
+    w->SendData(":foo|cls");
+    EXPECT_EQ(sent(), ":foo|cls\r\n");
+    w->SendData("Cls");
+    EXPECT_EQ(sent(), "");
+}
+
+// The rest of a split line follows on later turns of the event loop; a window that closes
+// meanwhile ends it, and the disconnect command goes out whole before the connection ends.
+TEST_F(SendPipelineTest, LaterPartsAndTheDisconnectCommand)
+{
+    session().bMultiCommandEnabled = true;
+    session().sCommandDelimiter = "||";
+    session().bLocalEcho = true;
+    w->SendData("one||two");
+    EXPECT_TRUE(w->RT()->text().contains("one"));
+    EXPECT_FALSE(w->RT()->text().contains("two")) << "the second part waits for a turn of the event loop";
+    EXPECT_EQ(sent(), "one\r\ntwo\r\n");
+    session().bLocalEcho = false;
+
+    session().bSendDisconnectCMD = true;
+    session().sDisconnectCommand = "bye||exit";
+    EXPECT_EQ(w->CONNECTION_STATE(0), 0);
+    ASSERT_TRUE(peer.waitForEnd());
+    EXPECT_TRUE(peer.endedWith().last().endsWith("two\r\n#END#bye\r\nexit\r\n"))
+        << peer.endedWith().last().toStdString();
+}
+
+TEST_F(SendPipelineTest, HostSendRewritesOrStopsTheLine)
+{
+    loadPostProcessing("Function Host_Send(s)\r\n"
+                       "  If s = \"drop\" Then Host_Send = \"\" Else Host_Send = UCase(s)\r\n"
+                       "End Function\r\n");
+    w->SendData("hello");
+    EXPECT_EQ(sent(), "HELLO\r\n");
+    w->SendData("drop");
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(w->state().sLastCommand, "drop");
+}
+
+// A Host_Send that sends through the window again: the nested line skips Host_Send.
+TEST_F(SendPipelineTest, NestedHostSendRunsOnce)
+{
+    loadPostProcessing("Function Host_Send(s)\r\n"
+                       "  Session.SendData \"inner:\" & s\r\n"
+                       "  Host_Send = \"outer:\" & s\r\n"
+                       "End Function\r\n");
+    w->SendData("x");
+    EXPECT_EQ(sent(), "inner:x\r\nouter:x\r\n");
+}
