@@ -20,6 +20,11 @@ struct SessionWindowServices {
     std::function<bool()> NoKeyboardHook;
     // The data converter window takes a selection.
     std::function<void(const QString &text)> ConvertData;
+    // The command repeater window: its state (0 running, 1 stopped, 2 paused), what starts
+    // its cycles (0 the timer, 1 received data) and one data-triggered step.
+    std::function<int()> RepeaterState;
+    std::function<int()> RepeaterSendCommandOn;
+    std::function<void(const QString &sData)> RepeaterReceiveData;
 };
 
 SessionWindowServices &sessionWindowServices();

@@ -18,6 +18,7 @@
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionTerminalMode.h"
+#include "session/datapath/SessionReceive.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -81,6 +82,7 @@ frmSession::frmSession(QWidget *parent)
     , m_display(std::make_unique<SessionDisplay>(*this))
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
+    , m_receive(std::make_unique<SessionReceive>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -396,6 +398,7 @@ void frmSession::RT_FIND() { notCarried(); }
 void frmSession::PostError(const QString &) { notCarried(); }
 void frmSession::CloseError() { notCarried(); }
 void frmSession::UpdatePictureStatus() { notCarried(); }
+void frmSession::AppendToLog(const QByteArray &, bool) { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
 bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
@@ -440,6 +443,7 @@ void frmSession::ResumeNewLineTracking() { m_display->ResumeNewLineTracking(); }
 void frmSession::ConvertForDisplay(QByteArray &sData) { m_display->ConvertForDisplay(sData); }
 void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData) { m_display->DisplayReceivedText(sData, passedData); }
 void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
+void frmSession::ReceiveData(const QByteArray &sData, bool passedData) { m_receive->ReceiveData(sData, passedData); }
 QString frmSession::TimeToMillisecond() const { return m_display->TimeToMillisecond(); }
 double frmSession::GetMillisecond(qint16 decimalPlaces) const { return m_display->GetMillisecond(decimalPlaces); }
 void frmSession::PostData(const QByteArray &sData) { m_display->PostData(sData); }

@@ -21,6 +21,7 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionReceive;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -47,6 +48,7 @@ public:
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
+    SessionReceive &receivePart() { return *m_receive; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -100,10 +102,14 @@ public:
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
+    // The receive path: every text a transport delivers. passedData: from the pass-through port.
+    void ReceiveData(const QByteArray &sData, bool passedData = false);
+
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
     void CloseError();
     void UpdatePictureStatus();
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -173,6 +179,7 @@ private:
     std::unique_ptr<SessionDisplay> m_display;
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
+    std::unique_ptr<SessionReceive> m_receive;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
