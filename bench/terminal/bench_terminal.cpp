@@ -5,6 +5,7 @@
 //
 // Xvfb is started on a display it picks itself (-displayfd) and stopped by its pid.
 
+#include "bench/BenchChildren.h"
 #include "platform/terminal/TerminalViewControl.h"
 
 #include <QApplication>
@@ -27,72 +28,14 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
+
+using bench::spawn;
 
 namespace {
 
 constexpr int Lines = 100000;
 constexpr int TimedBackLog = 1000; // urxvt's own default
 constexpr int Runs = 3;
-
-pid_t spawn(const std::vector<std::string> &args, int stdoutFd = -1)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-bool have(const char *program)
-{
-    const pid_t pid = spawn({"sh", "-c", std::string("command -v ") + program});
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Starts Xvfb on a free display; returns its pid and sets display.
-pid_t startXvfb(std::string &display)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"},
-                            fds[1]);
-    close(fds[1]);
-    char buf[32] = {};
-    size_t got = 0;
-    while (got < sizeof buf - 1) {
-        const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-        if (n <= 0 || std::memchr(buf, '\n', got + size_t(n))) {
-            got += n > 0 ? size_t(n) : 0;
-            break;
-        }
-        got += size_t(n);
-    }
-    close(fds[0]);
-    const int number = std::atoi(buf);
-    if (pid <= 0 || got == 0) {
-        if (pid > 0)
-            kill(pid, SIGTERM);
-        return -1;
-    }
-    display = ":" + std::to_string(number);
-    return pid;
-}
 
 struct ChildResult
 {
@@ -166,7 +109,7 @@ void figure(const char *name, double ours, double peer, const char *unit, double
 
 int main(int argc, char **argv)
 {
-    if (!have("Xvfb") || !have("urxvt")) {
+    if (!bench::have("Xvfb") || !bench::have("urxvt")) {
         std::printf("bench_terminal: Xvfb or urxvt missing (packages xvfb, rxvt-unicode); skipped\n");
         return 0;
     }
@@ -190,7 +133,7 @@ int main(int argc, char **argv)
     received.replace("\n", "\r\n");
 
     std::string display;
-    const pid_t xvfb = startXvfb(display);
+    const pid_t xvfb = bench::startXvfb(display);
     if (xvfb <= 0) {
         std::printf("bench_terminal: Xvfb did not start; skipped\n");
         return 0;

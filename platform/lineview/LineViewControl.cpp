@@ -148,6 +148,16 @@ qint64 LineViewControl::textLength() const
     return send(Sci::SCI_GETLENGTH);
 }
 
+QByteArray LineViewControl::tailText(qint64 count) const
+{
+    const qint64 length = textLength();
+    const qint64 n = qBound<qint64>(0, count, length);
+    if (n == 0)
+        return {};
+    const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, long(length - n), long(n)));
+    return QByteArray(data, static_cast<qsizetype>(n));
+}
+
 int LineViewControl::lineCount() const
 {
     return static_cast<int>(send(Sci::SCI_GETLINECOUNT));

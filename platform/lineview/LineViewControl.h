@@ -63,6 +63,8 @@ public:
     void setText(const QByteArray &text);
     QByteArray text() const;
     qint64 textLength() const;
+    // The last count bytes of the text (all of it when it is shorter), read in place.
+    QByteArray tailText(qint64 count) const;
     int lineCount() const;
     QByteArray lineText(int line) const;
     int lineLength(int line) const;

@@ -72,8 +72,10 @@ bool ServiceClient::rlogin(const QString &host, const QString &user, const QStri
 {
     const QString type = terminalType.trimmed().isEmpty() ? QStringLiteral("network") : terminalType;
     const QString terminal = type + '/' + QString::number(speed > 0 ? speed : 9600);
-    return start(host, port,
-                 QByteArray(1, '\0') + localUserName() + '\0' + field(user) + field(terminal), true);
+    const bool started = start(host, port,
+                               QByteArray(1, '\0') + localUserName() + '\0' + field(user) + field(terminal), true);
+    m_statusBytePending = started;
+    return started;
 }
 
 bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &greeting,
@@ -85,6 +87,7 @@ bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &g
     m_errorCode = 0;
     m_errorText.clear();
     m_greeting = greeting;
+    m_statusBytePending = false;
 
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
@@ -228,8 +231,7 @@ void ServiceClient::finish(QTcpSocket *socket)
         return; // a connection that has been replaced meanwhile
     m_connectTimer->stop();
     if (socket && socket->bytesAvailable() > 0) {
-        m_received += socket->readAll();
-        emit dataArrived();
+        takeReceived(socket->readAll());
         if (socket != m_socket)
             return;
     }
@@ -266,7 +268,15 @@ void ServiceClient::onReadyRead()
 {
     if (!m_socket)
         return;
-    const QByteArray data = m_socket->readAll();
+    takeReceived(m_socket->readAll());
+}
+
+void ServiceClient::takeReceived(QByteArray data)
+{
+    if (m_statusBytePending && !data.isEmpty()) {
+        m_statusBytePending = false;
+        data.remove(0, 1);
+    }
     if (data.isEmpty())
         return;
     m_received += data;

@@ -12,7 +12,8 @@ namespace transports {
 
 // Client of the remote-execution and simple TCP services: rexec, rsh, rlogin, and plain
 // connections to echo, daytime, chargen or any other stream service. Every byte the server
-// sends is kept for read(), the status byte that rexec and rsh send first included.
+// sends is kept for read(), the status byte that rexec and rsh send first included; the
+// status byte that rlogin's server sends first is taken here and never read.
 //
 // A connection ends in one of three ways: the server closes it (no error), something fails
 // (errorOccurred with a code of SocketErrorCode, then the state goes to Closed), or close()
@@ -81,6 +82,7 @@ private:
 
     void onConnected();
     void onReadyRead();
+    void takeReceived(QByteArray data);
     void onSocketError();
     void onConnectTimeout();
 
@@ -89,6 +91,7 @@ private:
     int m_connectTimeout = DefaultConnectTimeout;
     State m_state = Closed;
     QByteArray m_greeting;
+    bool m_statusBytePending = false; // rlogin: the server's first byte is its status
     QByteArray m_received;
     int m_errorCode = 0;
     QString m_errorText;

@@ -47,6 +47,7 @@ public:
     quint16 clientPort() const;
     // Takes everything the client sent that has not been read yet.
     QByteArray read();
+    qint64 bytesAvailable() const { return m_received.size(); }
     // Sends to the connected client; without one the bytes are dropped and false returned.
     bool send(const QByteArray &data);
 

@@ -94,6 +94,11 @@ QByteArray NetworkLink::read()
     return m_client.read();
 }
 
+bool NetworkLink::hasWaitingData() const
+{
+    return m_client.bytesAvailable() > 0;
+}
+
 bool NetworkLink::isOpen() const
 {
     return m_client.state() != NetworkClient::Disconnected;

@@ -21,6 +21,7 @@ public:
     void close() override;
     void write(const QByteArray &bytes) override;
     QByteArray read() override;
+    bool hasWaitingData() const override;
     bool isOpen() const override;
 
     NetworkClient &client() { return m_client; }

@@ -55,6 +55,11 @@ QByteArray ServiceLink::read()
     return m_client.read();
 }
 
+bool ServiceLink::hasWaitingData() const
+{
+    return m_client.bytesAvailable() > 0;
+}
+
 bool ServiceLink::isOpen() const
 {
     return m_client.state() != ServiceClient::Closed;

@@ -19,6 +19,7 @@ public:
     void close() override;
     void write(const QByteArray &bytes) override;
     QByteArray read() override;
+    bool hasWaitingData() const override;
     bool isOpen() const override;
 
     transports::ServiceClient &client() { return m_client; }

@@ -18,6 +18,7 @@
 #include "session/connection/TcpServerLink.h"
 #include "session/connection/UdpLink.h"
 #include "session/datapath/SessionSend.h"
+#include "session/connection/clsSSHFingerprintCache.h"
 #include "session/model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
@@ -61,6 +62,7 @@ SessionConnection::SessionConnection(frmSession &window)
     , m_client(std::make_unique<NetworkClient>())
     , m_service(std::make_unique<ServiceClient>())
     , m_com(std::make_unique<SerialControl>())
+    , m_comPass(std::make_unique<SerialControl>())
 {
     SessionWindowState &st = m_w.stateForWrite();
     m_networkLink = std::make_unique<NetworkLink>(*m_client, m_w.state());
@@ -91,6 +93,7 @@ SessionConnection::SessionConnection(frmSession &window)
     });
     m_client->setRows(view->rows());
     m_client->setColumns(view->columns());
+    wireEvents();
 }
 
 SessionConnection::~SessionConnection()
@@ -105,6 +108,7 @@ SessionConnection::~SessionConnection()
 NetworkClient &SessionConnection::networkClient() { return *m_client; }
 ServiceClient &SessionConnection::TELNET() { return *m_service; }
 SerialControl &SessionConnection::COM() { return *m_com; }
+SerialControl &SessionConnection::comPass() { return *m_comPass; }
 
 SessionLink *SessionConnection::linkFor(int method)
 {
@@ -262,7 +266,16 @@ bool SessionConnection::openTransport(const clsSession &s)
                               QStringLiteral("Unknown connection method ") + QString::number(method));
     st.bDropFirstChar = method == 2 || method == 3;
     const QPointer<frmSession> window(&m_w);
-    link->open(s);
+    m_opening = true;
+    try {
+        link->open(s);
+    } catch (...) {
+        if (window)
+            m_opening = false;
+        throw;
+    }
+    if (window)
+        m_opening = false;
     // Completion: a window that began closing meanwhile ends the call here.
     if (!window || st.bClosing)
         return false;
@@ -552,4 +565,388 @@ void SessionConnection::applyColours(bool connected)
         setBoxColours(box, back, fore);
     ws.TelnetDLX->setBackColor(ui::colorFromValue(back));
     ws.TelnetDLX->setForeColor(ui::colorFromValue(fore));
+}
+
+// --- what the transports report ----------------------------------------------------------
+
+namespace {
+
+// The steps of the received-text preparation; each source runs its own row.
+enum class Step { Pause, Read, TakeBuffer, NullFilter, Empty, Polled, FirstChar, ReversedLineEnds, Forward, HandOn };
+
+const QList<Step> &rowOf(SessionConnection::ReceiveSource source)
+{
+    using S = Step;
+    using R = SessionConnection::ReceiveSource;
+    static const QList<Step> terminal = {S::Pause, S::Read, S::NullFilter, S::Empty, S::Polled, S::FirstChar,
+                                         S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> service = {S::Pause, S::Read, S::FirstChar, S::NullFilter, S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> polled = {S::TakeBuffer, S::NullFilter, S::Empty, S::FirstChar, S::ReversedLineEnds,
+                                       S::HandOn};
+    static const QList<Step> socket = {S::Pause, S::Read, S::NullFilter, S::Empty, S::Polled, S::ReversedLineEnds,
+                                       S::HandOn};
+    static const QList<Step> serialMain = {S::Read, S::NullFilter, S::Empty, S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> serialPass = {S::Read, S::Empty, S::Forward, S::HandOn};
+    switch (source) {
+    case R::TerminalControl: return terminal;
+    case R::ServiceClient: return service;
+    case R::PolledBuffer: return polled;
+    case R::Socket: return socket;
+    case R::SerialMain: return serialMain;
+    case R::SerialPass: break;
+    }
+    return serialPass;
+}
+
+const QString kHostKeyTitle = QStringLiteral("Unknown Host Key/Fingerprint");
+
+} // namespace
+
+void SessionConnection::wireEvents()
+{
+    connect(m_client.get(), &NetworkClient::connectCompleted, this, &SessionConnection::TelnetDLX_ConnectCompleted);
+    connect(m_client.get(), &NetworkClient::disconnected, this, &SessionConnection::TelnetDLX_Disconnected);
+    connect(m_client.get(), &NetworkClient::stateChanged, this, [this] { TelnetDLX_StateChanged(); });
+    connect(m_client.get(), &NetworkClient::hostKeyReceived, this, &SessionConnection::TelnetDLX_HostKey);
+    connect(m_networkLink.get(), &SessionLink::received, this, &SessionConnection::TelnetDLX_DataArrival);
+    connect(m_serviceLink.get(), &SessionLink::stateChanged, this, [this] { TELNET_StateChanged(); });
+    connect(m_serviceLink.get(), &SessionLink::received, this, &SessionConnection::TELNET_DataArrival);
+    connect(m_serviceLink.get(), &SessionLink::failed, this, &SessionConnection::TELNET_Error);
+    connect(m_udpLink.get(), &SessionLink::received, this, &SessionConnection::UDPSocket_Receive);
+    connect(m_tcpLink.get(), &SessionLink::received, this, &SessionConnection::TCPServerSocket_Receive);
+    connect(m_tcpLink.get(), &SessionLink::stateChanged, this, [this] { TCPServerSocket_Changed(); });
+    connect(&m_w.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
+}
+
+bool SessionConnection::closing() const
+{
+    return m_w.state().bClosing;
+}
+
+QByteArray SessionConnection::fixReversedLineEnds(const QByteArray &text)
+{
+    QByteArray out = text;
+    for (qsizetype i = out.indexOf("\n\r"); i >= 0; i = out.indexOf("\n\r", i + 2)) {
+        out[i] = '\r';
+        out[i + 1] = '\n';
+    }
+    return out;
+}
+
+void SessionConnection::prepareReceived(ReceiveSource source, const std::function<QByteArray()> &read)
+{
+    const SessionRef session = m_w.objSession;
+    if (!session)
+        return;
+    const clsSession &s = *session;
+    SessionWindowState &st = m_w.stateForWrite();
+    QByteArray text;
+    bool fromPassPort = false;
+    for (Step step : rowOf(source)) {
+        switch (step) {
+        case Step::Pause:
+            if (st.bPauseIncomingData)
+                return;
+            break;
+        case Step::Read:
+            text = read();
+            break;
+        case Step::TakeBuffer:
+            text = std::exchange(st.sPolledReceiveBuffer, QByteArray());
+            break;
+        case Step::NullFilter:
+            if (s.FilterNullBytes)
+                text.removeIf([](char c) { return c == '\0'; });
+            break;
+        case Step::Empty:
+            if (text.isEmpty())
+                return;
+            break;
+        case Step::Polled:
+            if (s.bPolledDataReceiveMode) {
+                st.sPolledReceiveBuffer += text;
+                return;
+            }
+            break;
+        case Step::FirstChar:
+            if (st.bDropFirstChar) {
+                st.bDropFirstChar = false;
+                text.remove(0, 1);
+            }
+            break;
+        case Step::ReversedLineEnds:
+            if (s.bFixReversedCRLF)
+                text = fixReversedLineEnds(text);
+            break;
+        case Step::Forward:
+            if (m_com->isPortOpen())
+                m_com->send(text);
+            fromPassPort = true;
+            break;
+        case Step::HandOn:
+            sessionStep([&] { m_w.ReceiveData(text, fromPassPort); });
+            return;
+        }
+    }
+}
+
+void SessionConnection::readWaitingData()
+{
+    const QPointer<frmSession> window(&m_w);
+    while (window && m_w.objSession && !m_w.state().bPauseIncomingData) {
+        const int method = m_w.objSession->ConnectionMethod;
+        SessionLink *link = linkFor(method);
+        if (!link || !link->hasWaitingData())
+            return;
+        if (isNetworkClientMethod(method))
+            TelnetDLX_DataArrival();
+        else if (isServiceMethod(method))
+            TELNET_DataArrival();
+        else if (method == 15)
+            UDPSocket_Receive();
+        else
+            TCPServerSocket_Receive();
+    }
+}
+
+// --- the terminal control ------------------------------------------------------------------
+
+SessionConnection::ErrorReport SessionConnection::completionReport(int method, int code, const QString &text,
+                                                                   int logonMethod, int attempts)
+{
+    ErrorReport r;
+    r.text = QStringLiteral("Error Number: ") + QString::number(code) + kCrLf + text;
+    if (!isSsh(method) || (logonMethod != 0 && logonMethod != 1))
+        return r;
+    if (code == 30002 && attempts < 3) {
+        r.kind = ErrorReport::LoginPrompt;
+        r.text.clear();
+        r.enablePromptLogin = true;
+    } else if (code == 30016) {
+        r.kind = ErrorReport::AuthenticationBox;
+        r.title = QStringLiteral("Authentication Failed (") + QString::number(code) + QLatin1Char(')');
+        r.text = QStringLiteral("Invalid Authentication Credentials!") + kCrLf + kCrLf + text;
+        r.resetCounter = true;
+        r.enablePromptLogin = true;
+    }
+    return r;
+}
+
+void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text)
+{
+    if (closing())
+        return;
+    if (code == 0) {
+        ApplyConnectedState();
+        return;
+    }
+    if (m_w.state().cnConnectionState != 1 || !m_w.objSession)
+        return;
+    const QPointer<frmSession> window(&m_w);
+    ApplyDisconnectedState();
+    if (!window || !m_w.objSession)
+        return;
+    const clsSession &s = *m_w.objSession;
+    const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
+    const ErrorReport r = completionReport(s.ConnectionMethod, code, text, s.SSHAuthenticationMethod, attempts);
+    if (r.kind == ErrorReport::Panel)
+        sessionStep([&] { m_w.PostError(r.text); });
+    else if (r.kind == ErrorReport::AuthenticationBox)
+        ui::prompts().msgBox(r.text, ui::vbCritical, r.title);
+    if (!window)
+        return;
+    if (r.resetCounter)
+        setAttempts(QStringLiteral("0"));
+    if (r.enablePromptLogin)
+        m_w.timers().tmrPromptLogin.setEnabled(true);
+}
+
+void SessionConnection::TelnetDLX_Disconnected()
+{
+    if (closing())
+        return;
+    sessionStep([&] { CONNECTION_STATE(0); });
+}
+
+void SessionConnection::TelnetDLX_StateChanged()
+{
+    if (closing() || m_client->state() != NetworkClient::Connecting)
+        return;
+    sessionStep([&] { m_w.CloseError(); });
+    sessionStep([&] { applyConnectingLook(); });
+}
+
+clsSSHFingerprintCache &SessionConnection::objFingerprintCache()
+{
+    if (!m_fingerprints)
+        m_fingerprints = std::make_unique<clsSSHFingerprintCache>();
+    return *m_fingerprints;
+}
+
+QString SessionConnection::hostKeyQuestion(const QString &fingerprint)
+{
+    const QStringList lines = {
+        QStringLiteral("The server's host key/fingerprint has not previously been cached by Zelmor.  There is no "
+                       "gurantee that the server is the computer you may think it is."),
+        QString(),
+        QStringLiteral("The server's host key/fingerprint is:"),
+        fingerprint,
+        QString(),
+        QStringLiteral("Do you want to connect and automatically allow connections to this host key/fingerprint in "
+                       "future connections?"),
+        QString(),
+        QString(71, QLatin1Char('-')),
+        QString(),
+        QStringLiteral("Click [YES] if you trust this host and want to remember this server's host key/fingerprint "
+                       "and not be prompted in future connection attempts."),
+        QString(),
+        QStringLiteral("Click [NO] if you want to connect to this host just this time but not store the server's "
+                       "host key/fingerprint for future connections."),
+        QString(),
+        QStringLiteral("Click [CANCEL] if you do not trust this host and want to adandon this connection."),
+    };
+    return lines.join(kCrLf);
+}
+
+QString SessionConnection::changedHostKeyQuestion(const QString &host, const QStringList &stored,
+                                                  const QString &offered)
+{
+    QStringList lines = {
+        QStringLiteral("WARNING: the host key of ") + host.trimmed() + QStringLiteral(" has changed."),
+        QString(),
+        QStringLiteral("The host key/fingerprint stored for this host is:"),
+    };
+    lines += stored;
+    lines += {QString(), QStringLiteral("The host key/fingerprint the server offers now is:"), offered, QString(),
+              QString(71, QLatin1Char('-')), QString(), hostKeyQuestion(offered)};
+    return lines.join(kCrLf);
+}
+
+void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *accept)
+{
+    *accept = false;
+    if (closing())
+        return;
+    clsSSHFingerprintCache &cache = objFingerprintCache();
+    if (cache.IsFingerprintCached(m_client->hostName(), fingerprint)) {
+        *accept = true;
+        return;
+    }
+    // A host the cache knows with another key is not asked about like a stranger: the
+    // warning comes first, and nothing is trusted unless the user says so.
+    const QStringList stored = cache.fingerprintsOf(m_client->hostName());
+    const bool changed = !stored.isEmpty();
+    const QString text = changed ? changedHostKeyQuestion(m_client->hostName(), stored, fingerprint)
+                                 : hostKeyQuestion(fingerprint);
+    const int style = ui::vbYesNoCancel | ui::vbExclamation | (changed ? ui::vbDefaultButton3 : 0);
+    const QPointer<frmSession> window(&m_w);
+    const int answer = ui::prompts().msgBox(text, style, kHostKeyTitle);
+    // The box waited inside the client's event: a window that began closing refuses.
+    if (!window || closing())
+        return;
+    if (answer == ui::vbYes) {
+        const QString host = m_client->hostName();
+        if (changed)
+            objFingerprintCache().replaceFingerprint(host, fingerprint);
+        else
+            objFingerprintCache().StoreFingerprint(host, fingerprint);
+        *accept = true;
+    } else if (answer == ui::vbNo) {
+        *accept = true;
+    }
+}
+
+void SessionConnection::TelnetDLX_DataArrival()
+{
+    prepareReceived(ReceiveSource::TerminalControl, [this] { return m_networkLink->read(); });
+}
+
+// --- the service client --------------------------------------------------------------------
+
+void SessionConnection::TELNET_StateChanged()
+{
+    if (closing())
+        return;
+    const QPointer<frmSession> window(&m_w);
+    switch (m_service->state()) {
+    case ServiceClient::Closed:
+        if (m_opening)
+            return; // the open drops what was there before it starts
+        sessionStep([&] { CONNECTION_STATE(0); });
+        if (window)
+            sessionStep([&] { applyDisconnectedLook(); });
+        break;
+    case ServiceClient::Connecting:
+        sessionStep([&] { m_w.CloseError(); });
+        sessionStep([&] { applyConnectingLook(); });
+        break;
+    case ServiceClient::Connected:
+        ApplyConnectedState();
+        break;
+    }
+}
+
+void SessionConnection::TELNET_DataArrival()
+{
+    prepareReceived(ReceiveSource::ServiceClient, [this] { return m_serviceLink->read(); });
+}
+
+std::optional<QString> SessionConnection::serviceErrorText(int code, const QString &host, const QString &text)
+{
+    const QString head = QStringLiteral("Telnet Error [") + QString::number(code) + QLatin1Char(']') + kCrLf;
+    const QString unable = head + QStringLiteral("Unable to connect to: ") + host + kCrLf;
+    switch (code) {
+    case 10053:
+    case 11103:
+        return std::nullopt;
+    case 10060:
+        return unable + QStringLiteral("The host did not respond");
+    case 10061:
+        return unable + QStringLiteral("The host refused the connection!");
+    case 12011:
+        return unable + QStringLiteral("Please Check Connection...");
+    default:
+        break;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("PowerTcp"), QStringLiteral("Zelmor"), Qt::CaseSensitive);
+    return head + shown;
+}
+
+void SessionConnection::TELNET_Error(int code, const QString &text)
+{
+    m_w.stateForWrite().bDropFirstChar = false;
+    if (closing() || !m_w.objSession)
+        return;
+    const QString host = m_w.objSession->sHost;
+    const std::optional<QString> panel = serviceErrorText(code, host, text);
+    if (!panel)
+        return;
+    const QPointer<frmSession> window(&m_w);
+    if (code == 10061)
+        sessionStep([&] { CONNECTION_STATE(0); });
+    if (window)
+        sessionStep([&] { m_w.PostError(*panel); });
+}
+
+// --- the sockets and the polled buffer -----------------------------------------------------
+
+void SessionConnection::UDPSocket_Receive()
+{
+    prepareReceived(ReceiveSource::Socket, [this] { return m_udpLink->read(); });
+}
+
+void SessionConnection::TCPServerSocket_Receive()
+{
+    prepareReceived(ReceiveSource::Socket, [this] { return m_tcpLink->read(); });
+}
+
+void SessionConnection::TCPServerSocket_Changed()
+{
+    sessionStep([&] { m_w.UpdatePictureStatus(); });
+}
+
+void SessionConnection::tmrProcessData_Timer()
+{
+    prepareReceived(ReceiveSource::PolledBuffer, {});
 }

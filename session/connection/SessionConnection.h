@@ -4,11 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsSession;
+class clsSSHFingerprintCache;
 class frmSession;
 class NetworkClient;
 class NetworkLink;
@@ -47,6 +50,8 @@ public:
     NetworkClient &networkClient();
     transports::ServiceClient &TELNET();
     transports::SerialControl &COM();
+    // The pass-through port.
+    transports::SerialControl &comPass();
     // The link of a connection method; nullptr for the serial methods and unknown ones.
     SessionLink *linkFor(int method);
     // TCPServerSocket's state: 4 while the listener's client is connected, else 0.
@@ -60,6 +65,7 @@ public:
     struct ErrorReport {
         enum Kind { Panel, LoginPrompt, AuthenticationBox } kind = Panel;
         QString text;             // the panel's or the box's text
+        QString title;            // the box's title
         bool resetCounter = false;
         bool enablePromptLogin = false;
     };
@@ -68,6 +74,46 @@ public:
 
     // The bound for a modem hang-up before the port is closed anyway.
     clsTimer tmrHangUpBound;
+
+    // --- what the transports report -------------------------------------------------
+    // The received-text preparation: every source runs its own row of steps on the text
+    // its transport gives, then hands it to ReceiveData.
+    enum class ReceiveSource { TerminalControl, ServiceClient, PolledBuffer, Socket, SerialMain, SerialPass };
+    // read: takes the text from the source's transport; it runs only when the row gets
+    // that far (a paused window leaves the text in the transport).
+    void prepareReceived(ReceiveSource source, const std::function<QByteArray()> &read);
+    // Incoming data was resumed: the text that waited in the session's transport is read
+    // now, in order (a transport signals each arrival only once).
+    void readWaitingData();
+
+    // The terminal control's events.
+    void TelnetDLX_ConnectCompleted(int code, const QString &text);
+    void TelnetDLX_Disconnected();
+    void TelnetDLX_StateChanged();
+    void TelnetDLX_HostKey(const QString &fingerprint, bool *accept);
+    void TelnetDLX_DataArrival();
+    // The service client's events.
+    void TELNET_StateChanged();
+    void TELNET_DataArrival();
+    void TELNET_Error(int code, const QString &text);
+    // The sockets' events.
+    void UDPSocket_Receive();
+    void TCPServerSocket_Receive();
+    void TCPServerSocket_Changed();
+    void tmrProcessData_Timer();
+
+    clsSSHFingerprintCache &objFingerprintCache();
+
+    // What a failed connect completion shows, for a session's method and logon method and
+    // the count of confirmed credential prompts.
+    static ErrorReport completionReport(int method, int code, const QString &text, int logonMethod, int attempts);
+    // The error panel's text for a service client error; none for the codes it ignores.
+    static std::optional<QString> serviceErrorText(int code, const QString &host, const QString &text);
+    // The host-key questions: an unknown key, and a key other than the one stored.
+    static QString hostKeyQuestion(const QString &fingerprint);
+    static QString changedHostKeyQuestion(const QString &host, const QStringList &stored, const QString &offered);
+    // Every LF CR pair becomes CR LF, scanning from the left.
+    static QByteArray fixReversedLineEnds(const QByteArray &text);
 
 private:
     const clsSession &session() const;
@@ -81,11 +127,15 @@ private:
     void setLook(const QString &pictureFrom, bool connectShown, bool connected);
     void stopTransmission();
     void setAttempts(const QString &count);
+    void wireEvents();
+    bool closing() const;
 
     frmSession &m_w;
     std::unique_ptr<NetworkClient> m_client;
     std::unique_ptr<transports::ServiceClient> m_service;
     std::unique_ptr<transports::SerialControl> m_com;
+    std::unique_ptr<transports::SerialControl> m_comPass;
+    std::unique_ptr<clsSSHFingerprintCache> m_fingerprints;
     std::unique_ptr<NetworkLink> m_networkLink;
     std::unique_ptr<ServiceLink> m_serviceLink;
     std::unique_ptr<UdpLink> m_udpLink;
@@ -93,4 +143,5 @@ private:
     std::function<void(const clsSession &)> m_serialOpener;
     quint64 m_hangUp = 0; // the hang-up whose closing steps are pending; 0 none
     quint64 m_hangUpCount = 0;
+    bool m_opening = false; // a link's open() is under way
 };

@@ -51,6 +51,11 @@ QByteArray TcpServerLink::read()
     return m_slot ? m_slot->read() : QByteArray();
 }
 
+bool TcpServerLink::hasWaitingData() const
+{
+    return m_slot && m_slot->bytesAvailable() > 0;
+}
+
 bool TcpServerLink::isOpen() const
 {
     return m_slot && m_slot->isListening();

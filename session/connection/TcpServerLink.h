@@ -23,6 +23,7 @@ public:
     void close() override;
     void write(const QByteArray &bytes) override;
     QByteArray read() override;
+    bool hasWaitingData() const override;
     bool isOpen() const override;
 
     // The state of the one client (TCPServerSocket): 4 while connected, else 0.

@@ -57,6 +57,11 @@ QByteArray UdpLink::read()
     return m_slot ? m_slot->read() : QByteArray();
 }
 
+bool UdpLink::hasWaitingData() const
+{
+    return m_slot && m_slot->hasPendingDatagrams();
+}
+
 bool UdpLink::isOpen() const
 {
     return m_slot && m_slot->isOpen();

@@ -19,6 +19,7 @@ public:
     void close() override;
     void write(const QByteArray &bytes) override;
     QByteArray read() override;
+    bool hasWaitingData() const override;
     bool isOpen() const override;
 
     // The remote name the session's address stands for: trimmed, and the computer's own

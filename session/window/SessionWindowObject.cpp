@@ -57,6 +57,7 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("CLEAR_DATA", &O::clearData)
         .method("ResumeNewLineTracking", &O::resumeNewLineTracking)
         .method("RTAddText", &O::rtAddText)
+        .method("ReceiveData", &O::receiveData)
         .method("TimeToMillisecond", &O::timeToMillisecond)
         .method("GetMillisecond", &O::getMillisecond)
         .method("PostData", &O::postData)
@@ -146,6 +147,10 @@ void SessionWindowObject::rtAddText(Variant &sData)
     QByteArray bytes = CStr(sData).toLatin1();
     w().RTAddText(bytes);
     sData = Variant(QString::fromLatin1(bytes));
+}
+void SessionWindowObject::receiveData(const QString &sData, std::optional<bool> passedData)
+{
+    w().ReceiveData(sData.toLatin1(), passedData.value_or(false));
 }
 QString SessionWindowObject::timeToMillisecond() const { return w().TimeToMillisecond(); }
 double SessionWindowObject::getMillisecond(std::int16_t decimalPlaces) const { return w().GetMillisecond(decimalPlaces); }

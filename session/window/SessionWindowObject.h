@@ -64,6 +64,7 @@ private:
     void setGroupBytes(std::int16_t groupbytes);
     void clearData();
     void resumeNewLineTracking();
+    void receiveData(const QString &sData, std::optional<bool> passedData);
     void rtAddText(automation::Variant &sData);
     QString timeToMillisecond() const;
     double getMillisecond(std::int16_t decimalPlaces) const;

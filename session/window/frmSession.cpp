@@ -21,6 +21,7 @@
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionStatus.h"
 #include "session/display/SessionTerminalMode.h"
+#include "session/datapath/SessionReceive.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -86,6 +87,7 @@ frmSession::frmSession(QWidget *parent)
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
     , m_status(std::make_unique<SessionStatus>(*this))
     , m_send(std::make_unique<SessionSend>(*this))
+    , m_receive(std::make_unique<SessionReceive>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -405,6 +407,7 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
 void frmSession::RT_FIND() { notCarried(); }
+void frmSession::AppendToLog(const QByteArray &, bool) { notCarried(); }
 void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
@@ -452,6 +455,7 @@ void frmSession::ResumeNewLineTracking() { m_display->ResumeNewLineTracking(); }
 void frmSession::ConvertForDisplay(QByteArray &sData) { m_display->ConvertForDisplay(sData); }
 void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData) { m_display->DisplayReceivedText(sData, passedData); }
 void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
+void frmSession::ReceiveData(const QByteArray &sData, bool passedData) { m_receive->ReceiveData(sData, passedData); }
 QString frmSession::TimeToMillisecond() const { return m_display->TimeToMillisecond(); }
 double frmSession::GetMillisecond(qint16 decimalPlaces) const { return m_display->GetMillisecond(decimalPlaces); }
 void frmSession::PostData(const QByteArray &sData) { m_display->PostData(sData); }

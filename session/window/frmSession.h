@@ -23,6 +23,7 @@ class SessionConnection;
 class SessionLayout;
 class SessionStatus;
 class SessionSend;
+class SessionReceive;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -51,6 +52,7 @@ public:
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
     SessionSend &sendPart() { return *m_send; }
+    SessionReceive &receivePart() { return *m_receive; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -112,11 +114,14 @@ public:
     void UpdateCommandWrapper();
     void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
+    // The receive path: every text a transport delivers. passedData: from the pass-through port.
+    void ReceiveData(const QByteArray &sData, bool passedData = false);
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
     void CloseError();
     void UpdatePictureStatus();
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -188,6 +193,7 @@ private:
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
     std::unique_ptr<SessionSend> m_send;
+    std::unique_ptr<SessionReceive> m_receive;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

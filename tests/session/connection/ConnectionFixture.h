@@ -13,6 +13,7 @@
 #include "shell/MainBarDesign.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
@@ -56,6 +57,9 @@ protected:
         timers = platform.get();
         modTimer::setPlatform(std::move(platform));
         SessionWindowFixture::SetUp();
+        // Host keys the windows accept land in the test's own folder.
+        QDir().mkpath(path("Config"));
+        objPreferences.ConfigurationDirectory = path("Config");
         mainBar = std::make_unique<CommandBar>(&mainWindow);
         buildBar(*mainBar, MainBarDesign());
         mainWindowLinks().menu = mainBar.get();

@@ -157,6 +157,7 @@ TEST_F(ConnectionTransportTest, UdpSocketLivesFromConnectToDisconnect)
     EXPECT_EQ(surfaceColours(w), allSurfaces(0x102030, 0x00F0E0));
     SessionLink *link = part(w).linkFor(15);
     QSignalSpy received(link, &SessionLink::received);
+    w->stateForWrite().bPauseIncomingData = true; // the window's own handler leaves it waiting
     link->write("ping");
     ASSERT_TRUE(received.wait(5000));
     EXPECT_EQ(link->read(), "ping");

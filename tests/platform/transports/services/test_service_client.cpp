@@ -1,6 +1,7 @@
 #include "platform/transports/ServiceClient.h"
 #include "platform/transports/SocketErrorCode.h"
 #include "tests/peers/PeerProcess.h"
+#include "tests/peers/SilentListener.h"
 #include "tests/peers/RexecAccount.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
@@ -215,10 +216,11 @@ TEST_F(ServiceClientTest, RloginReachesAShellThatRunsWhatIsTyped)
     Recorder rec(client);
     ASSERT_TRUE(client.rlogin("127.0.0.1", kUser, "vt100", 38400, port("login")))
         << client.errorText().toStdString();
-    // The server's NUL comes first, then the shell's prompt.
+    // The server's status NUL is taken by the client: the first byte read is the server's text.
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.data.contains("$ "); }, 10000))
         << rec.data.toStdString();
-    EXPECT_TRUE(rec.data.startsWith('\0'));
+    EXPECT_FALSE(rec.data.startsWith('\0'));
+    EXPECT_FALSE(rec.data.isEmpty());
     ASSERT_TRUE(client.send("echo zelmor-$((6*7)) $TERM\r"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec.data.contains("zelmor-42 vt100"); }, 5000))
         << rec.data.toStdString();
@@ -226,45 +228,6 @@ TEST_F(ServiceClientTest, RloginReachesAShellThatRunsWhatIsTyped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return rec.closed(); }, 5000));
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.value(0);
 }
-
-// A listening socket whose accept queue is full: the kernel drops further SYNs, so a
-// connect to it neither succeeds nor fails until the client gives up.
-class SilentListener
-{
-public:
-    bool start()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), size) != 0
-            || ::listen(m_fd, 0) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &size) != 0)
-            return false;
-        m_port = ntohs(addr.sin_port);
-        for (int i = 0; i < 2; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-            m_fillers.append(fd);
-        }
-        return true;
-    }
-    ~SilentListener()
-    {
-        for (int fd : m_fillers)
-            ::close(fd);
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    QList<int> m_fillers;
-};
 
 TEST_F(ServiceClientTest, ConnectFailuresReportTheirCodeThenClose)
 {
@@ -283,7 +246,7 @@ TEST_F(ServiceClientTest, ConnectFailuresReportTheirCodeThenClose)
             s->deleteLater();
         });
     });
-    SilentListener silent;
+    peers::SilentListener silent;
     ASSERT_TRUE(silent.start());
 
     struct Case {

@@ -1,0 +1,211 @@
+// The receive path of a session window against what a user would run instead, under one Xvfb.
+//
+//   bench: session.receive          - a RAW-TCP-Client window with time stamps and hex display
+//                                     reads 16 MiB of lines into its line view; the peer is
+//                                     urxvt showing `socat | xxd -g1` of the same bytes
+//   bench: session.receive.terminal - the window in terminal mode; the peer is urxvt showing
+//                                     what socat reads
+//
+// Each socat server sends the file to one client and closes. Xvfb is started on a display it
+// picks itself (-displayfd) and stopped by its pid, as every child is.
+
+#include "bench/BenchChildren.h"
+#include "platform/bars/BarDesign.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/lineview/LineViewControl.h"
+#include "preferences/MainWindowLinks.h"
+#include "session/model/clsSession.h"
+#include "session/window/frmSession.h"
+#include "shell/MainBarDesign.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using bench::have;
+using bench::spawn;
+using bench::startXvfb;
+using bench::stop;
+
+namespace {
+
+constexpr int kLines = 16 * 1024 * 1024 / 80;
+constexpr int kRuns = 2;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A socat that sends the file to each client that connects; returns once it listens.
+pid_t startServer(const std::string &file, quint16 port)
+{
+    const pid_t pid = spawn({"socat", "-u", "OPEN:" + file,
+                             "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork"});
+    QElapsedTimer t;
+    t.start();
+    while (pid > 0 && t.elapsed() < 5000) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(100)) {
+            s.abort();
+            return pid;
+        }
+    }
+    stop(pid);
+    return -1;
+}
+
+double runChild(const std::vector<std::string> &args)
+{
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = spawn(args);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
+double bestChild(const std::vector<std::string> &args)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        const double s = runChild(args);
+        if (s > 0)
+            best = std::min(best, s);
+    }
+    return best;
+}
+
+// A window connected to the server, timed until the far end has closed and everything it
+// sent is shown.
+double runWindow(quint16 port, bool terminal, QByteArray *tail)
+{
+    frmSession w;
+    SessionRef s = SessionRef::create();
+    s->ConnectionMethod = 8;
+    s->sHost = QStringLiteral("127.0.0.1");
+    s->lPort = port;
+    s->TimestampEnabled = !terminal;
+    w.objSession = s;
+    w.resize(900, 700);
+    w.show();
+    if (terminal)
+        w.DirectTerminalMode();
+    else
+        w.DC_SET_CONVERSION(1);
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    w.CONNECTION_STATE(1);
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.state().cnConnectionState == 0 || t.elapsed() > 600000)
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    QCoreApplication::processEvents();
+    w.repaint();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const LineViewControl &rt = *w.widgets().RT;
+    *tail = rt.lineText(rt.lineCount() - 2);
+    return seconds;
+}
+
+void figure(const char *name, double ours, double peer, const char *unit, double ratio, double target)
+{
+    std::printf("bench: %s ours=%.4g peer=%.4g unit=%s ratio=%.3f target=%.3g\n", name, ours, peer, unit, ratio,
+                target);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const char *program : {"Xvfb", "urxvt", "socat", "xxd"}) {
+        if (!have(program)) {
+            std::printf("bench_session_receive: %s missing; skipped\n", program);
+            return 0;
+        }
+    }
+    QTemporaryDir dir;
+    QByteArray text;
+    text.reserve(qsizetype(kLines) * 80);
+    for (int i = 0; i < kLines; ++i) {
+        QByteArray line = QByteArray::number(i) + ' ';
+        while (line.size() < 78)
+            line += char('a' + (line.size() + i) % 26);
+        text += line + "\r\n";
+    }
+    const std::string file = dir.filePath(QStringLiteral("lines.txt")).toStdString();
+    {
+        QFile out(QString::fromStdString(file));
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            return 1;
+    }
+    const double megabytes = text.size() / 1e6;
+
+    std::string display;
+    const pid_t xvfb = startXvfb(display);
+    if (xvfb <= 0) {
+        std::printf("bench_session_receive: Xvfb did not start; skipped\n");
+        return 0;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        QMainWindow main;
+        CommandBar bar(&main);
+        buildBar(bar, MainBarDesign());
+        mainWindowLinks().menu = &bar;
+
+        const quint16 port = freePort();
+        const pid_t server = startServer(file, port);
+        if (server <= 0) {
+            std::printf("bench_session_receive: socat server did not start\n");
+            stop(xvfb);
+            return 1;
+        }
+        const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
+        const double link = bestChild({"socat", "-u", target, "OPEN:/dev/null"});
+        const double peerHex = bestChild({"urxvt", "-e", "sh", "-c", "socat -u " + target + " - | xxd -g1"});
+        const double peerTerminal = bestChild({"urxvt", "-e", "socat", "-u", target, "-"});
+
+        double oursHex = 1e9, oursTerminal = 1e9;
+        QByteArray tail;
+        for (int i = 0; i < kRuns; ++i) {
+            oursHex = std::min(oursHex, runWindow(port, false, &tail));
+            if (!tail.contains("0D 0A")) {
+                std::printf("bench_session_receive: the line view does not end with the data\n");
+                rc = 1;
+            }
+            oursTerminal = std::min(oursTerminal, runWindow(port, true, &tail));
+        }
+        stop(server);
+        mainWindowLinks().menu = nullptr;
+
+        std::printf("note: link alone (socat to /dev/null) %.3f s, %.1f MB/s; ours %.1f MB/s with hex and time "
+                    "stamps, %.1f MB/s in terminal mode\n",
+                    link, megabytes / link, megabytes / oursHex, megabytes / oursTerminal);
+        figure("session.receive", oursHex, peerHex, "s", peerHex / oursHex, 1.0);
+        figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.0);
+    }
+    stop(xvfb);
+    return rc;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+class frmSession;
+
+// The receive path of a session window: every text any transport delivers passes through
+// ReceiveData on its way to the views. It writes the raw log, runs the session's
+// post-processing script, feeds the terminal view, triggers the command repeater, forwards
+// the text to the pass-through port, watches for the logon prompt and hands the text,
+// converted and wrapped, to the display step.
+//
+// Texts are bytes; scripts see them as strings of the characters of the same codes. Each
+// step carries on past its own failure. A ReceiveData that arrives while one runs (a box a
+// script opened waits in its own event loop) is queued and runs after it, in order.
+class SessionReceive
+{
+public:
+    explicit SessionReceive(frmSession &window);
+
+    // passedData: the text came from the pass-through port.
+    void ReceiveData(const QByteArray &sData, bool passedData = false);
+
+private:
+    // One text through every step; false when the window went away meanwhile.
+    bool process(QByteArray text, bool passedData);
+    bool runScripts(QByteArray &text);
+    void watchLogonPrompt(const QByteArray &text);
+    void display(QByteArray text, bool passedData);
+    void show(const QByteArray &piece, bool passedData);
+    int lastLineLength() const;
+
+    frmSession &m_window;
+    bool m_running = false;
+    QList<QPair<QByteArray, bool>> m_waiting;
+};
