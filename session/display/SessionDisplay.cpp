@@ -113,6 +113,10 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
     sessionStep([&] { stripEscapes(sData); });
     sessionStep([&] { RTAddText(sData); });
     sessionStep([&] {
+        if (s && s->bLogEnabled && !s->LOGRaw)
+            m_window.AppendToLog(sData, false);
+    });
+    sessionStep([&] {
         if (st.bNewLineTracking)
             followNewestText();
     });
@@ -229,6 +233,10 @@ void SessionDisplay::PostData(const QByteArray &sData)
     ConvertForDisplay(text);
     sessionStep([&] { m_window.widgets().TelnetDLX->feed(text); });
     sessionStep([&] { RTAddText(text); });
+    sessionStep([&] {
+        if (m_window.objSession && m_window.objSession->bLogEnabled)
+            m_window.AppendToLog(text, false);
+    });
     sessionStep([&] {
         if (m_window.state().bNewLineTracking)
             followNewestText();

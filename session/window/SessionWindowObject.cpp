@@ -76,7 +76,14 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("BROADCAST_COMMANDS", &O::broadcastCommands)
         .method("UpdatePictureStatus", &O::updatePictureStatus)
         .method("PostError", &O::postError)
-        .method("CloseError", &O::closeError);
+        .method("CloseError", &O::closeError)
+        .method("LOG_DATA_TO_FILE", &O::logDataToFile)
+        .method("LogFileStart", &O::logFileStart)
+        .method("LogFileEnd", &O::logFileEnd)
+        .method("AppendToLog", &O::appendToLog)
+        .method("AppendBlankLinesToLog", &O::appendBlankLinesToLog)
+        .method("ViewLogFile", &O::viewLogFile)
+        .method("OpenLogFileFolder", &O::openLogFileFolder);
     return table;
 }
 
@@ -160,3 +167,19 @@ bool SessionWindowObject::broadcastCommands(std::int32_t nState) { return w().BR
 void SessionWindowObject::updatePictureStatus() { w().UpdatePictureStatus(); }
 void SessionWindowObject::postError(const QString &errMsg) { w().PostError(errMsg); }
 void SessionWindowObject::closeError() { w().CloseError(); }
+bool SessionWindowObject::logDataToFile(std::int32_t nState, std::optional<QString> sFile)
+{
+    return w().LOG_DATA_TO_FILE(nState, sFile.value_or(QString()));
+}
+bool SessionWindowObject::logFileStart(std::optional<bool> bAppendFileNumber)
+{
+    return w().LogFileStart(bAppendFileNumber.value_or(false));
+}
+void SessionWindowObject::logFileEnd() { w().LogFileEnd(); }
+void SessionWindowObject::appendToLog(const QString &sData, std::optional<bool> forceWriteData)
+{
+    w().AppendToLog(sData.toLatin1(), forceWriteData.value_or(false));
+}
+void SessionWindowObject::appendBlankLinesToLog(std::int32_t Lines) { w().AppendBlankLinesToLog(Lines); }
+void SessionWindowObject::viewLogFile() { w().ViewLogFile(); }
+void SessionWindowObject::openLogFileFolder() { w().OpenLogFileFolder(); }

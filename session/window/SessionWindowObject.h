@@ -79,5 +79,14 @@ private:
     void postError(const QString &errMsg);
     void closeError();
 
+    // The session log; texts cross as Latin-1 text, one character per byte.
+    bool logDataToFile(std::int32_t nState, std::optional<QString> sFile);
+    bool logFileStart(std::optional<bool> bAppendFileNumber);
+    void logFileEnd();
+    void appendToLog(const QString &sData, std::optional<bool> forceWriteData);
+    void appendBlankLinesToLog(std::int32_t Lines);
+    void viewLogFile();
+    void openLogFileFolder();
+
     QPointer<frmSession> m_window;
 };

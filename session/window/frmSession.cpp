@@ -22,6 +22,7 @@
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
+#include "session/window/SessionLog.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
@@ -83,6 +84,7 @@ frmSession::frmSession(QWidget *parent)
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
     , m_status(std::make_unique<SessionStatus>(*this))
+    , m_log(std::make_unique<SessionLog>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -263,6 +265,10 @@ void frmSession::CloseTeardown()
 void frmSession::finishTeardown()
 {
     sessionStep([&] { m_connection->TELNET().close(); });
+    sessionStep([&] {
+        if (objSession && objSession->bLogEnabled)
+            LOG_DATA_TO_FILE(0, QString());
+    });
     sessionStep([&] { SaveSessionFile(QString()); });
     sessionStep([&] { m_state.objConv.reset(); });
     sessionStep([&] {
@@ -427,9 +433,6 @@ void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
 void frmSession::InitiateReconnect() { notCarried(); }
 void frmSession::ToggleAutoReconnect() { notCarried(); }
 void frmSession::InitiateReboot() { notCarried(); }
-bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &) { notCarried(); }
-void frmSession::ViewLogFile() { notCarried(); }
-void frmSession::OpenLogFileFolder() { notCarried(); }
 void frmSession::sendFile() { notCarried(); }
 void frmSession::receiveFile() { notCarried(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
@@ -456,3 +459,10 @@ void frmSession::UpdatePictureStatus() { m_status->UpdatePictureStatus(); }
 bool frmSession::LOCAL_ECHO(qint32 nState) { return m_status->LOCAL_ECHO(nState); }
 bool frmSession::PAUSE_INCOMING_DATA(qint32 nState) { return m_status->PAUSE_INCOMING_DATA(nState); }
 bool frmSession::BROADCAST_COMMANDS(qint32 nState) { return m_status->BROADCAST_COMMANDS(nState); }
+bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
+bool frmSession::LogFileStart(bool bAppendFileNumber) { return m_log->LogFileStart(bAppendFileNumber); }
+void frmSession::LogFileEnd() { m_log->LogFileEnd(); }
+void frmSession::AppendToLog(const QByteArray &sData, bool forceWriteData) { m_log->AppendToLog(sData, forceWriteData); }
+void frmSession::AppendBlankLinesToLog(qint32 Lines) { m_log->AppendBlankLinesToLog(Lines); }
+void frmSession::ViewLogFile() { m_log->ViewLogFile(); }
+void frmSession::OpenLogFileFolder() { m_log->OpenLogFileFolder(); }

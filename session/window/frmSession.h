@@ -21,6 +21,7 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionLog;
 class SessionStatus;
 class SessionTerminalMode;
 
@@ -49,6 +50,7 @@ public:
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
+    SessionLog &log() { return *m_log; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -101,6 +103,12 @@ public:
     void PostData(const QByteArray &sData);
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
+
+    // The session log. Texts are bytes, written to the file as they are.
+    bool LogFileStart(bool bAppendFileNumber = false);
+    void LogFileEnd();
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
+    void AppendBlankLinesToLog(qint32 Lines);
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -176,6 +184,7 @@ private:
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
+    std::unique_ptr<SessionLog> m_log;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
