@@ -245,6 +245,7 @@ void SessionDisplay::PostData(const QByteArray &sData)
 
 void SessionDisplay::CLEAR_DATA()
 {
+    ++m_window.stateForWrite().nViewClears;
     SessionWidgets &ws = m_window.widgets();
     sessionStep([&] { ws.RT->setText(QByteArray()); });
     sessionStep([&] {

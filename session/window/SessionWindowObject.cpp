@@ -83,7 +83,21 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("AppendToLog", &O::appendToLog)
         .method("AppendBlankLinesToLog", &O::appendBlankLinesToLog)
         .method("ViewLogFile", &O::viewLogFile)
-        .method("OpenLogFileFolder", &O::openLogFileFolder);
+        .method("OpenLogFileFolder", &O::openLogFileFolder)
+        .method("Find", &O::find)
+        .method("FindNext", &O::findNext)
+        .method("FindPrevious", &O::findPrevious)
+        .method("RT_FIND", &O::rtFind)
+        .method("Copy", &O::copy)
+        .method("Paste", &O::paste)
+        .method("SendSelectedText", &O::sendSelectedText)
+        .method("GetSelectedText", &O::getSelectedText)
+        .method("GetCommandInput", &O::getCommandInput)
+        .method("SelectAll", &O::selectAll)
+        .method("SaveSessionData", &O::saveSessionData)
+        .method("ExecPrintSetup", &O::execPrintSetup)
+        .method("ExecPrint", &O::execPrint)
+        .method("ApproveSelectedLines", &O::approveSelectedLines);
     return table;
 }
 
@@ -183,3 +197,17 @@ void SessionWindowObject::appendToLog(const QString &sData, std::optional<bool> 
 void SessionWindowObject::appendBlankLinesToLog(std::int32_t Lines) { w().AppendBlankLinesToLog(Lines); }
 void SessionWindowObject::viewLogFile() { w().ViewLogFile(); }
 void SessionWindowObject::openLogFileFolder() { w().OpenLogFileFolder(); }
+void SessionWindowObject::find() { w().Find(); }
+void SessionWindowObject::findNext(std::optional<bool> initial) { w().FindNext(initial.value_or(false)); }
+void SessionWindowObject::findPrevious(std::optional<bool> initial) { w().FindPrevious(initial.value_or(false)); }
+void SessionWindowObject::rtFind() { w().RT_FIND(); }
+void SessionWindowObject::copy() { w().Copy(); }
+void SessionWindowObject::paste(std::optional<bool> toSession) { w().Paste(toSession.value_or(false)); }
+void SessionWindowObject::sendSelectedText(bool direct2sesison) { w().SendSelectedText(direct2sesison); }
+QString SessionWindowObject::getSelectedText(std::optional<bool> raw) { return w().GetSelectedText(raw.value_or(false)); }
+QString SessionWindowObject::getCommandInput(std::optional<bool> raw) { return w().GetCommandInput(raw.value_or(false)); }
+void SessionWindowObject::selectAll() { w().SelectAll(); }
+void SessionWindowObject::saveSessionData(const QString &filename) { w().SaveSessionData(filename); }
+void SessionWindowObject::execPrintSetup() { w().ExecPrintSetup(); }
+void SessionWindowObject::execPrint() { w().ExecPrint(); }
+void SessionWindowObject::approveSelectedLines() { w().ApproveSelectedLines(); }

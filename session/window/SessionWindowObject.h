@@ -88,5 +88,21 @@ private:
     void viewLogFile();
     void openLogFileFolder();
 
+    // Find, clipboard, saving and printing the view, approval.
+    void find();
+    void findNext(std::optional<bool> initial);
+    void findPrevious(std::optional<bool> initial);
+    void rtFind();
+    void copy();
+    void paste(std::optional<bool> toSession);
+    void sendSelectedText(bool direct2sesison);
+    QString getSelectedText(std::optional<bool> raw);
+    QString getCommandInput(std::optional<bool> raw);
+    void selectAll();
+    void saveSessionData(const QString &filename);
+    void execPrintSetup();
+    void execPrint();
+    void approveSelectedLines();
+
     QPointer<frmSession> m_window;
 };

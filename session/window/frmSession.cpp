@@ -23,6 +23,8 @@
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionLog.h"
+#include "session/window/SessionApproval.h"
+#include "session/display/SessionEdit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
@@ -85,6 +87,8 @@ frmSession::frmSession(QWidget *parent)
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
     , m_status(std::make_unique<SessionStatus>(*this))
     , m_log(std::make_unique<SessionLog>(*this))
+    , m_edit(std::make_unique<SessionEdit>(*this))
+    , m_approval(std::make_unique<SessionApproval>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -403,12 +407,9 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-void frmSession::RT_FIND() { notCarried(); }
-void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &, bool, bool) { notCarried(); }
 bool frmSession::SendRawData(const QString &, bool) { notCarried(); }
 void frmSession::SendCommandData(bool, bool) { notCarried(); }
-void frmSession::SendSelectedText(bool) { notCarried(); }
 void frmSession::SendControlCode(qint16) { notCarried(); }
 void frmSession::ResendLastCommand() { notCarried(); }
 void frmSession::BreakSignal(qint16) { notCarried(); }
@@ -416,17 +417,7 @@ void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); 
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
 bool frmSession::PASS_MODE(qint32) { notCarried(); }
 void frmSession::PROMPT_PASS_MODE() { notCarried(); }
-void frmSession::FindNext(bool) { notCarried(); }
-void frmSession::FindPrevious(bool) { notCarried(); }
-void frmSession::Find() { notCarried(); }
-void frmSession::Copy() { notCarried(); }
-void frmSession::Paste(bool) { notCarried(); }
-QString frmSession::GetSelectedText(bool) { notCarried(); }
-QString frmSession::GetCommandInput(bool) { notCarried(); }
-void frmSession::SelectAll() { notCarried(); }
-void frmSession::ExecPrintSetup() { notCarried(); }
 void frmSession::CLEAR_BUFFER() { notCarried(); }
-void frmSession::ApproveSelectedLines() { notCarried(); }
 void frmSession::CommandPrefixToggle() { notCarried(); }
 void frmSession::CommandSuffixToggle() { notCarried(); }
 void frmSession::CommandPrefixAndSuffixEnabled(bool) { notCarried(); }
@@ -466,3 +457,17 @@ void frmSession::AppendToLog(const QByteArray &sData, bool forceWriteData) { m_l
 void frmSession::AppendBlankLinesToLog(qint32 Lines) { m_log->AppendBlankLinesToLog(Lines); }
 void frmSession::ViewLogFile() { m_log->ViewLogFile(); }
 void frmSession::OpenLogFileFolder() { m_log->OpenLogFileFolder(); }
+void frmSession::RT_FIND() { m_edit->RT_FIND(); }
+void frmSession::Find() { m_edit->Find(); }
+void frmSession::FindNext(bool initial) { m_edit->FindNext(initial); }
+void frmSession::FindPrevious(bool initial) { m_edit->FindPrevious(initial); }
+void frmSession::Copy() { m_edit->Copy(); }
+void frmSession::Paste(bool toSession) { m_edit->Paste(toSession); }
+void frmSession::SendSelectedText(bool direct2sesison) { m_edit->SendSelectedText(direct2sesison); }
+QString frmSession::GetSelectedText(bool raw) { return m_edit->GetSelectedText(raw); }
+QString frmSession::GetCommandInput(bool raw) { return m_edit->GetCommandInput(raw); }
+void frmSession::SelectAll() { m_edit->SelectAll(); }
+void frmSession::SaveSessionData(const QString &filename) { m_edit->SaveSessionData(filename); }
+void frmSession::ExecPrintSetup() { m_edit->ExecPrintSetup(); }
+void frmSession::ExecPrint() { m_edit->ExecPrint(); }
+void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }

@@ -22,6 +22,8 @@ class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
 class SessionLog;
+class SessionEdit;
+class SessionApproval;
 class SessionStatus;
 class SessionTerminalMode;
 
@@ -110,6 +112,9 @@ public:
     void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void AppendBlankLinesToLog(qint32 Lines);
 
+    // Prints the line view's selection (or all of it) on the default printer.
+    void ExecPrint();
+
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
     void CloseError();
@@ -185,6 +190,8 @@ private:
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
     std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<SessionEdit> m_edit;
+    std::unique_ptr<SessionApproval> m_approval;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
