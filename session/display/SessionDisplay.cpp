@@ -113,6 +113,10 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
     sessionStep([&] { stripEscapes(sData); });
     sessionStep([&] { RTAddText(sData); });
     sessionStep([&] {
+        if (s && s->bLogEnabled && !s->LOGRaw)
+            m_window.AppendToLog(sData, false);
+    });
+    sessionStep([&] {
         if (st.bNewLineTracking)
             followNewestText();
     });
@@ -230,6 +234,10 @@ void SessionDisplay::PostData(const QByteArray &sData)
     sessionStep([&] { m_window.widgets().TelnetDLX->feed(text); });
     sessionStep([&] { RTAddText(text); });
     sessionStep([&] {
+        if (m_window.objSession && m_window.objSession->bLogEnabled)
+            m_window.AppendToLog(text, false);
+    });
+    sessionStep([&] {
         if (m_window.state().bNewLineTracking)
             followNewestText();
     });
@@ -237,6 +245,7 @@ void SessionDisplay::PostData(const QByteArray &sData)
 
 void SessionDisplay::CLEAR_DATA()
 {
+    ++m_window.stateForWrite().nViewClears;
     SessionWidgets &ws = m_window.widgets();
     sessionStep([&] { ws.RT->setText(QByteArray()); });
     sessionStep([&] {

@@ -78,7 +78,7 @@ void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
     sessionStep([&] { ws.TelnetDLX->setGeometry(ws.RT->geometry()); });
 }
 
-void SessionBinding::bind(const QString &sFile)
+void SessionBinding::bind(const QString &sFile, bool startLog)
 {
     SessionWindowState &st = m_w.stateForWrite();
     const SessionRef session = m_w.objSession;
@@ -104,6 +104,10 @@ void SessionBinding::bind(const QString &sFile)
         } else {
             m_w.show();
         }
+    });
+    sessionStep([&] {
+        if (startLog && session->LOGAutoStart && !session->sLogFile.isEmpty())
+            m_w.LOG_DATA_TO_FILE(1, session->sLogFile);
     });
     sessionStep([&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
@@ -141,7 +145,7 @@ bool SessionBinding::OpenSessionFile(const QString &sFile)
     }
     session->sSessionName = objFileIO.ExtractFileNameWOExtension(sFile);
     m_w.objSession = session;
-    bind(sFile);
+    bind(sFile, true);
     return true;
 }
 

@@ -31,7 +31,8 @@ public:
     static QString sessionNameFromPath(const QString &path);
 
 private:
-    void bind(const QString &sFile);
+    // startLog: a session opened from its file starts logging when it asks to.
+    void bind(const QString &sFile, bool startLog = false);
 
     frmSession &m_w;
 };

@@ -94,7 +94,28 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("CommandSuffixEnabled", &O::commandSuffixEnabled)
         .method("UpdateCommandWrapper", &O::updateCommandWrapper)
         .method("TransmitTextFile", &O::transmitTextFile)
-        .method("TransmitRawFile", &O::transmitRawFile);
+        .method("TransmitRawFile", &O::transmitRawFile)
+        .method("LOG_DATA_TO_FILE", &O::logDataToFile)
+        .method("LogFileStart", &O::logFileStart)
+        .method("LogFileEnd", &O::logFileEnd)
+        .method("AppendToLog", &O::appendToLog)
+        .method("AppendBlankLinesToLog", &O::appendBlankLinesToLog)
+        .method("ViewLogFile", &O::viewLogFile)
+        .method("OpenLogFileFolder", &O::openLogFileFolder)
+        .method("Find", &O::find)
+        .method("FindNext", &O::findNext)
+        .method("FindPrevious", &O::findPrevious)
+        .method("RT_FIND", &O::rtFind)
+        .method("Copy", &O::copy)
+        .method("Paste", &O::paste)
+        .method("SendSelectedText", &O::sendSelectedText)
+        .method("GetSelectedText", &O::getSelectedText)
+        .method("GetCommandInput", &O::getCommandInput)
+        .method("SelectAll", &O::selectAll)
+        .method("SaveSessionData", &O::saveSessionData)
+        .method("ExecPrintSetup", &O::execPrintSetup)
+        .method("ExecPrint", &O::execPrint)
+        .method("ApproveSelectedLines", &O::approveSelectedLines);
     return table;
 }
 
@@ -219,3 +240,33 @@ void SessionWindowObject::transmitRawFile(const QString &filename, std::optional
 {
     w().TransmitRawFile(filename, autoCloseDialog.value_or(true));
 }
+bool SessionWindowObject::logDataToFile(std::int32_t nState, std::optional<QString> sFile)
+{
+    return w().LOG_DATA_TO_FILE(nState, sFile.value_or(QString()));
+}
+bool SessionWindowObject::logFileStart(std::optional<bool> bAppendFileNumber)
+{
+    return w().LogFileStart(bAppendFileNumber.value_or(false));
+}
+void SessionWindowObject::logFileEnd() { w().LogFileEnd(); }
+void SessionWindowObject::appendToLog(const QString &sData, std::optional<bool> forceWriteData)
+{
+    w().AppendToLog(sData.toLatin1(), forceWriteData.value_or(false));
+}
+void SessionWindowObject::appendBlankLinesToLog(std::int32_t Lines) { w().AppendBlankLinesToLog(Lines); }
+void SessionWindowObject::viewLogFile() { w().ViewLogFile(); }
+void SessionWindowObject::openLogFileFolder() { w().OpenLogFileFolder(); }
+void SessionWindowObject::find() { w().Find(); }
+void SessionWindowObject::findNext(std::optional<bool> initial) { w().FindNext(initial.value_or(false)); }
+void SessionWindowObject::findPrevious(std::optional<bool> initial) { w().FindPrevious(initial.value_or(false)); }
+void SessionWindowObject::rtFind() { w().RT_FIND(); }
+void SessionWindowObject::copy() { w().Copy(); }
+void SessionWindowObject::paste(std::optional<bool> toSession) { w().Paste(toSession.value_or(false)); }
+void SessionWindowObject::sendSelectedText(bool direct2sesison) { w().SendSelectedText(direct2sesison); }
+QString SessionWindowObject::getSelectedText(std::optional<bool> raw) { return w().GetSelectedText(raw.value_or(false)); }
+QString SessionWindowObject::getCommandInput(std::optional<bool> raw) { return w().GetCommandInput(raw.value_or(false)); }
+void SessionWindowObject::selectAll() { w().SelectAll(); }
+void SessionWindowObject::saveSessionData(const QString &filename) { w().SaveSessionData(filename); }
+void SessionWindowObject::execPrintSetup() { w().ExecPrintSetup(); }
+void SessionWindowObject::execPrint() { w().ExecPrint(); }
+void SessionWindowObject::approveSelectedLines() { w().ApproveSelectedLines(); }

@@ -98,5 +98,30 @@ private:
     void transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog);
     void transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog);
 
+    // The session log; texts cross as Latin-1 text, one character per byte.
+    bool logDataToFile(std::int32_t nState, std::optional<QString> sFile);
+    bool logFileStart(std::optional<bool> bAppendFileNumber);
+    void logFileEnd();
+    void appendToLog(const QString &sData, std::optional<bool> forceWriteData);
+    void appendBlankLinesToLog(std::int32_t Lines);
+    void viewLogFile();
+    void openLogFileFolder();
+
+    // Find, clipboard, saving and printing the view, approval.
+    void find();
+    void findNext(std::optional<bool> initial);
+    void findPrevious(std::optional<bool> initial);
+    void rtFind();
+    void copy();
+    void paste(std::optional<bool> toSession);
+    void sendSelectedText(bool direct2sesison);
+    QString getSelectedText(std::optional<bool> raw);
+    QString getCommandInput(std::optional<bool> raw);
+    void selectAll();
+    void saveSessionData(const QString &filename);
+    void execPrintSetup();
+    void execPrint();
+    void approveSelectedLines();
+
     QPointer<frmSession> m_window;
 };

@@ -95,12 +95,15 @@ struct SessionWindowState {
     std::int32_t nOutputStartColumn = 0;
     // The last stamped text ended a line: the next one starts with a stamp.
     bool bStampAtLineStart = false;
+    // How often the views were cleared: work that waited for the user sees a clearing.
+    std::uint64_t nViewClears = 0;
 
     // Find.
     QString sFindText;
     std::int32_t nTermFindColumn = 0;    // where the terminal search goes on
     std::int32_t nTermFindEndColumn = 0;
     std::int32_t nTermFindRow = 0;
+    std::int32_t nTermFindEndRow = 0;
     bool bFindMatchCase = false;
 
     // Session log.

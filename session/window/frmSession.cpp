@@ -25,6 +25,9 @@
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
+#include "session/window/SessionLog.h"
+#include "session/window/SessionApproval.h"
+#include "session/display/SessionEdit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
@@ -88,6 +91,9 @@ frmSession::frmSession(QWidget *parent)
     , m_status(std::make_unique<SessionStatus>(*this))
     , m_send(std::make_unique<SessionSend>(*this))
     , m_receive(std::make_unique<SessionReceive>(*this))
+    , m_log(std::make_unique<SessionLog>(*this))
+    , m_edit(std::make_unique<SessionEdit>(*this))
+    , m_approval(std::make_unique<SessionApproval>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -272,6 +278,10 @@ void frmSession::CloseTeardown()
 void frmSession::finishTeardown()
 {
     sessionStep([&] { m_connection->TELNET().close(); });
+    sessionStep([&] {
+        if (objSession && objSession->bLogEnabled)
+            LOG_DATA_TO_FILE(0, QString());
+    });
     sessionStep([&] { SaveSessionFile(QString()); });
     sessionStep([&] { m_state.objConv.reset(); });
     sessionStep([&] {
@@ -406,9 +416,6 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 
 // Members whose parts come later: the window does not carry them yet, and says so as a
 // window without the member would. Each part's change replaces its bodies by the forward.
-void frmSession::RT_FIND() { notCarried(); }
-void frmSession::AppendToLog(const QByteArray &, bool) { notCarried(); }
-void frmSession::SaveSessionData(const QString &) { notCarried(); }
 bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
     return m_send->SendData(strDATA, ignoreBroadcast, forceBroadcast);
@@ -418,7 +425,6 @@ bool frmSession::SendRawData(const QString &strDATA, bool ignoreBroadcast)
     return m_send->SendRawData(strDATA, ignoreBroadcast);
 }
 void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_send->SendCommandData(clearCommandBar, sendToAll); }
-void frmSession::SendSelectedText(bool) { notCarried(); }
 void frmSession::SendControlCode(qint16 code) { m_send->SendControlCode(code); }
 void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
 void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
@@ -426,26 +432,13 @@ void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); 
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
 bool frmSession::PASS_MODE(qint32) { notCarried(); }
 void frmSession::PROMPT_PASS_MODE() { notCarried(); }
-void frmSession::FindNext(bool) { notCarried(); }
-void frmSession::FindPrevious(bool) { notCarried(); }
-void frmSession::Find() { notCarried(); }
-void frmSession::Copy() { notCarried(); }
-void frmSession::Paste(bool) { notCarried(); }
-QString frmSession::GetSelectedText(bool) { notCarried(); }
-QString frmSession::GetCommandInput(bool) { notCarried(); }
-void frmSession::SelectAll() { notCarried(); }
-void frmSession::ExecPrintSetup() { notCarried(); }
 void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
-void frmSession::ApproveSelectedLines() { notCarried(); }
 void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
 void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
 void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
 void frmSession::InitiateReconnect() { notCarried(); }
 void frmSession::ToggleAutoReconnect() { notCarried(); }
 void frmSession::InitiateReboot() { notCarried(); }
-bool frmSession::LOG_DATA_TO_FILE(qint32, const QString &) { notCarried(); }
-void frmSession::ViewLogFile() { notCarried(); }
-void frmSession::OpenLogFileFolder() { notCarried(); }
 void frmSession::sendFile() { notCarried(); }
 void frmSession::receiveFile() { notCarried(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
@@ -489,3 +482,24 @@ void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
 {
     SessionTransfer(*this).TransmitRawFile(filename, autoCloseDialog);
 }
+bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
+bool frmSession::LogFileStart(bool bAppendFileNumber) { return m_log->LogFileStart(bAppendFileNumber); }
+void frmSession::LogFileEnd() { m_log->LogFileEnd(); }
+void frmSession::AppendToLog(const QByteArray &sData, bool forceWriteData) { m_log->AppendToLog(sData, forceWriteData); }
+void frmSession::AppendBlankLinesToLog(qint32 Lines) { m_log->AppendBlankLinesToLog(Lines); }
+void frmSession::ViewLogFile() { m_log->ViewLogFile(); }
+void frmSession::OpenLogFileFolder() { m_log->OpenLogFileFolder(); }
+void frmSession::RT_FIND() { m_edit->RT_FIND(); }
+void frmSession::Find() { m_edit->Find(); }
+void frmSession::FindNext(bool initial) { m_edit->FindNext(initial); }
+void frmSession::FindPrevious(bool initial) { m_edit->FindPrevious(initial); }
+void frmSession::Copy() { m_edit->Copy(); }
+void frmSession::Paste(bool toSession) { m_edit->Paste(toSession); }
+void frmSession::SendSelectedText(bool direct2sesison) { m_edit->SendSelectedText(direct2sesison); }
+QString frmSession::GetSelectedText(bool raw) { return m_edit->GetSelectedText(raw); }
+QString frmSession::GetCommandInput(bool raw) { return m_edit->GetCommandInput(raw); }
+void frmSession::SelectAll() { m_edit->SelectAll(); }
+void frmSession::SaveSessionData(const QString &filename) { m_edit->SaveSessionData(filename); }
+void frmSession::ExecPrintSetup() { m_edit->ExecPrintSetup(); }
+void frmSession::ExecPrint() { m_edit->ExecPrint(); }
+void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }

@@ -21,6 +21,9 @@ class SessionBinding;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
+class SessionLog;
+class SessionEdit;
+class SessionApproval;
 class SessionStatus;
 class SessionSend;
 class SessionReceive;
@@ -53,6 +56,7 @@ public:
     SessionStatus &status() { return *m_status; }
     SessionSend &sendPart() { return *m_send; }
     SessionReceive &receivePart() { return *m_receive; }
+    SessionLog &log() { return *m_log; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -116,6 +120,14 @@ public:
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
     // The receive path: every text a transport delivers. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
+    // The session log. Texts are bytes, written to the file as they are.
+    bool LogFileStart(bool bAppendFileNumber = false);
+    void LogFileEnd();
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
+    void AppendBlankLinesToLog(qint32 Lines);
+
+    // Prints the line view's selection (or all of it) on the default printer.
+    void ExecPrint();
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -194,6 +206,9 @@ private:
     std::unique_ptr<SessionStatus> m_status;
     std::unique_ptr<SessionSend> m_send;
     std::unique_ptr<SessionReceive> m_receive;
+    std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<SessionEdit> m_edit;
+    std::unique_ptr<SessionApproval> m_approval;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

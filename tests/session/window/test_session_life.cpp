@@ -284,7 +284,6 @@ TEST_F(SessionLifeTest, MembersOfLaterPartsRaise438)
     frmSession *w = openObject(0);
     const std::function<void()> calls[] = {
         [&] { w->PASS_MODE(-1); },
-        [&] { w->LOG_DATA_TO_FILE(1); },
     };
     for (const auto &c : calls) {
         try {

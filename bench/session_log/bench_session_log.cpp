@@ -1,0 +1,90 @@
+// Hands 64 MiB of 78-character lines to a session window's log in 4 KiB pieces (text
+// unchanged, a new numbered file every 16 MiB, every piece opened, written and closed),
+// then lets dd append the same bytes in 4 KiB blocks. Prints both rates in MB/s.
+//
+//   bench_session_log [--mib N]    (default 64)
+
+#include "foundation/ProgramLocations.h"
+#include "session/model/clsSession.h"
+#include "session/window/frmSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kPiece = 4096;
+constexpr int kLineLength = 78;
+
+QByteArray lines(qint64 bytes)
+{
+    QByteArray text;
+    text.reserve(bytes);
+    for (int i = 0; text.size() < bytes; ++i) {
+        QByteArray line = QByteArray::number(i).rightJustified(8, '0') + " temp=23.5 humidity=41 status normal";
+        text += line.leftJustified(kLineLength - 2, '.', true) + "\r\n";
+    }
+    text.truncate(bytes);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qint64 mib = 64;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--mib") == 0)
+            mib = std::max(1, std::atoi(argv[i + 1]));
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    ApplicationDataDirectory = dir.path();
+    const QByteArray text = lines(mib * 1024 * 1024);
+
+    frmSession window;
+    SessionRef session = SessionRef::create();
+    session->sSessionName = QStringLiteral("bench");
+    session->LOGAutoSize = true;
+    session->LOGMaxFileSize = 16 * 1024 * 1024;
+    session->LOGFileAutoNumber = true;
+    window.OpenSessionObject(session);
+    if (!window.LOG_DATA_TO_FILE(1, dir.path() + QStringLiteral("/ours.log")))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype at = 0; at < text.size(); at += kPiece)
+        window.AppendToLog(text.mid(at, kPiece));
+    const double oursSeconds = timer.nsecsElapsed() / 1e9;
+    window.LOG_DATA_TO_FILE(0);
+
+    const QString input = dir.path() + QStringLiteral("/input");
+    QFile in(input);
+    if (!in.open(QIODevice::WriteOnly) || in.write(text) != text.size())
+        return 1;
+    in.close();
+    QProcess dd;
+    timer.restart();
+    dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + input, QStringLiteral("of=") + dir.path() + QStringLiteral("/peer.log"),
+                                    QStringLiteral("bs=4096"), QStringLiteral("oflag=append"), QStringLiteral("conv=notrunc")});
+    if (!dd.waitForFinished(600000) || dd.exitCode() != 0)
+        return 1;
+    const double peerSeconds = timer.nsecsElapsed() / 1e9;
+
+    const double megabytes = text.size() / 1e6;
+    const double ours = megabytes / oursSeconds;
+    const double peer = megabytes / peerSeconds;
+    std::printf("bench: sessionlog.append ours=%.1f peer=%.1f unit=MB/s ratio=%.2f target=0.5\n", ours, peer,
+                ours / peer);
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "session/window/SessionApproval.h"
+
+#include "platform/lineview/LineViewControl.h"
+#include "platform/ui/Prompts.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+
+QString SessionApproval::approvalTime(const QDateTime &when)
+{
+    const QLocale locale;
+    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() == QTime(0, 0))
+        return text;
+    // The long time of the locale, its time-zone part left out.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
+    return text + QLatin1Char(' ') + locale.toString(when.time(), format.trimmed());
+}
+
+void SessionApproval::ApproveSelectedLines()
+{
+    LineViewControl &rt = *m_w.widgets().RT;
+    const LineViewRange range = rt.selection();
+    const int s = qMin(range.startLine, range.endLine);
+    const int e = qMax(range.startLine, range.endLine);
+    for (int line = s; line <= e; ++line) {
+        if (rt.lineMarks(line) & ApprovalMark) {
+            sessionStep([] { ui::prompts().beep(); });
+            return;
+        }
+    }
+
+    QPointer<frmSession> alive(&m_w);
+    const quint64 clears = m_w.state().nViewClears;
+    QString signature;
+    const bool answered = ui::prompts().inputBox(
+        {QStringLiteral("Please enter approval signature:"), QStringLiteral("Approve Selected Data"), QString()},
+        &signature);
+    if (!alive)
+        return;
+    if (!answered || signature.isEmpty()) {
+        sessionStep([] { ui::prompts().beep(); });
+        ui::prompts().msgBox(QStringLiteral("A signature is required to approve this data.  Please try again."),
+                             ui::vbCritical, QStringLiteral("Data Approval Failed"));
+        return;
+    }
+    // The line numbers were taken before the box: a view cleared meanwhile, or one that no
+    // longer holds the lines, takes no block.
+    if (m_w.state().nViewClears != clears || rt.lineCount() < e + 1)
+        return;
+
+    const QByteArray dashes(80, '-');
+    const QByteArray approved = "<APPROVED>   DATA APPROVED BY [" + signature.toLatin1() + "] @ "
+                                + approvalTime(m_w.clock().now()).toLatin1();
+    sessionStep([&] { rt.insertLine(s, dashes); });
+    sessionStep([&] { rt.insertLine(s + 1, approved); });
+    sessionStep([&] { rt.insertLine(s + 2, QByteArray()); });
+    sessionStep([&] { rt.insertLine(e + 4, QByteArray()); });
+    sessionStep([&] { rt.insertLine(e + 5, "</APPROVED>"); });
+    sessionStep([&] { rt.insertLine(e + 6, dashes); });
+
+    const bool logging = m_w.objSession && m_w.objSession->bLogEnabled;
+    if (logging)
+        sessionStep([&] { m_w.AppendBlankLinesToLog(1); });
+    for (int line = s; line <= e + 6; ++line) {
+        sessionStep([&] { rt.setLineMarks(line, rt.lineMarks(line) | ApprovalMark); });
+        if (logging)
+            sessionStep([&] { m_w.AppendToLog(rt.lineText(line), true); });
+    }
+}

@@ -1,0 +1,541 @@
+#include "session/window/SessionLog.h"
+
+#include "foundation/clsFileIO.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/ui/Prompts.h"
+#include "preferences/MainWindowLinks.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmLogOptions.h"
+#include "session/window/frmSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kDashes(55, '-');
+
+// Text of the program's own (paths, dates) in the file's 8-bit form: a character up to
+// U+00FF is its byte, anything above goes as UTF-8 so that nothing is dropped.
+QByteArray toLogBytes(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return text.toUtf8();
+    }
+    return text.toLatin1();
+}
+
+// Appends bytes to a file, creating it when missing; the file is closed again at once.
+// Straight system calls: a log takes one open, write and close per piece of text.
+bool appendToFile(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    return done == bytes.size();
+}
+
+QByteArray withoutCrLf(QByteArray text)
+{
+    text.replace('\r', QByteArray());
+    text.replace('\n', QByteArray());
+    return text;
+}
+
+QList<QByteArray> splitAt(const QByteArray &text, const QByteArray &separator)
+{
+    if (separator.isEmpty())
+        return {text};
+    QList<QByteArray> pieces;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, from)) {
+        pieces.append(text.mid(from, at - from));
+        from = at + separator.size();
+    }
+    pieces.append(text.mid(from));
+    return pieces;
+}
+
+// The run of one letter (any case) starting at i.
+qsizetype runLength(const QString &pattern, qsizetype i)
+{
+    const QChar c = pattern.at(i).toLower();
+    qsizetype n = 1;
+    while (i + n < pattern.size() && pattern.at(i + n).toLower() == c)
+        ++n;
+    return n;
+}
+
+QString twoOrOne(int value, qsizetype width)
+{
+    return width >= 2 ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
+}
+
+} // namespace
+
+SessionLog::SessionLog(frmSession &window)
+    : m_w(window)
+{
+    connect(&m_w.timers().tmrLog, &clsTimer::Timer, this, &SessionLog::tmrLog_Timer);
+}
+
+QString SessionLog::threeDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+QString SessionLog::formatDateTime(const QDateTime &when, const QString &pattern)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i).toLower();
+        qsizetype n = 1;
+        switch (c.unicode()) {
+        case 'y': {
+            n = runLength(pattern, i);
+            qsizetype left = n;
+            for (; left >= 4; left -= 4)
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+            for (; left >= 2; left -= 2)
+                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+            if (left)
+                out += pattern.at(i + n - 1);
+            afterHour = false;
+            break;
+        }
+        case 'm':
+        case 'd':
+        case 'h':
+        case 'n':
+        case 's': {
+            n = qMin<qsizetype>(runLength(pattern, i), 2);
+            int value = 0;
+            if (c == QLatin1Char('m'))
+                value = afterHour ? time.minute() : date.month();
+            else if (c == QLatin1Char('d'))
+                value = date.day();
+            else if (c == QLatin1Char('h'))
+                value = time.hour();
+            else if (c == QLatin1Char('n'))
+                value = time.minute();
+            else
+                value = time.second();
+            out += twoOrOne(value, n);
+            afterHour = c == QLatin1Char('h');
+            break;
+        }
+        case ':':
+            out += QLatin1Char(':');
+            break;
+        default:
+            out += pattern.at(i);
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+int SessionLog::CountLeadingSpaces(const QString &s)
+{
+    int n = 0;
+    while (n < s.size() && s.at(n) == QLatin1Char(' '))
+        ++n;
+    return n == s.size() ? 0 : n;
+}
+
+int SessionLog::CountTrailingSpaces(const QString &s)
+{
+    int n = 0;
+    while (n < s.size() && s.at(s.size() - 1 - n) == QLatin1Char(' '))
+        ++n;
+    return n == s.size() ? 0 : n;
+}
+
+QString SessionLog::FormatLogSpan(const QDateTime &start, const QDateTime &finish)
+{
+    const qint64 t = qAbs(finish.toSecsSinceEpoch() - start.toSecsSinceEpoch());
+    qint64 m = t / 60;
+    qint64 h = m / 60;
+    m %= 60;
+    const qint64 d = h / 24;
+    h %= 24;
+    QString text;
+    if (d > 0)
+        text += QString::number(d) + QStringLiteral(" day(s) ");
+    if (h > 0)
+        text += QString::number(h) + QStringLiteral(" hour(s) ");
+    if (m > 0)
+        text += QString::number(m) + QStringLiteral(" minute(s) ");
+    return text;
+}
+
+qint64 SessionLog::footerFileSize(qint64 lengthWithoutFigure)
+{
+    const auto digits = [](qint64 n) { return qint64(QString::number(n).size()); };
+    qint64 size = lengthWithoutFigure + digits(lengthWithoutFigure);
+    while (lengthWithoutFigure + digits(size) != size)
+        size = lengthWithoutFigure + digits(size);
+    return size;
+}
+
+void SessionLog::setLogTools(bool on)
+{
+    sessionStep([&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on); });
+    sessionStep([&] {
+        if (CommandBar *menu = mainWindowLinks().menu)
+            menu->tool(QStringLiteral("popSession"), QStringLiteral("log"))->setChecked(on);
+    });
+}
+
+bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
+{
+    QPointer<frmSession> alive(&m_w);
+    try {
+        if (!m_w.objSession)
+            automation::raiseError(automation::Errors::ObjectVariableNotSet);
+        clsSession &s = *m_w.objSession;
+        const bool wanted = nState == 1 || (nState == 2 && !s.bLogEnabled);
+        if (wanted && sFile.isEmpty()) {
+            frmLogOptions::open(m_w);
+            return false;
+        }
+        if (wanted) {
+            // A run still open here is ended before the next one starts.
+            if (m_runOpen)
+                LogFileEnd();
+            s.sLogFile = sFile;
+            s.bLogEnabled = true;
+            const bool started = LogFileStart(false);
+            if (!alive)
+                return false;
+            if (!started) {
+                s.bLogEnabled = false;
+                m_w.timers().tmrLog.setEnabled(false);
+            }
+        } else {
+            s.bLogEnabled = false;
+            LogFileEnd();
+        }
+        const bool on = s.bLogEnabled;
+        setLogTools(on);
+        sessionStep([&] { m_w.UpdatePictureStatus(); });
+        m_w.timers().tmrLog.setEnabled(on);
+        return on;
+    } catch (...) {
+        if (!alive)
+            return false;
+        if (m_w.objSession)
+            m_w.objSession->bLogEnabled = false;
+        setLogTools(false);
+        sessionStep([&] { m_w.UpdatePictureStatus(); });
+        return false;
+    }
+}
+
+bool SessionLog::startFailed(int number, const QString &description, const QString &path)
+{
+    if (m_startBoxOpen)
+        return false;
+    QPointer<frmSession> alive(&m_w);
+    m_startBoxOpen = true;
+    ui::MessageBoxRequest box;
+    box.title = QStringLiteral("Error: ") + QString::number(number);
+    box.text = QStringLiteral("Error encountered starting log file: \r\n") + path + QStringLiteral("\r\n\r\n") + description;
+    box.style = ui::vbCritical;
+    ui::prompts().messageBox(box);
+    if (alive)
+        m_startBoxOpen = false;
+    return false;
+}
+
+bool SessionLog::LogFileStart(bool bAppendFileNumber)
+{
+    Q_UNUSED(bAppendFileNumber);
+    SessionWindowState &st = m_w.stateForWrite();
+    st.bLogAtLineStart = true;
+    if (!m_w.objSession)
+        return false;
+    const clsSession &s = *m_w.objSession;
+    const QString format = s.LOGTimeStampFormat;
+    st.sLogStampLead = QString(CountLeadingSpaces(format), QLatin1Char(' '));
+    st.sLogStampTrail = QString(CountTrailingSpaces(format), QLatin1Char(' '));
+    QString stampFormat = format.trimmed();
+    st.nLogStampDecimals = 0;
+    for (const int decimals : {1, 2, 3}) {
+        const QString ending = QLatin1Char('.') + QString(decimals, QLatin1Char('f'));
+        if (stampFormat.endsWith(ending, Qt::CaseSensitive)) {
+            st.nLogStampDecimals = std::int16_t(decimals);
+            stampFormat.chop(ending.size());
+            break;
+        }
+    }
+    st.sLogStampFormat = stampFormat;
+
+    const QDateTime now = m_w.clock().now();
+    QString path = clsFileIO::toLinuxPath(s.sLogFile);
+    if (s.LOGAutoDate || s.LOGAutoSize) {
+        // The suffix goes before the file name's last "."; a name without one cannot take it.
+        const auto split = [&](QString *base, QString *extension) {
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+            if (dot <= slash)
+                return false;
+            *base = path.left(dot);
+            *extension = path.mid(dot + 1);
+            return true;
+        };
+        QString base, extension;
+        if (s.LOGFileAutoDate) {
+            if (!split(&base, &extension))
+                return startFailed(5, QStringLiteral("Invalid procedure call or argument"), path);
+            path = base + QStringLiteral(" [") + formatDateTime(now, QStringLiteral("yyyy-mm-dd")) + QStringLiteral("].")
+                   + extension;
+        }
+        if (s.LOGFileAutoNumber) {
+            if (!split(&base, &extension))
+                return startFailed(5, QStringLiteral("Invalid procedure call or argument"), path);
+            for (qint64 n = 1;; ++n) {
+                const QString candidate = base + QStringLiteral(" [") + threeDigits(n) + QStringLiteral("].") + extension;
+                if (!objFileIO.FileExists(candidate)) {
+                    path = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    st.dtLogStart = now;
+    st.sCurrentLogFile = path;
+    st.nLogDataSize = 0;
+
+    QByteArray header;
+    if (s.LOGHeader) {
+        header = kCrLf + kDashes + kCrLf + " <START LOG>" + kCrLf + kDashes + kCrLf + " STARTED   : "
+                 + toLogBytes(formatDateTime(now, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) + kCrLf + " FILE      : "
+                 + toLogBytes(path) + kCrLf + kDashes + kCrLf;
+    }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.absoluteDir().exists())
+            return startFailed(76, QStringLiteral("Path not found"), path);
+        return startFailed(70, QStringLiteral("Permission denied"), path);
+    }
+    file.write(header);
+    file.close();
+    m_runOpen = true;
+    return true;
+}
+
+void SessionLog::LogFileEnd()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    st.bLogAtLineStart = false;
+    // Only a run started here and not yet ended gets a footer.
+    if (!m_runOpen)
+        return;
+    m_runOpen = false;
+    if (!m_w.objSession || !m_w.objSession->LOGFooter)
+        return;
+    const QString &path = st.sCurrentLogFile;
+    const qint64 before = QFileInfo(path).size();
+    const QDateTime now = m_w.clock().now();
+    const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    QByteArray footer = kCrLf + kDashes + kCrLf + " <END LOG>" + kCrLf + kDashes + kCrLf + " STARTED   : "
+                        + toLogBytes(formatDateTime(st.dtLogStart, pattern)) + kCrLf + " ENDED     : "
+                        + toLogBytes(formatDateTime(now, pattern)) + kCrLf + " SPAN      : "
+                        + toLogBytes(FormatLogSpan(st.dtLogStart, now)) + kCrLf + " FILE      : " + toLogBytes(path)
+                        + kCrLf + " DATA SIZE : " + QByteArray::number(st.nLogDataSize) + " bytes" + kCrLf;
+    const QByteArray sizeLead = " FILE SIZE : ";
+    const QByteArray sizeTail = " bytes" + kCrLf + kDashes + kCrLf;
+    const qint64 size = footerFileSize(before + footer.size() + sizeLead.size() + sizeTail.size());
+    footer += sizeLead + QByteArray::number(size) + sizeTail;
+    appendToFile(path, footer);
+}
+
+bool SessionLog::dayChanged() const
+{
+    const QDateTime &start = m_w.state().dtLogStart;
+    // Before the first start the date lies before any real one.
+    return !start.isValid() || start.date().daysTo(m_w.clock().now().date()) > 0;
+}
+
+QByteArray SessionLog::stamp() const
+{
+    const SessionWindowState &st = m_w.state();
+    QString text = QStringLiteral("[") + st.sLogStampLead + formatDateTime(m_w.clock().now(), st.sLogStampFormat);
+    if (st.nLogStampDecimals >= 1) {
+        const double f = m_w.GetMillisecond(st.nLogStampDecimals);
+        QString digits = QStringLiteral("0");
+        if (f != 0) {
+            const QString number = QString::number(f, 'f', st.nLogStampDecimals);
+            const qsizetype point = number.indexOf(QLatin1Char('.'));
+            digits = point < 0 || f >= 1 ? QString() : number.mid(point + 1);
+            while (digits.endsWith(QLatin1Char('0')))
+                digits.chop(1);
+        }
+        while (digits.size() < st.nLogStampDecimals)
+            digits += QLatin1Char('0');
+        text += QLatin1Char('.') + digits;
+    }
+    text += st.sLogStampTrail + QStringLiteral("] ");
+    return toLogBytes(text);
+}
+
+QByteArray SessionLog::viewLines()
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    const LineViewControl &rt = *m_w.widgets().RT;
+    const int first = st.nOutputStartLine;
+    const int column = st.nOutputStartColumn;
+    QByteArray out;
+    if (rt.lineLength(first) > column) {
+        if (column == 0 || st.bLogAtLineStart) {
+            out += stamp();
+            st.bLogAtLineStart = false;
+        }
+        out += rt.lineText(first).mid(column);
+    }
+    for (int i = first + 1; i < rt.lineCount(); ++i) {
+        out += kCrLf;
+        if (rt.lineLength(i) > 0)
+            out += stamp() + rt.lineText(i);
+    }
+    return out;
+}
+
+QByteArray SessionLog::stampedBody(const QByteArray &sData, bool forceWriteData)
+{
+    const clsSession &s = *m_w.objSession;
+    SessionWindowState &st = m_w.stateForWrite();
+    if (s.LOGRaw || !s.LOGTimeStampLines || s.TimestampEnabled)
+        return forceWriteData ? sData + kCrLf : sData;
+    if (forceWriteData)
+        return stamp() + sData + kCrLf;
+    const int code = s.LOGEndOfLineTerminator;
+    if (code == 0)
+        return viewLines();
+    if (code == 4)
+        return stamp() + (s.LOGStripCRLF ? withoutCrLf(sData) : sData) + kCrLf;
+
+    const QByteArray terminator = code == 1   ? QByteArray("\r")
+                                  : code == 2 ? QByteArray("\n")
+                                  : code == 3 ? toLogBytes(s.LOGEndOfLineTerminatorChar)
+                                              : kCrLf;
+    QByteArray out;
+    // An empty custom character is found everywhere and cuts nothing: the piece is one line.
+    if (!terminator.isEmpty() && !sData.contains(terminator)) {
+        if (st.bLogAtLineStart)
+            out += stamp();
+        out += sData;
+        st.bLogAtLineStart = false;
+        return out;
+    }
+    const QByteArray data = code == 3 && s.LOGStripCRLF ? withoutCrLf(sData) : sData;
+    const bool endsWithTerminator = terminator.isEmpty() || data.endsWith(terminator);
+    const QList<QByteArray> pieces = splitAt(data, terminator);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArray piece = withoutCrLf(pieces.at(i));
+        if (piece.isEmpty())
+            continue;
+        const bool complete = i + 1 < pieces.size() || endsWithTerminator;
+        if (st.bLogAtLineStart)
+            out += stamp();
+        out += piece;
+        if (complete) {
+            if (code == 3)
+                out += terminator;
+            out += kCrLf;
+        }
+        st.bLogAtLineStart = complete;
+    }
+    return out;
+}
+
+void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
+{
+    if (!m_w.objSession)
+        return;
+    QPointer<frmSession> alive(&m_w);
+    const SessionRef session = m_w.objSession;
+    const clsSession &s = *session;
+    SessionWindowState &st = m_w.stateForWrite();
+    bool clear = false;
+    sessionStep([&] {
+        bool roll = false;
+        if (s.LOGAutoDate)
+            roll = dayChanged();
+        else if (s.LOGAutoSize && s.LOGMaxFileSize >= 1)
+            roll = qint64(st.nLogDataSize) + sData.size() > s.LOGMaxFileSize;
+        if (!roll)
+            return;
+        LogFileEnd();
+        LogFileStart(true);
+        clear = s.LOGAutoClear;
+    });
+    if (!alive)
+        return;
+    st.nLogDataSize += std::int32_t(sData.size());
+    QByteArray out;
+    sessionStep([&] { out = stampedBody(sData, forceWriteData); });
+    appendToFile(st.sCurrentLogFile, out);
+    if (clear)
+        sessionStep([&] { m_w.CLEAR_DATA(); });
+}
+
+void SessionLog::AppendBlankLinesToLog(qint32 Lines)
+{
+    QByteArray lines;
+    for (qint32 i = 0; i < Lines; ++i)
+        lines += kCrLf;
+    appendToFile(m_w.state().sCurrentLogFile, lines);
+}
+
+void SessionLog::ViewLogFile()
+{
+    objFileIO.FileLaunch(&m_w, m_w.state().sCurrentLogFile, QString());
+}
+
+void SessionLog::OpenLogFileFolder()
+{
+    objFileIO.FileLaunch(&m_w, objFileIO.ExtractDirectoryPath(m_w.state().sCurrentLogFile), QString());
+}
+
+void SessionLog::tmrLog_Timer()
+{
+    const SessionRef session = m_w.objSession;
+    if (!session || !session->LOGAutoDate || !dayChanged())
+        return;
+    QPointer<frmSession> alive(&m_w);
+    sessionStep([&] { LogFileEnd(); });
+    if (session->LOGAutoClear)
+        sessionStep([&] { m_w.CLEAR_DATA(); });
+    if (alive)
+        sessionStep([&] { LogFileStart(true); });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class frmSession;
+
+// The session log of a session window: switching it on and off, starting a file (its name
+// suffixes and header), appending text unchanged or as stamped lines cut at a terminator,
+// the rollovers by day and by size, the footer, and opening the file or its folder.
+//
+// Log files are 8-bit text: each byte handed in is written as it is, lines end with CR LF.
+// Every write opens the file for appending, writes and closes it; nothing is buffered. A
+// footer is written only for a run started in this window that has not been ended yet.
+// Every date and millisecond comes from the window's clock.
+class SessionLog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SessionLog(frmSession &window);
+
+    // 1 on, 2 toggle, anything else off. On without a file opens the options dialog and
+    // answers False. A start that fails leaves logging off. Answers bLogEnabled.
+    bool LOG_DATA_TO_FILE(qint32 nState, const QString &sFile = QString());
+    // Starts a file from the session's settings; False (after the start-error box) when it
+    // cannot. bAppendFileNumber is not read.
+    bool LogFileStart(bool bAppendFileNumber = false);
+    void LogFileEnd();
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
+    void AppendBlankLinesToLog(qint32 Lines);
+    void ViewLogFile();
+    void OpenLogFileFolder();
+    void tmrLog_Timer();
+
+    // The span text: days, hours and minutes that are not 0, each with its unit and a
+    // trailing blank; empty under one minute.
+    static QString FormatLogSpan(const QDateTime &start, const QDateTime &finish);
+    static int CountLeadingSpaces(const QString &s);
+    static int CountTrailingSpaces(const QString &s);
+    // A date-time in the log's pattern notation: yyyy, yy, m/mm, d/dd, h/hh, n/nn, s/ss
+    // without regard to case, m/mm after an hour code as minutes, ":" the time separator,
+    // every other character copied.
+    static QString formatDateTime(const QDateTime &when, const QString &pattern);
+    // A whole number with at least three digits ("000").
+    static QString threeDigits(qint64 n);
+    // The file size figure of the footer: the file's final length, the figure's own digits
+    // counted.
+    static qint64 footerFileSize(qint64 lengthWithoutFigure);
+
+private:
+    bool startFailed(int number, const QString &description, const QString &path);
+    QByteArray stamp() const;
+    QByteArray stampedBody(const QByteArray &sData, bool forceWriteData);
+    QByteArray viewLines();
+    bool dayChanged() const;
+    void setLogTools(bool on);
+
+    frmSession &m_w;
+    bool m_runOpen = false;      // a run started here has had no footer yet
+    bool m_startBoxOpen = false; // a start-error box is open: no second one meanwhile
+};
