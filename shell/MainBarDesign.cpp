@@ -37,6 +37,23 @@ std::vector<BarDesignRow> design()
         {.band = "popView", .key = "highlight", .caption = "Highlight Current Line"},
         {.band = "popView", .key = "linenumber", .caption = "Line Numbers"},
         {.band = "popView", .key = "windowstates", .caption = "Window States", .subBand = "popWindowSlot"},
+        {.band = "popView", .key = "toolbox", .caption = "Main Toolbar"},
+        {.band = "popView", .key = "statusbar", .caption = "Status Bar"},
+
+        // The recent sessions (filled at run time) and the new-document menu whose
+        // pictures they show.
+        {.band = "popRecent", .kind = Popup, .caption = "Recent Sessions"},
+        {.band = "popNew", .kind = Popup, .caption = "&New"},
+        {.band = "popNew", .key = "newterminalsession", .caption = "New Terminal Session...",
+         .picture = "newterminalsession"},
+        {.band = "popNew", .key = "newwebbrowser", .caption = "New Web Browser...", .picture = "newwebbrowser"},
+
+        // The color-syntax files go between the two separators at run time.
+        {.band = "popSyntaxColor", .kind = Popup, .caption = "Syntax Color Filter"},
+        {.band = "popSyntaxColor", .key = "cs_none", .caption = "None"},
+        {.band = "popSyntaxColor", .key = "cs_sep1", .type = Separator},
+        {.band = "popSyntaxColor", .key = "cs_sep2", .type = Separator},
+        {.band = "popSyntaxColor", .key = "coloreditor", .caption = "Syntax Color Editor"},
 
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
@@ -68,7 +85,10 @@ std::vector<BarDesignRow> design()
         {.band = "Menu", .key = "mnuSession", .caption = "&Session", .subBand = "popSession"},
         {.band = "Menu", .key = "mnuTools", .caption = "&Tools", .subBand = "popTools"},
 
+        {.band = "menuWL", .kind = Toolbar, .caption = "Main Toolbar"},
+
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
+        {.band = "tbRecentSessions", .key = "cbRecent", .type = ComboBox, .width = 200, .readOnly = true},
     };
     // The data-format menu is the session window's own; here the ascii entry has a second
     // picture. Its band comes before the Session menu that opens it.

@@ -5,6 +5,7 @@
 //
 // Xvfb is started on a display it picks itself (-displayfd) and stopped by its pid.
 
+#include "bench/BenchChildren.h"
 #include "platform/terminal/TerminalViewControl.h"
 
 #include <QApplication>
@@ -16,83 +17,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+using bench::have;
+using bench::spawn;
+using bench::startXvfb;
 
 constexpr int Lines = 100000;
 constexpr int TimedBackLog = 1000; // urxvt's own default
 constexpr int Runs = 3;
-
-pid_t spawn(const std::vector<std::string> &args, int stdoutFd = -1)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-bool have(const char *program)
-{
-    const pid_t pid = spawn({"sh", "-c", std::string("command -v ") + program});
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Starts Xvfb on a free display; returns its pid and sets display.
-pid_t startXvfb(std::string &display)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"},
-                            fds[1]);
-    close(fds[1]);
-    char buf[32] = {};
-    size_t got = 0;
-    while (got < sizeof buf - 1) {
-        const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-        if (n <= 0 || std::memchr(buf, '\n', got + size_t(n))) {
-            got += n > 0 ? size_t(n) : 0;
-            break;
-        }
-        got += size_t(n);
-    }
-    close(fds[0]);
-    const int number = std::atoi(buf);
-    if (pid <= 0 || got == 0) {
-        if (pid > 0)
-            kill(pid, SIGTERM);
-        return -1;
-    }
-    display = ":" + std::to_string(number);
-    return pid;
-}
 
 struct ChildResult
 {
