@@ -88,7 +88,7 @@ std::vector<BarDesignRow> design()
         {.band = "menuWL", .kind = Toolbar, .caption = "Main Toolbar"},
 
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
-        {.band = "tbRecentSessions", .key = "cbRecent", .type = ComboBox, .width = 200, .readOnly = true},
+        {.band = "tbRecentSessions", .key = "cbRecent", .type = ComboBox, .width = 96, .readOnly = true},
     };
     // The data-format menu is the session window's own; here the ascii entry has a second
     // picture. Its band comes before the Session menu that opens it.
