@@ -2,19 +2,14 @@
 #include "shell/modStartup.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // A session file named on the command line (or handed over by a second start) opens
-    // in its own window.
+    // What a second start hands over opens as a command line does at start-up.
     setCommandLineOpener([](const QString &commandLine) {
-        QString path = commandLine.trimmed();
-        if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
-            path = path.mid(1, path.size() - 2);
-        if (QFileInfo(path).isFile())
-            OpenDocumentFile(path);
+        QString item = commandLine;
+        OpenCommandLineItem(item);
     });
     if (const std::optional<int> ended = Main())
         return *ended;

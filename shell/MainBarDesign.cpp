@@ -44,6 +44,17 @@ std::vector<BarDesignRow> design()
         {.band = "popView", .key = "splith", .caption = "Split Horizontally"},
         {.band = "popView", .key = "splitv", .caption = "Split Vertically"},
 
+        // The recent sessions (filled at run time); they show the pictures of the
+        // new-document menu.
+        {.band = "popRecent", .kind = Popup, .caption = "Recent Sessions"},
+
+        // The color-syntax files go between the two separators at run time.
+        {.band = "popSyntaxColor", .kind = Popup, .caption = "Syntax Color Filter"},
+        {.band = "popSyntaxColor", .key = "cs_none", .caption = "None"},
+        {.band = "popSyntaxColor", .key = "cs_sep1", .type = Separator},
+        {.band = "popSyntaxColor", .key = "cs_sep2", .type = Separator},
+        {.band = "popSyntaxColor", .key = "coloreditor", .caption = "Syntax Color Editor"},
+
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
         {.band = "popTools", .key = "toolssep1", .type = Separator},
@@ -62,14 +73,15 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .key = "refreshmodems", .caption = "Refresh Modems"},
 
         {.band = "popNew", .kind = Popup, .caption = "&New"},
-        {.band = "popNew", .key = "newterminalsession", .caption = "&Terminal Session..."},
+        {.band = "popNew", .key = "newterminalsession", .caption = "&Terminal Session...",
+         .picture = "newterminalsession"},
         {.band = "popNew", .key = "newterminalsession-telnet", .caption = "Telnet Session..."},
         {.band = "popNew", .key = "newterminalsession-ssh", .caption = "SSH Session..."},
         {.band = "popNew", .key = "newterminalsession-rs232", .caption = "RS232 Session..."},
         {.band = "popNew", .key = "newterminalsession-rs422", .caption = "RS422 Session..."},
         {.band = "popNew", .key = "newterminalsession-rs485", .caption = "RS485 Session..."},
         {.band = "popNew", .key = "newterminalsession-modem", .caption = "Dial Up Session..."},
-        {.band = "popNew", .key = "newwebbrowser", .caption = "&Web Session..."},
+        {.band = "popNew", .key = "newwebbrowser", .caption = "&Web Session...", .picture = "newwebbrowser"},
         {.band = "popNew", .key = "newsep1", .type = Separator},
         {.band = "popNew", .key = "newtextfile", .caption = "Text File"},
         {.band = "popNew", .key = "newftpsession", .caption = "FTP Session"},
@@ -234,6 +246,7 @@ std::vector<BarDesignRow> design()
 
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
         {.band = "tbRecentSessions", .key = "recentloadlistitem", .caption = "Open Recent Session"},
+        {.band = "tbRecentSessions", .key = "cbRecent", .type = ComboBox, .width = 96, .readOnly = true},
     };
     // The data-format menu is the session window's own; here the ascii entry has a second
     // picture. Its band comes before the Session menu that opens it.

@@ -30,7 +30,7 @@
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Zelmor Terminal Emulator"));
+    setWindowTitle(QStringLiteral(" Zelmor Terminal Emulator"));
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -92,10 +92,12 @@ frmMain::frmMain(QWidget *parent)
     };
     session.RepeaterGetVariableCount = [repeater] { return repeater ? repeater->GetVariableCount() : 0; };
     session.RepeaterProcessString = [repeater](QString &sData) { return repeater && repeater->ProcessString(sData); };
+    setUpLoadAndShutDown();
 }
 
 frmMain::~frmMain()
 {
+    tearDownLoadAndShutDown();
     MainWindowLinks &links = mainWindowLinks();
     if (links.mainWindow == this) {
         links.mainWindow = nullptr;
@@ -108,35 +110,6 @@ frmMain::~frmMain()
         services.arrange = nullptr;
     }
     sessionWindowServices() = SessionWindowServices();
-}
-
-void frmMain::closeEvent(QCloseEvent *event)
-{
-    // Every document closes first (a session window's close runs over a few queued turns);
-    // the main window closes once the last one is gone.
-    QList<QPointer<QWidget>> open;
-    for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-        if (IDocumentWindow *document = DocumentWindows(id))
-            open.append(document->documentWidget());
-    }
-    if (open.isEmpty()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    for (const QPointer<QWidget> &widget : open) {
-        connect(widget.data(), &QObject::destroyed, this, [this] {
-            for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-                if (DocumentWindows(id))
-                    return;
-            }
-            QTimer::singleShot(0, this, &QWidget::close);
-        });
-    }
-    for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-        if (IDocumentWindow *document = DocumentWindows(id))
-            document->CloseMe();
-    }
 }
 
 void frmMain::Arrange(qint32 arrangement)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/hooks/IWindowsHook.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -8,12 +11,23 @@ class CommandBar;
 class CommandDispatcher;
 class CommandTool;
 class frmCommandRepeater;
+class QDockWidget;
 class QMdiArea;
 class QTimer;
+class frmManager;
+namespace transports {
+class SerialControl;
+}
+
+// The main window's load sequence has run in this process (it runs once).
+extern bool MainLoaded;
+// The command line held "nohook": the main window installs no hooks and session windows no
+// keyboard hook.
+extern bool NoKeyboardHook;
 
 // The program's main window: session and tool windows live in its MDI area; its menus,
 // pop-up menus and toolbars are the bands of abMenu.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public IWindowsHook
 {
     Q_OBJECT
 public:
@@ -32,10 +46,77 @@ public:
     // The command repeater tool window, made with the main window.
     frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
 
+    // ---- Load and shut-down (frmMainLoad.cpp) ----
+    // The program is the active application (True from the start of the load).
+    bool ApplicationHasFocus = false;
+    // The shut-down has begun; it never returns to False.
+    bool ProgramExiting = false;
+    // The serial control the modem list asks for the installed modems.
+    transports::SerialControl &COM() const { return *m_COM; }
+    // The window whose dock areas hold the tool windows; its state is the docking layout.
+    QMainWindow &DockFrame1() { return *this; }
+    QTimer *tmrError() const { return m_tmrError; }
+    QTimer *tmrFocus() const { return m_tmrFocus; }
+    QTimer *tmrOpenDelay() const { return m_tmrOpenDelay; }
+    QTimer *tmrLoad() const { return m_tmrLoad; }
+    QTimer *tmrEnd() const { return m_tmrEnd; }
+    // The session manager pane made by the load, while it exists.
+    frmManager *managerWindow() const;
+    // The docked tool windows the load made, by object name.
+    QDockWidget *pane(const QString &objectName) const;
+
+    // Whether showing a main window runs its load sequence. The program's start-up turns it
+    // on; main windows made on their own (by the tests of other parts) only show.
+    static void setLoadOnShow(bool on);
+
+    // The load sequence: hooks, telephony check, ports, preferences, position, bars, docking
+    // layout, tool windows and their files, then the documents of the command line, the last
+    // session and the start-up sessions; one TRACE line before each step. The first showing
+    // runs it; once it has run in the process a load writes its first line only.
+    void MDIForm_Load();
+    // The close: the hooks go (unless NoKeyboardHook), every document closes, then
+    // ExitProgram(False) unless it already ran. Documents close over queued turns, so the
+    // window goes after close() has returned; a close while this runs does nothing.
+    void MDIForm_QueryUnload();
+    void MDIForm_Unload();
+    // Closes the documents, saves the position, the three tool files (not one whose read
+    // failed at load), the docking layout, unloads the tool windows and dialogs that exist,
+    // saves the preferences; unless doNotClose, closes the debug log, arms tmrEnd and closes
+    // the window. Runs once at a time; the steps after the documents run once they are gone.
+    void ExitProgram(bool doNotClose);
+    // The recent-session list: the path heads it (when not empty), and popRecent and cbRecent
+    // are rebuilt.
+    void UpdateRecentSessionList(const QString &path);
+
+    int IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume) override;
+
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void setUpLoadAndShutDown();
+    void tearDownLoadAndShutDown();
+    void loadToolboxStates();
+    QDockWidget *placePane(QDockWidget *dock, Qt::DockWidgetArea area);
+    void finishExit(bool doNotClose);
+    void unloadToolWindows();
+    void saveToolboxStates();
+
+    transports::SerialControl *m_COM = nullptr;
+    QTimer *m_tmrError = nullptr;
+    QTimer *m_tmrFocus = nullptr;
+    QTimer *m_tmrOpenDelay = nullptr;
+    QTimer *m_tmrLoad = nullptr;
+    QTimer *m_tmrEnd = nullptr;
+    QList<QPointer<QDockWidget>> m_panes;
+    bool m_loadRan = false;
+    bool m_closing = false;
+    bool m_exitRunning = false;
+    bool m_closeAccepted = false;
+    // ---- end of load and shut-down ----
+
     void toolClicked(CommandTool *tool);
     void tmrAutoResize_Timer();
 

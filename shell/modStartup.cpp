@@ -10,7 +10,6 @@
 #include "platform/automation/Conversions.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/connection/modComPort.h"
 #include "session/properties/frmSessionProperties.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
@@ -20,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -48,18 +46,14 @@ QString loadSetting(const QString &name, const QString &defaultValue)
     }
 }
 
-// The first main window, until the main window's own load sequence takes over the
-// preferences, the port list and the command-line document.
+// The first main window: showing it runs its load sequence (preferences, ports, tool
+// windows, the command-line document, the hand-off poll).
 void showFirstMainWindow()
 {
+    frmMain::setLoadOnShow(true);
     auto *window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    objPreferences.Load();
-    DetectComPorts();
     window->show();
-    StartHandOffPoll(window);
-    if (!StartupCommandLine.isEmpty())
-        OpenCommandLine(StartupCommandLine);
 }
 
 // The one-time offer to take over what version 2 left behind.
@@ -186,19 +180,14 @@ void OpenCommandLine(const QString &commandLine)
         objLogger.trace(QStringLiteral("MAIN - nothing opens the command line: ") + commandLine);
 }
 
-void StartHandOffPoll(QWidget *mainWindow)
+void PassHandOffs(QWidget *mainWindow)
 {
-    auto *poll = new QTimer(mainWindow);
-    poll->setInterval(500);
-    QObject::connect(poll, &QTimer::timeout, mainWindow, [mainWindow] {
-        while (const std::optional<QString> message = ProgramInstance().takeMessage()) {
-            if (mainWindow->isMinimized())
-                mainWindow->showNormal();
-            mainWindow->raise();
-            mainWindow->activateWindow();
-            if (!isBlankText(*message))
-                OpenCommandLine(*message);
-        }
-    });
-    poll->start();
+    while (const std::optional<QString> message = ProgramInstance().takeMessage()) {
+        if (mainWindow->isMinimized())
+            mainWindow->showNormal();
+        mainWindow->raise();
+        mainWindow->activateWindow();
+        if (!isBlankText(*message))
+            OpenCommandLine(*message);
+    }
 }

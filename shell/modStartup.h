@@ -34,15 +34,14 @@ int HandOffCommandLine(const QString &commandLine);
 // of it under the XDG data folder.
 QStringList VersionTwoLocations();
 
-// Opens what a command line names: a session file, a web address or a host. Start-up hands
-// it the command line it kept once the main window is up, and every command line a second
-// instance hands over. Nothing is installed until the main window opens documents; an
+// Opens what a command line names: a session file, a web address or a host. Every command
+// line a second instance hands over goes to it. Nothing is installed until the main window opens documents; an
 // uninstalled opener leaves a debug-log line only.
 using CommandLineOpener = std::function<void(const QString &commandLine)>;
 void setCommandLineOpener(CommandLineOpener opener);
 void OpenCommandLine(const QString &commandLine);
 
 // Passes the second-instance hand-offs the program instance queued to the given main
-// window: brings it to the front and opens each message's command line. Start-up arms it
-// with the first main window.
-void StartHandOffPoll(class QWidget *mainWindow);
+// window: brings it to the front and opens each message's command line. The main window's
+// tmrLoad runs it every 500 ms once its load has finished.
+void PassHandOffs(class QWidget *mainWindow);

@@ -1,6 +1,7 @@
 #include "platform/hooks/WindowsHook.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -32,8 +33,24 @@ bool WindowsHook::isInstalled(int kind, IWindowsHook *client) const
                        [&](const Hook &h) { return h.kind == kind && h.client == client; });
 }
 
+void WindowsHook::reportActivation(bool active)
+{
+    HookKeyInfo info;
+    info.message = ActivateApp;
+    info.wParam = active ? 1 : 0;
+    offer(WindowMessage, info);
+}
+
 void WindowsHook::updateFilter()
 {
+    if (!m_watchingState && std::any_of(m_hooks.begin(), m_hooks.end(), [](const Hook &h) { return h.kind == WindowMessage; })) {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            m_watchingState = true;
+            connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                reportActivation(state == Qt::ApplicationActive);
+            });
+        }
+    }
     const bool want = !m_hooks.empty() && QCoreApplication::instance();
     if (want == m_filtering)
         return;
@@ -52,14 +69,19 @@ bool WindowsHook::offer(const QKeyEvent &event)
     info.modifiers = event.modifiers();
     info.down = true;
     info.alt = event.modifiers().testFlag(Qt::AltModifier);
+    return offer(Keyboard, info);
+}
+
+bool WindowsHook::offer(int kind, const HookKeyInfo &info)
+{
     // Newest first; a client may remove hooks (its own or others') while it runs.
     const std::vector<Hook> hooks = m_hooks;
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
-        if (it->kind != Keyboard || !isInstalled(it->kind, it->client))
+        if (it->kind != kind || !isInstalled(it->kind, it->client))
             continue;
         bool consume = false;
-        it->client->IWindowsHook_HookProc(Keyboard, info, consume);
-        if (consume)
+        it->client->IWindowsHook_HookProc(kind, info, consume);
+        if (consume && kind == Keyboard)
             return true;
     }
     return false;

@@ -8,7 +8,7 @@ TEST(MainWindow, IsTitledAndHostsAnMdiArea)
 {
     frmMain w;
     w.show();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmor Terminal Emulator"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral(" Zelmor Terminal Emulator"));
     ASSERT_NE(w.mdiArea(), nullptr);
     EXPECT_EQ(w.centralWidget(), w.mdiArea());
 }

@@ -1,0 +1,120 @@
+#include "documents/modFormPosition.h"
+
+#include "foundation/clsRegistryInstance.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/Variant.h"
+#include "preferences/clsProgramPreferences.h"
+
+#include <QRect>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+void store(const QString &section, const QString &name, const QString &value)
+{
+    try {
+        objRegistry->SettingSet(section, name, automation::Variant(value));
+    } catch (const std::exception &) {
+    }
+}
+
+// The stored text, or nothing when the value is missing or cannot be read.
+std::optional<QString> stored(const QString &section, const QString &name)
+{
+    try {
+        const QString text = automation::CStr(objRegistry->SettingGet(section, name, automation::Variant(QString())));
+        if (text.isEmpty())
+            return std::nullopt;
+        return text;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> storedPixels(const QString &section, const QString &name)
+{
+    const std::optional<QString> text = stored(section, name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double twips = text->trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return int(twips / TwipsPerPixel);
+}
+
+QString twips(int pixels)
+{
+    return QString::number(qint64(pixels) * TwipsPerPixel);
+}
+
+// Height, width, top and left from the store, in this order, each kept when missing. The
+// stored bounds are the frame's; the window is given them less its frame.
+void applyBounds(QWidget &window, const QString &section)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const int extraWidth = frame.width() - inner.width();
+    const int extraHeight = frame.height() - inner.height();
+    QRect bounds = frame;
+    if (const auto height = storedPixels(section, QStringLiteral("height")))
+        bounds.setHeight(*height);
+    if (const auto width = storedPixels(section, QStringLiteral("width")))
+        bounds.setWidth(*width);
+    if (const auto top = storedPixels(section, QStringLiteral("top")))
+        bounds.moveTop(*top);
+    if (const auto left = storedPixels(section, QStringLiteral("left")))
+        bounds.moveLeft(*left);
+    window.resize(qMax(1, bounds.width() - extraWidth), qMax(1, bounds.height() - extraHeight));
+    window.move(bounds.topLeft());
+}
+
+} // namespace
+
+void SaveFormPosition(QWidget &window)
+{
+    if (objPreferences.FormMemory != 1)
+        return;
+    const QString section = window.objectName();
+    store(section, QStringLiteral("caption"), window.windowTitle());
+    store(section, QStringLiteral("tag"), window.property("tag").toString());
+    store(section, QStringLiteral("name"), section);
+    if (window.isMaximized()) {
+        store(section, QStringLiteral("windowstate"), QStringLiteral("2"));
+        return;
+    }
+    store(section, QStringLiteral("windowstate"), QStringLiteral("0"));
+    const QRect frame = window.frameGeometry();
+    store(section, QStringLiteral("width"), twips(frame.width()));
+    store(section, QStringLiteral("top"), twips(frame.top()));
+    store(section, QStringLiteral("left"), twips(frame.left()));
+    store(section, QStringLiteral("height"), twips(frame.height()));
+}
+
+void RestoreFormPosition(QWidget &window)
+{
+    if (objPreferences.FormMemory != 1)
+        return;
+    const QString section = window.objectName();
+    if (const auto caption = stored(section, QStringLiteral("caption")))
+        window.setWindowTitle(*caption);
+    if (const auto tag = stored(section, QStringLiteral("tag")))
+        window.setProperty("tag", *tag);
+    int state = 0;
+    if (const auto text = stored(section, QStringLiteral("windowstate"))) {
+        bool ok = false;
+        const double value = text->trimmed().toDouble(&ok);
+        state = ok ? int(value) : 0;
+    }
+    // The bounds go in while the window is in its normal state, so that they are its normal
+    // bounds; a maximized window returns to them.
+    window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    applyBounds(window, section);
+    if (state == 2)
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
