@@ -2,6 +2,7 @@
 
 #include "tools/library/Latin1Case.h"
 #include "tools/library/ToolSessionLinks.h"
+#include "tools/library/VariableNames.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "dvConverter2/Interpret.h"
@@ -420,15 +421,8 @@ bool RepeaterEngine::ProcessString(QString &sData) const
     for (int r = 1; r <= count; ++r) {
         if (!isEnabledText(g.text(r, kEnabled)))
             continue;
-        const QString name = g.text(r, kName);
-        if (name.isEmpty())
-            continue;
-        const QString token = QLatin1Char('[') + name + QLatin1Char(']');
-        const qsizetype at = latin1::indexOfIgnoringCase(sData, token);
-        if (at < 0)
-            continue;
-        sData.replace(at, token.size(), g.text(r, kCurrent));
-        replaced = true;
+        if (variableNames::replaceFirstToken(sData, g.text(r, kName), g.text(r, kCurrent)))
+            replaced = true;
     }
     return replaced;
 }

@@ -6,9 +6,12 @@
 
 #include "foundation/clsTimer.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "preferences/clsProgramPreferences.h"
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,6 +60,7 @@ protected:
     {
         links.repeater = &w;
         w.setDelay(kDelay);
+        objPreferences.FileCommandRepeater = files.filePath("My Command Repeater.zcr");
     }
 
     // Rows of a grid from column 1 on.
@@ -97,6 +101,8 @@ protected:
         ASSERT_TRUE(ended.count() > 0 || ended.wait(2000));
     }
 
+    QTemporaryDir files;
+    ui::ScriptedPrompts prompts;
     RecordingLinks links;
     frmCommandRepeater w{links};
 };
