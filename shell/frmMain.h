@@ -5,6 +5,7 @@
 class CommandBar;
 class CommandTool;
 class frmCommandRepeater;
+class frmVariableManager;
 class QMdiArea;
 class QTimer;
 
@@ -26,6 +27,8 @@ public:
     void Arrange(qint32 arrangement);
     // The command repeater tool window, made with the main window.
     frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
+    // The variable manager tool window, made with the main window.
+    frmVariableManager *variableManager() const { return m_variableManager; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -38,4 +41,5 @@ private:
     CommandBar *m_abMenu = nullptr;
     QTimer *m_tmrAutoResize = nullptr;
     frmCommandRepeater *m_commandRepeater = nullptr;
+    frmVariableManager *m_variableManager = nullptr;
 };

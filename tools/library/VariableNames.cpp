@@ -11,30 +11,21 @@ namespace {
 constexpr quint32 kMarkBack = 128;
 constexpr quint32 kMarkFore = 16777215;
 
-QString withoutBlanksAround(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 } // namespace
 
 QString cleaned(const QString &typed)
 {
-    QString name = withoutBlanksAround(typed);
+    QString name = latin1::trimBlanks(typed);
     name.replace(QLatin1Char('['), QLatin1Char('<')).replace(QLatin1Char(']'), QLatin1Char('>'));
-    return name.isEmpty() ? typed : name.toUpper();
+    return name.isEmpty() ? typed : latin1::upper(name);
 }
 
 void markRepeated(FlexGrid &grid, int nameCol, int lookCol)
 {
     QString seen = QStringLiteral("|");
     for (int r = 1; r < grid.rows(); ++r) {
-        const QString name = grid.text(r, nameCol).toUpper();
+        const QString name = latin1::folded(grid.text(r, nameCol));
         if (!name.isEmpty() && seen.contains(QLatin1Char('|') + name + QLatin1Char('|'))) {
             grid.setCellBackColor(r, nameCol, kMarkBack);
             grid.setCellForeColor(r, nameCol, kMarkFore);

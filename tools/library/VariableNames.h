@@ -8,7 +8,7 @@ class FlexGrid;
 // the replacement of a variable's token.
 namespace variableNames {
 
-// A typed name without blanks around it, "[" and "]" made "<" and ">", in upper case; the
+// A typed name without blanks around it, "[" and "]" made "<" and ">", in capitals (within Latin-1); the
 // text as typed when nothing is left.
 QString cleaned(const QString &typed);
 // Marks the name cell of every data row whose name (letter case ignored) a row above holds:

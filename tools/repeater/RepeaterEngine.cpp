@@ -42,17 +42,6 @@ std::optional<double> number(const QString &text)
     }
 }
 
-// VB's Trim: blanks only.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
-
 } // namespace
 
 RepeaterEngine::RepeaterEngine(frmCommandRepeater &window)
@@ -438,7 +427,7 @@ const QString &RepeaterEngine::trigger()
 {
     if (m_triggerKnown && m_triggerSource == DataSendOn)
         return m_trigger;
-    QString t = trimBlanks(DataSendOn);
+    QString t = latin1::trimBlanks(DataSendOn);
     if (t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
         t.remove(QLatin1Char('"'));
         try {
