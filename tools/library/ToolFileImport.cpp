@@ -62,7 +62,9 @@ bool importFile(const QString &path, FlexGrid &grid, const ImportKind &kind)
             throw ImportFailure{};
         if (children.size() < 2 || !children[1].isElement())
             throw ImportFailure{};
-        if (children.size() < 3 || !children[2].isElement() || children[2].localName() != kind.list) {
+        if (children.size() < 3 || !children[2].isElement())
+            throw ImportFailure{};
+        if (children[2].localName() != kind.list) {
             if (kind.reportMissingList)
                 missingTag(kind.list);
             throw ImportFailure{};
