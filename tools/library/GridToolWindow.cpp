@@ -1,6 +1,7 @@
 #include "tools/library/GridToolWindow.h"
 
 #include "tools/library/GridSnapshot.h"
+#include "tools/library/ToolFileDialog.h"
 #include "tools/library/ToolDocumentFile.h"
 
 #include "documents/DocumentRegistry.h"
@@ -31,10 +32,6 @@ constexpr quint32 kAlternateRows = 0xF0F0E6;
 // The grid stands this far below the tool band and this far from the sides.
 constexpr int kGapBelowBand = 40;
 constexpr int kSideOffset = 60;
-
-// A cancelled file dialog: ends the tool click without a message.
-struct DialogCancelled {
-};
 
 int pixels(const QWidget *widget, int twips)
 {
@@ -317,20 +314,7 @@ void GridToolWindow::addRow()
 
 QString GridToolWindow::askFile(bool save, const QString &title, bool createPrompt)
 {
-    const QString path = pathSetting();
-    ui::FileDialogRequest request;
-    request.title = title;
-    request.folder = objFileIO.ExtractDirectoryPath(path);
-    request.fileName = QFileInfo(path).fileName();
-    request.filter = m_design.filter;
-    request.mustExist = !save;
-    request.confirmOverwrite = save;
-    request.createPrompt = createPrompt;
-    QString chosen;
-    const bool ok = save ? ui::prompts().saveFile(request, &chosen) : ui::prompts().openFile(request, &chosen);
-    if (!ok || chosen.isEmpty())
-        throw DialogCancelled{};
-    return chosen;
+    return askToolFile(save, title, m_design.filter, pathSetting(), createPrompt);
 }
 
 void GridToolWindow::saveBeforeSwitching(const QString &chosen)

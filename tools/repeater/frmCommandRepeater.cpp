@@ -1,6 +1,7 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "tools/library/ToolDocumentFile.h"
+#include "tools/library/ToolFileDialog.h"
 #include "tools/library/ToolFileImport.h"
 #include "tools/library/VariableNames.h"
 #include "tools/library/GridSnapshot.h"
@@ -67,10 +68,6 @@ QString startDisplay(const QString &text)
         digits.insert(at, QLatin1Char(','));
     return whole < 0 ? QLatin1Char('-') + digits : digits;
 }
-
-// A cancelled file dialog: ends the tool click without a message.
-struct DialogCancelled {
-};
 
 int pixels(const QWidget *widget, int twips)
 {
@@ -595,24 +592,6 @@ void frmCommandRepeater::ToolClick(const QString &key)
     }
 }
 
-QString frmCommandRepeater::askFile(bool save, const QString &title, const QString &filter, const QString &path,
-                                    bool createPrompt)
-{
-    ui::FileDialogRequest request;
-    request.title = title;
-    request.folder = objFileIO.ExtractDirectoryPath(path);
-    request.fileName = QFileInfo(path).fileName();
-    request.filter = filter;
-    request.mustExist = !save;
-    request.confirmOverwrite = save;
-    request.createPrompt = createPrompt;
-    QString chosen;
-    const bool ok = save ? ui::prompts().saveFile(request, &chosen) : ui::prompts().openFile(request, &chosen);
-    if (!ok || chosen.isEmpty())
-        throw DialogCancelled{};
-    return chosen;
-}
-
 void frmCommandRepeater::saveBeforeSwitching(const QString &chosen)
 {
     const QString current = objPreferences.FileCommandRepeater;
@@ -622,7 +601,7 @@ void frmCommandRepeater::saveBeforeSwitching(const QString &chosen)
 
 void frmCommandRepeater::fileNew()
 {
-    const QString chosen = askFile(true, QStringLiteral("Enter NEW Command Repeater File:"), kRepeaterFilter,
+    const QString chosen = askToolFile(true, QStringLiteral("Enter NEW Command Repeater File:"), kRepeaterFilter,
                                    objPreferences.FileCommandRepeater, true);
     saveBeforeSwitching(chosen);
     objPreferences.FileCommandRepeater = chosen;
@@ -638,7 +617,7 @@ void frmCommandRepeater::fileNew()
 
 void frmCommandRepeater::fileOpen()
 {
-    const QString chosen = askFile(false, QStringLiteral("Enter Command Repeater File to OPEN:"), kRepeaterFilter,
+    const QString chosen = askToolFile(false, QStringLiteral("Enter Command Repeater File to OPEN:"), kRepeaterFilter,
                                    objPreferences.FileCommandRepeater, false);
     saveBeforeSwitching(chosen);
     if (objFileIO.FileExists(chosen)) {
@@ -667,10 +646,10 @@ void frmCommandRepeater::fileOpen()
 void frmCommandRepeater::fileImport(bool variables)
 {
     const QString chosen =
-        variables ? askFile(false, QStringLiteral("Enter Variable Manager File to IMPORT:"),
+        variables ? askToolFile(false, QStringLiteral("Enter Variable Manager File to IMPORT:"),
                             QStringLiteral("Zelmor Variable Manager File (*.zvm)|*.zvm"),
                             objPreferences.FileVariableManager, false)
-                  : askFile(false, QStringLiteral("Enter Command Library File to IMPORT:"),
+                  : askToolFile(false, QStringLiteral("Enter Command Library File to IMPORT:"),
                             QStringLiteral("Zelmor Command Library File (*.zcl)|*.zcl"),
                             objPreferences.FileCommandLibrary, false);
     FlexGrid &g = grid(variables ? 1 : 0);
@@ -689,7 +668,7 @@ void frmCommandRepeater::fileImport(bool variables)
 
 void frmCommandRepeater::fileSave()
 {
-    const QString chosen = askFile(true, QStringLiteral("Enter Command Repeater File to SAVE:"), kRepeaterFilter,
+    const QString chosen = askToolFile(true, QStringLiteral("Enter Command Repeater File to SAVE:"), kRepeaterFilter,
                                    objPreferences.FileCommandRepeater, false);
     objPreferences.FileCommandRepeater = chosen;
     SaveCommandRepeaterFile(*this, chosen, grid(0), grid(1));

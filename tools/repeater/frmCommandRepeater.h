@@ -120,8 +120,6 @@ private:
     void cellChanged(int row, int col, FlexGrid &grid);
     // The next (or previous) ticked row with a command after the cursor row, sent.
     void sendNeighbour(bool forward);
-    QString askFile(bool save, const QString &title, const QString &filter, const QString &path,
-                    bool createPrompt);
     void saveBeforeSwitching(const QString &chosen);
     void fileNew();
     void fileOpen();

@@ -1,3 +1,5 @@
+#include "ToolTestKit.h"
+
 #include "tools/library/ToolDocumentFile.h"
 #include "tools/library/ToolFileImport.h"
 #include "tools/library/ToolSessionLinks.h"
@@ -54,8 +56,7 @@ public:
 
 QByteArray document(const QByteArray &body, const QByteArray &detail = "Zelmor Variable Manager File")
 {
-    return "<root><header><name>Zelmor Terminal Emulator</name><detail>" + detail + "</detail></header>" + body
-           + "</root>";
+    return tooltest::toolDocument(body, detail);
 }
 
 class VariableManagerTest : public ::testing::Test
@@ -69,27 +70,9 @@ protected:
     }
     ~VariableManagerTest() override { objPreferences.VariableManagerEnabled = false; }
     QString path(const QString &name) const { return dir.filePath(name); }
-    void rows(const QList<QStringList> &list)
-    {
-        FlexGrid &g = w.grid();
-        g.setRows(1 + int(list.size()));
-        for (int r = 0; r < list.size(); ++r)
-            for (int c = 0; c < list[r].size(); ++c)
-                g.setText(r + 1, c + 1, list[r][c]);
-    }
-    void write(const QString &file, const QByteArray &data)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
-    QStringList titles() const
-    {
-        QStringList t;
-        for (const auto &s : prompts.shown())
-            t << s.title;
-        return t;
-    }
+    void rows(const QList<QStringList> &list) { tooltest::fillRows(w.grid(), list); }
+    void write(const QString &file, const QByteArray &data) { tooltest::writeFile(file, data); }
+    QStringList titles() const { return tooltest::boxTitles(prompts); }
     bool visible(const char *band, const char *key) { return w.bar().tool(band, key)->visible(); }
 
     QTemporaryDir dir;

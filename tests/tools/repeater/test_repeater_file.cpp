@@ -14,8 +14,7 @@ namespace {
 QByteArray document(const QByteArray &body, const QByteArray &detail = "Zelmor Command Repeater File",
                     const QByteArray &rootName = "root")
 {
-    return "<" + rootName + "><header><name>Zelmor Terminal Emulator</name><detail>" + detail
-           + "</detail><version>3.0.1</version></header>" + body + "</" + rootName + ">";
+    return tooltest::toolDocument(body, detail, rootName);
 }
 
 } // namespace
@@ -24,21 +23,10 @@ class RepeaterFileTest : public RepeaterTest
 {
 protected:
     QString path(const QString &name = "r.zcr") const { return dir.filePath(name); }
-    void write(const QString &file, const QByteArray &data)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    void write(const QString &file, const QByteArray &data) { tooltest::writeFile(file, data); }
     bool save(const QString &file) { return SaveCommandRepeaterFile(w, file, w.grid(0), w.grid(1)); }
     bool recall(const QString &file) { return RecallCommandRepeater(w, file, w.grid(0), w.grid(1)); }
-    QStringList titles() const
-    {
-        QStringList t;
-        for (const auto &s : prompts.shown())
-            t << s.title;
-        return t;
-    }
+    QStringList titles() const { return tooltest::boxTitles(prompts); }
 
     QTemporaryDir dir;
 };

@@ -25,8 +25,7 @@ namespace {
 
 QByteArray bytes(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return tooltest::fileBytes(path);
 }
 
 } // namespace
