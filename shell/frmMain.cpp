@@ -18,6 +18,7 @@
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
 #include "tools/library/ToolSessionLinks.h"
+#include "tools/library/frmVariableManager.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,15 @@ frmMain::frmMain(QWidget *parent)
     };
     session.RepeaterGetVariableCount = [repeater] { return repeater ? repeater->GetVariableCount() : 0; };
     session.RepeaterProcessString = [repeater](QString &sData) { return repeater && repeater->ProcessString(sData); };
+
+    m_variableManager = new frmVariableManager(programSessionLinks(), this);
+    m_variableManager->hide();
+    const QPointer<frmVariableManager> variables = m_variableManager;
+    session.VariableManagerGetVariableCount = [variables] { return variables ? variables->GetVariableCount() : 0; };
+    session.VariableManagerProcessString = [variables](QString &sData) {
+        return variables && variables->ProcessString(sData);
+    };
+
     setUpLoadAndShutDown();
 }
 

@@ -12,6 +12,7 @@ class CommandDispatcher;
 class CommandTool;
 class frmCommandRepeater;
 class QDockWidget;
+class frmVariableManager;
 class QMdiArea;
 class QTimer;
 class frmManager;
@@ -45,6 +46,8 @@ public:
     CommandDispatcher &dispatcher() const { return *m_dispatcher; }
     // The command repeater tool window, made with the main window.
     frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
+    // The variable manager tool window, made with the main window.
+    frmVariableManager *variableManager() const { return m_variableManager; }
 
     // ---- Load and shut-down (frmMainLoad.cpp) ----
     // The program is the active application (True from the start of the load).
@@ -125,4 +128,5 @@ private:
     QTimer *m_tmrAutoResize = nullptr;
     std::unique_ptr<CommandDispatcher> m_dispatcher;
     frmCommandRepeater *m_commandRepeater = nullptr;
+    frmVariableManager *m_variableManager = nullptr;
 };

@@ -159,6 +159,24 @@ void FlexGrid::setColumnList(int col, const QStringList &items)
     m_lists[col] = items;
 }
 
+void FlexGrid::setColumnDisplay(int col, DisplayFormat format)
+{
+    if (col < 0)
+        return;
+    if (m_displays.size() <= size_t(col))
+        m_displays.resize(col + 1);
+    m_displays[col] = std::move(format);
+    m_table->viewport()->update();
+}
+
+QString FlexGrid::displayText(int row, int col) const
+{
+    const QString shown = text(row, col);
+    if (row < fixedRows() || col < 0 || size_t(col) >= m_displays.size() || !m_displays[col])
+        return shown;
+    return m_displays[col](shown);
+}
+
 QStringList FlexGrid::columnList(int col) const
 {
     return col >= 0 && size_t(col) < m_lists.size() ? m_lists[col] : QStringList();
@@ -468,6 +486,19 @@ void FlexGrid::setCellForeColor(int row, int col, quint32 color)
 {
     if (QTableWidgetItem *cell = item(row, col, true))
         cell->setForeground(toColor(color));
+}
+
+void FlexGrid::copyCellLook(int fromRow, int fromCol, int toRow, int toCol)
+{
+    const QTableWidgetItem *from = item(fromRow, fromCol, false);
+    QTableWidgetItem *to = item(toRow, toCol, true);
+    if (!to)
+        return;
+    to->setBackground(from ? from->background() : QBrush());
+    to->setForeground(from ? from->foreground() : QBrush());
+    QFont font = to->font();
+    font.setBold(from && from->font().bold());
+    to->setFont(font);
 }
 
 bool FlexGrid::cellFontBold(int row, int col) const

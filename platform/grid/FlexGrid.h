@@ -57,6 +57,10 @@ public:
     // A column whose cells are edited by choosing from a drop-down list (empty: typed).
     void setColumnList(int col, const QStringList &items);
     QStringList columnList(int col) const;
+    // How a column's cells show their text (the text itself stays as set).
+    using DisplayFormat = std::function<QString(const QString &text)>;
+    void setColumnDisplay(int col, DisplayFormat format);
+    QString displayText(int row, int col) const;
     void setColumnKind(int col, ColumnKind kind);
     ColumnKind columnKind(int col) const;
     // Whether a Boolean cell's text reads as true.
@@ -111,6 +115,8 @@ public:
     void setForeColorFixed(quint32 color);
     void setCellBackColor(int row, int col, quint32 color);
     void setCellForeColor(int row, int col, quint32 color);
+    // The background, text colour and bold setting of one cell given to another.
+    void copyCellLook(int fromRow, int fromCol, int toRow, int toCol);
     bool cellFontBold(int row, int col) const;
     void setCellFontBold(int row, int col, bool bold);
 
@@ -199,6 +205,7 @@ private:
     std::vector<int> m_twips;
     std::vector<ColumnKind> m_kinds;
     std::vector<QStringList> m_lists;
+    std::vector<DisplayFormat> m_displays;
     int m_mouseRow = -1;
     bool m_dragArmed = false;
     QPoint m_dragFrom;

@@ -33,8 +33,10 @@ bool FlexGridDelegate::isBoolean(const QModelIndex &index) const
 void FlexGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!isBoolean(index))
+    if (!isBoolean(index)) {
+        option->text = m_grid.displayText(index.row() + FlexGrid::fixedRows(), index.column() + FlexGrid::fixedCols());
         return;
+    }
     option->features |= QStyleOptionViewItem::HasCheckIndicator;
     option->checkState = FlexGrid::isTrueText(index.data(Qt::DisplayRole).toString()) ? Qt::Checked
                                                                                        : Qt::Unchecked;

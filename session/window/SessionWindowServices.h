@@ -29,9 +29,9 @@ struct SessionWindowServices {
     std::function<void(const QString &sData)> RepeaterReceiveData;
     std::function<qint32()> RepeaterGetVariableCount;
     std::function<bool(QString &sData)> RepeaterProcessString;
-    // The variable manager's variables: how many there are, and the text with the first
-    // "[" name "]" of each replaced (true when one was).
-    std::function<int()> VariableManagerGetVariableCount;
+    // The variable manager: its number of rows and the replacement of its variables' tokens
+    // in a text to send (one pass; true when one was replaced).
+    std::function<qint32()> VariableManagerGetVariableCount;
     std::function<bool(QString &sData)> VariableManagerProcessString;
 };
 

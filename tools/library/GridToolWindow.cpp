@@ -1,5 +1,7 @@
 #include "tools/library/GridToolWindow.h"
 
+#include "tools/library/GridSnapshot.h"
+#include "tools/library/ToolFileDialog.h"
 #include "tools/library/ToolDocumentFile.h"
 
 #include "documents/DocumentRegistry.h"
@@ -31,23 +33,12 @@ constexpr quint32 kAlternateRows = 0xF0F0E6;
 constexpr int kGapBelowBand = 40;
 constexpr int kSideOffset = 60;
 
-// A cancelled file dialog: ends the tool click without a message.
-struct DialogCancelled {
-};
-
 int pixels(const QWidget *widget, int twips)
 {
     return (twips * widget->logicalDpiY() + kTwipsPerInch / 2) / kTwipsPerInch;
 }
 
 } // namespace
-
-struct GridToolWindow::GridState {
-    int rows = 1, cols = 1;
-    std::vector<QString> cells;
-    quint32 colors[5] = {};
-    std::vector<int> widths;
-};
 
 GridToolWindow::GridToolWindow(const GridToolDesign &design, QWidget *parent)
     : QDockWidget(parent)
@@ -323,20 +314,7 @@ void GridToolWindow::addRow()
 
 QString GridToolWindow::askFile(bool save, const QString &title, bool createPrompt)
 {
-    const QString path = pathSetting();
-    ui::FileDialogRequest request;
-    request.title = title;
-    request.folder = objFileIO.ExtractDirectoryPath(path);
-    request.fileName = QFileInfo(path).fileName();
-    request.filter = m_design.filter;
-    request.mustExist = !save;
-    request.confirmOverwrite = save;
-    request.createPrompt = createPrompt;
-    QString chosen;
-    const bool ok = save ? ui::prompts().saveFile(request, &chosen) : ui::prompts().openFile(request, &chosen);
-    if (!ok || chosen.isEmpty())
-        throw DialogCancelled{};
-    return chosen;
+    return askToolFile(save, title, m_design.filter, pathSetting(), createPrompt);
 }
 
 void GridToolWindow::saveBeforeSwitching(const QString &chosen)
@@ -366,11 +344,11 @@ void GridToolWindow::fileOpen()
                              m_design.missingFileTitle);
         return;
     }
-    const GridState before = gridState();
+    const GridSnapshot before(*m_grid);
     if (readFile(chosen))
         setPathSetting(chosen);
     else
-        restoreGridState(before);
+        before.restore(*m_grid);
 }
 
 void GridToolWindow::fileSave()
@@ -378,40 +356,4 @@ void GridToolWindow::fileSave()
     const QString chosen = askFile(true, m_design.saveTitle, false);
     setPathSetting(chosen);
     writeFile(chosen);
-}
-
-GridToolWindow::GridState GridToolWindow::gridState() const
-{
-    GridState state;
-    state.rows = m_grid->rows();
-    state.cols = m_grid->cols();
-    for (int r = 0; r < state.rows; ++r) {
-        for (int c = 0; c < state.cols; ++c)
-            state.cells.push_back(m_grid->text(r, c));
-    }
-    state.colors[0] = m_grid->backColor();
-    state.colors[1] = m_grid->backColorFixed();
-    state.colors[2] = m_grid->backColorAlternate();
-    state.colors[3] = m_grid->foreColorFixed();
-    state.colors[4] = m_grid->foreColor();
-    for (int c = 0; c < state.cols; ++c)
-        state.widths.push_back(m_grid->columnWidth(c));
-    return state;
-}
-
-void GridToolWindow::restoreGridState(const GridState &state)
-{
-    m_grid->setRows(state.rows);
-    m_grid->setCols(state.cols);
-    for (int r = 0; r < state.rows; ++r) {
-        for (int c = 0; c < state.cols; ++c)
-            m_grid->setText(r, c, state.cells[size_t(r * state.cols + c)]);
-    }
-    m_grid->setBackColor(state.colors[0]);
-    m_grid->setBackColorFixed(state.colors[1]);
-    m_grid->setBackColorAlternate(state.colors[2]);
-    m_grid->setForeColorFixed(state.colors[3]);
-    m_grid->setForeColor(state.colors[4]);
-    for (int c = 0; c < state.cols; ++c)
-        m_grid->setColumnWidth(c, state.widths[size_t(c)]);
 }

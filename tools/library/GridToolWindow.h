@@ -114,10 +114,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    struct GridState;
-    GridState gridState() const;
-    void restoreGridState(const GridState &state);
-
     void fileNew();
     void fileOpen();
     void fileSave();

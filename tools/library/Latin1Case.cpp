@@ -7,23 +7,40 @@ namespace latin1 {
 
 namespace {
 
-std::array<char16_t, 256> makeTable()
+std::array<char16_t, 256> makeTable(bool toUpper)
 {
     std::array<char16_t, 256> table{};
     for (int c = 0; c < 256; ++c) {
-        const char16_t lower = QChar(char16_t(c)).toLower().unicode();
-        table[c] = lower < 256 ? lower : char16_t(c);
+        const QChar ch{char16_t(c)};
+        const char16_t other = (toUpper ? ch.toUpper() : ch.toLower()).unicode();
+        table[c] = other < 256 ? other : char16_t(c);
     }
     return table;
 }
 
 const std::array<char16_t, 256> &table()
 {
-    static const std::array<char16_t, 256> t = makeTable();
+    static const std::array<char16_t, 256> t = makeTable(false);
+    return t;
+}
+
+const std::array<char16_t, 256> &upperTable()
+{
+    static const std::array<char16_t, 256> t = makeTable(true);
     return t;
 }
 
 } // namespace
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
 
 QChar fold(QChar c)
 {
@@ -36,6 +53,15 @@ QString folded(QStringView text)
     QChar *to = out.data();
     for (QChar c : text)
         *to++ = fold(c);
+    return out;
+}
+
+QString upper(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (QChar c : text)
+        *to++ = c.unicode() < 256 ? QChar(upperTable()[c.unicode()]) : c.toUpper();
     return out;
 }
 

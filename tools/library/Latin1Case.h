@@ -9,8 +9,13 @@
 // character.
 namespace latin1 {
 
+// The text without the blanks (spaces only) at its start and end.
+QString trimBlanks(const QString &text);
+
 QChar fold(QChar c);
 QString folded(QStringView text);
+// Capital letters where the capital lies within Latin-1 ("µ" and "ÿ" stay as they are).
+QString upper(QStringView text);
 // The first position at or after from where needle occurs in haystack, letter case ignored
 // as above; -1 when it does not occur. An empty needle occurs at from.
 qsizetype indexOfIgnoringCase(QStringView haystack, QStringView needle, qsizetype from = 0);

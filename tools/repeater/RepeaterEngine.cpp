@@ -2,6 +2,7 @@
 
 #include "tools/library/Latin1Case.h"
 #include "tools/library/ToolSessionLinks.h"
+#include "tools/library/VariableNames.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "dvConverter2/Interpret.h"
@@ -39,17 +40,6 @@ std::optional<double> number(const QString &text)
     } catch (...) {
         return std::nullopt;
     }
-}
-
-// VB's Trim: blanks only.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
 }
 
 } // namespace
@@ -420,15 +410,8 @@ bool RepeaterEngine::ProcessString(QString &sData) const
     for (int r = 1; r <= count; ++r) {
         if (!isEnabledText(g.text(r, kEnabled)))
             continue;
-        const QString name = g.text(r, kName);
-        if (name.isEmpty())
-            continue;
-        const QString token = QLatin1Char('[') + name + QLatin1Char(']');
-        const qsizetype at = latin1::indexOfIgnoringCase(sData, token);
-        if (at < 0)
-            continue;
-        sData.replace(at, token.size(), g.text(r, kCurrent));
-        replaced = true;
+        if (variableNames::replaceFirstToken(sData, g.text(r, kName), g.text(r, kCurrent)))
+            replaced = true;
     }
     return replaced;
 }
@@ -444,7 +427,7 @@ const QString &RepeaterEngine::trigger()
 {
     if (m_triggerKnown && m_triggerSource == DataSendOn)
         return m_trigger;
-    QString t = trimBlanks(DataSendOn);
+    QString t = latin1::trimBlanks(DataSendOn);
     if (t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
         t.remove(QLatin1Char('"'));
         try {

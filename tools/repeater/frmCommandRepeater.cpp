@@ -1,7 +1,22 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
+#include "tools/library/ToolDocumentFile.h"
+#include "tools/library/ToolFileDialog.h"
+#include "tools/library/ToolFileImport.h"
+#include "tools/library/VariableNames.h"
+#include "tools/library/GridSnapshot.h"
 #include "tools/repeater/RepeaterBarDesign.h"
 #include "tools/repeater/RepeaterEngine.h"
+#include "tools/repeater/RepeaterFile.h"
+#include "tools/repeater/frmCommandRepeaterConfig.h"
+
+#include "documents/DocumentRegistry.h"
+#include "documents/DragSourceTag.h"
+#include "foundation/clsFileIO.h"
+#include "foundation/modGeneric.h"
+#include "foundation/modGrid.h"
+#include "platform/automation/Conversions.h"
+#include "platform/ui/Prompts.h"
 
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsTimer.h"
@@ -11,15 +26,54 @@
 #include "platform/grid/FlexGrid.h"
 #include "preferences/clsProgramPreferences.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QToolBar>
+
+#include <cmath>
+#include <optional>
+#include <tuple>
 
 namespace {
 
 const QString kTag = QStringLiteral("frmCommandRepeater");
+const QString kToolBand = QStringLiteral("mnuCR");
+const QString kPopup = QStringLiteral("popup");
+const QString kRepeaterFilter = QStringLiteral("Zelmor Command Repeater File (*.zcr)|*.zcr");
+constexpr int kTwipsPerInch = 1440;
+// The layout's gaps, in twips.
+constexpr int kGapBelowBand = 40;
+constexpr int kGapBelowTabs = 20;
+constexpr int kLabelDrop = 40;
+constexpr int kLeftMargin = 60;
+
+// A start value as shown: a number with thousands separators and no fraction (rounded half to
+// even), nothing for zero; other text as it stands.
+QString startDisplay(const QString &text)
+{
+    const std::optional<double> n = automation::parseNumber(text);
+    if (!n)
+        return text;
+    const double whole = automation::roundHalfEven(*n);
+    if (whole == 0)
+        return QString();
+    QString digits = QString::number(std::fabs(whole), 'f', 0);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return whole < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+int pixels(const QWidget *widget, int twips)
+{
+    return (twips * widget->logicalDpiY() + kTwipsPerInch / 2) / kTwipsPerInch;
+}
+
 
 // Headings and design widths (twips) of the two grids.
 struct Column {
@@ -40,7 +94,8 @@ void designGrid(FlexGrid &grid, const Column (&columns)[N])
         grid.setColumnWidth(int(c), columns[c].width);
     }
     grid.setColumnKind(1, FlexGrid::BooleanColumn);
-    grid.setSelectionMode(FlexGrid::SelectionListBox);
+    grid.setEditable(true); // the before-edit rule decides
+    grid.setDropsAccepted(true);
 }
 
 } // namespace
@@ -57,24 +112,21 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
     setWidget(m_body);
     m_body->setWindowFlags(Qt::Widget);
 
+    // The controls are placed by layoutControls(), as the bar leaves room for them.
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(4, 4, 4, 4);
-    m_tabs = new QTabWidget;
+    m_tabs = new QTabWidget(holder);
     for (int i = 0; i < 2; ++i)
         m_grids[i] = new FlexGrid;
     buildGrids();
     m_tabs->addTab(m_grids[0], QStringLiteral("&Commands"));
     m_tabs->addTab(m_grids[1], QStringLiteral("&Variables"));
-    layout->addWidget(m_tabs, 1);
-    auto *statusRow = new QHBoxLayout;
-    m_picture = new QLabel;
+    m_picture = new QLabel(holder);
     m_picture->setFixedSize(16, 16);
-    m_status = new QLabel(QStringLiteral("Ready"));
-    statusRow->addWidget(m_picture);
-    statusRow->addWidget(m_status, 1);
-    layout->addLayout(statusRow);
+    m_status = new QLabel(QStringLiteral("Ready"), holder);
+    m_picture->installEventFilter(this);
+    m_status->installEventFilter(this);
     m_body->setCentralWidget(holder);
+    m_body->installEventFilter(this);
 
     m_bar = new CommandBar(m_body);
     buildBar(*m_bar, RepeaterBarDesign());
@@ -83,6 +135,16 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
         m_bar->bandAt(i)->refresh();
 
     m_engine = new RepeaterEngine(*this);
+    connect(m_bar, &CommandBar::toolClicked, this, [this](CommandTool *tool) { ToolClick(tool->key()); });
+    connect(m_bar, &CommandBar::layoutChanged, this, &frmCommandRepeater::layoutControls);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { grid(index).setFocus(); });
+    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this] { grid(currentTab()).setFocus(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            DocumentRegistry.LastActiveDocID = 0;
+    });
+    for (int i = 0; i < 2; ++i)
+        wireGrid(i);
 
     // The load.
     try {
@@ -93,6 +155,7 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
     connect(m_timer, &clsTimer::Timer, m_engine, &RepeaterEngine::RunRepeaterCycle);
     m_tabs->setCurrentIndex(0);
     XportFeedback(1);
+    layoutControls();
 }
 
 frmCommandRepeater::~frmCommandRepeater() = default;
@@ -106,6 +169,10 @@ void frmCommandRepeater::buildGrids()
 {
     designGrid(*m_grids[0], kCommandColumns);
     designGrid(*m_grids[1], kVariableColumns);
+    m_grids[0]->setSelectionMode(FlexGrid::SelectionListBox);
+    m_grids[1]->setSelectionMode(FlexGrid::SelectionFree);
+    m_grids[1]->setColumnDisplay(3, startDisplay);
+    m_grids[1]->setColumnList(4, {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")});
 }
 
 // The members forward to the engine.
@@ -152,7 +219,8 @@ void frmCommandRepeater::ReceiveData(const QString &sData) { m_engine->ReceiveDa
 
 void frmCommandRepeater::AddCommand(const QString &newCommand)
 {
-    m_engine->appendCommand(newCommand);
+    if (m_engine->appendCommand(newCommand))
+        SaveCommandRepeaterFile(*this, objPreferences.FileCommandRepeater, grid(0), grid(1));
 }
 
 FlexGrid &frmCommandRepeater::grid(int index)
@@ -160,10 +228,70 @@ FlexGrid &frmCommandRepeater::grid(int index)
     return *m_grids[index == 1 ? 1 : 0];
 }
 
+void frmCommandRepeater::setToolVisible(const QString &band, const QString &key, bool visible)
+{
+    try {
+        m_bar->tool(band, key)->setVisible(visible);
+    } catch (...) {
+    }
+}
+
 void frmCommandRepeater::EditGrid(bool bEnabled)
 {
+    static const char *const rowTools[] = {"add", "remove", "up", "down"};
+    static const char *const runTools[] = {"start", "stop", "pause"};
+    m_editMode = bEnabled;
+    setToolVisible(kToolBand, QStringLiteral("edit"), bEnabled);
+    setToolVisible(kToolBand, QStringLiteral("noedit"), !bEnabled);
+    m_grids[0]->setSelectionMode(bEnabled ? FlexGrid::SelectionFree : FlexGrid::SelectionListBox);
     for (FlexGrid *g : m_grids)
-        g->setSelectionMode(bEnabled ? FlexGrid::SelectionFree : FlexGrid::SelectionListBox);
+        g->setColumn0Hidden(!bEnabled);
+    for (const char *key : rowTools)
+        setToolVisible(kToolBand, QLatin1String(key), bEnabled);
+    setToolVisible(kPopup, QStringLiteral("paste"), bEnabled);
+    setToolVisible(kPopup, QStringLiteral("edit"), bEnabled);
+    setToolVisible(kPopup, QStringLiteral("noedit"), !bEnabled);
+    for (const char *key : rowTools)
+        setToolVisible(kPopup, QLatin1String(key), bEnabled);
+    for (const QString &band : {kToolBand, kPopup}) {
+        for (const char *key : runTools)
+            setToolVisible(band, QLatin1String(key), !bEnabled);
+    }
+    for (int i = 0; i < 2; ++i)
+        bEnabled ? CheckAvailableRow(i) : ClearErroniousRows(i);
+}
+
+void frmCommandRepeater::CheckAvailableRow(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    FlexGrid &g = grid(index);
+    // The header's caption counts as in use: a grid of its header alone gets a blank row.
+    if (g.rows() < 1 || g.text(g.rows() - 1, 2).isEmpty())
+        return;
+    const int row = g.rows();
+    if (index == 0) {
+        g.addRow(QStringLiteral("new"));
+    } else {
+        g.addRow(QString::number(row));
+        const char *values[] = {"0", "+", "0", "0"};
+        for (int c = 3; c <= 6; ++c)
+            g.setText(row, c, QLatin1String(values[c - 3]));
+    }
+    modGrid::RenumberGridRows(g);
+}
+
+void frmCommandRepeater::ClearErroniousRows(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    FlexGrid &g = grid(index);
+    for (int r = g.rows() - 1; r >= 1; --r) {
+        const bool empty = index == 0 ? g.text(r, 2).trimmed().isEmpty() && g.text(r, 3).trimmed().isEmpty()
+                                      : g.text(r, 2).trimmed().isEmpty();
+        if (empty)
+            g.removeRow(r);
+    }
 }
 
 int frmCommandRepeater::currentTab() const
@@ -174,4 +302,393 @@ int frmCommandRepeater::currentTab() const
 void frmCommandRepeater::setCurrentTab(int tab)
 {
     m_tabs->setCurrentIndex(tab);
+}
+
+void frmCommandRepeater::CheckVarNames()
+{
+    variableNames::markRepeated(grid(1), 2, 3);
+}
+
+void frmCommandRepeater::wireGrid(int index)
+{
+    FlexGrid &g = grid(index);
+    connect(&g, &FlexGrid::keyPressed, this, [this, index](int key, int shift, bool *consumed) {
+        try {
+            *consumed = gridKeyPressed(index, key, shift);
+        } catch (...) {
+        }
+    });
+    connect(&g, &FlexGrid::keyReleased, this, [this](int key, int) {
+        if (key == Qt::Key_Control)
+            m_controlKeyDown = false;
+    });
+    connect(&g, &FlexGrid::doubleClicked, this, [this, &g] {
+        try {
+            if (&g == m_grids[0] && g.selectionMode() == FlexGrid::SelectionListBox && g.row() >= 1)
+                RepeaterSendData(g.text(g.row(), 2));
+        } catch (...) {
+        }
+    });
+    connect(&g, &FlexGrid::mousePressed, this, [this, &g](int button, int, int, int) {
+        try {
+            if (button == Qt::RightButton)
+                m_bar->band(kPopup)->popup();
+            else if (g.selectionMode() == FlexGrid::SelectionListBox && g.row() >= 1)
+                g.armDrag();
+        } catch (...) {
+        }
+    });
+    connect(&g, &FlexGrid::beforeEdit, this, [index, &g](int row, int col, bool *cancel) {
+        if (row < 1 || (index == 0 && (col == 2 || col == 3) && g.selectionMode() != FlexGrid::SelectionFree))
+            *cancel = true;
+    });
+    connect(&g, &FlexGrid::keyPressEdit, this, [index](int, int col, int keyAscii, bool *drop) {
+        if (index == 1 && col >= 3 && col <= 6)
+            *drop = FilterNumericKey(std::int16_t(keyAscii), QString()) == 0;
+    });
+    connect(&g, &FlexGrid::afterEdit, this, [this, index](int row, int col) {
+        try {
+            afterEdit(index, row, col);
+        } catch (...) {
+        }
+    });
+    connect(&g, &FlexGrid::cellChanged, this, [this, &g](int row, int col) { cellChanged(row, col, g); });
+    connect(&g, &FlexGrid::dragStarting, this, [index, &g](QString *text) {
+        const int row = g.rowSel();
+        if (row < 1)
+            return;
+        DragSourceTag = kTag;
+        if (index == 1)
+            *text = QLatin1Char('[') + g.text(row, 2) + QLatin1Char(']');
+        else if (g.colSel() == 2)
+            *text = g.text(row, 2);
+    });
+    connect(&g, &FlexGrid::textDropped, this, [this, &g](const QString &dropped) {
+        if (m_editMode && g.rowSel() >= 1 && g.colSel() >= 1) {
+            QString text = dropped;
+            if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')) && text.size() >= 2)
+                text = text.mid(1, text.size() - 2);
+            g.setText(g.rowSel(), g.colSel(), ToolDocumentFile::withoutNonXmlCharacters(text));
+        }
+        DragSourceTag.clear();
+    });
+}
+
+// The keys of the grids; true consumes the key.
+bool frmCommandRepeater::gridKeyPressed(int index, int key, int shift)
+{
+    FlexGrid &g = grid(index);
+    if (key == Qt::Key_Control) {
+        m_controlKeyDown = true;
+        return false;
+    }
+    if (m_controlKeyDown || (shift & Qt::ControlModifier)) {
+        if (key == Qt::Key_C) {
+            Copy();
+            return true;
+        }
+        if (key == Qt::Key_V) {
+            Paste();
+            return true;
+        }
+    }
+    if (g.selectionMode() != FlexGrid::SelectionListBox)
+        return false;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (g.row() >= 1)
+            RepeaterSendData(g.text(g.row(), 2));
+        return true;
+    case Qt::Key_Space:
+        if (g.row() >= 1 && g.col() > 0)
+            g.setText(g.row(), 1, g.cellChecked(g.row(), 1) == FlexGrid::Checked ? QStringLiteral("0")
+                                                                                : QStringLiteral("-1"));
+        return true;
+    case Qt::Key_Plus:
+        if (RepeaterState() == 2)
+            NextCMDRepeaterCMD();
+        else
+            sendNeighbour(true);
+        return true;
+    case Qt::Key_Minus:
+        if (RepeaterState() == 2)
+            PrevCMDRepeaterCMD();
+        else
+            sendNeighbour(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmCommandRepeater::sendNeighbour(bool forward)
+{
+    FlexGrid &g = grid(0);
+    const int from = g.row();
+    for (int r = forward ? from + 1 : from - 1; forward ? r < g.rows() : r >= 1; r += forward ? 1 : -1) {
+        if (g.cellChecked(r, 1) == FlexGrid::Checked && !g.text(r, 2).isEmpty()) {
+            RepeaterSendData(g.text(r, 2));
+            g.select(r, 1);
+            return;
+        }
+    }
+}
+
+void frmCommandRepeater::afterEdit(int index, int row, int col)
+{
+    FlexGrid &g = grid(index);
+    // Text the file cannot hold is dropped from typed cells.
+    const QString typed = g.text(row, col);
+    const QString kept = ToolDocumentFile::withoutNonXmlCharacters(typed);
+    if (kept != typed)
+        g.setText(row, col, kept);
+    if (index == 1 && col == 2) {
+        g.setText(row, col, variableNames::cleaned(kept));
+        CheckVarNames();
+    }
+    if (index == 0 && (col == 2 || col == 3))
+        CheckAvailableRow(0);
+    if (index == 1)
+        CheckAvailableRow(1);
+}
+
+// A command or a name the user changed is ticked.
+void frmCommandRepeater::cellChanged(int row, int col, FlexGrid &g)
+{
+    if (col == 2 && row >= 1)
+        g.setText(row, 1, QStringLiteral("-1"));
+}
+
+void frmCommandRepeater::Copy()
+{
+    const int tab = currentTab();
+    if (tab != 0 && tab != 1)
+        return;
+    FlexGrid &g = grid(tab);
+    const bool bracketed = tab == 1 || g.selectionMode() == FlexGrid::SelectionListBox;
+    const QString text = bracketed ? QLatin1Char('[') + g.text(g.row(), 2) + QLatin1Char(']')
+                                   : g.text(g.rowSel(), g.colSel());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void frmCommandRepeater::Paste()
+{
+    const int tab = currentTab();
+    if (tab != 0 && tab != 1)
+        return;
+    FlexGrid &g = grid(tab);
+    if (tab == 0 && g.selectionMode() == FlexGrid::SelectionListBox)
+        return;
+    const int row = g.rowSel();
+    const int col = g.colSel();
+    // The header row and the row numbers are not the user's to change.
+    if (row < 1 || col < 1)
+        return;
+    const QString before = g.text(row, col);
+    g.setText(row, col, ToolDocumentFile::withoutNonXmlCharacters(QGuiApplication::clipboard()->text()));
+    if (g.text(row, col) != before)
+        cellChanged(row, col, g);
+    CheckAvailableRow(tab);
+}
+
+void frmCommandRepeater::HideToolbox(bool bHide)
+{
+    try {
+        m_bar->band(kToolBand)->setVisible(!bHide);
+    } catch (...) {
+    }
+    m_bar->recalcLayout();
+    objPreferences.CommandRepeaterToolboxHidden = bHide;
+    m_bar->recalcLayout();
+    layoutControls();
+}
+
+void frmCommandRepeater::layoutControls()
+{
+    QWidget *holder = m_body->centralWidget();
+    if (!holder)
+        return;
+    // The band's bottom edge in the body; 0 while the band is hidden.
+    int bandBottom = 0;
+    if (CommandBand *band = m_bar->findBand(kToolBand); band && band->visible() && band->toolBar())
+        bandBottom = band->toolBar()->geometry().bottom() + 1;
+    const int offset = holder->geometry().top();
+    const int width = m_body->width();
+    const int height = m_body->height();
+    const int left = pixels(this, kLeftMargin);
+    const int top = bandBottom + pixels(this, kGapBelowBand);
+    const int tabHeight = std::max(0, height - top - m_picture->height() - pixels(this, kGapBelowTabs));
+    m_tabs->setGeometry(left, top - offset, std::max(0, width - 2 * left), tabHeight);
+    const int pictureTop = top + tabHeight + pixels(this, kGapBelowTabs);
+    m_picture->move(left, pictureTop - offset);
+    const int labelLeft = m_picture->width() + pixels(this, kGapBelowTabs) + left;
+    m_status->setGeometry(labelLeft, pictureTop + pixels(this, kLabelDrop) - offset - m_picture->height() / 2,
+                          std::max(0, width - labelLeft), m_status->sizeHint().height());
+}
+
+bool frmCommandRepeater::event(QEvent *event)
+{
+    // Docked, the focus entering the pane counts (see the constructor).
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        DocumentRegistry.LastActiveDocID = 0;
+    return QDockWidget::event(event);
+}
+
+bool frmCommandRepeater::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        layoutControls();
+    if ((watched == m_picture || watched == m_status) && event->type() == QEvent::MouseButtonPress) {
+        try {
+            m_bar->band(QStringLiteral("popXport"))->popup();
+        } catch (...) {
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void frmCommandRepeater::ToolClick(const QString &key)
+{
+    using Action = std::function<void()>;
+    const std::pair<const char *, Action> tools[] = {
+        {"copy", [this] { Copy(); }},
+        {"paste", [this] { Paste(); }},
+        {"format", [] {}},
+        {"toolbox", [this] { HideToolbox(m_bar->band(kToolBand)->visible()); }},
+        {"edit", [this] { EditGrid(false); m_grids[0]->select(0, 0); m_grids[1]->select(0, 0); }},
+        {"noedit", [this] { EditGrid(true); m_grids[0]->select(0, 0); m_grids[1]->select(0, 0); }},
+        {"configrepeater", [this] {
+             frmCommandRepeaterConfig dialog(*this, this);
+             dialog.exec();
+         }},
+        {"new", [this] { fileNew(); }},
+        {"open", [this] { fileOpen(); }},
+        {"import", [this] { fileImport(false); }},
+        {"importvar", [this] { fileImport(true); }},
+        {"save", [this] { fileSave(); }},
+        {"add", [this] { addRow(); }},
+        {"remove", [this] { modGrid::DeleteGridRows(grid(currentTab())); }},
+        {"up", [this] { modGrid::MoveGridRowsUp(grid(currentTab())); }},
+        {"down", [this] { modGrid::MoveGridRowsDown(grid(currentTab())); }},
+        {"start", [this] { StartRepeater(Current()); }},
+        {"stop", [this] { StopRepeater(); }},
+        {"pause", [this] { PauseRepeater(); }},
+    };
+    const QString name = key.toLower();
+    try {
+        for (const auto &[toolKey, action] : tools) {
+            if (name == QLatin1String(toolKey)) {
+                action();
+                break;
+            }
+        }
+        m_bar->recalcLayout();
+        layoutControls();
+    } catch (...) {
+        // A failed step or a cancelled dialog ends the click silently.
+    }
+}
+
+void frmCommandRepeater::saveBeforeSwitching(const QString &chosen)
+{
+    const QString current = objPreferences.FileCommandRepeater;
+    if (!current.isEmpty() && QDir::cleanPath(current) != QDir::cleanPath(chosen))
+        SaveCommandRepeaterFile(*this, current, grid(0), grid(1));
+}
+
+void frmCommandRepeater::fileNew()
+{
+    const QString chosen = askToolFile(true, QStringLiteral("Enter NEW Command Repeater File:"), kRepeaterFilter,
+                                   objPreferences.FileCommandRepeater, true);
+    saveBeforeSwitching(chosen);
+    objPreferences.FileCommandRepeater = chosen;
+    grid(0).setRows(1);
+    grid(0).addRow(QStringLiteral("new"));
+    modGrid::RenumberGridRows(grid(0));
+    grid(1).setRows(1);
+    grid(1).addRow(QStringLiteral("new"));
+    SaveCommandRepeaterFile(*this, chosen, grid(0), grid(1));
+    grid(0).update();
+    grid(0).setFocus();
+}
+
+void frmCommandRepeater::fileOpen()
+{
+    const QString chosen = askToolFile(false, QStringLiteral("Enter Command Repeater File to OPEN:"), kRepeaterFilter,
+                                   objPreferences.FileCommandRepeater, false);
+    saveBeforeSwitching(chosen);
+    if (objFileIO.FileExists(chosen)) {
+        // A file that cannot be read leaves the lists and the settings as they were.
+        const GridSnapshot commands(grid(0)), variables(grid(1));
+        const RepeaterEngine &e = *m_engine;
+        const auto settings = std::tuple(e.SendEntireList, e.Continuous, e.Cycles, e.Delay, e.ResetCycleEnabled,
+                                         e.ResetCycleCount, e.SendCommandOn, e.DataSendOn, e.SendToAllSessions);
+        if (RecallCommandRepeater(*this, chosen, grid(0), grid(1))) {
+            objPreferences.FileCommandRepeater = chosen;
+        } else {
+            commands.restore(grid(0));
+            variables.restore(grid(1));
+            RepeaterEngine &r = *m_engine;
+            std::tie(r.SendEntireList, r.Continuous, r.Cycles, r.Delay, r.ResetCycleEnabled, r.ResetCycleCount,
+                     r.SendCommandOn, r.DataSendOn, r.SendToAllSessions) = settings;
+        }
+    } else {
+        ui::prompts().msgBox(QStringLiteral("Error! File Not Found!"), ui::vbOKOnly | ui::vbCritical,
+                             QStringLiteral("OPEN Command Repeater File"));
+    }
+    grid(0).update();
+    grid(0).setFocus();
+}
+
+void frmCommandRepeater::fileImport(bool variables)
+{
+    const QString chosen =
+        variables ? askToolFile(false, QStringLiteral("Enter Variable Manager File to IMPORT:"),
+                            QStringLiteral("Zelmor Variable Manager File (*.zvm)|*.zvm"),
+                            objPreferences.FileVariableManager, false)
+                  : askToolFile(false, QStringLiteral("Enter Command Library File to IMPORT:"),
+                            QStringLiteral("Zelmor Command Library File (*.zcl)|*.zcl"),
+                            objPreferences.FileCommandLibrary, false);
+    FlexGrid &g = grid(variables ? 1 : 0);
+    if (!objFileIO.FileExists(chosen)) {
+        ui::prompts().msgBox(QStringLiteral("Error! File Not Found!"), ui::vbOKOnly | ui::vbCritical,
+                             variables ? QStringLiteral("IMPORT Variable Library File")
+                                       : QStringLiteral("IMPORT Command Library File"));
+    } else if (variables) {
+        ImportVariableManagerFile(chosen, g, *this);
+    } else {
+        ImportCommandLibraryFile(chosen, g, *this);
+    }
+    g.update();
+    g.setFocus();
+}
+
+void frmCommandRepeater::fileSave()
+{
+    const QString chosen = askToolFile(true, QStringLiteral("Enter Command Repeater File to SAVE:"), kRepeaterFilter,
+                                   objPreferences.FileCommandRepeater, false);
+    objPreferences.FileCommandRepeater = chosen;
+    SaveCommandRepeaterFile(*this, chosen, grid(0), grid(1));
+    ClearErroniousRows(0);
+    ClearErroniousRows(1);
+    grid(0).update();
+    grid(0).setFocus();
+}
+
+void frmCommandRepeater::addRow()
+{
+    const int tab = currentTab();
+    FlexGrid &g = grid(tab);
+    if (g.rowSel() < 0)
+        return;
+    // The header stays first: with it selected the row goes in at the first data row.
+    const int at = std::max(g.rowSel(), 1);
+    g.addRow(QStringLiteral("new"), at);
+    if (tab == 0)
+        modGrid::RenumberGridRows(g);
+    g.select(at, 1);
+    g.editCell();
 }

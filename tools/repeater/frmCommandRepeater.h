@@ -76,9 +76,27 @@ public:
 
     // The importers' view of the window.
     FlexGrid &grid(int index) override;
+    // True: editor mode (cells edited, a blank last row); False: runtime mode (commands
+    // used, empty rows dropped). Shows the tools of each mode.
     void EditGrid(bool bEnabled) override;
     int currentTab() const override;
     void setCurrentTab(int tab) override;
+    bool EditMode() const { return m_editMode; }
+    bool ControlKeyDown() const { return m_controlKeyDown; }
+
+    // Grid 0 or 1: a blank last row when the last is in use; the empty rows removed.
+    void CheckAvailableRow(int index);
+    void ClearErroniousRows(int index);
+    // Marks every later row of a variable name already used above (any letter case).
+    void CheckVarNames();
+
+    void Copy();
+    void Paste();
+    void HideToolbox(bool bHide);
+    // What a click on the tool with this key does; the first step that fails ends it.
+    void ToolClick(const QString &key);
+    // Places the tab strip, the state picture and the status line.
+    void layoutControls();
 
     // The controls.
     CommandBar &abCR() const { return *m_bar; }
@@ -90,8 +108,25 @@ public:
     RepeaterEngine &engine() const { return *m_engine; }
     ToolSessionLinks &links() const { return m_links; }
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildGrids();
+    void wireGrid(int index);
+    bool gridKeyPressed(int index, int key, int shift);
+    void afterEdit(int index, int row, int col);
+    void cellChanged(int row, int col, FlexGrid &grid);
+    // The next (or previous) ticked row with a command after the cursor row, sent.
+    void sendNeighbour(bool forward);
+    void saveBeforeSwitching(const QString &chosen);
+    void fileNew();
+    void fileOpen();
+    void fileImport(bool variables);
+    void fileSave();
+    void addRow();
+    void setToolVisible(const QString &band, const QString &key, bool visible);
 
     ToolSessionLinks &m_links;
     QMainWindow *m_body = nullptr;
@@ -102,4 +137,6 @@ private:
     QLabel *m_status = nullptr;
     clsTimer *m_timer = nullptr;
     RepeaterEngine *m_engine = nullptr;
+    bool m_editMode = false;
+    bool m_controlKeyDown = false;
 };

@@ -2,6 +2,8 @@
 
 #include "tools/repeater/frmCommandRepeater.h"
 
+#include "tools/library/Latin1Case.h"
+
 #include "foundation/modGeneric.h"
 #include "platform/automation/Conversions.h"
 #include "platform/grid/FlexGrid.h"
@@ -64,15 +66,6 @@ std::optional<double> leading(const QString &text)
     }
 }
 
-QString withoutBlanksAround(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 ui::UpDownControl *upDown(QLineEdit *buddy, int step, int minimum, int maximum)
 {
@@ -301,7 +294,7 @@ void frmCommandRepeaterConfig::cmdOK_Click()
     m_repeater.setResetCycleEnabled(chkReset->isChecked());
     m_repeater.setResetCycleCount(*reset);
     m_repeater.setSendCommandOn(optTiming[0]->isChecked() ? 0 : 1);
-    m_repeater.setDataSendOn(withoutBlanksAround(txtDataRX->text()));
+    m_repeater.setDataSendOn(latin1::trimBlanks(txtDataRX->text()));
     m_repeater.setSendToAllSessions(optTarget[1]->isChecked());
     accept();
 }

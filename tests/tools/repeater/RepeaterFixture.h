@@ -1,14 +1,18 @@
 #pragma once
 
+#include "tests/tools/library/ToolTestKit.h"
 #include "tools/library/ToolSessionLinks.h"
 #include "tools/repeater/RepeaterEngine.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "foundation/clsTimer.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "preferences/clsProgramPreferences.h"
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,18 +61,11 @@ protected:
     {
         links.repeater = &w;
         w.setDelay(kDelay);
+        objPreferences.FileCommandRepeater = files.filePath("My Command Repeater.zcr");
     }
 
-    // Rows of a grid from column 1 on.
-    static void fill(FlexGrid &grid, const QList<QStringList> &rows)
-    {
-        grid.setRows(1 + int(rows.size()));
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c)
-                grid.setText(r + 1, c + 1, rows[r][c]);
-    }
-    void commands(const QList<QStringList> &rows) { fill(w.grid(0), rows); }
-    void variables(const QList<QStringList> &rows) { fill(w.grid(1), rows); }
+    void commands(const QList<QStringList> &rows) { tooltest::fillRows(w.grid(0), rows); }
+    void variables(const QList<QStringList> &rows) { tooltest::fillRows(w.grid(1), rows); }
     QString current(int row) { return w.grid(1).text(row, 6); }
 
     // Waits until no cycle runs (and its last steps are over).
@@ -97,6 +94,8 @@ protected:
         ASSERT_TRUE(ended.count() > 0 || ended.wait(2000));
     }
 
+    QTemporaryDir files;
+    ui::ScriptedPrompts prompts;
     RecordingLinks links;
     frmCommandRepeater w{links};
 };

@@ -26,11 +26,7 @@ bool shown(const QWidget *w, const QWidget *in)
 
 } // namespace
 
-class RepeaterConfigTest : public RepeaterTest
-{
-protected:
-    ui::ScriptedPrompts prompts;
-};
+using RepeaterConfigTest = RepeaterTest;
 
 TEST_F(RepeaterConfigTest, MembersShownAndWritten)
 {
