@@ -4,7 +4,6 @@
 #include "documents/DocumentServices.h"
 #include "documents/ISessionDocument.h"
 #include "foundation/modGeneric.h"
-#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -45,18 +43,6 @@ const QString kFilter = QStringLiteral("Zelmor Syntax File (*.zsf)|*.zsf");
 const QString kTitle = QStringLiteral("Color Syntax");
 const char *const kOptionCaptions[] = {" Color 1", " Color 2", " Color 3", " Strings", " Comment Blocks"};
 
-// A cancelled dialog ends the command without a change.
-struct DialogCancelled {
-};
-
-template <typename F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 // "Courier New", or the installed fixed-pitch font in its place.
 QFont delimiterFont()
 {
@@ -64,31 +50,18 @@ QFont delimiterFont()
     return QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
-QString askFile(bool save, const QString &title, const QString &fileName, bool createPrompt)
+QString askTemplate(bool save, const QString &title, const QString &fileName, bool createPrompt)
 {
-    ui::FileDialogRequest request;
-    request.title = title;
-    request.folder = objPreferences.ConfigurationDirectory;
-    request.fileName = QFileInfo(fileName).fileName();
-    request.filter = kFilter;
-    request.mustExist = !save;
-    request.confirmOverwrite = save;
-    request.createPrompt = createPrompt;
-    QString chosen;
-    const bool ok = save ? ui::prompts().saveFile(request, &chosen) : ui::prompts().openFile(request, &chosen);
-    if (!ok || chosen.isEmpty())
-        throw DialogCancelled{};
-    return chosen;
+    return ModalToolWindow::askFile(save, title, objPreferences.ConfigurationDirectory, QFileInfo(fileName).fileName(),
+                                    kFilter, createPrompt);
 }
 
 } // namespace
 
 frmColorEditor::frmColorEditor(QWidget *parent)
-    : QDialog(parent)
+    : ModalToolWindow(QStringLiteral("frmColorEditor"), kBar, parent)
 {
-    setObjectName(QStringLiteral("frmColorEditor"));
     setWindowTitle(QStringLiteral("Syntax Color Editor"));
-    setModal(true);
     buildControls();
     load();
 }
@@ -97,17 +70,9 @@ frmColorEditor::~frmColorEditor() = default;
 
 void frmColorEditor::buildControls()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QMainWindow;
-    m_body->setWindowFlags(Qt::Widget);
-    outer->addWidget(m_body);
-    abMenu = new CommandBar(m_body);
-    buildBar(*abMenu, kBar);
-    connect(abMenu, &CommandBar::toolClicked, this, [this](CommandTool *tool) { ToolClick(tool->key()); });
-
+    bar().setObjectName(QStringLiteral("abMenu"));
     m_pages = new QStackedWidget;
-    m_body->setCentralWidget(m_pages);
+    setCentralWidget(m_pages);
 
     // The panel of templates to open.
     frameOpened = new QGroupBox(QStringLiteral("Open Existing Color Syntax Template:"));
@@ -205,7 +170,7 @@ void frmColorEditor::buildControls()
             *cancel = true;
     });
     connect(Grid, &FlexGrid::afterEdit, this, [this](int row, int col) {
-        step([&] {
+        passOver([&] {
             if (col == kTextColumn) {
                 // A keyword typed into the last row opens the next, up to the 200 a template holds.
                 const int last = Grid->rows() - 1;
@@ -229,15 +194,14 @@ void frmColorEditor::buildControls()
 
 void frmColorEditor::load()
 {
-    step([this] { objPreferences.ApplyMenuFont(*abMenu); });
-    step([this] { ResetGrid(); });
-    step([this] {
+    passOver([this] { ResetGrid(); });
+    passOver([this] {
         File1Path = objPreferences.ConfigurationDirectory;
         File1->clear();
         for (const QString &path : ListAllColorFiles(File1Path).value_or(QStringList()))
             File1->addItem(QFileInfo(path).fileName());
     });
-    step([this] {
+    passOver([this] {
         if (DocumentRegistry.CurrentDocID < 1)
             return;
         QString path;
@@ -324,8 +288,8 @@ void frmColorEditor::ResetGrid()
 
 void frmColorEditor::PopulateFormFromColorSynatax()
 {
-    step([this] { ResetGrid(); });
-    step([this] {
+    passOver([this] { ResetGrid(); });
+    passOver([this] {
         chkEnableComments->setChecked(BooleanToCheckValue(CurrentSettings.CommentsEnabled) == 1);
         chkEnableStrings->setChecked(BooleanToCheckValue(CurrentSettings.StringsEnabled) == 1);
         txtStringD->setText(CurrentSettings.StringDelimeter);
@@ -335,7 +299,7 @@ void frmColorEditor::PopulateFormFromColorSynatax()
         txtEndCommentD->setEnabled(chkEnableComments->isChecked());
         txtStringD->setEnabled(chkEnableStrings->isChecked());
     });
-    step([this] {
+    passOver([this] {
         for (int n = 1; n <= ColorSyntaxSettings::kKeywords; ++n) {
             const ColorKeyword &k = CurrentSettings.commands[std::size_t(n)];
             if (k.command.isEmpty())
@@ -350,11 +314,11 @@ void frmColorEditor::PopulateFormFromColorSynatax()
         if (!Grid->text(last, kTextColumn).isEmpty() && last < ColorSyntaxSettings::kKeywords)
             appendGridRow();
     });
-    step([this] {
+    passOver([this] {
         optColor[0]->setChecked(true);
         showSample(1, QString::fromLatin1(kOptionCaptions[0]));
     });
-    step([this] { ApplyGridColorFeedback(); });
+    passOver([this] { ApplyGridColorFeedback(); });
 }
 
 void frmColorEditor::RebuildColorSyntaxSettings()
@@ -412,7 +376,7 @@ void frmColorEditor::NewColorSyntaxSettings()
 
 void frmColorEditor::createTemplate()
 {
-    const QString chosen = askFile(true, QStringLiteral("Enter NEW Color Syntax File:"), QString(), true);
+    const QString chosen = askTemplate(true, QStringLiteral("Enter NEW Color Syntax File:"), QString(), true);
     NewColorSyntaxSettings();
     CurrentFile = chosen;
 }
@@ -433,7 +397,7 @@ bool frmColorEditor::openTemplate(const QString &path)
 
 void frmColorEditor::cmdOpen_Click()
 {
-    step([this] {
+    passOver([this] {
         if (!File1->currentItem() || File1->selectedItems().isEmpty())
             return;
         if (openTemplate(File1Path + u'/' + File1->currentItem()->text()))
@@ -458,9 +422,9 @@ void frmColorEditor::ToolClick(const QString &key)
         if (name == u"new") {
             createTemplate();
         } else if (name == u"open") {
-            openTemplate(askFile(false, QStringLiteral("Enter Color Syntax File to OPEN:"), CurrentFile, false));
+            openTemplate(askTemplate(false, QStringLiteral("Enter Color Syntax File to OPEN:"), CurrentFile, false));
         } else if (name == u"save") {
-            const QString chosen = askFile(true, QStringLiteral("Enter color Syntax Color File to SAVE:"), CurrentFile, false);
+            const QString chosen = askTemplate(true, QStringLiteral("Enter color Syntax Color File to SAVE:"), CurrentFile, false);
             RebuildColorSyntaxSettings();
             if (SaveColorSyntaxFile(chosen, CurrentSettings))
                 CurrentFile = chosen;
@@ -476,7 +440,7 @@ void frmColorEditor::ToolClick(const QString &key)
 
 void frmColorEditor::optColor_Click(int index)
 {
-    step([&] {
+    passOver([&] {
         optColor[std::size_t(index)]->setChecked(true);
         showSample(index + 1, QString::fromLatin1(kOptionCaptions[index]));
     });
@@ -511,7 +475,7 @@ void frmColorEditor::cmdBackgroundColor_Click()
 
 void frmColorEditor::defaultChanged()
 {
-    step([this] {
+    passOver([this] {
         cmdBackgroundColor->setEnabled(!chkDefault->isChecked());
         ColorSlot &slot = CurrentSettings.colors[std::size_t(selectedSlot())];
         slot.BackColorEnabled = cmdBackgroundColor->isEnabled();
@@ -522,20 +486,15 @@ void frmColorEditor::defaultChanged()
     });
 }
 
-void frmColorEditor::done(int result)
+void frmColorEditor::closing()
 {
-    // Every way of closing comes here; the close is never refused.
-    if (!m_closed) {
-        m_closed = true;
-        step([this] { RebuildColorSyntaxSettings(); });
-        step([this] {
-            if (!CurrentFile.isEmpty())
-                SaveColorSyntaxFile(CurrentFile, CurrentSettings);
-        });
-        step([this] {
-            if (documentServices().rebuildAllColorSyntaxMenus)
-                documentServices().rebuildAllColorSyntaxMenus(CurrentFile);
-        });
-    }
-    QDialog::done(result);
+    passOver([this] { RebuildColorSyntaxSettings(); });
+    passOver([this] {
+        if (!CurrentFile.isEmpty())
+            SaveColorSyntaxFile(CurrentFile, CurrentSettings);
+    });
+    passOver([this] {
+        if (documentServices().rebuildAllColorSyntaxMenus)
+            documentServices().rebuildAllColorSyntaxMenus(CurrentFile);
+    });
 }

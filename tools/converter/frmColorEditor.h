@@ -1,19 +1,17 @@
 #pragma once
 
 #include "tools/converter/modColorSyntax.h"
+#include "tools/library/ModalToolWindow.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
 
-class CommandBar;
 class FlexGrid;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
-class QMainWindow;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -33,7 +31,7 @@ class QStackedWidget;
 //
 // The grid's hidden fixed column 0 stands before the text column: the text is grid column
 // 1 and group g is grid column g + 1.
-class frmColorEditor : public QDialog
+class frmColorEditor : public ModalToolWindow
 {
     Q_OBJECT
 public:
@@ -67,10 +65,7 @@ public:
     void cmdTextColor_Click();
     void cmdBackgroundColor_Click();
 
-    void done(int result) override;
-
-    // Controls.
-    CommandBar *abMenu = nullptr;
+    // Controls (the toolbar abMenu is bar()).
     QGroupBox *frameOpened = nullptr;
     QListWidget *File1 = nullptr;
     QString File1Path; // the folder File1 lists
@@ -85,6 +80,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void toolClicked(const QString &key) override { ToolClick(key); }
+    // The controls into the template, the save to CurrentFile, the menus rebuilt.
+    void closing() override;
 
 private:
     void load();
@@ -101,7 +99,5 @@ private:
     int rowGroup(int row) const;
     bool openTemplate(const QString &path);
 
-    QMainWindow *m_body = nullptr;
     QStackedWidget *m_pages = nullptr;
-    bool m_closed = false;
 };

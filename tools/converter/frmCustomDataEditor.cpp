@@ -8,7 +8,6 @@
 #include "foundation/clsFileIO.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
-#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -18,9 +17,7 @@
 #include "preferences/modErrorText.h"
 
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -48,34 +45,14 @@ const char *const kControlNames[33] = {
 
 const QString kFilter = QStringLiteral("Zelmor Custom Data Format (*.zcd)|*.zcd");
 
-// A cancelled file dialog ends the command without a change.
-struct DialogCancelled {
-};
-
-template <typename F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 frmCustomDataEditor::frmCustomDataEditor(QWidget *parent)
-    : QDialog(parent)
-    , m_body(new QMainWindow)
+    : ModalToolWindow(QStringLiteral("frmCustomDataEditor"), kBar, parent)
     , m_grid(new FlexGrid)
 {
-    setObjectName(QStringLiteral("frmCustomDataEditor"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
-    m_body->setWindowFlags(Qt::Widget);
-    m_body->setCentralWidget(m_grid);
-    m_bar = new CommandBar(m_body);
-    buildBar(*m_bar, kBar);
+    setCentralWidget(m_grid);
+    bar().setObjectName(QStringLiteral("ActiveBar21"));
     resize(640, 480);
 
     m_grid->setObjectName(QStringLiteral("grid"));
@@ -90,7 +67,6 @@ frmCustomDataEditor::frmCustomDataEditor(QWidget *parent)
     m_grid->setSelectionMode(FlexGrid::SelectionFree);
     m_grid->setEditable(true); // the before-edit rule decides
 
-    connect(m_bar, &CommandBar::toolClicked, this, [this](CommandTool *tool) { ToolClick(tool->key()); });
     connect(m_grid, &FlexGrid::beforeEdit, this, [](int row, int col, bool *cancel) {
         if (row < 1 || col != gridColumn(cdfCustom))
             *cancel = true;
@@ -99,13 +75,13 @@ frmCustomDataEditor::frmCustomDataEditor(QWidget *parent)
         if (row >= 1 && row <= 255 && col == gridColumn(cdfCustom))
             CustomDataFormatTable[std::size_t(row)].CData = customDataBytes(m_grid->text(row, col));
     });
-    connect(m_grid, &FlexGrid::doubleClicked, this, [this] { step([this] { ApplySelectedFormat(); }); });
+    connect(m_grid, &FlexGrid::doubleClicked, this, [this] { passOver([this] { ApplySelectedFormat(); }); });
     connect(m_grid, &FlexGrid::keyPressed, this, [this](int key, int, bool *) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            step([this] { ApplySelectedFormat(); });
+            passOver([this] { ApplySelectedFormat(); });
     });
     // The further notification: a mouse click released on a cell.
-    connect(m_grid->table(), &QTableWidget::clicked, this, [this] { step([this] { ApplySelectedFormat(); }); });
+    connect(m_grid->table(), &QTableWidget::clicked, this, [this] { passOver([this] { ApplySelectedFormat(); }); });
 
     load();
 }
@@ -119,14 +95,13 @@ QString frmCustomDataEditor::titleText()
 
 void frmCustomDataEditor::load()
 {
-    step([this] { objPreferences.ApplyMenuFont(*m_bar); });
-    step([this] {
+    passOver([this] {
         if (documentServices().restoreFormPosition)
             documentServices().restoreFormPosition(this);
     });
-    step([this] { setWindowTitle(titleText()); });
+    passOver([this] { setWindowTitle(titleText()); });
     for (int n = 1; n <= 255; ++n) {
-        step([&] {
+        passOver([&] {
             const QString texts[5] = {QString::number(n), QString::number(n, 16).toUpper() + u'h',
                                       QString::number(n, 8), WholeNumberToBinary(automation::Variant(qint32(n))),
                                       n <= 127 ? GetAsciiName(qint16(n)) : QStringLiteral("N/A")};
@@ -141,7 +116,7 @@ void frmCustomDataEditor::load()
             }
         });
     }
-    step([this] { ShowFormats(); });
+    passOver([this] { ShowFormats(); });
 }
 
 QString frmCustomDataEditor::GetAsciiName(qint16 n)
@@ -213,21 +188,20 @@ void frmCustomDataEditor::ToolClick(const QString &key)
             fileSave();
         else if (name == u"close")
             close();
-    } catch (const DialogCancelled &) {
+    } catch (...) {
     }
+}
+
+QString frmCustomDataEditor::askFile(bool save, const QString &title, const QString &path, bool createPrompt) const
+{
+    return ModalToolWindow::askFile(save, title, path.isEmpty() ? QString() : objFileIO.ExtractDirectoryPath(path),
+                                    QFileInfo(path).fileName(), kFilter, createPrompt);
 }
 
 void frmCustomDataEditor::fileNew()
 {
-    ui::FileDialogRequest request;
-    request.title = QStringLiteral("Select NEW Custom Data Format File:");
-    request.folder = objPreferences.ConfigurationDirectory;
-    request.filter = kFilter;
-    request.confirmOverwrite = true;
-    request.createPrompt = true;
-    QString chosen;
-    if (!ui::prompts().saveFile(request, &chosen) || chosen.isEmpty())
-        throw DialogCancelled{};
+    const QString chosen = ModalToolWindow::askFile(true, QStringLiteral("Select NEW Custom Data Format File:"),
+                                                    objPreferences.ConfigurationDirectory, QString(), kFilter, true);
     objPreferences.FileCustomData = chosen;
     setWindowTitle(titleText());
     SetAllFormats(cdfDecimal);
@@ -235,16 +209,8 @@ void frmCustomDataEditor::fileNew()
 
 void frmCustomDataEditor::fileOpen()
 {
-    ui::FileDialogRequest request;
-    request.title = QStringLiteral("Select Custom Data Format File to OPEN:");
-    request.folder = objFileIO.ExtractDirectoryPath(objPreferences.FileCustomData);
-    request.fileName = QFileInfo(objPreferences.FileCustomData).fileName();
-    request.filter = kFilter;
-    request.mustExist = true;
-    request.confirmOverwrite = false;
-    QString chosen;
-    if (!ui::prompts().openFile(request, &chosen) || chosen.isEmpty())
-        throw DialogCancelled{};
+    const QString chosen =
+        askFile(false, QStringLiteral("Select Custom Data Format File to OPEN:"), objPreferences.FileCustomData, false);
     if (!objFileIO.FileExists(chosen)) {
         ui::prompts().msgBox(QStringLiteral("Error! File Not Found!"), ui::vbOKOnly | ui::vbCritical,
                              QStringLiteral("OPEN Custom Data Format File"));
@@ -264,32 +230,19 @@ void frmCustomDataEditor::fileOpen()
 
 void frmCustomDataEditor::fileSave()
 {
-    ui::FileDialogRequest request;
-    request.title = QStringLiteral("Select Custom Data Format File to SAVE:");
-    request.folder = objFileIO.ExtractDirectoryPath(objPreferences.FileCustomData);
-    request.fileName = QFileInfo(objPreferences.FileCustomData).fileName();
-    request.filter = kFilter;
-    request.confirmOverwrite = true;
-    QString chosen;
-    if (!ui::prompts().saveFile(request, &chosen) || chosen.isEmpty())
-        throw DialogCancelled{};
-    objPreferences.FileCustomData = chosen;
+    objPreferences.FileCustomData =
+        askFile(true, QStringLiteral("Select Custom Data Format File to SAVE:"), objPreferences.FileCustomData, false);
     setWindowTitle(titleText());
     SaveCustomDataFormatFile(objPreferences.FileCustomData);
 }
 
-void frmCustomDataEditor::done(int result)
+void frmCustomDataEditor::closing()
 {
-    // Every way of closing comes here; the close is never refused.
-    if (!m_closed) {
-        m_closed = true;
-        step([this] {
-            if (documentServices().saveFormPosition)
-                documentServices().saveFormPosition(this);
-        });
-        step([] { SaveCustomDataFormatFile(objPreferences.FileCustomData); });
-    }
-    QDialog::done(result);
+    passOver([this] {
+        if (documentServices().saveFormPosition)
+            documentServices().saveFormPosition(this);
+    });
+    passOver([] { SaveCustomDataFormatFile(objPreferences.FileCustomData); });
 }
 
 QString WholeNumberToBinary(const automation::Variant &value)

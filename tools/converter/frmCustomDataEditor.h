@@ -1,13 +1,12 @@
 #pragma once
 
+#include "tools/library/ModalToolWindow.h"
+
 #include "platform/automation/Variant.h"
 
-#include <QDialog>
 #include <QString>
 
-class CommandBar;
 class FlexGrid;
-class QMainWindow;
 
 // The custom data format editor: a modal window over CustomDataFormatTable, one grid row
 // per byte value 1 to 255 and one column per notation ("DEC", "HEX", "OCT", "BIN",
@@ -20,7 +19,7 @@ class QMainWindow;
 // code c is gridColumn(c) = c + 1.
 //
 // A file that open cannot read leaves the table, the grid and FileCustomData as they were.
-class frmCustomDataEditor : public QDialog
+class frmCustomDataEditor : public ModalToolWindow
 {
     Q_OBJECT
 public:
@@ -45,7 +44,6 @@ public:
     void ToolClick(const QString &key);
 
     FlexGrid &grid() const { return *m_grid; }
-    CommandBar &bar() const { return *m_bar; }
 
     // Colours of the marking (red in the low byte).
     static constexpr quint32 kMarked = 0x80FF80;
@@ -53,7 +51,10 @@ public:
     static constexpr quint32 kGreyText = 0x80000011;
     static constexpr quint32 kWhite = 0xFFFFFF;
 
-    void done(int result) override;
+protected:
+    void toolClicked(const QString &key) override { ToolClick(key); }
+    // SaveFormPosition, then the table to FileCustomData.
+    void closing() override;
 
 private:
     void load();
@@ -61,11 +62,9 @@ private:
     void fileNew();
     void fileOpen();
     void fileSave();
+    QString askFile(bool save, const QString &title, const QString &path, bool createPrompt) const;
 
-    QMainWindow *m_body = nullptr;
-    CommandBar *m_bar = nullptr;
     FlexGrid *m_grid = nullptr;
-    bool m_closed = false;
 };
 
 // value in binary, at least eight digits. A value with a fraction gives the box "Only Whole

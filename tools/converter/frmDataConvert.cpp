@@ -2,6 +2,7 @@
 
 #include "tools/converter/CustomDataFormatTable.h"
 #include "tools/converter/DataConverterView.h"
+#include "tools/library/PassOver.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DragSourceTag.h"
@@ -96,15 +97,6 @@ QFont viewFont()
     return font;
 }
 
-// Runs one step of a handler that passes failures over.
-template <typename F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 frmDataConvert::frmDataConvert(QWidget *parent)
@@ -128,19 +120,19 @@ frmDataConvert::frmDataConvert(QWidget *parent)
 
     m_bar = new CommandBar(m_body);
     m_bar->setObjectName(QStringLiteral("abDC"));
-    step([this] {
+    passOver([this] {
         buildBar(*m_bar, kBar);
         setDesignPictures(*m_bar, kBar, ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     });
-    step([this] { objPreferences.ApplyMenuFont(*m_bar); });
+    passOver([this] { objPreferences.ApplyMenuFont(*m_bar); });
     m_conv = std::make_unique<dvConverter2::Convert>();
 
     connect(m_bar, &CommandBar::toolClicked, this, [this](CommandTool *tool) {
-        step([&] { ToolClick(tool->key()); });
+        passOver([&] { ToolClick(tool->key()); });
     });
     connect(m_bar, &CommandBar::comboChosen, this, [this](CommandTool *tool) { groupBytesChosen(tool); });
     connect(m_view, &DataConverterView::textDropped, this, [this](const QString &text) {
-        step([&] { ConvertData(text); });
+        passOver([&] { ConvertData(text); });
         DragSourceTag.clear();
     });
     connect(m_view, &DataConverterView::dragStarting, this, [] { DragSourceTag = Tag(); });
@@ -240,14 +232,14 @@ void frmDataConvert::groupBytesChosen(CommandTool *tool)
     if (tool->key().toLower() != kGroupBytes)
         return;
     const int index = tool->listIndex();
-    step([&] { applyGroupBytes(index == 1 ? 2 : index == 2 ? 4 : 1); });
-    step([&] { ConvertData(DataConverted); });
+    passOver([&] { applyGroupBytes(index == 1 ? 2 : index == 2 ? 4 : 1); });
+    passOver([&] { ConvertData(DataConverted); });
 }
 
 void frmDataConvert::SetDataConverterEnabled(bool bState)
 {
-    step([&] { m_bar->tool(kBand, QStringLiteral("enabled"))->setVisible(bState); });
-    step([&] { m_bar->tool(kBand, QStringLiteral("disabled"))->setVisible(!bState); });
+    passOver([&] { m_bar->tool(kBand, QStringLiteral("enabled"))->setVisible(bState); });
+    passOver([&] { m_bar->tool(kBand, QStringLiteral("disabled"))->setVisible(!bState); });
     objPreferences.DataConverterEnabled = bState;
     if (bState)
         m_view->clear();
@@ -266,12 +258,12 @@ void frmDataConvert::ConvertData(const QByteArray &sData)
     const int mode = objPreferences.DataConverterFormat;
     const int limit = limitOf(mode);
     if (sData.size() > limit) {
-        step([&] { m_view->setPlainText(QStringLiteral("Exceeded %1 byte limit").arg(limit)); });
+        passOver([&] { m_view->setPlainText(QStringLiteral("Exceeded %1 byte limit").arg(limit)); });
     } else {
         setTotal(QStringLiteral("Converting..."));
         // Painted now, without yielding to other events.
-        step([this] { m_bar->band(kBand)->toolBar()->repaint(); });
-        step([&] {
+        passOver([this] { m_bar->band(kBand)->toolBar()->repaint(); });
+        passOver([&] {
             if (mode == 0) {
                 m_view->setPlainText(QString::fromLatin1(sData));
             } else if (mode > 0 && mode < kModeCount) {
@@ -287,7 +279,7 @@ void frmDataConvert::ConvertData(const QByteArray &sData)
 
 void frmDataConvert::setTotal(const QString &caption)
 {
-    step([&] {
+    passOver([&] {
         m_bar->tool(kBand, QStringLiteral("total"))->setCaption(caption);
         m_bar->recalcLayout();
     });

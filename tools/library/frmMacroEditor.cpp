@@ -6,7 +6,6 @@
 #include "documents/DocumentServices.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/modGrid.h"
-#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -15,8 +14,6 @@
 #include "preferences/clsProgramPreferences.h"
 
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,52 +33,15 @@ const BarDesignRow kBar[] = {
 
 const QString kFilter = QStringLiteral("Zelmor Macro File (*.zmf)|*.zmf");
 
-struct DialogCancelled {
-};
-
-template <typename F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-QString askFile(bool save, const QString &title, bool createPrompt)
-{
-    ui::FileDialogRequest request;
-    request.title = title;
-    request.folder = objFileIO.ExtractDirectoryPath(objPreferences.FileMacros);
-    request.fileName = QFileInfo(objPreferences.FileMacros).fileName();
-    request.filter = kFilter;
-    request.mustExist = !save;
-    request.confirmOverwrite = save;
-    request.createPrompt = createPrompt;
-    QString chosen;
-    const bool ok = save ? ui::prompts().saveFile(request, &chosen) : ui::prompts().openFile(request, &chosen);
-    if (!ok || chosen.isEmpty())
-        throw DialogCancelled{};
-    return chosen;
-}
-
 } // namespace
 
 frmMacroEditor::frmMacroEditor(QWidget *parent)
-    : QDialog(parent)
-    , m_body(new QMainWindow)
+    : ModalToolWindow(QStringLiteral("frmMacroEditor"), kBar, parent)
     , m_grid(new FlexGrid)
 {
-    setObjectName(QStringLiteral("frmMacroEditor"));
     setWindowTitle(QStringLiteral("Macro Editor"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
-    m_body->setWindowFlags(Qt::Widget);
-    m_body->setCentralWidget(m_grid);
-    m_bar = new CommandBar(m_body);
-    m_bar->setObjectName(QStringLiteral("ActiveBar21"));
-    buildBar(*m_bar, kBar);
+    setCentralWidget(m_grid);
+    bar().setObjectName(QStringLiteral("ActiveBar21"));
     resize(420, 360);
 
     m_grid->setObjectName(QStringLiteral("grid"));
@@ -97,19 +57,17 @@ frmMacroEditor::frmMacroEditor(QWidget *parent)
     m_grid->setSelectionMode(FlexGrid::SelectionFree);
     m_grid->setEditable(true);
 
-    connect(m_bar, &CommandBar::toolClicked, this, [this](CommandTool *tool) { ToolClick(tool->key()); });
     connect(m_grid, &FlexGrid::beforeEdit, this, [](int row, int, bool *cancel) {
         if (row < 1)
             *cancel = true;
     });
     connect(m_grid, &FlexGrid::afterEdit, this, [this](int row, int col) { afterEdit(row, col); });
 
-    step([this] { objPreferences.ApplyMenuFont(*m_bar); });
-    step([this] {
+    passOver([this] {
         if (documentServices().restoreFormPosition)
             documentServices().restoreFormPosition(this);
     });
-    step([this] { FillGridFromMacroTable(); });
+    passOver([this] { FillGridFromMacroTable(); });
 }
 
 frmMacroEditor::~frmMacroEditor() = default;
@@ -148,7 +106,7 @@ void frmMacroEditor::StoreGridInMacroTable()
 
 void frmMacroEditor::afterEdit(int row, int col)
 {
-    step([&] {
+    passOver([&] {
         if (col == colEnabled)
             return;
         m_grid->setText(row, colEnabled, m_grid->text(row, col).isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
@@ -157,7 +115,7 @@ void frmMacroEditor::afterEdit(int row, int col)
         else if (col == colName && m_grid->text(row, colCommand).isEmpty())
             m_grid->setText(row, colCommand, m_grid->text(row, colName));
     });
-    step([this] { CheckAvailableRow(); });
+    passOver([this] { CheckAvailableRow(); });
 }
 
 void frmMacroEditor::CheckAvailableRow()
@@ -194,6 +152,12 @@ void frmMacroEditor::ToolClick(const QString &key)
             close();
     } catch (...) {
     }
+}
+
+QString frmMacroEditor::askFile(bool save, const QString &title, bool createPrompt) const
+{
+    return ModalToolWindow::askFile(save, title, objFileIO.ExtractDirectoryPath(objPreferences.FileMacros),
+                                    QFileInfo(objPreferences.FileMacros).fileName(), kFilter, createPrompt);
 }
 
 void frmMacroEditor::fileNew()
@@ -243,17 +207,12 @@ void frmMacroEditor::addRow()
     m_grid->editCell();
 }
 
-void frmMacroEditor::done(int result)
+void frmMacroEditor::closing()
 {
-    // Every way of closing comes here; the close is never refused.
-    if (!m_closed) {
-        m_closed = true;
-        step([this] {
-            if (documentServices().saveFormPosition)
-                documentServices().saveFormPosition(this);
-        });
-        step([this] { StoreGridInMacroTable(); });
-        step([] { RebuildMacroMenu(); });
-    }
-    QDialog::done(result);
+    passOver([this] {
+        if (documentServices().saveFormPosition)
+            documentServices().saveFormPosition(this);
+    });
+    passOver([this] { StoreGridInMacroTable(); });
+    passOver([] { RebuildMacroMenu(); });
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "tools/library/ModalToolWindow.h"
 
-class CommandBar;
 class FlexGrid;
-class QMainWindow;
 
 // The macro editor: a modal window over a working copy of MacroTable in a grid ("#",
 // "Enabled", "Macro Command", "Name"; the row numbers always show, every cell below the
@@ -17,7 +15,7 @@ class QMainWindow;
 // never holds more than 50 rows: the blank row stops at 50 and add refuses at 50. An open
 // that cannot read its file puts the table back as it was and refills the grid from it, so
 // the current file never receives another file's macros.
-class frmMacroEditor : public QDialog
+class frmMacroEditor : public ModalToolWindow
 {
     Q_OBJECT
 public:
@@ -35,9 +33,11 @@ public:
     void ToolClick(const QString &key);
 
     FlexGrid &grid() const { return *m_grid; }
-    CommandBar &bar() const { return *m_bar; }
 
-    void done(int result) override;
+protected:
+    void toolClicked(const QString &key) override { ToolClick(key); }
+    // SaveFormPosition, the grid into the table and the file, RebuildMacroMenu.
+    void closing() override;
 
 private:
     void FillGridFromMacroTable();
@@ -47,9 +47,7 @@ private:
     void fileOpen();
     void fileSave();
     void addRow();
+    QString askFile(bool save, const QString &title, bool createPrompt) const;
 
-    QMainWindow *m_body = nullptr;
-    CommandBar *m_bar = nullptr;
     FlexGrid *m_grid = nullptr;
-    bool m_closed = false;
 };

@@ -3,38 +3,21 @@
 // The macro table, FileMacros, the configuration folder and the menu service, put back
 // after each test; scripted prompts answer every box; the menu rebuilds are counted.
 
+#include "tests/tools/library/TestGridKind.h"
 #include "tools/library/MacroTableArray.h"
-#include "tools/library/ToolDocumentFile.h"
 #include "tools/library/modXMLMacros.h"
 
 #include "documents/DocumentServices.h"
-#include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace macrotest {
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
+using testkind::readBytes;
+using testkind::writeBytes;
 
 inline QByteArray macroFile(const QByteArray &body, const QByteArray &detail = "Zelmor Macro File")
 {
-    return "<root><header><name>Zelmor Terminal Emulator</name><detail>" + detail +
-           "</detail><version>3.0.162</version></header>" + body + "</root>";
+    return testkind::document(body, detail);
 }
 
 inline QByteArray macro(const QByteArray &name, const QByteArray &command, const QByteArray &enabled = "True")
@@ -67,12 +50,11 @@ inline int listed()
     return n;
 }
 
-class Fixture : public ::testing::Test
+class Fixture : public testkind::Fixture
 {
 protected:
     Fixture()
     {
-        ToolDocumentFile::forgetFailedReads();
         MacroTable.clear();
         savedFile = objPreferences.FileMacros;
         savedDir = objPreferences.ConfigurationDirectory;
@@ -82,7 +64,6 @@ protected:
     }
     ~Fixture() override
     {
-        ToolDocumentFile::forgetFailedReads();
         MacroTable.clear();
         objPreferences.FileMacros = savedFile;
         objPreferences.ConfigurationDirectory = savedDir;
@@ -90,7 +71,6 @@ protected:
         documentServices().saveFormPosition = {};
         documentServices().restoreFormPosition = {};
     }
-    QString path(const QString &name) const { return dir.filePath(name); }
     bool read(const QByteArray &body, const QByteArray &detail = "Zelmor Macro File")
     {
         writeBytes(path("t.zmf"), macroFile(body, detail));
@@ -98,8 +78,6 @@ protected:
         return RecallMacros(p);
     }
 
-    QTemporaryDir dir;
-    ui::ScriptedPrompts prompts;
     QString savedFile, savedDir;
     int rebuilds = 0;
 };
