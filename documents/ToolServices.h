@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class ISessionDocument;
+
 // What the shell's commands need of the tool windows, dialogs and editors that sit between
 // the documents and the shell. Each installs its entries when it loads (tests install
 // recording fakes); an entry that is not installed does nothing.
@@ -29,6 +31,13 @@ struct ToolServices {
     std::function<void(const QString &text)> convertData;
     // frmManager.RefreshSessionManager: the session tree read again.
     std::function<void()> refreshSessionManager;
+    // The file senders, shown modally on the session window frm: frmSendTextFile (TextFile),
+    // frmSendRawFile2 (RAWFile) and the raw dump frmSendRawFile (RAWFile).
+    std::function<void(const QString &file, ISessionDocument &frm)> sendTextFile;
+    std::function<void(const QString &file, ISessionDocument &frm)> sendRawFile2;
+    std::function<void(const QString &file, ISessionDocument &frm)> sendRawFile;
+    // BuildModemList on the main window's serial control, then FillQuickConnectModems.
+    std::function<void()> refreshModems;
     // RebuildMacroMenu: the macro menu and toolbar from MacroTable.
     std::function<void()> rebuildMacroMenu;
     // SaveMacroFile(path): writes MacroTable to the macro file; True when saved.

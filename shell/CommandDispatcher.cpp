@@ -1,6 +1,7 @@
 #include "shell/CommandDispatcher.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
 #include "documents/ISessionDocument.h"
 #include "documents/ToolServices.h"
 #include "documents/modDocuments.h"
@@ -21,6 +22,16 @@
 #include "preferences/modFormSlot.h"
 #include "shell/frmMain.h"
 #include "shell/modSelectedText.h"
+#include "documents/ProgramInfo.h"
+#include "documents/modSessionSend.h"
+#include "manager/modQuickConnect.h"
+#include "manager/modQuickConnectPorts.h"
+#include "platform/automation/Conversions.h"
+#include "session/connection/modComPort.h"
+#include "shell/frmAbout.h"
+#include "tools/library/MacroTable.h"
+
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +46,7 @@
 
 namespace {
 
-enum class Guard { None, Document, Open };
+enum class Guard { None, Document, Open, Transfer };
 
 struct Context {
     frmMain &main;
@@ -204,6 +215,142 @@ QString commandInput(bool raw = false)
     return ses().GetCommandInput(raw);
 }
 
+
+// The file dialogs of the transfer commands: the remembered file (a full path) opens its
+// folder, and where the row presets it, it is selected while it still exists.
+bool askTransferFile(const QString &title, const QString &filter, const QString &remembered, bool preset,
+                     QString &path)
+{
+    ui::FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.filterIndex = 1;
+    request.mustExist = true;
+    if (!remembered.isEmpty()) {
+        const QFileInfo info(remembered);
+        request.folder = info.isDir() ? remembered : info.absolutePath();
+        if (preset && info.isFile())
+            request.fileName = remembered;
+    }
+    return ui::prompts().openFile(request, &path) && !path.isEmpty();
+}
+
+// The session window a transfer window works on: the active document, when it is one.
+ISessionDocument *transferSession()
+{
+    IDocumentWindow *window = DocumentWindows(DocumentRegistry.CurrentDocID);
+    return window ? window->asSession() : nullptr;
+}
+
+using TransferWindow = std::function<void(const QString &, ISessionDocument &)> ToolServices::*;
+
+void transferFile(const QString &title, const QString &filter, QString &remembered, bool preset,
+                  TransferWindow window)
+{
+    QString path;
+    if (!askTransferFile(title, filter, remembered, preset, path))
+        return;
+    remembered = path;
+    ISessionDocument *session = transferSession();
+    if (session && toolServices().*window)
+        (toolServices().*window)(path, *session);
+}
+
+const QString kAllFiles = QStringLiteral("All Files (*.*)|*.*");
+
+void arrange(Context &c, qint32 arrangement, qint16 lastKnown)
+{
+    c.main.Arrange(arrangement);
+    objPreferences.LastKnownResize = lastKnown;
+}
+
+// Flips a toolbar; the clicked tool's check mark follows the visibility read back.
+void toggleToolbar(Context &c, const QString &bandName)
+{
+    CommandBar &bar = *c.main.abMenu();
+    CommandBand *band = bar.band(bandName);
+    band->setVisible(!band->visible());
+    c.tool.setChecked(band->visible());
+    bar.recalcLayout();
+}
+
+void selectMethod(qint32 code)
+{
+    SelectQuickConnectMethod(code);
+}
+
+// Twips of a widget's size (15 per pixel).
+constexpr double kTwipsPerPixel = 15.0;
+
+void split(Qt::Orientation orientation)
+{
+    LineViewControl &view = rt();
+    if (orientation == Qt::Horizontal) {
+        view.setHScrollVisible(true);
+        view.setEnableHSplitter(true);
+        view.setHSplitterPos(int(view.width() * kTwipsPerPixel / 30));
+    } else {
+        view.setVScrollVisible(true);
+        view.setEnableVSplitter(true);
+        view.setVSplitterPos(int(view.height() * kTwipsPerPixel / 30));
+    }
+}
+
+void recentLoadListItem(Context &c)
+{
+    CommandBar &bar = *c.main.abMenu();
+    const int k = bar.tool(QStringLiteral("tbRecentSessions"), QStringLiteral("cbRecent"))->listIndex();
+    CommandBand *popRecent = bar.band(QStringLiteral("popRecent"));
+    if (k < 0 || k >= popRecent->tools().count())
+        automation::raiseError(automation::Errors::InvalidProcedureCall);
+    OpenDocumentFile(popRecent->tools().item(k)->tag().toString());
+}
+
+// The prefix families, tested after every literal key.
+void macroTool(Context &c)
+{
+    const QString name = c.tool.key();
+    if (CommandBand *popMacro = c.main.abMenu()->findBand(QStringLiteral("popMacro"))) {
+        const int count = popMacro->tools().count();
+        for (int i = 0; i < count - 2; ++i) {
+            CommandTool *entry = popMacro->tools().item(i);
+            entry->setChecked(entry->key() == name);
+        }
+    }
+    const qint32 slot = automation::CInt(automation::Variant(automation::leadingNumber(name.mid(5))));
+    if (slot < 0 || slot > MacroTableArray::LastSlot)
+        automation::raiseError(automation::Errors::SubscriptOutOfRange);
+    ActiveSessionSendData(MacroTable(slot).command);
+}
+
+void recentTool(Context &c)
+{
+    OpenDocumentFile(c.tool.tag().toString());
+}
+
+void colorSyntaxTool(Context &c)
+{
+    ses().COLOR_SYNTAX_SELECTION(c.tool.tag().toString());
+}
+
+void controlTool(Context &c)
+{
+    ses().SendControlCode(automation::CInt(automation::Variant(c.tool.tag().toString())));
+}
+
+struct Family {
+    const char *prefix;
+    Guard guard;
+    void (*run)(Context &);
+};
+
+const Family kFamilies[] = {
+    {"macro", Guard::None, macroTool},
+    {"recent", Guard::None, recentTool},
+    {"colorsyntax", Guard::Open, colorSyntaxTool},
+    {"control", Guard::Open, controlTool},
+};
+
 #define DOC(call) [](Context &) { doc().call; }
 #define SES(call) [](Context &) { ses().call; }
 
@@ -345,6 +492,44 @@ const std::vector<Command> &commandTable()
         {"sendcommanddata", Guard::Document, SES(SendCommandData())},
         {"spellcheck", Guard::Document, SES(SpellCheck())},
 
+        // File transfer
+        {"sendtextfile", Guard::Transfer,
+         [](Context &) {
+             transferFile(QStringLiteral("Select Text File To Transmit:"),
+                          QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
+                          objPreferences.TransmitTextFilePath, true, &ToolServices::sendTextFile);
+         }},
+        {"sendrawfile", Guard::Transfer,
+         [](Context &) {
+             transferFile(QStringLiteral("Select Raw File To Transmit:"), kAllFiles, objPreferences.TransmitRawFilePath,
+                          true, &ToolServices::sendRawFile2);
+         }},
+        {"sendfile", Guard::Transfer, SES(sendFile())},
+        {"receivefile", Guard::Transfer, SES(receiveFile())},
+        {"rawfile", Guard::Transfer,
+         [](Context &) {
+             transferFile(QStringLiteral("Select RAW File to Dump:"), kAllFiles, objPreferences.RawDataFilePath, false,
+                          &ToolServices::sendRawFile);
+         }},
+
+        // Port lists
+        {"refreshmodems", Guard::None,
+         [](Context &) {
+             if (const auto &refresh = toolServices().refreshModems)
+                 refresh();
+         }},
+        {"refreshcomports", Guard::None,
+         [](Context &) {
+             DetectComPorts();
+             FillQuickConnectComPorts();
+         }},
+
+        // Windows
+        {"tilev", Guard::None, [](Context &c) { arrange(c, 2, 2); }},
+        {"tileh", Guard::None, [](Context &c) { arrange(c, 1, 1); }},
+        {"cascade", Guard::None, [](Context &c) { arrange(c, 3, 3); }},
+        {"splith", Guard::Document, [](Context &) { split(Qt::Horizontal); }},
+        {"splitv", Guard::Document, [](Context &) { split(Qt::Vertical); }},
         // Window layout slots
         {"slot1", Guard::None, [](Context &c) { ApplyWindowSlot(1, &c.main); }},
         {"slot2", Guard::None, [](Context &c) { ApplyWindowSlot(2, &c.main); }},
@@ -357,6 +542,49 @@ const std::vector<Command> &commandTable()
              dialog.setIndex(0);
              dialog.exec();
          }},
+        {"maximize", Guard::None, DOC(setWindowState(2))},
+        {"normalize", Guard::None, DOC(setWindowState(0))},
+        {"minimize", Guard::None, DOC(setWindowState(1))},
+        {"nextwindow", Guard::None, [](Context &) { ActivateNextDocument(); }},
+        {"prevwindow", Guard::None, [](Context &) { ActivatePreviousDocument(); }},
+
+        // Help
+        {"about", Guard::None, [](Context &) { ShowAboutBox(); }},
+        {"web", Guard::None, [](Context &) { OpenHomepage(); }},
+
+        // Mode switches
+        {"reboot", Guard::Document, SES(InitiateReboot())},
+        {"localecho", Guard::Document, SES(LOCAL_ECHO(2))},
+        {"pause", Guard::Document, SES(PAUSE_INCOMING_DATA(2))},
+        {"broadcast", Guard::Document, SES(BROADCAST_COMMANDS(2))},
+        {"log", Guard::Document, SES(LOG_DATA_TO_FILE(2))},
+        {"viewlog", Guard::Document, SES(ViewLogFile())},
+        {"openlogdir", Guard::Document, SES(OpenLogFileFolder())},
+        {"pass", Guard::Document, SES(PROMPT_PASS_MODE())},
+
+        // Bars
+        {"erroricon", Guard::None, [](Context &) { SetStatusMessage(QString(), false); }},
+        {"msgbar", Guard::None, [](Context &) {}},
+        {"recentloadlistitem", Guard::None, recentLoadListItem},
+        {"qcconnect", Guard::None,
+         [](Context &) {
+             if (const auto &open = documentServices().openQuickConnectSession)
+                 open(SelectedQuickConnectMethod, QString());
+         }},
+        {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbRecentSessions")); }},
+        {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbQuickConnect")); }},
+        {"toolbarwindowstate", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbWindowStates")); }},
+        {"toolbarmacros", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbMacros")); }},
+        {"toolbarfind", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbFind")); }},
+        {"qctelnetsel", Guard::None, [](Context &) { selectMethod(qcTelnet); }},
+        {"qc232sel", Guard::None, [](Context &) { selectMethod(qcRS232); }},
+        {"qc422sel", Guard::None, [](Context &) { selectMethod(qcRS422); }},
+        {"qc485sel", Guard::None, [](Context &) { selectMethod(qcRS485); }},
+        {"qcsshsel", Guard::None, [](Context &) { selectMethod(qcSSH); }},
+        {"qcmodemsel", Guard::None, [](Context &) { selectMethod(qcModem); }},
+        {"qcwebsel", Guard::None, [](Context &) { selectMethod(qcWeb); }},
+        {"qcftpsel", Guard::None, [](Context &) { selectMethod(qcFTP); }},
+        {"cs_none", Guard::Open, SES(COLOR_SYNTAX_SELECTION(QStringLiteral("NONE")))},
     };
     return table;
 }
@@ -381,8 +609,30 @@ bool guardPasses(Guard guard)
     case Guard::None: return true;
     case Guard::Document: return IsValidDocument();
     case Guard::Open: return DocumentRegistry.CurrentDocID > 0;
+    case Guard::Transfer: break;
     }
     return false;
+}
+
+// The transfer commands: without a document a box says why; otherwise failures, a
+// cancelled dialog among them, end the command silently.
+void runTransfer(const Command &command, Context &context)
+{
+    bool valid = false;
+    try {
+        valid = IsValidDocument();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!valid) {
+        ui::prompts().msgBox(QStringLiteral("A terminal session must be open to transmit file data!"),
+                             ui::vbCritical | ui::vbOKOnly, QStringLiteral("Invalid Session Window"));
+        return;
+    }
+    try {
+        command.run(context);
+    } catch (const std::exception &) {
+    }
 }
 
 QString describe(const std::exception &e)
@@ -404,11 +654,24 @@ void CommandDispatcher::GlobalMenuSelect(CommandTool *tool)
     if (!tool)
         return;
     try {
-        const Command *command = commandIndex().value(tool->key().toLower());
-        if (!command || !guardPasses(command->guard))
-            return;
+        const QString key = tool->key().toLower();
         Context context{m_main, *tool};
-        command->run(context);
+        if (const Command *command = commandIndex().value(key)) {
+            if (command->guard == Guard::Transfer) {
+                runTransfer(*command, context);
+                return;
+            }
+            if (guardPasses(command->guard))
+                command->run(context);
+            return;
+        }
+        for (const Family &family : kFamilies) {
+            if (key.startsWith(QLatin1String(family.prefix))) {
+                if (guardPasses(family.guard))
+                    family.run(context);
+                return;
+            }
+        }
     } catch (const std::exception &e) {
         ui::prompts().msgBox(QStringLiteral("MENU ERROR : ") + tool->key() + QStringLiteral("\r\n\r\n") + describe(e),
                              ui::vbCritical | ui::vbOKOnly, QStringLiteral("ERROR"));
@@ -426,4 +689,13 @@ QStringList CommandDispatcher::commandKeys()
 bool CommandDispatcher::hasCommand(const QString &key)
 {
     return commandIndex().contains(key);
+}
+
+bool CommandDispatcher::hasFamily(const QString &key)
+{
+    for (const Family &family : kFamilies) {
+        if (key.startsWith(QLatin1String(family.prefix)))
+            return true;
+    }
+    return false;
 }

@@ -18,6 +18,10 @@ class frmMain;
 // control or dialog) ends in the box titled "ERROR" (critical icon, OK) whose text is
 // "MENU ERROR : ", the tool's name as it carries it, CR LF CR LF and the error's
 // description. Nothing escapes to the caller.
+//
+// The five file-transfer commands differ: without a document they show the box "Invalid
+// Session Window"; otherwise any failure, a cancelled file dialog among them, ends the
+// command silently.
 class CommandDispatcher
 {
 public:
@@ -29,6 +33,10 @@ public:
     static QStringList commandKeys();
     // Whether the lower-cased key names a command of the table.
     static bool hasCommand(const QString &key);
+    // Whether the lower-cased key falls into one of the families of tools recognised by
+    // the start of their name ("macro", "recent", "colorsyntax", "control"), tested after
+    // every literal key.
+    static bool hasFamily(const QString &key);
 
 private:
     frmMain &m_main;

@@ -1,5 +1,7 @@
 #include "platform/lineview/LineViewControl.h"
 
+#include <QSplitter>
+
 #include "platform/lineview/LineNumberArea.h"
 #include "platform/lineview/LineViewEditor.h"
 #include "platform/lineview/LineViewPrinter.h"
@@ -301,6 +303,7 @@ void LineViewControl::select(const LineViewRange &range)
     const long end = positionOf(range.endLine, range.endColumn);
     send(Sci::SCI_SETSEL, start, end);
     send(Sci::SCI_SCROLLRANGE, start, end);
+    shareSelection(m_editor);
 }
 
 QByteArray LineViewControl::selectedText() const
@@ -389,6 +392,7 @@ QString LineViewControl::lineNumberText(int line) const
 
 void LineViewControl::setMarkImages(const QList<QImage> &images)
 {
+    m_markImages = images;
     int widest = 0;
     for (int bit = 0; bit < kMarkBits; ++bit) {
         if (bit < images.size() && !images[bit].isNull()) {
@@ -443,6 +447,7 @@ void LineViewControl::applyMargins()
                                                    lineNumberText(lineCount() - 1).size()));
     m_editor->setLeftWidget(m_numbers, m_lineNumbersShown ? m_numbers->widthFor(m_lineNumberDigits) : 0);
     m_numbers->update();
+    syncPanes();
 }
 
 // ---------------------------------------------------------------------- appearance
@@ -681,8 +686,10 @@ void LineViewControl::updateUi(int updated)
     if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_CONTENT))
         m_numbers->update();
     QPointer<LineViewControl> self(this);
-    if (updated & Sci::SC_UPDATE_SELECTION)
+    if (updated & Sci::SC_UPDATE_SELECTION) {
+        shareSelection(m_editor);
         emit selectionChanged(this);
+    }
     if (self && (updated & Sci::SC_UPDATE_V_SCROLL))
         emit verticalScroll(this);
 }
@@ -791,4 +798,148 @@ int LineViewControl::print(PrintRange range, bool showDialog)
         to = send(Sci::SCI_GETSELECTIONEND);
     }
     return printer.printPositions(m_editor, from, to);
+}
+
+// --------------------------------------------------------------------- split views
+
+void LineViewControl::ensureSplitters()
+{
+    if (m_vSplit)
+        return;
+    m_vSplit = new QSplitter(Qt::Vertical, this);
+    m_hSplit = new QSplitter(Qt::Horizontal, m_vSplit);
+    delete layout()->replaceWidget(m_editor, m_vSplit);
+    m_hSplit->addWidget(m_editor);
+    m_vSplit->addWidget(m_hSplit);
+    m_vSplit->setChildrenCollapsible(false);
+    m_hSplit->setChildrenCollapsible(false);
+}
+
+QsciScintillaBase *LineViewControl::makePane()
+{
+    auto *pane = new QsciScintillaBase;
+    // The pane shows the view's own document: one text, one set of line marks and styling.
+    pane->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, send(Sci::SCI_GETDOCPOINTER));
+    pane->SendScintilla(Sci::SCI_SETREADONLY, 1UL);
+    pane->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0UL);
+    pane->SendScintilla(Sci::SCI_USEPOPUP, 0UL);
+    pane->SendScintilla(Sci::SCI_SETLEXER, static_cast<unsigned long>(Sci::SCLEX_CONTAINER));
+    pane->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1UL);
+    pane->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    connect(pane, &Sci::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
+    connect(pane, &Sci::SCN_UPDATEUI, this, [this, pane](int updated) {
+        if (updated & Sci::SC_UPDATE_SELECTION)
+            shareSelection(pane);
+    });
+    syncPane(pane);
+    return pane;
+}
+
+void LineViewControl::syncPane(QsciScintillaBase *pane) const
+{
+    for (int style = 0; style <= Sci::STYLE_MAX; ++style) {
+        const auto copy = [&](unsigned get, unsigned set) { pane->SendScintilla(set, style, send(get, style)); };
+        copy(Sci::SCI_STYLEGETFORE, Sci::SCI_STYLESETFORE);
+        copy(Sci::SCI_STYLEGETBACK, Sci::SCI_STYLESETBACK);
+        copy(Sci::SCI_STYLEGETSIZE, Sci::SCI_STYLESETSIZE);
+        copy(Sci::SCI_STYLEGETBOLD, Sci::SCI_STYLESETBOLD);
+        copy(Sci::SCI_STYLEGETITALIC, Sci::SCI_STYLESETITALIC);
+        copy(Sci::SCI_STYLEGETEOLFILLED, Sci::SCI_STYLESETEOLFILLED);
+        char font[256] = {};
+        m_editor->SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<uintptr_t>(style), font);
+        pane->SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), font);
+    }
+    pane->SendScintilla(Sci::SCI_SETCARETFORE, static_cast<unsigned long>(resolvedColor(TextColor)));
+    for (int bit = 0; bit < kMarkBits; ++bit) {
+        if (bit < m_markImages.size() && !m_markImages[bit].isNull())
+            pane->SendScintilla(Sci::SCI_MARKERDEFINEPIXMAP, bit, QPixmap::fromImage(m_markImages[bit]));
+        else
+            pane->SendScintilla(Sci::SCI_MARKERDEFINE, bit, static_cast<long>(Sci::SC_MARK_EMPTY));
+    }
+    const qint32 highlight = resolvedColor(HighlightedLineColor);
+    pane->SendScintilla(Sci::SCI_MARKERDEFINE, kHighlightMarker,
+                        static_cast<long>(highlight < 0 ? Sci::SC_MARK_EMPTY : Sci::SC_MARK_BACKGROUND));
+    if (highlight >= 0)
+        pane->SendScintilla(Sci::SCI_MARKERSETBACK, kHighlightMarker, static_cast<long>(highlight));
+    for (int margin = 0; margin < 5; ++margin) {
+        pane->SendScintilla(Sci::SCI_SETMARGINWIDTHN, margin, send(Sci::SCI_GETMARGINWIDTHN, margin));
+        pane->SendScintilla(Sci::SCI_SETMARGINMASKN, margin, send(Sci::SCI_GETMARGINMASKN, margin));
+        pane->SendScintilla(Sci::SCI_SETMARGINTYPEN, margin, send(Sci::SCI_GETMARGINTYPEN, margin));
+    }
+    pane->SendScintilla(Sci::SCI_SETHSCROLLBAR, static_cast<unsigned long>(m_hScrollBar));
+    pane->SendScintilla(Sci::SCI_SETVSCROLLBAR, static_cast<unsigned long>(m_vScrollBar));
+}
+
+void LineViewControl::syncPanes() const
+{
+    for (QsciScintillaBase *pane : {m_hPane, m_vPane}) {
+        if (pane)
+            syncPane(pane);
+    }
+}
+
+void LineViewControl::shareSelection(QsciScintillaBase *from)
+{
+    if (m_sharingSelection || (!m_hPane && !m_vPane))
+        return;
+    m_sharingSelection = true;
+    const long anchor = from->SendScintilla(Sci::SCI_GETANCHOR);
+    const long caret = from->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    // Anchor and caret are set without scrolling: each pane keeps its own position.
+    for (QsciScintillaBase *view : {static_cast<QsciScintillaBase *>(m_editor), m_hPane, m_vPane}) {
+        if (!view || view == from)
+            continue;
+        view->SendScintilla(Sci::SCI_SETCURRENTPOS, caret);
+        view->SendScintilla(Sci::SCI_SETANCHOR, anchor);
+    }
+    m_sharingSelection = false;
+}
+
+void LineViewControl::setEnableHSplitter(bool on)
+{
+    enableSplitter(Qt::Horizontal, on);
+}
+
+void LineViewControl::setEnableVSplitter(bool on)
+{
+    enableSplitter(Qt::Vertical, on);
+}
+
+void LineViewControl::setHSplitterPos(int pixels)
+{
+    m_hSplitterPos = std::max(0, pixels);
+    placeSplitter(Qt::Horizontal);
+}
+
+void LineViewControl::setVSplitterPos(int pixels)
+{
+    m_vSplitterPos = std::max(0, pixels);
+    placeSplitter(Qt::Vertical);
+}
+
+void LineViewControl::enableSplitter(Qt::Orientation orientation, bool on)
+{
+    QsciScintillaBase *&pane = orientation == Qt::Horizontal ? m_hPane : m_vPane;
+    if (on == (pane != nullptr))
+        return;
+    if (!on) {
+        delete pane;
+        pane = nullptr;
+        return;
+    }
+    ensureSplitters();
+    pane = makePane();
+    (orientation == Qt::Horizontal ? m_hSplit : m_vSplit)->addWidget(pane);
+    placeSplitter(orientation);
+}
+
+void LineViewControl::placeSplitter(Qt::Orientation orientation)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    QSplitter *split = horizontal ? m_hSplit : m_vSplit;
+    const int position = horizontal ? m_hSplitterPos : m_vSplitterPos;
+    if (!(horizontal ? m_hPane : m_vPane) || position <= 0)
+        return;
+    const int total = horizontal ? width() : height();
+    split->setSizes({position, std::max(1, total - position - split->handleWidth())});
 }

@@ -15,6 +15,8 @@
 
 class LineNumberArea;
 class LineViewEditor;
+class QsciScintillaBase;
+class QSplitter;
 class LineViewPrompts;
 
 // The read-only line view of a session window. Text is bytes shown one to one as Latin-1
@@ -143,6 +145,28 @@ public:
     void setLeftMarginShown(bool shown);
     bool leftMarginShown() const { return m_leftMarginShown; }
 
+    // Split views. A splitter shows a second pane of the same text beside the view
+    // (horizontal splitter) or below it (vertical splitter); text, marks, styles and the
+    // selection are shared, each pane scrolls on its own. A position is the width (or
+    // height) in pixels of the part left of (or above) the splitter bar.
+    bool HScrollVisible() const { return horizontalScrollBarShown(); }
+    void setHScrollVisible(bool shown) { setHorizontalScrollBarShown(shown); }
+    bool VScrollVisible() const { return verticalScrollBarShown(); }
+    void setVScrollVisible(bool shown) { setVerticalScrollBarShown(shown); }
+    bool EnableHSplitter() const { return m_hPane != nullptr; }
+    void setEnableHSplitter(bool on);
+    bool EnableVSplitter() const { return m_vPane != nullptr; }
+    void setEnableVSplitter(bool on);
+    int HSplitterPos() const { return m_hSplitterPos; }
+    void setHSplitterPos(int pixels);
+    int VSplitterPos() const { return m_vSplitterPos; }
+    void setVSplitterPos(int pixels);
+    // The pane a splitter added, nullptr while that splitter is off.
+    QsciScintillaBase *splitPane(Qt::Orientation orientation) const
+    {
+        return orientation == Qt::Horizontal ? m_hPane : m_vPane;
+    }
+
     // Languages
     void registerLanguage(const QString &name, const LineViewLanguage &language);
     bool setLanguage(const QString &name);
@@ -194,6 +218,14 @@ private:
     void styleNeeded(long position);
     void updateUi(int updated);
     bool find(bool forward);
+    void ensureSplitters();
+    void enableSplitter(Qt::Orientation orientation, bool on);
+    void placeSplitter(Qt::Orientation orientation);
+    QsciScintillaBase *makePane();
+    // Gives a pane the view's style, mark and margin definitions.
+    void syncPane(QsciScintillaBase *pane) const;
+    void syncPanes() const;
+    void shareSelection(QsciScintillaBase *from);
     void searchWith(bool (LineViewPrompts::*ask)(QWidget *, QByteArray &, bool &));
     LineViewPrompts &prompts() const;
     qint32 resolvedColor(ColorItem item) const;
@@ -201,6 +233,14 @@ private:
     LineViewEditor *m_editor = nullptr;
     LineNumberArea *m_numbers = nullptr;
     LineViewPrompts *m_prompts = nullptr;
+    QSplitter *m_vSplit = nullptr;
+    QSplitter *m_hSplit = nullptr;
+    QsciScintillaBase *m_hPane = nullptr;
+    QsciScintillaBase *m_vPane = nullptr;
+    int m_hSplitterPos = 0;
+    int m_vSplitterPos = 0;
+    bool m_sharingSelection = false;
+    QList<QImage> m_markImages;
 
     std::array<qint32, ColorItemCount> m_colors{};
     QString m_fontName;

@@ -61,13 +61,15 @@ bool ScriptedPrompts::inputBox(const InputBoxRequest &request, QString *answer)
 
 bool ScriptedPrompts::openFile(const FileDialogRequest &request, QString *path)
 {
-    m_shown.append({"open", request.title, request.folder, 0, request.createPrompt});
+    m_shown.append({"open", request.title, request.folder, 0, request.createPrompt, request.filter, request.fileName,
+                    request.mustExist});
     return takeText(m_files, path) && confirmCreate(request, *path);
 }
 
 bool ScriptedPrompts::saveFile(const FileDialogRequest &request, QString *path)
 {
-    m_shown.append({"save", request.title, request.folder, 0, request.createPrompt});
+    m_shown.append({"save", request.title, request.folder, 0, request.createPrompt, request.filter, request.fileName,
+                    request.mustExist});
     return takeText(m_files, path) && confirmCreate(request, *path);
 }
 

@@ -20,6 +20,10 @@ public:
         QString text;   // message text, input prompt, or the dialog's start folder
         int style = 0;
         bool createPrompt = false; // a file dialog asked to confirm creating a new file
+        // A file dialog's filter pairs, proposed file name and whether the file must exist.
+        QString filter;
+        QString fileName;
+        bool mustExist = false;
     };
 
     ScriptedPrompts();

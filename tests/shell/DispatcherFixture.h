@@ -16,6 +16,14 @@
 
 inline const QString kNotSupported = QStringLiteral("Object doesn't support this property or method");
 
+// The name as a tool may carry it: first letter upper-cased (the key ignores case).
+inline QString toolName(const char *key)
+{
+    QString name = QLatin1String(key);
+    name[0] = name[0].toUpper();
+    return name;
+}
+
 // The real main window with recording session windows (DocumentType 4), the fake chart
 // (6), tool services that write into the same log, and boxes answered by script.
 class DispatcherTest : public MainWindowFixture

@@ -104,14 +104,6 @@ const GuardedRow kGuarded[] = {
     {"spellcheck", "SpellCheck()", "!"},
 };
 
-// The name as a tool may carry it: first letter upper-cased (the key ignores case).
-QString toolName(const char *key)
-{
-    QString name = QLatin1String(key);
-    name[0] = name[0].toUpper();
-    return name;
-}
-
 TEST_F(DispatcherTest, GuardedKeysWithASessionWindow)
 {
     UrlRecorder urls;
@@ -435,14 +427,6 @@ TEST_F(DispatcherTest, AClickOnAnInactiveSessionWindowsBarActsOnThatWindow)
 
 // Every tool of both bars reaches a command, a family of prefixed names, or is one of the
 // tools that are never dispatched; a new tool without one fails here.
-const QSet<QString> kLaterKeys = {
-    "sendtextfile", "sendrawfile", "sendfile", "receivefile", "rawfile", "refreshmodems", "refreshcomports",
-    "tilev", "tileh", "cascade", "splith", "splitv", "maximize", "normalize", "minimize", "nextwindow",
-    "prevwindow", "about", "web", "reboot", "localecho", "pause", "broadcast", "log", "viewlog", "openlogdir",
-    "pass", "erroricon", "msgbar", "recentloadlistitem", "qcconnect", "toolbarrecent", "toolbarquickconnect",
-    "toolbarwindowstate", "toolbarmacros", "toolbarfind", "qctelnetsel", "qc232sel", "qc422sel", "qc485sel",
-    "qcsshsel", "qcmodemsel", "qcwebsel", "qcftpsel", "cs_none"};
-const char *const kLaterFamilies[] = {"macro", "recent", "colorsyntax", "control"};
 // Combos and hosted controls of the bars, which are not clicked.
 const QSet<QString> kNotClicks = {"groupbytes", "findtext", "cbrecent", "qctelnet", "qcssh", "qccomport",
                                   "qccombaud", "qccomparity", "qccomdata", "qccomstop", "qcweb",
@@ -471,17 +455,12 @@ TEST_F(DispatcherTest, EveryToolOfBothBarsIsCovered)
             if (!row.key || row.type == CommandTool::Separator)
                 continue;
             const QString key = QString::fromLatin1(row.key).toLower();
-            bool family = false;
-            for (const char *prefix : kLaterFamilies)
-                family = family || key.startsWith(QLatin1String(prefix));
-            const bool covered = CommandDispatcher::hasCommand(key) || kLaterKeys.contains(key)
-                                 || kNotClicks.contains(key) || kBandOpeners.contains(key) || isHead(row, *rows)
-                                 || (family && !kBandOpeners.contains(key));
+            const bool covered = CommandDispatcher::hasCommand(key) || kNotClicks.contains(key)
+                                 || kBandOpeners.contains(key) || isHead(row, *rows)
+                                 || CommandDispatcher::hasFamily(key);
             EXPECT_TRUE(covered) << row.band << " " << row.key;
         }
     }
-    for (const QString &key : kLaterKeys)
-        EXPECT_FALSE(CommandDispatcher::hasCommand(key)) << key.toStdString();
 }
 
 TEST_F(DispatcherTest, AClickOnAToolThatOnlyOpensABandReachesNoCommand)
@@ -500,8 +479,7 @@ TEST_F(DispatcherTest, AClickOnAToolThatOnlyOpensABandReachesNoCommand)
                     EXPECT_TRUE(kNotClicks.contains(key) || kBandOpeners.contains(key)) << key.toStdString();
                     continue;
                 }
-                const bool head = !tool->subBand().isEmpty() && !CommandDispatcher::hasCommand(key)
-                                  && !kLaterKeys.contains(key);
+                const bool head = !tool->subBand().isEmpty() && !CommandDispatcher::hasCommand(key);
                 if (!head && !kBandOpeners.contains(key))
                     continue;
                 // A menu entry with a sub-menu opens it and is never triggered; a toolbar
