@@ -29,7 +29,7 @@
 #include "platform/automation/Conversions.h"
 #include "session/connection/modComPort.h"
 #include "shell/frmAbout.h"
-#include "tools/library/MacroTable.h"
+#include "tools/library/MacroTableArray.h"
 
 #include <QFileInfo>
 
@@ -318,9 +318,9 @@ void macroTool(Context &c)
         }
     }
     const qint32 slot = automation::CInt(automation::Variant(automation::leadingNumber(name.mid(5))));
-    if (slot < 0 || slot > MacroTableArray::LastSlot)
+    if (slot < 0 || slot > MacroTableArray::kSlots)
         automation::raiseError(automation::Errors::SubscriptOutOfRange);
-    ActiveSessionSendData(MacroTable(slot).command);
+    ActiveSessionSendData(MacroTable[slot].command);
 }
 
 void recentTool(Context &c)

@@ -299,7 +299,7 @@ TEST_F(MenuFamilyTest, ToolbarToggleCheckMarkFollowsTheToolbar)
 
 TEST_F(MenuFamilyTest, MacroToolsCheckTheirEntryAndSendTheSlotsCommand)
 {
-    MacroTable(3) = {"three", "show version", true};
+    MacroTable[3] = {"three", "show version", true};
     for (const char *key : {"macro1", "macro3", "macro12"})
         addTool("popMacro", key);
     CommandTool *fixedA = addTool("popMacro", "macrosep", QVariant(), CommandTool::Separator);
