@@ -2,6 +2,7 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
+#include "session/display/SessionEdit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 
@@ -54,8 +55,8 @@ void SessionApproval::ApproveSelectedLines()
         return;
 
     const QByteArray dashes(80, '-');
-    const QByteArray approved = "<APPROVED>   DATA APPROVED BY [" + signature.toLatin1() + "] @ "
-                                + approvalTime(m_w.clock().now()).toLatin1();
+    const QByteArray approved = "<APPROVED>   DATA APPROVED BY [" + SessionEdit::clipboardBytes(signature) + "] @ "
+                                + SessionEdit::clipboardBytes(approvalTime(m_w.clock().now()));
     sessionStep([&] { rt.insertLine(s, dashes); });
     sessionStep([&] { rt.insertLine(s + 1, approved); });
     sessionStep([&] { rt.insertLine(s + 2, QByteArray()); });
