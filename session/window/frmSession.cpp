@@ -19,6 +19,7 @@
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionTerminalMode.h"
 #include "session/datapath/SessionReceive.h"
+#include "session/connection/SessionSerial.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -83,7 +84,9 @@ frmSession::frmSession(QWidget *parent)
     , m_connection(std::make_unique<SessionConnection>(*this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
     , m_receive(std::make_unique<SessionReceive>(*this))
+    , m_serial(std::make_unique<SessionSerial>(*this))
 {
+    m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
     Form_Load();
@@ -188,6 +191,7 @@ void frmSession::Form_Activate()
     sessionStep([&] { RT_LINENUMBER(-1); });
     sessionStep([&] { DC_SET_CONVERSION(10); });
     sessionStep([&] { CONNECTION_STATE(3); });
+    sessionStep([&] { PASS_MODE(-1); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
@@ -241,6 +245,7 @@ void frmSession::CloseTeardown()
     });
     m_state.bClosing = true;
     sessionStep([&] { CONNECTION_STATE(0); });
+    sessionStep([&] { PASS_MODE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
@@ -409,8 +414,9 @@ void frmSession::ResendLastCommand() { notCarried(); }
 void frmSession::BreakSignal(qint16) { notCarried(); }
 void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
-bool frmSession::PASS_MODE(qint32) { notCarried(); }
-void frmSession::PROMPT_PASS_MODE() { notCarried(); }
+bool frmSession::PASS_MODE(qint32 nState) { return m_serial->PASS_MODE(nState); }
+QString frmSession::GetEventStr(qint16 iEvent) const { return SessionSerial::GetEventStr(iEvent); }
+void frmSession::PROMPT_PASS_MODE() { m_serial->PROMPT_PASS_MODE(); }
 void frmSession::FindNext(bool) { notCarried(); }
 void frmSession::FindPrevious(bool) { notCarried(); }
 void frmSession::Find() { notCarried(); }

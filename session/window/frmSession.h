@@ -22,6 +22,7 @@ class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
 class SessionReceive;
+class SessionSerial;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -49,6 +50,7 @@ public:
     SessionConnection &connection() { return *m_connection; }
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionReceive &receivePart() { return *m_receive; }
+    SessionSerial &serialPart() { return *m_serial; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -104,6 +106,8 @@ public:
 
     // The receive path: every text a transport delivers. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
+    // The name of a serial comm event code.
+    QString GetEventStr(qint16 iEvent) const;
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -180,6 +184,7 @@ private:
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionReceive> m_receive;
+    std::unique_ptr<SessionSerial> m_serial;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

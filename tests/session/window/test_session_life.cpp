@@ -283,7 +283,7 @@ TEST_F(SessionLifeTest, MembersOfLaterPartsRaise438)
 {
     frmSession *w = openObject(0);
     const std::function<void()> calls[] = {
-        [&] { w->SendData("x"); },       [&] { w->UpdatePictureStatus(); }, [&] { w->PASS_MODE(-1); },
+        [&] { w->SendData("x"); }, [&] { w->UpdatePictureStatus(); }, [&] { w->LOCAL_ECHO(1); },
         [&] { w->LOG_DATA_TO_FILE(1); },
     };
     for (const auto &c : calls) {
