@@ -27,6 +27,7 @@ class SessionApproval;
 class SessionStatus;
 class SessionSend;
 class SessionReceive;
+class SessionSerial;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -57,6 +58,7 @@ public:
     SessionSend &sendPart() { return *m_send; }
     SessionReceive &receivePart() { return *m_receive; }
     SessionLog &log() { return *m_log; }
+    SessionSerial &serialPart() { return *m_serial; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -128,6 +130,8 @@ public:
 
     // Prints the line view's selection (or all of it) on the default printer.
     void ExecPrint();
+    // The name of a serial comm event code.
+    QString GetEventStr(qint16 iEvent) const;
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<SessionEdit> m_edit;
     std::unique_ptr<SessionApproval> m_approval;
+    std::unique_ptr<SessionSerial> m_serial;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
