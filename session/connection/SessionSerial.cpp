@@ -46,7 +46,6 @@ SessionSerial::SessionSerial(frmSession &window)
     connect(&t.tmrModemPoll, &clsTimer::Timer, this, &SessionSerial::tmrModemPoll_Timer);
     connect(&t.tmrModemReListen, &clsTimer::Timer, this, &SessionSerial::tmrModemReListen_Timer);
     connect(m_w.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
-    connect(m_w.widgets().cmdErrorOK, &QPushButton::clicked, this, &SessionSerial::cmdErrorOK_Click);
 }
 
 QString SessionSerial::settingsText(qint32 baud, qint32 parity, qint32 dataBits, qint32 stopBits)
@@ -291,11 +290,6 @@ void SessionSerial::tmrModemReListen_Timer()
 void SessionSerial::cmdCancelDial_Click()
 {
     sessionStep([&] { m_w.CONNECTION_STATE(0); });
-}
-
-void SessionSerial::cmdErrorOK_Click()
-{
-    sessionStep([&] { m_w.CloseError(); });
 }
 
 // --- pass-through mode -----------------------------------------------------------------------

@@ -27,7 +27,6 @@ public:
     void tmrModemReListen_Timer();
     void HandleCarrierLost();
     void cmdCancelDial_Click();
-    void cmdErrorOK_Click();
 
     // 0 off, 1 on, 2 toggle, any other value refreshes the marks and the icon only.
     bool PASS_MODE(qint32 nState);

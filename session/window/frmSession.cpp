@@ -101,6 +101,8 @@ frmSession::frmSession(QWidget *parent)
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
     m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
+    // Data that waited while incoming data was paused is read once the pause ends.
+    m_status->links().ReadWaitingData = [this] { m_connection->readWaitingData(); };
     m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
         m_send->TransmitToTransport(bytes, false, false, false);
     };

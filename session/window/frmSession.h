@@ -137,7 +137,6 @@ public:
     void PostError(const QString &errMsg);
     void CloseError();
     void UpdatePictureStatus();
-    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
