@@ -103,6 +103,8 @@ frmSession::frmSession(QWidget *parent)
     m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
     // Data that waited while incoming data was paused is read once the pause ends.
     m_status->links().ReadWaitingData = [this] { m_connection->readWaitingData(); };
+    m_status->links().TextWaiting = [this] { return m_send->textWaiting(); };
+    m_status->links().DropWaitingText = [this] { m_send->dropBacklog(); };
     m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
         m_send->TransmitToTransport(bytes, false, false, false);
     };
