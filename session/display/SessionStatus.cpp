@@ -139,7 +139,8 @@ std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
     shown[5] = !st.bNewLineTracking;
     // Shown exactly while paced text waits: without the timer nothing can clear the icon.
     const clsTimer *pacing = st.TransmissionTimer.get();
-    const bool waiting = m_links.TextWaiting ? m_links.TextWaiting() : !automation::CStr(pacing ? pacing->Tag() : automation::Variant()).isEmpty();
+    const bool waiting = (pacing && !automation::CStr(pacing->Tag()).isEmpty())
+                         || (m_links.TextWaiting && m_links.TextWaiting());
     shown[6] = pacing && pacing->Enabled() && waiting;
     shown[7] = const_cast<frmSession &>(m_w).timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
                && !st.bClosing;
