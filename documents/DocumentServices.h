@@ -36,6 +36,8 @@ struct DocumentServices {
     std::function<void(qint32, const QString &)> openQuickConnectSession;
     // Shows the About box modally.
     std::function<void()> showAbout;
+    // RebuildColorSyntaxMenu for the main window's "popSyntaxColor".
+    std::function<void()> rebuildMainColorSyntaxMenu;
 };
 
 DocumentServices &documentServices();
