@@ -99,6 +99,7 @@ public:
     // Answers the key code that goes on (0 drops the key).
     int abMenu_ToolKeyPress(CommandTool *tool, int keyAscii);
     void abMenu_ToolKeyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
+    // The user chose an entry of a combo: "groupbytes" sets the active session's grouping.
     void abMenu_ComboSelChange(CommandTool *tool);
     void abMenu_BandsChanged();
     // ---- end of hooks, focus, timers and toolbar controls ----

@@ -165,7 +165,7 @@ void frmMain::connectBarNotifications()
     connect(bar, &CommandBar::toolGotFocus, this, &frmMain::abMenu_ToolGotFocus);
     connect(bar, &CommandBar::toolLostFocus, this, &frmMain::abMenu_ToolLostFocus);
     connect(bar, &CommandBar::toolKeyDown, this, &frmMain::abMenu_ToolKeyDown);
-    connect(bar, &CommandBar::comboSelChange, this, &frmMain::abMenu_ComboSelChange);
+    connect(bar, &CommandBar::comboChosen, this, &frmMain::abMenu_ComboSelChange);
     connect(bar, &CommandBar::bandsChanged, this, &frmMain::abMenu_BandsChanged);
     bar->setKeyPressFilter([self = QPointer<frmMain>(this)](CommandTool *tool, int keyAscii) {
         return self ? self->abMenu_ToolKeyPress(tool, keyAscii) : keyAscii;

@@ -85,7 +85,6 @@ void CommandBar::wireTool(CommandTool *tool)
     connect(tool, &CommandTool::gotFocus, this, &CommandBar::toolGotFocus, Qt::UniqueConnection);
     connect(tool, &CommandTool::lostFocus, this, &CommandBar::toolLostFocus, Qt::UniqueConnection);
     connect(tool, &CommandTool::keyDown, this, &CommandBar::toolKeyDown, Qt::UniqueConnection);
-    connect(tool, &CommandTool::selectionChanged, this, &CommandBar::comboSelChange, Qt::UniqueConnection);
 }
 
 void CommandBar::recalcLayout()

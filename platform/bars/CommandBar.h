@@ -60,6 +60,7 @@ public:
 
 signals:
     void toolClicked(CommandTool *tool);
+    // The user chose an entry of a combo tool (its selection changed by hand).
     void comboChosen(CommandTool *tool);
     void layoutChanged();
     void windowClosing();
@@ -69,7 +70,6 @@ signals:
     void toolGotFocus(CommandTool *tool);
     void toolLostFocus(CommandTool *tool);
     void toolKeyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
-    void comboSelChange(CommandTool *tool);
     // A toolbar was docked, floated or turned.
     void bandsChanged();
 

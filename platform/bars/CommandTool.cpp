@@ -83,7 +83,6 @@ void CommandTool::rebuildAction()
         if (m_width > 0)
             m_combo->setFixedWidth(m_width);
         connect(m_combo, &QComboBox::activated, this, [this](int) { emit comboChosen(this); });
-        connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int) { emit selectionChanged(this); });
         m_combo->installEventFilter(this);
         wa->setDefaultWidget(m_combo);
         m_action = wa;

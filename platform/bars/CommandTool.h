@@ -98,8 +98,6 @@ signals:
     // A key went down in a combo tool: its code (Enter 13, Backspace 8, Escape 27, else the
     // Qt key) and the modifiers held.
     void keyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
-    // The selected entry of a combo tool changed (by the user or the program).
-    void selectionChanged(CommandTool *tool);
 
 protected:
     // Typed characters of a combo tool pass the bar's key filter.

@@ -25,10 +25,22 @@ protected:
         ASSERT_TRUE(xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                                path("xvfb.log"), &error))
             << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(path("xvfb.log")).contains('\n'); }, 10000))
-            << xvfb.logText().toStdString();
-        const QByteArray display = readFile(path("xvfb.log")).split('\n').value(0).trimmed();
-        setEnv("DISPLAY", ":" + QString::fromLatin1(display));
+        // The display number is a line of digits; warnings of a display taken meanwhile share the log.
+        QString display;
+        const auto displayLine = [&] {
+            const QByteArray log = readFile(path("xvfb.log"));
+            if (!log.endsWith('\n'))
+                return false; // a line still being written
+            for (const QByteArray &line : log.split('\n')) {
+                bool number = false;
+                line.trimmed().toInt(&number);
+                if (number)
+                    display = QString::fromLatin1(line.trimmed());
+            }
+            return !display.isEmpty();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(displayLine, 10000)) << xvfb.logText().toStdString();
+        setEnv("DISPLAY", ":" + display);
         setEnv("QT_QPA_PLATFORM", "xcb");
 
         writeFile(path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + path("opened.log").toUtf8() + "\"\n");

@@ -7,6 +7,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/hooks/WindowsHook.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "shell/MainLoadServices.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -53,6 +54,10 @@ public:
     void ActivateFocus() override { m_calls.append("activate"); }
     void FindNext(bool) override { m_calls.append("findnext"); }
     void DC_SET_GROUP_BYTES(qint16 n) override { m_calls.append("group " + QString::number(n)); }
+    void RebuildSessionColorSyntaxMenu(const QString &file) override
+    {
+        m_calls.append(QString("colors %1 %2").arg(DocumentID).arg(file));
+    }
 
     QWidget *view;
     QLineEdit *command;
@@ -314,16 +319,21 @@ TEST_F(MainHooksTest, FindHistory)
 TEST_F(MainHooksTest, ByteGroupingGoesToTheActiveSession)
 {
     CommandTool *grouping = tool("popDataType", "groupbytes");
+    const auto choose = [&](int index) {
+        grouping->setListIndex(index);
+        emit grouping->comboBox()->activated(index);
+    };
     const qint32 chart = open(6);
     ASSERT_EQ(DocumentRegistry.ActiveTerminalSession, -1);
-    grouping->setListIndex(2);
+    choose(2);
     EXPECT_TRUE(calls.isEmpty());
     DocumentWindows(chart)->CloseMe();
     open(4);
     calls.clear();
-    grouping->setListIndex(0);
-    grouping->setListIndex(2);
-    grouping->setListIndex(1);
+    choose(0);
+    choose(2);
+    choose(1);
+    grouping->setListIndex(0); // set by the program: no choice of the user
     EXPECT_EQ(calls, (QStringList{"group 1", "group 4", "group 2"}));
 }
 
@@ -371,4 +381,16 @@ TEST_F(MainHooksTest, TheTelephonyErrorBox)
     EXPECT_EQ(prompts.shown().at(0).text, "the text");
     EXPECT_EQ(prompts.shown().at(0).style, ui::vbCritical | ui::vbOKOnly);
     EXPECT_FALSE(main.tmrError()->isActive());
+}
+
+TEST_F(MainHooksTest, ColorSyntaxMenusAreRebuiltEverywhere)
+{
+    const qint32 a = open(4);
+    open(6); // no color-syntax menus: passed over
+    const qint32 b = open(4);
+    mainLoadServices().RebuildColorSyntaxMenu = [&](CommandBand &band) { calls.append("main " + band.name()); };
+    RebuildAllColorSyntaxMenus("/c/x.zsf");
+    mainLoadServices().RebuildColorSyntaxMenu = nullptr;
+    EXPECT_EQ(calls, (QStringList{"main popSyntaxColor", QString("colors %1 /c/x.zsf").arg(a),
+                                  QString("colors %1 /c/x.zsf").arg(b)}));
 }
