@@ -46,6 +46,8 @@ struct DocumentServices {
     std::function<void(const QString &)> rebuildAllColorSyntaxMenus;
     // RebuildMacroMenu: the main window's macro menu and macro toolbar from MacroTable.
     std::function<void()> rebuildMacroMenu;
+    // RebuildColorSyntaxMenu for the main window's "popSyntaxColor".
+    std::function<void()> rebuildMainColorSyntaxMenu;
 };
 
 DocumentServices &documentServices();

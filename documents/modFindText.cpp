@@ -1,15 +1,24 @@
 #include "documents/modFindText.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/DocumentSteps.h"
+#include "documents/DocumentWindowArray.h"
+#include "documents/cSessionID.h"
+#include "documents/ISessionDocument.h"
+#include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
 
-#include <exception>
+#include <QComboBox>
 
 namespace {
 
-CommandTool *findBox()
+constexpr int MaxFindHistory = 20;
+
+CommandTool *findCombo()
 {
-    CommandBar *bar = mainWindowLinks().menu;
+    CommandBar *bar = mainWindowLinks().menu.data();
     if (!bar)
         return nullptr;
     try {
@@ -23,25 +32,40 @@ CommandTool *findBox()
 
 QString GetFindText()
 {
-    CommandTool *box = findBox();
-    return box ? box->text() : QString();
+    CommandTool *combo = findCombo();
+    return combo ? combo->text() : QString();
 }
 
 void SetFindText(const QString &searchText)
 {
-    CommandTool *box = findBox();
-    if (!box || searchText.trimmed().isEmpty())
+    CommandTool *tool = findCombo();
+    if (!tool || searchText.trimmed().isEmpty())
         return;
-    if (box->listCount() > 0 && box->listText(0) == searchText)
+    QComboBox *combo = tool->comboBox();
+    if (!combo)
         return;
-    QStringList entries;
-    for (int i = 0; i < box->listCount() && i < 19; ++i) {
-        if (box->listText(i) != searchText)
-            entries.append(box->listText(i));
+    if (combo->count() > 0 && combo->itemText(0) == searchText)
+        return;
+    tool->setText(searchText);
+    for (int i = combo->count() - 1; i >= 0; --i) {
+        if (i >= MaxFindHistory - 1 || combo->itemText(i) == searchText)
+            combo->removeItem(i);
     }
-    box->clearList();
-    box->addItem(searchText);
-    for (const QString &entry : entries)
-        box->addItem(entry);
-    box->setText(searchText);
+    combo->insertItem(0, searchText);
+    // The inserted entry does not change what the box shows.
+    combo->setEditText(searchText);
+}
+
+void RebuildAllColorSyntaxMenus(const QString &colorSyntaxFile)
+{
+    documentStep([] {
+        if (const auto &rebuild = documentServices().rebuildMainColorSyntaxMenu)
+            rebuild();
+    });
+    const qint32 count = DocumentRegistry.Count();
+    for (qint32 i = 1; i <= count; ++i) {
+        documentStep([&] {
+            DocumentWindows.session(DocumentRegistry.Item(i).SessionID).RebuildSessionColorSyntaxMenu(colorSyntaxFile);
+        });
+    }
 }

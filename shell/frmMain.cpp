@@ -5,6 +5,8 @@
 #include "documents/DocumentSubWindow.h"
 #include "documents/IDocumentWindow.h"
 #include "foundation/ProgramLocations.h"
+#include "documents/modFindText.h"
+#include "documents/modFormPosition.h"
 #include "documents/modOpen.h"
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBar.h"
@@ -103,6 +105,12 @@ frmMain::frmMain(QWidget *parent)
     };
 
     setUpLoadAndShutDown();
+
+    // The tool editors keep their place, and the colour-syntax editor rebuilds the menus.
+    DocumentServices &documents = documentServices();
+    documents.saveFormPosition = [](QWidget *window) { if (window) SaveFormPosition(*window); };
+    documents.restoreFormPosition = [](QWidget *window) { if (window) RestoreFormPosition(*window); };
+    documents.rebuildAllColorSyntaxMenus = [](const QString &file) { RebuildAllColorSyntaxMenus(file); };
 }
 
 frmMain::~frmMain()

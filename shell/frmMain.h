@@ -91,7 +91,29 @@ public:
     // are rebuilt.
     void UpdateRecentSessionList(const QString &path);
 
+    // ---- Hooks, focus, timers and toolbar controls (frmMainHooks.cpp) ----
+    // The window-message hook (4): the application's activation; the program's focus moves
+    // to the document that had it. The keyboard hook (2): Ctrl+Break sends a break on the
+    // current document; Tab in a session window's terminal view is sent as a tab character.
+    // Every other key returns at once. Always 0.
     int IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume) override;
+    void tmrError_Timer();
+    void tmrFocus_Timer();
+    void tmrOpenDelay_Timer();
+    // Takes every queued hand-off of a second start, in arrival order: the window comes to
+    // the front and a command that is not blank goes to OpenCommandLineItem, untrimmed.
+    void tmrLoad_Timer();
+    // The notifications of abMenu (the tool click goes to the dispatcher).
+    void abMenu_GotFocus();
+    void abMenu_ToolGotFocus(CommandTool *tool);
+    void abMenu_ToolLostFocus(CommandTool *tool);
+    // Answers the key code that goes on (0 drops the key).
+    int abMenu_ToolKeyPress(CommandTool *tool, int keyAscii);
+    void abMenu_ToolKeyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
+    // The user chose an entry of a combo: "groupbytes" sets the active session's grouping.
+    void abMenu_ComboSelChange(CommandTool *tool);
+    void abMenu_BandsChanged();
+    // ---- end of hooks, focus, timers and toolbar controls ----
 
     void setVisible(bool visible) override;
 
@@ -104,6 +126,7 @@ private:
     void loadToolboxStates();
     QDockWidget *placePane(QDockWidget *dock, Qt::DockWidgetArea area);
     void finishExit(bool doNotClose);
+    void connectBarNotifications();
     void unloadToolWindows();
     void saveToolboxStates();
 

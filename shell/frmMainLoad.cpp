@@ -108,9 +108,11 @@ void frmMain::setUpLoadAndShutDown()
     m_tmrOpenDelay = timer(200, true);
     m_tmrLoad = timer(500, false);
     m_tmrEnd = timer(5000, true);
-    // Until the hand-off of a second start comes to this window's own tick, the poll of the
-    // program instance does it.
-    connect(m_tmrLoad, &QTimer::timeout, this, [this] { PassHandOffs(this); });
+    connect(m_tmrError, &QTimer::timeout, this, &frmMain::tmrError_Timer);
+    connect(m_tmrFocus, &QTimer::timeout, this, &frmMain::tmrFocus_Timer);
+    connect(m_tmrOpenDelay, &QTimer::timeout, this, &frmMain::tmrOpenDelay_Timer);
+    connect(m_tmrLoad, &QTimer::timeout, this, &frmMain::tmrLoad_Timer);
+    connectBarNotifications();
     connect(m_tmrEnd, &QTimer::timeout, this, [] {
         if (const auto &end = mainLoadServices().endProcess)
             end();
@@ -155,11 +157,6 @@ void frmMain::setVisible(bool visible)
         MDIForm_Load();
     }
     QMainWindow::setVisible(visible);
-}
-
-int frmMain::IWindowsHook_HookProc(int, const HookKeyInfo &, bool &)
-{
-    return 0;
 }
 
 void frmMain::UpdateRecentSessionList(const QString &path)

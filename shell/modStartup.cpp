@@ -1,6 +1,5 @@
 #include "shell/modStartup.h"
 
-#include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -178,16 +177,4 @@ void OpenCommandLine(const QString &commandLine)
         commandLineOpener()(commandLine);
     else
         objLogger.trace(QStringLiteral("MAIN - nothing opens the command line: ") + commandLine);
-}
-
-void PassHandOffs(QWidget *mainWindow)
-{
-    while (const std::optional<QString> message = ProgramInstance().takeMessage()) {
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
-        mainWindow->raise();
-        mainWindow->activateWindow();
-        if (!isBlankText(*message))
-            OpenCommandLine(*message);
-    }
 }

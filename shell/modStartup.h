@@ -41,7 +41,3 @@ using CommandLineOpener = std::function<void(const QString &commandLine)>;
 void setCommandLineOpener(CommandLineOpener opener);
 void OpenCommandLine(const QString &commandLine);
 
-// Passes the second-instance hand-offs the program instance queued to the given main
-// window: brings it to the front and opens each message's command line. The main window's
-// tmrLoad runs it every 500 ms once its load has finished.
-void PassHandOffs(class QWidget *mainWindow);

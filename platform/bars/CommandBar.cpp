@@ -39,6 +39,12 @@ CommandBand *CommandBar::addBand(const QString &name, int kind, const QString &c
                               QStringLiteral("Band \"%1\" exists already").arg(name));
     m_bands.push_back(std::make_unique<CommandBand>(this, name, CommandBand::Kind(kind), caption));
     CommandBand *band = m_bands.back().get();
+    if (QMenu *menu = band->menu())
+        connect(menu, &QMenu::aboutToShow, this, &CommandBar::gotFocus);
+    if (QToolBar *toolBar = band->toolBar()) {
+        connect(toolBar, &QToolBar::topLevelChanged, this, &CommandBar::bandsChanged);
+        connect(toolBar, &QToolBar::orientationChanged, this, &CommandBar::bandsChanged);
+    }
     applyFont();
     return band;
 }
@@ -76,6 +82,9 @@ void CommandBar::wireTool(CommandTool *tool)
 {
     connect(tool, &CommandTool::clicked, this, &CommandBar::toolClicked, Qt::UniqueConnection);
     connect(tool, &CommandTool::comboChosen, this, &CommandBar::comboChosen, Qt::UniqueConnection);
+    connect(tool, &CommandTool::gotFocus, this, &CommandBar::toolGotFocus, Qt::UniqueConnection);
+    connect(tool, &CommandTool::lostFocus, this, &CommandBar::toolLostFocus, Qt::UniqueConnection);
+    connect(tool, &CommandTool::keyDown, this, &CommandBar::toolKeyDown, Qt::UniqueConnection);
 }
 
 void CommandBar::recalcLayout()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,11 +52,26 @@ public:
     int menuFontSelector() const { return m_menuFontSelector; }
     void setMenuFontSelector(int selector);
 
+    // Decides on each character typed into a combo tool: answers the character that goes on,
+    // 0 to drop it. Without a filter every character goes on.
+    using KeyPressFilter = std::function<int(CommandTool *tool, int keyAscii)>;
+    void setKeyPressFilter(KeyPressFilter filter) { m_keyPressFilter = std::move(filter); }
+    const KeyPressFilter &keyPressFilter() const { return m_keyPressFilter; }
+
 signals:
     void toolClicked(CommandTool *tool);
+    // The user chose an entry of a combo tool (its selection changed by hand).
     void comboChosen(CommandTool *tool);
     void layoutChanged();
     void windowClosing();
+    // The user started working in the bars: a menu opens (also one of the menu bar).
+    void gotFocus();
+    // The combo tools' focus, keys and selection (see CommandTool).
+    void toolGotFocus(CommandTool *tool);
+    void toolLostFocus(CommandTool *tool);
+    void toolKeyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
+    // A toolbar was docked, floated or turned.
+    void bandsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,5 +84,6 @@ private:
     QMainWindow *m_window;
     std::vector<std::unique_ptr<CommandBand>> m_bands;
     QFont m_font;
+    KeyPressFilter m_keyPressFilter;
     int m_menuFontSelector = 0;
 };

@@ -2,10 +2,13 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidgetAction>
 
@@ -80,6 +83,7 @@ void CommandTool::rebuildAction()
         if (m_width > 0)
             m_combo->setFixedWidth(m_width);
         connect(m_combo, &QComboBox::activated, this, [this](int) { emit comboChosen(this); });
+        m_combo->installEventFilter(this);
         wa->setDefaultWidget(m_combo);
         m_action = wa;
     } else if (m_type == HostedControl) {
@@ -305,4 +309,52 @@ void CommandTool::addItem(const QString &text, int data)
         if (combo->isEditable())
             combo->setEditText(kept);
     }
+}
+
+bool CommandTool::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_combo)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        emit gotFocus(this);
+        break;
+    case QEvent::FocusOut:
+        emit lostFocus(this);
+        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        int code = key->key();
+        if (code == Qt::Key_Return || code == Qt::Key_Enter)
+            code = 13;
+        else if (code == Qt::Key_Backspace)
+            code = 8;
+        else if (code == Qt::Key_Escape)
+            code = 27;
+        QPointer<CommandTool> self(this);
+        emit keyDown(this, code, key->modifiers());
+        if (!self)
+            return true;
+        // One typed character: the filter may drop it (0) or put another in its place.
+        const QString text = key->text();
+        CommandBar *bar = m_band ? m_band->bar() : nullptr;
+        if (text.size() != 1 || !bar || !bar->keyPressFilter())
+            break;
+        const int typed = text.at(0).unicode();
+        const int kept = bar->keyPressFilter()(this, typed);
+        if (kept == typed)
+            break;
+        if (kept > 0) {
+            QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), QString(QChar(kept)));
+            m_combo->removeEventFilter(this);
+            QCoreApplication::sendEvent(m_combo, &replaced);
+            if (self && m_combo)
+                m_combo->installEventFilter(this);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }

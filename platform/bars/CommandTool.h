@@ -92,6 +92,16 @@ public:
 signals:
     void clicked(CommandTool *tool);
     void comboChosen(CommandTool *tool);
+    // A combo tool took or lost the keyboard focus.
+    void gotFocus(CommandTool *tool);
+    void lostFocus(CommandTool *tool);
+    // A key went down in a combo tool: its code (Enter 13, Backspace 8, Escape 27, else the
+    // Qt key) and the modifiers held.
+    void keyDown(CommandTool *tool, int keyCode, Qt::KeyboardModifiers shift);
+
+protected:
+    // Typed characters of a combo tool pass the bar's key filter.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class CommandTools;
