@@ -57,13 +57,13 @@ TEST_F(WindowSlots, OptionsOffAndOddBounds)
 {
     frmMain &w = *window;
     w.move(50, 60);
-    w.resize(500, 300);
+    w.resize(900, 300); // wider than the main window's smallest width
     SaveWindowSlot(1, "State", &w, {false, false});
     EXPECT_EQ(objPreferences.WindowSlot1.Left, -1);
     EXPECT_EQ(objPreferences.WindowSlot1.Height, -1);
     ApplyWindowSlot(1, &w);
     EXPECT_EQ(w.pos(), QPoint(50, 60));
-    EXPECT_EQ(w.size(), QSize(500, 300));
+    EXPECT_EQ(w.size(), QSize(900, 300));
 
     // A left edge below -1 counts as 1 twip; -1 leaves the edge.
     objPreferences.WindowSlot1 = {"Odd", 0, -5, -1, -1, -1};

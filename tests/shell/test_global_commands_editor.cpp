@@ -5,6 +5,7 @@
 
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
+#include "preferences/cXMLSettings.h"
 #include "session/properties/frmEditGlobalCommands.h"
 #include "shell/frmMain.h"
 
@@ -54,7 +55,7 @@ protected:
     {
         const QStringList inMemory = objPreferences.GlobalCommands;
         objPreferences.GlobalCommands.clear();
-        objPreferences.Load();
+        cXMLSettings().LoadXMLPreferences(file); // this test's file only
         const QStringList read = objPreferences.GlobalCommands;
         objPreferences.GlobalCommands = inMemory;
         return read;

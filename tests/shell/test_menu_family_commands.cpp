@@ -352,7 +352,8 @@ TEST_F(MenuFamilyTest, RecentSessionsFromTheComboAndThePopup)
     QTemporaryDir dir;
     const QString file = dir.filePath("lab.ztf");
     QFile(file).open(QIODevice::WriteOnly);
-    bar().addBand("popRecent", CommandBand::Popup);
+    if (!bar().findBand("popRecent")) // the main bar designs it; a bare test bar does not
+        bar().addBand("popRecent", CommandBand::Popup);
     CommandTool *combo = addTool("tbRecentSessions", "cbRecent", QVariant(), CommandTool::ComboBox);
     click("recentloadlistitem"); // nothing selected
     ASSERT_EQ(messages().size(), 1);

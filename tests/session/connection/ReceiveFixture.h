@@ -52,7 +52,8 @@ protected:
         }();
         if (!carried)
             return std::nullopt;
-        return w->widgets().txtErrorMessage->toPlainText();
+        // The panel shows each line of the message on a line of its own.
+        return w->widgets().txtErrorMessage->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
     // What the line view shows.
     static QByteArray shown(frmSession *w) { return w->widgets().RT->text(); }

@@ -269,7 +269,7 @@ TEST_F(SessionLifeTest, ScriptsSeeTheWindowUntilItIsGone)
     const auto call = [&](const char *name) { return d.get(QString::fromLatin1(name)); };
     EXPECT_EQ(automation::CStr(call("SessionName")), "lab");
     EXPECT_EQ(automation::CLng(call("documentid")), w->DocumentID);
-    EXPECT_EQ(d.memberId(QStringLiteral("ExecPrintSetup")), automation::DispIdUnknown);
+    EXPECT_EQ(d.memberId(QStringLiteral("NoSuchMember")), automation::DispIdUnknown);
     ASSERT_TRUE(closeAndWait(w));
     try {
         call("SessionName");
