@@ -27,6 +27,7 @@
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionLog.h"
 #include "session/window/SessionApproval.h"
+#include "session/connection/SessionAutomation.h"
 #include "session/display/SessionEdit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
@@ -94,6 +95,7 @@ frmSession::frmSession(QWidget *parent)
     , m_log(std::make_unique<SessionLog>(*this))
     , m_edit(std::make_unique<SessionEdit>(*this))
     , m_approval(std::make_unique<SessionApproval>(*this))
+    , m_automation(std::make_unique<SessionAutomation>(*this))
 {
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
@@ -436,9 +438,10 @@ void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
 void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
 void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
 void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
-void frmSession::InitiateReconnect() { notCarried(); }
-void frmSession::ToggleAutoReconnect() { notCarried(); }
-void frmSession::InitiateReboot() { notCarried(); }
+void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
+void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
+void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
+void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
 void frmSession::sendFile() { notCarried(); }
 void frmSession::receiveFile() { notCarried(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }

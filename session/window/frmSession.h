@@ -24,6 +24,7 @@ class SessionLayout;
 class SessionLog;
 class SessionEdit;
 class SessionApproval;
+class SessionAutomation;
 class SessionStatus;
 class SessionSend;
 class SessionReceive;
@@ -57,6 +58,7 @@ public:
     SessionSend &sendPart() { return *m_send; }
     SessionReceive &receivePart() { return *m_receive; }
     SessionLog &log() { return *m_log; }
+    SessionAutomation &automationPart() { return *m_automation; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -133,7 +135,6 @@ public:
     void PostError(const QString &errMsg);
     void CloseError();
     void UpdatePictureStatus();
-    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -170,6 +171,7 @@ public:
     void InitiateReconnect() override;
     void ToggleAutoReconnect() override;
     void InitiateReboot() override;
+    void SetAutoReconnect(bool autoReconnect);
     bool LOCAL_ECHO(qint32 nState) override;
     bool PAUSE_INCOMING_DATA(qint32 nState) override;
     bool BROADCAST_COMMANDS(qint32 nState) override;
@@ -209,6 +211,7 @@ private:
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<SessionEdit> m_edit;
     std::unique_ptr<SessionApproval> m_approval;
+    std::unique_ptr<SessionAutomation> m_automation;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
