@@ -225,8 +225,8 @@ std::vector<BarDesignRow> design()
 
         // The main toolbar.
         {.band = "menuWL", .kind = Toolbar, .caption = "Toolbar"},
-        {.band = "menuWL", .key = "newterminalsession", .caption = "New Session", .subBand = "popNew"},
         {.band = "menuWL", .key = "open", .caption = "Open"},
+        {.band = "menuWL", .key = "newterminalsession", .caption = "New", .subBand = "popNew"},
         {.band = "menuWL", .key = "save", .caption = "Save"},
         {.band = "menuWL", .key = "wlsep1", .type = Separator},
         {.band = "menuWL", .key = "cut", .caption = "Cut", .picture = "cut"},
@@ -245,7 +245,6 @@ std::vector<BarDesignRow> design()
         {.band = "menuWL", .key = "about", .caption = "About"},
 
         {.band = "tbRecentSessions", .kind = Toolbar, .caption = "Recent Sessions"},
-        {.band = "tbRecentSessions", .key = "recentloadlistitem", .caption = "Open Recent Session"},
         {.band = "tbRecentSessions", .key = "cbRecent", .type = ComboBox, .width = 96, .readOnly = true},
     };
     // The data-format menu is the session window's own; here the ascii entry has a second

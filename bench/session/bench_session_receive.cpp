@@ -16,6 +16,8 @@
 #include "preferences/MainWindowLinks.h"
 #include "session/model/clsSession.h"
 #include "session/window/frmSession.h"
+#include "session/connection/SessionConnection.h"
+#include "platform/transports/NetworkClient.h"
 #include "shell/MainBarDesign.h"
 
 #include <QApplication>
@@ -50,8 +52,9 @@ quint16 freePort()
 // A socat that sends the file to each client that connects; returns once it listens.
 pid_t startServer(const std::string &file, quint16 port)
 {
-    const pid_t pid = spawn({"socat", "-u", "OPEN:" + file,
-                             "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork"});
+    // The listening address first: each client's child opens the file anew.
+    const pid_t pid = spawn({"socat", "-U", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                             "OPEN:" + file});
     QElapsedTimer t;
     t.start();
     while (pid > 0 && t.elapsed() < 5000) {
@@ -104,11 +107,17 @@ double runWindow(quint16 port, bool terminal, QByteArray *tail)
     if (terminal)
         w.DirectTerminalMode();
     else
-        w.DC_SET_CONVERSION(1);
+        w.DC_SET_CONVERSION(3); // hex
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    w.CONNECTION_STATE(1);
+    QObject::connect(&w.connection().networkClient(), &NetworkClient::connectCompleted, [](int code, const QString &text) {
+        if (code)
+            std::printf("bench_session_receive: connect failed %d %s\n", code, qPrintable(text));
+    });
+    const int state = w.CONNECTION_STATE(1);
+    if (state != 1)
+        std::printf("bench_session_receive: the connect answered %d\n", state);
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(1);
@@ -122,7 +131,13 @@ double runWindow(quint16 port, bool terminal, QByteArray *tail)
     w.repaint();
     const double seconds = t.nsecsElapsed() / 1e9;
     const LineViewControl &rt = *w.widgets().RT;
-    *tail = rt.lineText(rt.lineCount() - 2);
+    *tail = rt.tailText(64);
+    // Every byte shown: as hex each takes three characters, as text all but the CRs stay.
+    const qint64 least = terminal ? qint64(kLines) * 79 : qint64(kLines) * 80 * 3;
+    if (rt.textLength() < least) {
+        std::printf("bench_session_receive: only %lld bytes shown\n", rt.textLength());
+        tail->clear();
+    }
     return seconds;
 }
 
@@ -191,11 +206,11 @@ int main(int argc, char **argv)
         QByteArray tail;
         for (int i = 0; i < kRuns; ++i) {
             oursHex = std::min(oursHex, runWindow(port, false, &tail));
-            if (!tail.contains("0D 0A")) {
-                std::printf("bench_session_receive: the line view does not end with the data\n");
+            if (tail.isEmpty())
                 rc = 1;
-            }
             oursTerminal = std::min(oursTerminal, runWindow(port, true, &tail));
+            if (tail.isEmpty())
+                rc = 1;
         }
         stop(server);
         mainWindowLinks().menu = nullptr;

@@ -2,7 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DragSourceTag.h"
-#include "documents/SessionSendServices.h"
+#include "documents/modSessionSend.h"
 #include "dvConverter2/Interpret.h"
 #include "foundation/ByteConvert.h"
 #include "foundation/clsTimer.h"

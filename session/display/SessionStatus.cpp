@@ -139,7 +139,9 @@ std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
     shown[5] = !st.bNewLineTracking;
     // Shown exactly while paced text waits: without the timer nothing can clear the icon.
     const clsTimer *pacing = st.TransmissionTimer.get();
-    shown[6] = pacing && pacing->Enabled() && !automation::CStr(pacing->Tag()).isEmpty();
+    const bool waiting = (pacing && !automation::CStr(pacing->Tag()).isEmpty())
+                         || (m_links.TextWaiting && m_links.TextWaiting());
+    shown[6] = pacing && pacing->Enabled() && waiting;
     shown[7] = const_cast<frmSession &>(m_w).timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
                && !st.bClosing;
     shown[8] = st.bKeyboardHooked;
@@ -275,6 +277,8 @@ void SessionStatus::iconClick(int index)
             pacing->setEnabled(false);
             pacing->setTag(automation::Variant(QString()));
         }
+        if (m_links.DropWaitingText)
+            sessionStep([&] { m_links.DropWaitingText(); });
         UpdatePictureStatus();
         break;
     case 7:

@@ -22,6 +22,9 @@ public:
     struct Links {
         // The pause was switched off: the receive handlers read what waited meanwhile.
         std::function<void()> ReadWaitingData;
+        // Text waits for paced sending, and dropping it (icon 6).
+        std::function<bool()> TextWaiting;
+        std::function<void()> DropWaitingText;
     };
 
     explicit SessionStatus(frmSession &window);

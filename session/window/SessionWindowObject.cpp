@@ -58,6 +58,9 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("ResumeNewLineTracking", &O::resumeNewLineTracking)
         .method("RTAddText", &O::rtAddText)
         .method("ReceiveData", &O::receiveData)
+        .method("PASS_MODE", &O::passMode)
+        .method("PROMPT_PASS_MODE", &O::promptPassMode)
+        .method("GetEventStr", &O::getEventStr)
         .method("TimeToMillisecond", &O::timeToMillisecond)
         .method("GetMillisecond", &O::getMillisecond)
         .method("PostData", &O::postData)
@@ -177,6 +180,9 @@ void SessionWindowObject::receiveData(const QString &sData, std::optional<bool> 
 {
     w().ReceiveData(sData.toLatin1(), passedData.value_or(false));
 }
+bool SessionWindowObject::passMode(std::int32_t nState) { return w().PASS_MODE(nState); }
+void SessionWindowObject::promptPassMode() { w().PROMPT_PASS_MODE(); }
+QString SessionWindowObject::getEventStr(std::int16_t iEvent) const { return w().GetEventStr(iEvent); }
 QString SessionWindowObject::timeToMillisecond() const { return w().TimeToMillisecond(); }
 double SessionWindowObject::getMillisecond(std::int16_t decimalPlaces) const { return w().GetMillisecond(decimalPlaces); }
 void SessionWindowObject::postData(const QString &sData) { w().PostData(sData.toLatin1()); }

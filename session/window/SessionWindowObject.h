@@ -65,6 +65,9 @@ private:
     void clearData();
     void resumeNewLineTracking();
     void receiveData(const QString &sData, std::optional<bool> passedData);
+    bool passMode(std::int32_t nState);
+    void promptPassMode();
+    QString getEventStr(std::int16_t iEvent) const;
     void rtAddText(automation::Variant &sData);
     QString timeToMillisecond() const;
     double getMillisecond(std::int16_t decimalPlaces) const;

@@ -22,6 +22,7 @@
 #include "session/display/SessionStatus.h"
 #include "session/display/SessionTerminalMode.h"
 #include "session/datapath/SessionReceive.h"
+#include "session/connection/SessionSerial.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
 #include "session/window/SessionLayout.h"
@@ -96,10 +97,16 @@ frmSession::frmSession(QWidget *parent)
     , m_edit(std::make_unique<SessionEdit>(*this))
     , m_approval(std::make_unique<SessionApproval>(*this))
     , m_automation(std::make_unique<SessionAutomation>(*this))
+    , m_serial(std::make_unique<SessionSerial>(*this))
 {
+    m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
     // Local echo of the terminal mode is shown as received text by the display step.
     m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
     m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
+    // Data that waited while incoming data was paused is read once the pause ends.
+    m_status->links().ReadWaitingData = [this] { m_connection->readWaitingData(); };
+    m_status->links().TextWaiting = [this] { return m_send->textWaiting(); };
+    m_status->links().DropWaitingText = [this] { m_send->dropBacklog(); };
     m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
         m_send->TransmitToTransport(bytes, false, false, false);
     };
@@ -208,6 +215,7 @@ void frmSession::Form_Activate()
     sessionStep([&] { RT_LINENUMBER(-1); });
     sessionStep([&] { DC_SET_CONVERSION(10); });
     sessionStep([&] { CONNECTION_STATE(3); });
+    sessionStep([&] { PASS_MODE(-1); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
@@ -261,6 +269,7 @@ void frmSession::CloseTeardown()
     });
     m_state.bClosing = true;
     sessionStep([&] { CONNECTION_STATE(0); });
+    sessionStep([&] { PASS_MODE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
@@ -432,8 +441,9 @@ void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
 void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
 void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
-bool frmSession::PASS_MODE(qint32) { notCarried(); }
-void frmSession::PROMPT_PASS_MODE() { notCarried(); }
+bool frmSession::PASS_MODE(qint32 nState) { return m_serial->PASS_MODE(nState); }
+QString frmSession::GetEventStr(qint16 iEvent) const { return SessionSerial::GetEventStr(iEvent); }
+void frmSession::PROMPT_PASS_MODE() { m_serial->PROMPT_PASS_MODE(); }
 void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
 void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
 void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }

@@ -28,6 +28,7 @@ class SessionAutomation;
 class SessionStatus;
 class SessionSend;
 class SessionReceive;
+class SessionSerial;
 class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
@@ -59,6 +60,7 @@ public:
     SessionReceive &receivePart() { return *m_receive; }
     SessionLog &log() { return *m_log; }
     SessionAutomation &automationPart() { return *m_automation; }
+    SessionSerial &serialPart() { return *m_serial; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -130,6 +132,8 @@ public:
 
     // Prints the line view's selection (or all of it) on the default printer.
     void ExecPrint();
+    // The name of a serial comm event code.
+    QString GetEventStr(qint16 iEvent) const;
 
     // Members of the parts still to come.
     void PostError(const QString &errMsg);
@@ -212,6 +216,7 @@ private:
     std::unique_ptr<SessionEdit> m_edit;
     std::unique_ptr<SessionApproval> m_approval;
     std::unique_ptr<SessionAutomation> m_automation;
+    std::unique_ptr<SessionSerial> m_serial;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

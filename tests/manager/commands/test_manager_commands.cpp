@@ -9,6 +9,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "session/properties/frmSessionProperties.h"
+#include "tests/documents/UrlRecorder.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -21,16 +22,6 @@
 #include <QUrl>
 
 namespace {
-
-// Receives the addresses handed to the desktop.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class ManagerCommands : public ManagerFixture
 {
@@ -285,7 +276,7 @@ TEST_F(ManagerCommands, WebLinkAndMoveDialogs)
     session("Edge.ztf");
     objPreferences.AddSessionLoadOnStartup(path("Edge.ztf"));
     frmManager &m = loaded();
-    UrlSink sink;
+    UrlRecorder sink;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
 
     frmNewWebSession *w = frmNewWebSession::Initialize(QStringLiteral("Routers"), QStringLiteral("Site"), QString());
@@ -381,12 +372,12 @@ TEST_F(ManagerCommands, PopupKeysAndDoubleClick)
     m.TreeKeyDown(Qt::Key_Delete);
     EXPECT_EQ(prompts.lastMessage().title, QStringLiteral("Remove Session"));
 
-    UrlSink sink;
+    UrlRecorder sink;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
     select(m, QStringLiteral("Site.url"));
     m.TreeDblClick();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    EXPECT_EQ(sink.urls, QList<QUrl>{QUrl(QStringLiteral("http://example.org/"))});
+    EXPECT_EQ(sink.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/"))});
 }
 
 TEST_F(ManagerCommands, RenamingInPlace)
@@ -444,4 +435,3 @@ TEST_F(ManagerCommands, RenamingInPlace)
 
 } // namespace
 
-#include "test_manager_commands.moc"

@@ -1,5 +1,7 @@
-#include "manager/modQuickConnect.h"
+#include "QuickConnectFixture.h"
+
 #include "manager/modQuickConnectPorts.h"
+#include "tests/documents/UrlRecorder.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
@@ -27,56 +29,19 @@
 
 namespace {
 
-// A session window that keeps the session it is handed.
-class RecordingSession : public FakeSessionDocument
-{
-public:
-    RecordingSession(QStringList &log, QList<SessionRef> &opened) : FakeSessionDocument(log), m_opened(opened) {}
-    bool OpenSessionObject(const SessionRef &s) override
-    {
-        objSession = s;
-        m_opened.append(s);
-        return true;
-    }
-
-private:
-    QList<SessionRef> &m_opened;
-};
-
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-class QuickConnect : public ::testing::Test
+class QuickConnect : public QuickConnectFixture
 {
 protected:
     void SetUp() override
     {
-        objPreferences.ConfigurationDirectory = tmp.path();
-        bar = std::make_unique<CommandBar>(&window);
-        BuildQuickConnectBand(*bar);
-        setQuickConnectBar(bar.get());
+        QuickConnectFixture::SetUp();
         ComPortAvailabilityTable.fill(QString());
         ModemNameList.clear();
         InitializeQuickConnect();
-        window.setCentralWidget(&area);
-        documentServices().mdiArea = &area;
-        documentServices().factories[4] = [this] { return new RecordingSession(log, opened); };
     }
     void TearDown() override
     {
-        documentServices().factories.remove(4);
-        documentServices().mdiArea = nullptr;
-        documentServices().openQuickConnectSession = nullptr;
-        area.closeAllSubWindows();
-        DocumentRegistry.reset();
-        DocumentWindows.reset();
-        setQuickConnectBar(nullptr);
+        QuickConnectFixture::TearDown();
         ComPortAvailabilityTable.fill(QString());
     }
 
@@ -105,14 +70,6 @@ protected:
             return std::nullopt;
         return opened.last();
     }
-
-    QTemporaryDir tmp;
-    QMainWindow window;
-    QMdiArea area;
-    std::unique_ptr<CommandBar> bar;
-    QStringList log;
-    QList<SessionRef> opened;
-    ui::ScriptedPrompts prompts;
 };
 
 TEST_F(QuickConnect, TargetsGiveHostPortCredentialsAndName)
@@ -238,7 +195,7 @@ TEST_F(QuickConnect, RecentListsKeepElevenAndTheCommandLineAddsItsTarget)
 
 TEST_F(QuickConnect, WebOpensOnlyHttpAddresses)
 {
-    UrlSink sink;
+    UrlRecorder sink;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
@@ -252,15 +209,15 @@ TEST_F(QuickConnect, WebOpensOnlyHttpAddresses)
         {"/bin/sh -c x", nullptr},
     };
     for (const auto &c : cases) {
-        sink.urls.clear();
+        sink.opened.clear();
         prompts.clear();
         tool("QCWeb")->setText(QLatin1String(c.text));
         EXPECT_FALSE(open(qcWeb, QString()));
         if (c.opened) {
-            EXPECT_EQ(sink.urls, QList<QUrl>{QUrl(QLatin1String(c.opened))}) << c.text;
+            EXPECT_EQ(sink.opened, QList<QUrl>{QUrl(QLatin1String(c.opened))}) << c.text;
             EXPECT_TRUE(prompts.shown().isEmpty()) << c.text;
         } else {
-            EXPECT_TRUE(sink.urls.isEmpty()) << c.text;
+            EXPECT_TRUE(sink.opened.isEmpty()) << c.text;
             EXPECT_EQ(prompts.shown().size(), 1) << c.text;
         }
         EXPECT_EQ(tool("QCWeb")->listText(0), QString(QLatin1String(c.text)).trimmed());
@@ -353,4 +310,3 @@ TEST_F(QuickConnect, ABandWithoutTheStopBitsToolStopsTheSetUp)
 
 } // namespace
 
-#include "test_quick_connect.moc"

@@ -1,44 +1,19 @@
 // Quick-connect sessions against real servers: the session that the action builds goes to
 // the network client exactly as the session window hands it on.
-#include "manager/modQuickConnect.h"
+#include "QuickConnectFixture.h"
 
-#include "documents/DocumentRegistry.h"
-#include "documents/DocumentServices.h"
-#include "platform/bars/CommandBar.h"
 #include "platform/transports/NetworkClient.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "preferences/clsProgramPreferences.h"
 #include "session/connection/NetworkLink.h"
 #include "session/window/SessionWindowState.h"
-#include "tests/documents/FakeDocuments.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-class RecordingSession : public FakeSessionDocument
-{
-public:
-    RecordingSession(QStringList &log, QList<SessionRef> &opened) : FakeSessionDocument(log), m_opened(opened) {}
-    bool OpenSessionObject(const SessionRef &s) override
-    {
-        objSession = s;
-        m_opened.append(s);
-        return true;
-    }
-
-private:
-    QList<SessionRef> &m_opened;
-};
-
-class QuickConnectPeers : public ::testing::Test
+class QuickConnectPeers : public QuickConnectFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -66,22 +41,7 @@ protected:
     {
         if (!setupError.isEmpty())
             FAIL() << setupError.toStdString();
-        objPreferences.ConfigurationDirectory = tmp.path();
-        bar = std::make_unique<CommandBar>(&window);
-        BuildQuickConnectBand(*bar);
-        setQuickConnectBar(bar.get());
-        window.setCentralWidget(&area);
-        documentServices().mdiArea = &area;
-        documentServices().factories[4] = [this] { return new RecordingSession(log, opened); };
-    }
-    void TearDown() override
-    {
-        documentServices().factories.remove(4);
-        documentServices().mdiArea = nullptr;
-        area.closeAllSubWindows();
-        DocumentRegistry.reset();
-        DocumentWindows.reset();
-        setQuickConnectBar(nullptr);
+        QuickConnectFixture::SetUp();
     }
 
     // Builds the session of target and opens it on a network client as a window would.
@@ -103,13 +63,6 @@ protected:
     static inline std::unique_ptr<peers::XinetdPeer> xinetd;
     static inline std::unique_ptr<peers::SshdPeer> sshd;
     static inline QString setupError;
-    QTemporaryDir tmp;
-    QMainWindow window;
-    QMdiArea area;
-    std::unique_ptr<CommandBar> bar;
-    QStringList log;
-    QList<SessionRef> opened;
-    ui::ScriptedPrompts prompts;
     SessionWindowState state;
 };
 

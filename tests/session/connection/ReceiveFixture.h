@@ -2,10 +2,14 @@
 
 #include "ConnectionFixture.h"
 
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptControl.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <optional>
 
 // A connection fixture whose windows record every text that reaches ReceiveData, through
 // a post-processing script whose Host_Receive keeps the text and returns it unchanged.
@@ -34,6 +38,22 @@ protected:
     static void forget(frmSession *w) { w->state().PostProcessingScriptHost->eval("got = []"); }
     static QByteArray receivedJoined(frmSession *w) { return received(w).join(); }
     static bool waitFor(const std::function<bool()> &done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
+    // The error panel's text, or nothing while the window does not carry the panel yet.
+    static std::optional<QString> panelText(frmSession *w)
+    {
+        static const bool carried = [] {
+            frmSession probe;
+            try {
+                probe.CloseError();
+            } catch (const automation::AutomationError &) {
+                return false;
+            }
+            return true;
+        }();
+        if (!carried)
+            return std::nullopt;
+        return w->widgets().txtErrorMessage->toPlainText();
+    }
     // What the line view shows.
     static QByteArray shown(frmSession *w) { return w->widgets().RT->text(); }
 };

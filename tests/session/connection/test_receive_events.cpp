@@ -15,29 +15,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
-
 using peers::TestAccount;
-
-namespace {
-
-// The error panel's text, or nothing while the window does not carry the error panel yet.
-std::optional<QString> panelText(frmSession *w)
-{
-    static const bool carried = [] {
-        frmSession probe;
-        try {
-            probe.CloseError();
-        } catch (const automation::AutomationError &) {
-            return false;
-        }
-        return true;
-    }();
-    if (!carried)
-        return std::nullopt;
-    return w->widgets().txtErrorMessage->toPlainText();
-}
-
-} // namespace
 
 class ReceiveEventsTest : public ReceiveFixture
 {

@@ -3,8 +3,15 @@
 #include "tests/session/connection/ConnectionFixture.h"
 
 #include "platform/transports/NetworkClient.h"
+#include "platform/transports/SerialControl.h"
+#include "platform/transports/SerialPortMap.h"
 #include "session/datapath/SessionSend.h"
 #include "tests/peers/RecordingPeer.h"
+#include "tests/peers/SocatPtyPair.h"
+
+#include <QFile>
+
+#include <unistd.h>
 
 #include <QTest>
 
@@ -24,6 +31,7 @@ protected:
 
     void TearDown() override
     {
+        transports::SerialPortMap::setMappings({});
         sessionWindowServices() = SessionWindowServices();
         ConnectionFixture::TearDown();
     }
@@ -76,6 +84,53 @@ protected:
         session().TransmissionsLineDelay = std::int16_t(lineDelay);
         w->stateForWrite().TransmissionTimer = std::make_unique<clsTimer>();
         send().TransmissionTimerChanged();
+    }
+
+    // A serial session on end A of pair as COM port, its port opened here (the serial part
+    // opens it in the program) with lines, when given, as its line signals.
+    frmSession *serialWindow(peers::SocatPtyPair &pair, int port, const std::function<void(clsSession &)> &edit,
+                             std::unique_ptr<transports::SerialLines> lines = {})
+    {
+        transports::SerialPortMap::setMappings({{port, pair.endA()}});
+        frmSession *window = openWindow([&](clsSession &s) {
+            s.ConnectionMethod = 1;
+            s.ComPort = std::int16_t(port);
+            if (edit)
+                edit(s);
+        });
+        transports::SerialControl &com = window->connection().COM();
+        if (lines)
+            com.setLineSignals(std::move(lines));
+        com.setPortNumber(port);
+        if (!com.setPortOpen(true))
+            return nullptr;
+        window->stateForWrite().cnConnectionState = 1;
+        return window;
+    }
+
+    // What arrives on a tty up to and including marker (bounded).
+    static QByteArray readUntil(int fd, char marker)
+    {
+        QByteArray got;
+        QTest::qWaitFor(
+            [&] {
+                char buffer[256];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    got.append(buffer, n);
+                return got.endsWith(marker);
+            },
+            5000);
+        return got;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
     }
 
     peers::RecordingPeer peer;

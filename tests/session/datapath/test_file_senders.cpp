@@ -12,14 +12,6 @@
 class FileSendersTest : public SendFixture
 {
 protected:
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.path() + "/" + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
     static QByteArray binary(int size)
     {
         QByteArray bytes(size, '\0');

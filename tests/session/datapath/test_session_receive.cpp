@@ -109,7 +109,7 @@ TEST_F(SessionReceiveTest, UserFunctionBeforeOrAfterTheConversion)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.runLast) + std::to_string(c.returnsValue));
         frmSession *w = window([](clsSession &s) { s.sPostProcessingFunction = "Wrap"; });
-        w->DC_SET_CONVERSION(1);
+        w->DC_SET_CONVERSION(3); // hex
         loadScript(w, "VBScript", "Dim seen\nFunction Wrap(s)\nseen = seen & s\nWrap = \"<\" & s & \">\"\nEnd Function");
         SessionWindowState &st = w->stateForWrite();
         st.bHasPPFunction = true;

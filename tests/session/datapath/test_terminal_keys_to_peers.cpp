@@ -2,13 +2,9 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "platform/transports/SerialControl.h"
-#include "platform/transports/SerialPortMap.h"
-#include "tests/peers/SocatPtyPair.h"
 
 #include <QAction>
 
-#include <unistd.h>
 
 // The terminal view's keys go through the send path to a real peer: the recording TCP
 // peer behind a raw TCP session, and the far end of a socat pty pair behind a serial one.
@@ -99,17 +95,9 @@ TEST_F(TerminalKeysToPeersTest, TypedBytesByMethod)
     peers::SocatPtyPair pair;
     QString error;
     ASSERT_TRUE(pair.start(&error)) << error.toStdString();
-    transports::SerialPortMap::setMappings({{9, pair.endA()}});
-    frmSession *serial = openWindow([](clsSession &s) {
-        s.ConnectionMethod = 1;
-        s.ComPort = 9;
-        s.bSendDELCmdOnBSKeypress = true;
-    });
+    frmSession *serial = serialWindow(pair, 9, [](clsSession &s) { s.bSendDELCmdOnBSKeypress = true; });
+    ASSERT_NE(serial, nullptr);
     serial->show();
-    transports::SerialControl &com = serial->connection().COM();
-    com.setPortNumber(9);
-    ASSERT_TRUE(com.setPortOpen(true));
-    serial->stateForWrite().cnConnectionState = 1;
     const int far = peers::openRawTty(pair.endB());
     ASSERT_GE(far, 0);
     peers::flushTty(far);
@@ -119,19 +107,8 @@ TEST_F(TerminalKeysToPeersTest, TypedBytesByMethod)
     QTest::keyClick(view(serial), Qt::Key_Backspace);
     // A marker behind the keys: everything before it arrived, and nothing twice.
     serial->SendRawData(QStringLiteral("#"));
-    QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            char buffer[64];
-            const ssize_t n = ::read(far, buffer, sizeof buffer);
-            if (n > 0)
-                got.append(buffer, n);
-            return got.endsWith('#');
-        },
-        5000))
-        << got.toStdString();
+    const QByteArray got = readUntil(far, '#');
     EXPECT_EQ(got, QByteArray("ab\r\x08#"));
     ::close(far);
-    com.setPortOpen(false);
-    transports::SerialPortMap::setMappings({});
+    serial->connection().COM().setPortOpen(false);
 }

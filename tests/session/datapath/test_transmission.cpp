@@ -5,7 +5,6 @@
 #include "documents/DocumentWindowArray.h"
 #include "platform/automation/Conversions.h"
 #include "platform/transports/SerialControl.h"
-#include "platform/transports/SerialPortMap.h"
 #include "platform/transports/ServiceClient.h"
 #include "platform/transports/TcpListener.h"
 #include "platform/transports/UdpSocket.h"
@@ -311,17 +310,9 @@ TEST_F(TransmissionTest, SerialWriteAndBreak)
     peers::SocatPtyPair pair;
     QString error;
     ASSERT_TRUE(pair.start(&error)) << error.toStdString();
-    transports::SerialPortMap::setMappings({{7, pair.endA()}});
-    frmSession *serial = openWindow([](clsSession &s) {
-        s.ConnectionMethod = 1;
-        s.ComPort = 7;
-    });
     FakeSerialLines::State lines;
-    transports::SerialControl &com = serial->connection().COM();
-    com.setLineSignals(std::make_unique<FakeSerialLines>(&lines));
-    com.setPortNumber(7);
-    ASSERT_TRUE(com.setPortOpen(true));
-    serial->stateForWrite().cnConnectionState = 1;
+    frmSession *serial = serialWindow(pair, 7, {}, std::make_unique<FakeSerialLines>(&lines));
+    ASSERT_NE(serial, nullptr);
     QList<int> breaks;
     serial->sendPart().setSleeper([&](int ms) {
         breaks.append(ms);
@@ -332,16 +323,7 @@ TEST_F(TransmissionTest, SerialWriteAndBreak)
     peers::flushTty(far);
 
     serial->SendRawData(QString::fromLatin1("\x00\xff serial", 9));
-    QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            char buffer[64];
-            const ssize_t n = ::read(far, buffer, sizeof buffer);
-            if (n > 0)
-                got.append(buffer, n);
-            return got.size() >= 9;
-        },
-        5000));
+    const QByteArray got = readUntil(far, 'l');
     EXPECT_EQ(got, QByteArray("\x00\xff serial", 9));
 
     lines.calls.clear();
@@ -354,6 +336,5 @@ TEST_F(TransmissionTest, SerialWriteAndBreak)
     w->BreakSignal(150);
     EXPECT_TRUE(slept.isEmpty()) << "no break on a network session";
     ::close(far);
-    com.setPortOpen(false);
-    transports::SerialPortMap::setMappings({});
+    serial->connection().COM().setPortOpen(false);
 }

@@ -1,0 +1,351 @@
+#include "session/connection/SessionSerial.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/transports/SerialControl.h"
+#include "preferences/MainWindowLinks.h"
+#include "session/connection/SessionConnection.h"
+#include "session/connection/frmPassMode.h"
+#include "session/connection/modModem.h"
+#include "session/model/clsSession.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using automation::AutomationError;
+using transports::SerialControl;
+
+namespace {
+
+constexpr int kBufferSize = 1024000;
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A step of the control that failed raises the control's error.
+void check(SerialControl &com, bool ok)
+{
+    if (!ok)
+        throw AutomationError(com.lastError(), com.lastErrorText());
+}
+
+} // namespace
+
+SessionSerial::SessionSerial(frmSession &window)
+    : m_w(window)
+{
+    SerialControl &com = m_w.connection().COM();
+    connect(&com, &SerialControl::commEvent, this, &SessionSerial::COM_CommEvent);
+    connect(&com, &SerialControl::modemEvent, this, &SessionSerial::COM_ModemEvent);
+    SessionTimers &t = m_w.timers();
+    connect(&t.tmrPoll, &clsTimer::Timer, this, &SessionSerial::PollSerialPorts);
+    connect(&t.tmrModemPoll, &clsTimer::Timer, this, &SessionSerial::tmrModemPoll_Timer);
+    connect(&t.tmrModemReListen, &clsTimer::Timer, this, &SessionSerial::tmrModemReListen_Timer);
+    connect(m_w.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
+}
+
+QString SessionSerial::settingsText(qint32 baud, qint32 parity, qint32 dataBits, qint32 stopBits)
+{
+    static const char *const kLetters[] = {"n,", "e,", "o,", "m,", "s,"};
+    QString text = QString::number(baud) + QLatin1Char(',');
+    if (parity >= 0 && parity <= 4)
+        text += QLatin1String(kLetters[parity]);
+    return text + QString::number(dataBits) + QLatin1Char(',') + QString::number(stopBits);
+}
+
+QString SessionSerial::timeRemaining(int seconds)
+{
+    const int s = qMax(0, seconds) % 86400;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString SessionSerial::GetEventStr(qint16 iEvent)
+{
+    switch (iEvent) {
+    case 1: return QStringLiteral("EV_TX_EMPTY");
+    case 2: return QStringLiteral("EV_RX_CHAR");
+    case 3: return QStringLiteral("EV_CTS");
+    case 4: return QStringLiteral("EV_DSR");
+    case 5: return QStringLiteral("EV_CD");
+    case 6: return QStringLiteral("EV_RING");
+    case 7: return QStringLiteral("EV_EVENT_CHAR");
+    case 8: return QStringLiteral("SCOMM_EV_TRIGGER");
+    case 1001: return QStringLiteral("EV_BREAK");
+    case 1004: return QStringLiteral("EV_FRAME_ERROR");
+    case 1006:
+    case 1008: return QStringLiteral("EV_OVERRUN_ERROR");
+    case 1009: return QStringLiteral("EV_PARITY_ERROR");
+    case 1010: return QStringLiteral("EV_TXFULL");
+    case 2000: return QStringLiteral("SCOMM_ER_TXFAILED");
+    case 2001: return QStringLiteral("SCOMM_ER_RXFAILED");
+    default: return QStringLiteral("Event: ") + QString::number(iEvent);
+    }
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+void SessionSerial::open(const clsSession &s)
+{
+    SerialControl &com = m_w.connection().COM();
+    m_w.stateForWrite().bDropFirstChar = false;
+    if (s.ConnectionMethod == 14) {
+        openModem(s);
+        return;
+    }
+    com.setPortNumber(s.ComPort);
+    com.setLineMode(s.ConnectionMethod == 13 ? SerialControl::LineRs485 : SerialControl::LineRs232);
+    check(com, com.setSettings(settingsText(s.ComBaud, s.ComParity, s.ComDataBits, s.ComStopBits)));
+    check(com, com.setHandshaking(s.ComFlowControl));
+    com.setDtr(s.ComDTR);
+    com.setRts(s.ComRTS);
+    com.setBufferSize(kBufferSize);
+    if (com.isPortOpen())
+        com.setPortOpen(false);
+    check(com, com.setPortOpen(true));
+    if (!s.ModemHayesDial) {
+        // A port that reports itself closed did not open, whatever the control said.
+        if (!com.isPortOpen()) {
+            const int number = com.lastError() ? com.lastError() : int(SerialControl::InvalidPortNumber);
+            const QString text = com.lastError() ? com.lastErrorText() : QStringLiteral("The port did not open");
+            throw AutomationError(number, text);
+        }
+        m_w.objSession->bConnected = true;
+        m_w.timers().tmrPoll.setEnabled(true);
+        m_w.connection().ApplyConnectedState();
+        return;
+    }
+    if (!s.ModemHayesAnswer.isEmpty())
+        com.setAnswerCommand(s.ModemHayesAnswer);
+    if (!s.ModemHayesInit.isEmpty())
+        com.setInitCommand(s.ModemHayesInit);
+    com.setDialCommand(BuildDialString(s.ModemWaitForDialTone, s.ModemToneDialing, s.ModemTelephoneNumber));
+    com.setDialTimeout(100);
+    SessionWidgets &ws = m_w.widgets();
+    ws.lblModemName->setText(QStringLiteral("Hayes-compatible Modem"));
+    ws.lblDialStatus->setText(QStringLiteral("Dialing: ") + com.dialCommand());
+    showDialPanel();
+    check(com, com.setDialActive(true));
+}
+
+void SessionSerial::openModem(const clsSession &s)
+{
+    SerialControl &com = m_w.connection().COM();
+    SessionWidgets &ws = m_w.widgets();
+    com.setPortNumber(15);
+    com.setLineMode(SerialControl::LineModem);
+    com.setModemIndex(s.modemIndex);
+    check(com, com.setSettings(QStringLiteral(",N,8,1")));
+    check(com, com.setHandshaking(0));
+    com.setDtr(true);
+    com.setRts(true);
+    com.setBufferSize(kBufferSize);
+    if (s.ModemListen) {
+        com.setPhoneNumber(QString());
+        ws.lblDialStatus->setText(QStringLiteral("Waiting for connection..."));
+        com.setDialTimeout(7200);
+    } else {
+        com.setPhoneNumber(s.ModemTelephoneNumber);
+        ws.lblDialStatus->setText(QStringLiteral("Dialing: ") + s.ModemTelephoneNumber);
+        com.setDialTimeout(100);
+    }
+    check(com, com.setHandshaking(0));
+    ws.lblModemName->setText(com.modemName());
+    showDialPanel();
+    check(com, com.setPortOpen(true));
+    check(com, com.setDialActive(true));
+}
+
+// Left or top 0 where the window is smaller than the panel, else centred; in front.
+void SessionSerial::showDialPanel()
+{
+    QFrame *panel = m_w.widgets().frameDial;
+    m_w.widgets().cmdCancelDial->setEnabled(true);
+    const int left = m_w.width() < panel->width() ? 0 : m_w.width() / 2 - panel->width() / 2;
+    const int top = m_w.height() < panel->height() ? 0 : m_w.height() / 2 - panel->height() / 2;
+    panel->move(left, top);
+    panel->setVisible(true);
+    panel->raise();
+}
+
+// --- the poll and the control's events -------------------------------------------------------
+
+void SessionSerial::PollSerialPorts()
+{
+    const QPointer<frmSession> window(&m_w);
+    SessionConnection &c = m_w.connection();
+    SerialControl &com = c.COM();
+    if (com.isPortOpen())
+        c.prepareReceived(SessionConnection::ReceiveSource::SerialMain, [&com] { return com.readInput(); });
+    if (!window)
+        return;
+    SerialControl &pass = c.comPass();
+    if (pass.isPortOpen())
+        c.prepareReceived(SessionConnection::ReceiveSource::SerialPass, [&pass] { return pass.readInput(); });
+}
+
+void SessionSerial::COM_CommEvent()
+{
+    SerialControl &com = m_w.connection().COM();
+    const int code = com.commEventCode();
+    switch (code) {
+    case SerialControl::EV_EVENT_CHAR:
+        PollSerialPorts();
+        break;
+    case SerialControl::EV_CD:
+        if (!com.carrierDetect() && m_w.state().bModemConnected)
+            HandleCarrierLost();
+        break;
+    case SerialControl::SCOMM_ER_RXFAILED:
+    case SerialControl::SCOMM_ER_TXFAILED: {
+        // The device went away while open: the control closed the port. The window says so
+        // and ends the session, so that auto reconnect can bring it back.
+        const QString text = QStringLiteral("Error Number: ") + QString::number(com.lastError()) + kCrLf
+                             + com.lastErrorText();
+        const QPointer<frmSession> window(&m_w);
+        sessionStep([&] { m_w.CONNECTION_STATE(0); });
+        if (window)
+            sessionStep([&] { m_w.PostError(text); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
+{
+    SerialControl &com = m_w.connection().COM();
+    SessionWidgets &ws = m_w.widgets();
+    SessionTimers &t = m_w.timers();
+    const QPointer<frmSession> window(&m_w);
+    if (code == SerialControl::ModemDialFailed) {
+        t.tmrPoll.setEnabled(false);
+        t.tmrModemPoll.setEnabled(false);
+        ws.frameDial->setVisible(false);
+        const QString text = QStringLiteral("Unable to connect to number: ") + com.dialCommand() + kCrLf
+                             + com.modemFailureText();
+        sessionStep([&] { m_w.CONNECTION_STATE(0); });
+        if (!window)
+            return;
+        sessionStep([&] { m_w.PostError(text); });
+    } else if (code == SerialControl::ModemConnected) {
+        if (m_w.objSession)
+            m_w.objSession->bConnected = true;
+        m_w.stateForWrite().cnConnectionState = 1;
+        t.tmrPoll.setEnabled(true);
+        t.tmrModemPoll.setEnabled(true);
+        ws.frameDial->setVisible(false);
+        sessionStep([&] { m_w.connection().ApplyConnectedState(); });
+        if (!window)
+            return;
+        m_w.stateForWrite().bModemConnected = true;
+    } else if (code == SerialControl::ModemRing) {
+        const bool listen = m_w.objSession && m_w.objSession->ModemListen;
+        ws.lblDialStatus->setText(listen ? QStringLiteral("Ring detected...Connecting...")
+                                         : QStringLiteral("Ring detected..."));
+    }
+    if (window)
+        ws.lblDialTimeRemaining->setText(timeRemaining(remainingSeconds));
+}
+
+void SessionSerial::tmrModemPoll_Timer()
+{
+    if (!m_w.connection().COM().carrierDetect())
+        HandleCarrierLost();
+}
+
+void SessionSerial::HandleCarrierLost()
+{
+    SessionWidgets &ws = m_w.widgets();
+    ws.lblDialStatus->setText(QStringLiteral("Carrier lost ... disconnecting"));
+    ws.cmdCancelDial->setEnabled(false);
+    const QPointer<frmSession> window(&m_w);
+    sessionStep([&] { m_w.CONNECTION_STATE(0); });
+    if (!window || !m_w.objSession || !m_w.objSession->ModemListen)
+        return;
+    ws.lblDialStatus->setText(QStringLiteral("Reinitializing modem..."));
+    QFrame *panel = ws.frameDial;
+    const int left = m_w.width() >= panel->width() ? (m_w.width() - panel->width()) / 2 : 0;
+    const int top = m_w.height() >= panel->height() ? (m_w.height() - panel->height()) / 2 : 0;
+    panel->move(left, top);
+    panel->setVisible(true);
+    panel->raise();
+    m_w.timers().tmrModemReListen.setEnabled(true);
+}
+
+void SessionSerial::tmrModemReListen_Timer()
+{
+    m_w.timers().tmrModemReListen.setEnabled(false);
+    if (m_w.objSession && m_w.objSession->ModemListen)
+        sessionStep([&] { m_w.CONNECTION_STATE(1); });
+}
+
+void SessionSerial::cmdCancelDial_Click()
+{
+    sessionStep([&] { m_w.CONNECTION_STATE(0); });
+}
+
+// --- pass-through mode -----------------------------------------------------------------------
+
+bool SessionSerial::PASS_MODE(qint32 nState)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    if (nState == 0)
+        st.bPassMode = false;
+    else if (nState == 1)
+        st.bPassMode = true;
+    else if (nState == 2)
+        st.bPassMode = !st.bPassMode;
+    if (nState != -1 && m_w.objSession) {
+        const clsSession &s = *m_w.objSession;
+        SerialControl &pass = m_w.connection().comPass();
+        try {
+            if (st.bPassMode) {
+                if (pass.isPortOpen())
+                    pass.setPortOpen(false);
+                pass.setPortNumber(s.passComPort);
+                check(pass, pass.setSettings(settingsText(s.passComBaud, s.passComParity, s.passComDataBits,
+                                                          s.passComStopBits)));
+                check(pass, pass.setHandshaking(s.passComFlowControl));
+                if (!pass.isPortOpen())
+                    check(pass, pass.setPortOpen(true));
+            } else if (pass.isPortOpen()) {
+                pass.setPortOpen(false);
+            }
+        } catch (const AutomationError &e) {
+            const QString text = QStringLiteral("Error Number: ") + QString::number(e.number()) + kCrLf
+                                 + e.description() + kCrLf + QStringLiteral("Pass Mode Failed !");
+            const QPointer<frmSession> window(&m_w);
+            sessionStep([&] { m_w.PostError(text); });
+            if (!window)
+                return false;
+            st.bPassMode = false;
+        }
+    }
+    setPassMarks(st.bPassMode);
+    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    return st.bPassMode;
+}
+
+void SessionSerial::setPassMarks(bool on)
+{
+    sessionStep([&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on); });
+    sessionStep([&] {
+        if (CommandBar *menu = mainWindowLinks().menu)
+            menu->tool(QStringLiteral("popSession"), QStringLiteral("pass"))->setChecked(on);
+    });
+}
+
+void SessionSerial::PROMPT_PASS_MODE()
+{
+    frmPassMode dialog(&m_w);
+    dialog.OpenPassMode(m_w.objSession, m_w.DocumentID);
+    dialog.exec();
+}
