@@ -150,8 +150,8 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     ASSERT_TRUE(prompt(w, {true, TestAccount::name(), "not the password", true}));
     ASSERT_TRUE(waitRefusedOrConnected(w));
     EXPECT_EQ(codes.last(), 30016);
-    EXPECT_TRUE(prompts.lastMessage().text.contains("Authentication Failed (30016)"))
-        << prompts.lastMessage().text.toStdString();
+    EXPECT_EQ(prompts.lastMessage().title, "Authentication Failed (30016)");
+    EXPECT_TRUE(w->timers().tmrPromptLogin.Enabled()) << "the prompt again";
     const int connects = int(codes.size());
     const QString before = count(w);
     ASSERT_TRUE(prompt(w, {false, {}, {}, false}));
@@ -162,12 +162,13 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     // The window closes while the dialog is up: nothing stored, no connect.
     w->timers().tmrPromptLogin.setEnabled(true);
     s->SSHAuthenticationMethod = 0;
+    const QString storedUser = s->sUsername;
     QPointer<frmSession> gone(w);
     ASSERT_TRUE(prompt(w, {true, "late", "late", true}, [&] {
         w->CloseMe();
         settle([&] { return gone.isNull(); });
     }));
     EXPECT_TRUE(gone.isNull());
-    EXPECT_EQ(s->sUsername, "stored");
+    EXPECT_EQ(s->sUsername, storedUser);
     EXPECT_EQ(s->SSHAuthenticationMethod, 0);
 }

@@ -28,9 +28,11 @@ TEST_F(PasteToPeerTest, TerminalViewSendsTheClipboardUnchanged)
     ASSERT_TRUE(session().TerminalActive);
     // Latin-1 characters go as their byte, one above as its UTF-8 bytes; no terminator.
     setClipboard(QString::fromUtf8("ls -l\r\n\x01\tend\xc3\xa9 \xe2\x82\xac\n"));
-    w->Paste();
-    EXPECT_EQ(sent(), QByteArray("ls -l\r\n\x01\tend\xe9 \xe2\x82\xac\n"));
     w->Paste(true);
+    EXPECT_EQ(sent(), QByteArray("ls -l\r\n\x01\tend\xe9 \xe2\x82\xac\n"));
+    // Without the focus in the command box a plain paste sends too.
+    w->widgets().cbCMD->clearFocus();
+    w->Paste();
     EXPECT_EQ(sent(), QByteArray("ls -l\r\n\x01\tend\xe9 \xe2\x82\xac\n"));
 
     // The selection sent to the session loses one trailing row end.
