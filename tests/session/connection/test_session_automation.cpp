@@ -3,6 +3,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
+#include "session/model/modSessionFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,17 +195,30 @@ TEST_F(AutomationTest, AutoReconnect)
     EXPECT_FALSE(QTest::qWaitFor([&] { return peer.clients() > now; }, 200));
 }
 
-TEST_F(AutomationTest, AutoConnectOnce)
+TEST_F(AutomationTest, AutoConnectFromTheSessionFile)
 {
     peers::RecordingPeer other;
     QString error;
     ASSERT_TRUE(other.start(&error)) << error.toStdString();
-    frmSession *window = openWindow([&](clsSession &s) {
-        s.ConnectionMethod = 8;
-        s.lPort = other.port();
-    });
-    window->timers().tmrAutoConnect.setEnabled(true);
+    SessionRef stored = SessionRef::create();
+    stored->sSessionFile = path("auto.ztf");
+    stored->sHost = "127.0.0.1";
+    stored->ConnectionMethod = 8;
+    stored->lPort = other.port();
+    stored->bAutoConnect = true;
+    ASSERT_TRUE(WriteSessionFile(*stored));
+    frmSession *window = newWindow();
+    ASSERT_TRUE(window->OpenSessionFile(stored->sSessionFile));
+    ASSERT_TRUE(window->timers().tmrAutoConnect.Enabled());
     ASSERT_TRUE(timers->tick(100));
     EXPECT_FALSE(window->timers().tmrAutoConnect.Enabled());
     EXPECT_TRUE(other.waitForClient());
+    EXPECT_EQ(window->state().cnConnectionState, 1);
+
+    // A window already connected does nothing at the tick.
+    w->timers().tmrAutoConnect.setEnabled(true);
+    const int clients = peer.clients();
+    ASSERT_TRUE(timers->tick(100));
+    EXPECT_TRUE(connected(w));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return peer.clients() > clients; }, 200));
 }
