@@ -3,6 +3,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
+#include "session/display/SessionStatus.h"
 #include "session/model/modSessionFile.h"
 
 #include <QFile>
@@ -159,6 +160,10 @@ TEST_F(AutomationTest, ReconnectAndRebootCycles)
     EXPECT_FALSE(connected(w));
     EXPECT_TRUE(w->timers().tmrRC.Enabled());
     EXPECT_TRUE(w->state().bRebootCycle);
+    // Status icon 4 cancels it.
+    w->status().pictStatus_MouseDown(4, Qt::LeftButton);
+    EXPECT_FALSE(w->timers().tmrRC.Enabled());
+    EXPECT_FALSE(w->state().bRebootCycle);
 }
 
 TEST_F(AutomationTest, AutoReconnect)
@@ -186,6 +191,13 @@ TEST_F(AutomationTest, AutoReconnect)
         EXPECT_EQ(w->timers().tmrAutoReconnect.Enabled(), on);
         EXPECT_EQ(mark->checked(), on);
     }
+
+    // Status icon 7 stops the retries until the next refresh.
+    w->status().pictStatus_MouseDown(7, Qt::LeftButton);
+    EXPECT_FALSE(w->timers().tmrAutoReconnect.Enabled());
+    EXPECT_TRUE(session().autoReconnect);
+    w->CONNECTION_STATE(3);
+    EXPECT_TRUE(w->timers().tmrAutoReconnect.Enabled());
 
     // A window where no connection applies is left alone.
     w->stateForWrite().cnConnectionState = 4;
