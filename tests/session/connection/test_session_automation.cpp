@@ -1,6 +1,8 @@
 #include "tests/session/datapath/SendFixture.h"
 
 #include "platform/lineview/LineViewControl.h"
+#include "platform/automation/Conversions.h"
+#include "platform/script/ScriptControl.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/display/SessionStatus.h"
@@ -176,12 +178,21 @@ TEST_F(AutomationTest, AutoReconnect)
     ASSERT_TRUE(timers->tick(30000));
     EXPECT_EQ(peer.clients(), clients);
 
-    // Disconnected: the tick connects, the timer keeps running.
+    // Disconnected: the script hook runs (its error ignored), then the tick connects; the
+    // timer keeps running.
+    SessionWindowState &st = w->stateForWrite();
+    st.PostProcessingScriptHost = std::make_unique<script::ScriptControl>();
+    ASSERT_TRUE(st.PostProcessingScriptHost->setLanguage("VBScript"));
+    ASSERT_TRUE(st.PostProcessingScriptHost->addCode(
+        "Dim tries\nSub Host_AttemptAutoReconnect\n tries = tries + 1\n x = 1 / 0\nEnd Sub\n"));
+    st.bHasHostAttemptAutoReconnect = true;
     w->CONNECTION_STATE(0);
     ASSERT_FALSE(connected(w));
     ASSERT_TRUE(timers->tick(30000));
+    EXPECT_EQ(automation::CLng(st.PostProcessingScriptHost->eval("tries")), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.clients() > clients; }, 5000));
     EXPECT_TRUE(w->timers().tmrAutoReconnect.Enabled());
+    st.bHasHostAttemptAutoReconnect = false;
 
     // Toggling flips the setting, the timer and the check mark.
     CommandTool *mark = w->widgets().abSession->tool("popConnection", "autoreconnect");
