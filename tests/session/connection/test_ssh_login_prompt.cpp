@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -142,6 +143,8 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     }
     EXPECT_FALSE(prompt(w, {}));
     EXPECT_EQ(w->state().cnConnectionState, 0);
+    EXPECT_TRUE(w->widgets().txtErrorMessage->toPlainText().startsWith("Error Number: 30002"))
+        << w->widgets().txtErrorMessage->toPlainText().toStdString();
     delete w->subWindow();
 
     // A wrong password: the box, then the prompt again; Cancel ends it.
