@@ -143,15 +143,21 @@ void SessionEdit::Find()
         ws.RT->setSearchText(seed.toLatin1());
         st.sFindText = QString::fromLatin1(ws.RT->searchText());
     });
+    // The window may close while the dialog waits; the dialog then goes with it.
     QPointer<frmSession> alive(&m_w);
-    frmFind dialog(&m_w);
-    dialog.FindText = st.sFindText;
-    dialog.FindMatchCase = st.bFindMatchCase;
-    dialog.showModal();
-    if (!alive || dialog.FindText.isEmpty())
+    QPointer<frmFind> dialog = new frmFind(&m_w);
+    dialog->FindText = st.sFindText;
+    dialog->FindMatchCase = st.bFindMatchCase;
+    dialog->showModal();
+    if (!alive || !dialog)
         return;
-    st.sFindText = dialog.FindText;
-    st.bFindMatchCase = dialog.FindMatchCase;
+    const QString text = dialog->FindText;
+    const bool matchCase = dialog->FindMatchCase;
+    delete dialog;
+    if (text.isEmpty())
+        return;
+    st.sFindText = text;
+    st.bFindMatchCase = matchCase;
     st.nTermFindColumn = 0;
     st.nTermFindRow = -ws.TelnetDLX->backLogLines();
     sessionStep([&] { SetFindText(st.sFindText); });

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -51,8 +52,9 @@ void frmFind::showModal()
     cmdFind->setEnabled(!FindText.isEmpty());
     chkMatchCase->setChecked(FindMatchCase);
     if (showHook()) {
+        const QPointer<frmFind> alive(this);
         showHook()(*this);
-        if (result() != Accepted)
+        if (alive && result() != Accepted)
             FindText.clear();
         return;
     }

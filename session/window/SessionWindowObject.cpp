@@ -118,7 +118,11 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("SaveSessionData", &O::saveSessionData)
         .method("ExecPrintSetup", &O::execPrintSetup)
         .method("ExecPrint", &O::execPrint)
-        .method("ApproveSelectedLines", &O::approveSelectedLines);
+        .method("ApproveSelectedLines", &O::approveSelectedLines)
+        .method("InitiateReboot", &O::initiateReboot)
+        .method("InitiateReconnect", &O::initiateReconnect)
+        .method("ToggleAutoReconnect", &O::toggleAutoReconnect)
+        .method("SetAutoReconnect", &O::setAutoReconnect);
     return table;
 }
 
@@ -276,3 +280,7 @@ void SessionWindowObject::saveSessionData(const QString &filename) { w().SaveSes
 void SessionWindowObject::execPrintSetup() { w().ExecPrintSetup(); }
 void SessionWindowObject::execPrint() { w().ExecPrint(); }
 void SessionWindowObject::approveSelectedLines() { w().ApproveSelectedLines(); }
+void SessionWindowObject::initiateReboot() { w().InitiateReboot(); }
+void SessionWindowObject::initiateReconnect() { w().InitiateReconnect(); }
+void SessionWindowObject::toggleAutoReconnect() { w().ToggleAutoReconnect(); }
+void SessionWindowObject::setAutoReconnect(bool autoReconnect) { w().SetAutoReconnect(autoReconnect); }

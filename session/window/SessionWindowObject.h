@@ -125,6 +125,10 @@ private:
     void execPrintSetup();
     void execPrint();
     void approveSelectedLines();
+    void initiateReboot();
+    void initiateReconnect();
+    void toggleAutoReconnect();
+    void setAutoReconnect(bool autoReconnect);
 
     QPointer<frmSession> m_window;
 };

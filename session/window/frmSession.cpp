@@ -28,6 +28,7 @@
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionLog.h"
 #include "session/window/SessionApproval.h"
+#include "session/connection/SessionAutomation.h"
 #include "session/display/SessionEdit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
@@ -95,6 +96,7 @@ frmSession::frmSession(QWidget *parent)
     , m_log(std::make_unique<SessionLog>(*this))
     , m_edit(std::make_unique<SessionEdit>(*this))
     , m_approval(std::make_unique<SessionApproval>(*this))
+    , m_automation(std::make_unique<SessionAutomation>(*this))
     , m_serial(std::make_unique<SessionSerial>(*this))
 {
     m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
@@ -446,9 +448,10 @@ void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
 void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
 void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
 void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
-void frmSession::InitiateReconnect() { notCarried(); }
-void frmSession::ToggleAutoReconnect() { notCarried(); }
-void frmSession::InitiateReboot() { notCarried(); }
+void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
+void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
+void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
+void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
 void frmSession::sendFile() { notCarried(); }
 void frmSession::receiveFile() { notCarried(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }

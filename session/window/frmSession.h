@@ -24,6 +24,7 @@ class SessionLayout;
 class SessionLog;
 class SessionEdit;
 class SessionApproval;
+class SessionAutomation;
 class SessionStatus;
 class SessionSend;
 class SessionReceive;
@@ -58,6 +59,7 @@ public:
     SessionSend &sendPart() { return *m_send; }
     SessionReceive &receivePart() { return *m_receive; }
     SessionLog &log() { return *m_log; }
+    SessionAutomation &automationPart() { return *m_automation; }
     SessionSerial &serialPart() { return *m_serial; }
 
     // The MDI area holding the window; nullptr while it stands alone.
@@ -173,6 +175,7 @@ public:
     void InitiateReconnect() override;
     void ToggleAutoReconnect() override;
     void InitiateReboot() override;
+    void SetAutoReconnect(bool autoReconnect);
     bool LOCAL_ECHO(qint32 nState) override;
     bool PAUSE_INCOMING_DATA(qint32 nState) override;
     bool BROADCAST_COMMANDS(qint32 nState) override;
@@ -212,6 +215,7 @@ private:
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<SessionEdit> m_edit;
     std::unique_ptr<SessionApproval> m_approval;
+    std::unique_ptr<SessionAutomation> m_automation;
     std::unique_ptr<SessionSerial> m_serial;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;

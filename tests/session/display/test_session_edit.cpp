@@ -462,4 +462,48 @@ TEST_F(ApprovalTest, AViewClearedWhileAskingTakesNoBlock)
     EXPECT_FALSE(w->RT()->lineMarks(5) & 2);
 }
 
+
+// The window closes while the find dialog or the signature box waits: nothing more happens.
+TEST_F(EditTest, WindowClosingWhileAskingEndsQuietly)
+{
+    const auto closeWindow = [&] {
+        QPointer<frmSession> gone(w);
+        w->CloseMe();
+        return settle([&] { return gone.isNull(); });
+    };
+    showTerminal("abc\r\n");
+    SetFindText("kept");
+    bool closed = false;
+    frmFind::setShowHook([&](frmFind &d) {
+        d.txtFind->setText("abc");
+        d.cmdFind->click();
+        closed = closeWindow();
+    });
+    w->Find();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(GetFindText(), "kept") << "the dialog's text is not filed";
+
+    class ClosingPrompts : public ui::ScriptedPrompts
+    {
+    public:
+        bool inputBox(const ui::InputBoxRequest &request, QString *text) override
+        {
+            closed = close();
+            return ScriptedPrompts::inputBox(request, text);
+        }
+        std::function<bool()> close;
+        bool closed = false;
+    } closing;
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    closing.close = closeWindow;
+    closing.answerInput("me");
+    w->RT()->setText("a\nb\nc");
+    w->RT()->select({1, 0, 1, 0});
+    w->ApproveSelectedLines();
+    ASSERT_TRUE(closing.closed);
+    EXPECT_TRUE(std::none_of(closing.shown().begin(), closing.shown().end(),
+                             [](const ui::ScriptedPrompts::Shown &s) { return s.kind == "beep"; }));
+}
+
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class frmSession;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "SSH Authentication": asks for the user name and password after a server refused the
+// login, keeps them in the session (remembered) or in the window alone, counts the prompt
+// and connects again. Made for each use and shown modally.
+class frmSSHAuthentication : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSSHAuthentication(QWidget *parent = nullptr);
+
+    // Shows the dialog modally (or runs the show hook, which answers through the widgets).
+    void showModal();
+    // Runs in place of the modal show (tests), given the filled dialog.
+    static void setShowHook(std::function<void(frmSSHAuthentication &)> hook);
+
+    // The window served; a window closed meanwhile gets nothing.
+    QPointer<frmSession> Session;
+
+    QLabel *lblUser = nullptr;
+    QLineEdit *txtLogonUserName = nullptr;
+    QLabel *lblPassword = nullptr;
+    QLineEdit *txtLogonPassword = nullptr;
+    QCheckBox *chkRemember = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

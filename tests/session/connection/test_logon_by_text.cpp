@@ -1,0 +1,65 @@
+#include "ConnectionFixture.h"
+
+#include "preferences/clsProgramPreferences.h"
+#include "tests/peers/TestAccount.h"
+#include "tests/peers/XinetdPeer.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using peers::TestAccount;
+
+// The logon typed as text into telnetd once its prompt arrives, then the start commands.
+class LogonByTextTest : public ConnectionFixture
+{
+protected:
+    void TearDown() override
+    {
+        objPreferences.GlobalCommands.clear();
+        ConnectionFixture::TearDown();
+    }
+};
+
+TEST_F(LogonByTextTest, TelnetdPromptThenShellCommands)
+{
+    QString error;
+    ASSERT_TRUE(TestAccount::ensure(&error)) << error.toStdString();
+    peers::XinetdPeer xinetd;
+    xinetd.add(peers::XinetdPeer::externalService("telnet", "/usr/sbin/telnetd"));
+    ASSERT_TRUE(xinetd.start(&error)) << error.toStdString();
+    objPreferences.GlobalCommands = {"", "echo G\"3\""};
+    frmSession *w = openWindow([&](clsSession &s) {
+        s.ConnectionMethod = 0;
+        s.lPort = xinetd.port("telnet");
+        s.SSHAuthenticationMethod = 2;
+        s.bAutoLogonWaitForPrompt = true;
+        s.sAutoLogonPrompt = "LOGIN:";
+        s.sUsername = TestAccount::name();
+        s.sPassword = TestAccount::password();
+        s.bUseGlobalStartCmd = true;
+        s.bUseLocalStartCmd = true;
+        s.sLocalStartCommands = "echo A\"1\"||||echo B\"2\"||";
+    });
+    w->stateForWrite().TerminatingCharacter = "\r";
+    const auto shown = [w] { return QString::fromLatin1(w->RT()->text()); };
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+    // Nothing is typed before the prompt.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->timers().tmrAutoLogon.Enabled(); }, 15000)) << shown().toStdString();
+    ASSERT_TRUE(timers->tick(500)); // the user name
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains("Password:", Qt::CaseInsensitive); }, 15000))
+        << shown().toStdString();
+    ASSERT_TRUE(timers->tick(500)); // the password
+    ASSERT_TRUE(w->timers().tmrAutoSendCommands.Enabled());
+    // The shell's prompt first: login drops what was typed before the shell starts.
+    const QRegularExpression prompt("[$#>] ?$");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().trimmed().size() && shown().contains(prompt); }, 15000))
+        << shown().toStdString();
+    ASSERT_TRUE(timers->tick(500)); // the start commands
+    // The shell's answers (the quotes keep the echoed command lines from matching).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains("B2"); }, 15000)) << shown().toStdString();
+    const QString text = shown();
+    const qsizetype g = text.indexOf("G3"), a = text.indexOf("A1"), b = text.indexOf("B2");
+    EXPECT_TRUE(g >= 0 && g < a && a < b) << text.toStdString();
+    EXPECT_FALSE(text.contains(TestAccount::password())) << "telnetd does not echo the password";
+    w->CONNECTION_STATE(0);
+}
