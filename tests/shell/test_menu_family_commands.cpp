@@ -354,7 +354,13 @@ TEST_F(MenuFamilyTest, RecentSessionsFromTheComboAndThePopup)
     QFile(file).open(QIODevice::WriteOnly);
     if (!bar().findBand("popRecent")) // the main bar designs it; a bare test bar does not
         bar().addBand("popRecent", CommandBand::Popup);
-    CommandTool *combo = addTool("tbRecentSessions", "cbRecent", QVariant(), CommandTool::ComboBox);
+    CommandTool *combo = nullptr;
+    try {
+        combo = bar().tool("tbRecentSessions", "cbRecent"); // the main bar designs it
+    } catch (...) {
+        combo = addTool("tbRecentSessions", "cbRecent", QVariant(), CommandTool::ComboBox);
+    }
+    combo->clearList();
     click("recentloadlistitem"); // nothing selected
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith("ERROR | MENU ERROR : recentloadlistitem"));
