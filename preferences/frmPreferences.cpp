@@ -1,5 +1,6 @@
 #include "preferences/frmPreferences.h"
 
+#include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsRegistryInstance.h"
 #include "platform/ui/Prompts.h"
@@ -39,17 +40,6 @@ QString &programPathOverride()
 QString programPath()
 {
     return programPathOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programPathOverride();
-}
-
-// Blanks trimmed from both ends, other white space kept.
-QString trimSpaces(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == QLatin1Char(' '))
-        ++start;
-    while (end > start && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
 }
 
 // A group box holding widgets one below the other.
@@ -379,7 +369,7 @@ void frmPreferences::done()
             break;
         }
     objPreferences.FormMemory = optFormMemory[0]->isChecked() ? 1 : 0;
-    objPreferences.SessionDirectory = trimSpaces(txtSessionDir->text());
+    objPreferences.SessionDirectory = trimBlanks(txtSessionDir->text());
     objPreferences.AssociateTERMINALExtension = chkAssocTERM->isChecked() ? 1 : 0;
     objPreferences.AssociateFTPExtension = chkAssocFTP->isChecked() ? 1 : 0;
 
