@@ -1,6 +1,7 @@
 #include "session/connection/ServiceLink.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/transports/NetworkError.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/model/clsSession.h"
 
@@ -19,6 +20,10 @@ ServiceLink::~ServiceLink() = default;
 
 void ServiceLink::open(const clsSession &s)
 {
+    // Refused rather than cut to 16 bits, which would reach another port.
+    if (s.lPort < 0 || s.lPort > 65535)
+        throw automation::AutomationError(NetworkError::BadArgument,
+                                          QStringLiteral("Port %1 is out of range.").arg(s.lPort));
     const quint16 port = quint16(s.lPort);
     m_client.close();
     bool started = false;

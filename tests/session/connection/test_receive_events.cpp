@@ -348,6 +348,21 @@ TEST_F(ReceiveEventsTest, ServiceErrorsOnTheWindow)
         delete w->subWindow();
     }
 
+    // A port beyond 16 bits is refused, not cut down to another port (70000 would be 4464).
+    for (const int method : {2, 3, 4, 5}) {
+        SCOPED_TRACE(method);
+        frmSession *far = openWindow([&](clsSession &s) {
+            s.ConnectionMethod = method;
+            s.sHost = "127.0.0.1";
+            s.lPort = 70000;
+        });
+        EXPECT_EQ(far->CONNECTION_STATE(1), 0);
+        EXPECT_EQ(far->state().cnConnectionState, 0);
+        EXPECT_EQ(part(far).TELNET().state(), transports::ServiceClient::Closed);
+        EXPECT_EQ(surfaceColours(far), disconnectedColours());
+        delete far->subWindow();
+    }
+
     frmSession *w = openWindow([&](clsSession &s) { s.ConnectionMethod = 5; });
     w->stateForWrite().cnConnectionState = 1;
     emit part(w).TELNET().errorOccurred(10054, "PowerTcp PowerTcp");
