@@ -96,7 +96,12 @@ const char *bootstrap = R"JS(
         Object.setPrototypeOf(global, scope);
     }
     global.ActiveXObject = function ActiveXObject(progId) { return global.__zelmorBridge.create(String(progId)); };
-    return { wrap: wrap, members: members, resolve: resolve };
+    // Runs a procedure and says whether it threw: a thrown value that is not an Error
+    // object comes back from a call like any result otherwise.
+    function guard(fn, args) {
+        try { return [true, fn.apply(undefined, args)]; } catch (e) { return [false, e]; }
+    }
+    return { wrap: wrap, members: members, resolve: resolve, guard: guard };
 })
 )JS";
 
@@ -190,6 +195,7 @@ void JScriptEngine::reset()
     const QJSValue glue = m_js->evaluate(QString::fromUtf8(bootstrap)).call({global});
     m_wrap = glue.property(QStringLiteral("wrap"));
     m_bridgeMembers = glue.property(QStringLiteral("members"));
+    m_guard = glue.property(QStringLiteral("guard"));
     m_memberScopes.clear();
     m_builtinGlobals.clear();
     QJSValueIterator it(global);
@@ -289,14 +295,14 @@ Variant JScriptEngine::fromScript(const QJSValue &in)
     return Variant(value.toString());
 }
 
-bool JScriptEngine::finished(const QJSValue &result, const QString &code)
+bool JScriptEngine::finished(const QJSValue &result, const QString &code, bool threw)
 {
     if (m_js->isInterrupted()) {
         m_js->setInterrupted(false);
         if (m_nesting == 0) m_timedOut = true;
         return false;
     }
-    if (!result.isError()) {
+    if (!threw && !result.isError()) {
         m_pendingHostError.clear();
         return true;
     }
@@ -304,6 +310,11 @@ bool JScriptEngine::finished(const QJSValue &result, const QString &code)
     if (m_pendingHostError.isSet()) {
         e = m_pendingHostError;
         m_pendingHostError.clear();
+    } else if (!result.isError()) {
+        // throw 'text' and the like: no Error object to read.
+        e.number = 5022;
+        e.source = runtimeSource;
+        e.description = QStringLiteral("Exception thrown and not caught");
     } else {
         const QString name = result.property(QStringLiteral("name")).toString();
         e.description = result.property(QStringLiteral("message")).toString();
@@ -327,24 +338,29 @@ void JScriptEngine::begin()
     m_timedOut = false;
 }
 
-QJSValue JScriptEngine::evaluate(const QString &code)
+QJSValue JScriptEngine::evaluate(const QString &code, bool *threw)
 {
     if (++m_nesting == 1) begin();
-    const QJSValue r = m_js->evaluate(code);
+    // The engine fills the trace only when the code ended with an exception.
+    QStringList trace;
+    const QJSValue r = m_js->evaluate(code, QString(), 1, &trace);
     --m_nesting;
+    *threw = !trace.isEmpty();
     return r;
 }
 
 bool JScriptEngine::addCode(const QString &code)
 {
-    const QJSValue r = evaluate(code);
-    return finished(r, code);
+    bool threw = false;
+    const QJSValue r = evaluate(code, &threw);
+    return finished(r, code, threw);
 }
 
 Variant JScriptEngine::eval(const QString &expression, bool *ok)
 {
-    const QJSValue r = evaluate(expression);
-    const bool good = finished(r, expression);
+    bool threw = false;
+    const QJSValue r = evaluate(expression, &threw);
+    const bool good = finished(r, expression, threw);
     if (ok) *ok = good;
     return good ? fromScript(r) : Variant();
 }
@@ -365,12 +381,15 @@ Variant JScriptEngine::run(const QString &procedure, const QList<Variant> &args,
         m_error = ScriptError{5009, runtimeSource, QStringLiteral("'%1' is undefined").arg(procedure), {}, 0, 0};
         return Variant();
     }
-    QJSValueList list;
-    for (const Variant &a : args) list << toScript(a);
+    QJSValue list = m_js->newArray(quint32(args.size()));
+    for (int i = 0; i < args.size(); ++i) list.setProperty(quint32(i), toScript(args[i]));
     if (++m_nesting == 1) begin();
-    const QJSValue r = fn.call(list);
+    const QJSValue outcome = m_guard.call({fn, list});
     --m_nesting;
-    const bool good = finished(r, QString());
+    // An interrupted call returns no outcome array; finished() reads the interruption first.
+    const bool threw = outcome.isError() || !outcome.property(0).toBool();
+    const QJSValue r = outcome.isError() ? outcome : outcome.property(1);
+    const bool good = finished(r, QString(), threw);
     if (ok) *ok = good;
     return good ? fromScript(r) : Variant();
 }

@@ -44,11 +44,11 @@ public:
 
 private:
     void begin();
-    QJSValue evaluate(const QString &code);
-    bool finished(const QJSValue &result, const QString &code);
+    QJSValue evaluate(const QString &code, bool *threw);
+    bool finished(const QJSValue &result, const QString &code, bool threw);
 
     std::unique_ptr<QJSEngine> m_js;
-    QJSValue m_wrap, m_bridgeMembers;
+    QJSValue m_wrap, m_bridgeMembers, m_guard;
     QSet<QString> m_builtinGlobals;
     QStringList m_memberScopes;   // names of the objects whose members are globals
     ScriptError m_error;

@@ -165,6 +165,22 @@ TEST(ScriptControl, ProceduresAndRunInBothLanguages)
     EXPECT_EQ(sc.error().number, 5009);
     EXPECT_EQ(sc.error().line, 2);
     EXPECT_EQ(sc.error().text, QStringLiteral("noSuchFunction(a);"));
+
+    // A thrown value that is not an Error object is an error too, from each way in.
+    EXPECT_FALSE(sc.addCode(QStringLiteral("throw 'plain text';")));
+    ASSERT_EQ(errors.count(), 3);
+    EXPECT_EQ(sc.error().number, 5022);
+    EXPECT_EQ(sc.error().description, QStringLiteral("Exception thrown and not caught"));
+    ASSERT_TRUE(sc.addCode(QStringLiteral("function raise(v) { if (v) throw v; return 'fine'; }")));
+    sc.eval(QStringLiteral("raise(7)"));
+    ASSERT_EQ(errors.count(), 4);
+    EXPECT_EQ(sc.error().number, 5022);
+    sc.run(QStringLiteral("raise"), {Variant(QStringLiteral("text"))});
+    ASSERT_EQ(errors.count(), 5);
+    EXPECT_EQ(sc.error().number, 5022);
+    EXPECT_EQ(automation::CStr(sc.run(QStringLiteral("raise"), {Variant(std::int32_t(0))})), QStringLiteral("fine"));
+    EXPECT_EQ(automation::CStr(sc.eval(QStringLiteral("raise(0)"))), QStringLiteral("fine"));
+    ASSERT_EQ(errors.count(), 5);
     EXPECT_FALSE(sc.setLanguage(QStringLiteral("Perl")));
 }
 
