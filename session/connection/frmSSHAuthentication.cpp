@@ -14,16 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-std::function<void(frmSSHAuthentication &)> &showHook()
-{
-    static std::function<void(frmSSHAuthentication &)> hook;
-    return hook;
-}
-
-} // namespace
-
 frmSSHAuthentication::frmSSHAuthentication(QWidget *parent)
     : QDialog(parent)
 {
@@ -56,17 +46,8 @@ frmSSHAuthentication::frmSSHAuthentication(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmSSHAuthentication::cmdCancel_Click);
 }
 
-void frmSSHAuthentication::setShowHook(std::function<void(frmSSHAuthentication &)> hook)
-{
-    showHook() = std::move(hook);
-}
-
 void frmSSHAuthentication::showModal()
 {
-    if (showHook()) {
-        showHook()(*this);
-        return;
-    }
     exec();
 }
 

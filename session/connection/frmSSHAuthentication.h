@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <functional>
-
 class frmSession;
 class QCheckBox;
 class QLabel;
@@ -20,10 +18,8 @@ class frmSSHAuthentication : public QDialog
 public:
     explicit frmSSHAuthentication(QWidget *parent = nullptr);
 
-    // Shows the dialog modally (or runs the show hook, which answers through the widgets).
+    // Shows the dialog modally.
     void showModal();
-    // Runs in place of the modal show (tests), given the filled dialog.
-    static void setShowHook(std::function<void(frmSSHAuthentication &)> hook);
 
     // The window served; a window closed meanwhile gets nothing.
     QPointer<frmSession> Session;

@@ -3,9 +3,78 @@
 #include "foundation/clsFileIO.h"
 #include "platform/script/UserWait.h"
 #include "preferences/clsProgramPreferences.h"
+#include "platform/transports/SerialControl.h"
+#include "platform/ui/Prompts.h"
+#include "session/connection/SessionConnection.h"
+#include "session/datapath/frmReceiveFile.h"
+#include "session/datapath/frmSendFile.h"
 #include "session/datapath/frmSendRawFile2.h"
 #include "session/datapath/frmSendTextFile.h"
 #include "session/window/frmSession.h"
+
+namespace {
+
+// Shows the "Unsupported" box unless the session is a serial or modem one.
+bool refusedForMethod(const SessionRef &session)
+{
+    const int method = session ? session->ConnectionMethod : 0;
+    if (method == 1 || method == 12 || method == 13 || method == 14)
+        return false;
+    ui::prompts().msgBox(QStringLiteral("File transfer are only supported for serial (RS232, RS422, RS485) and "
+                                        "dial-up modem connection sessions."),
+                         ui::vbInformation, QStringLiteral("Unsupported"));
+    return true;
+}
+
+} // namespace
+
+template<class Dialog, class Begin, class End>
+void SessionTransfer::runDialog(Begin begin, End end)
+{
+    const SessionRef session = m_w.objSession;
+    if (refusedForMethod(session))
+        return;
+    const QPointer<frmSession> window(&m_w);
+    m_w.timers().tmrPoll.setEnabled(false);
+    transports::SerialControl &com = m_w.connection().COM();
+    QPointer<Dialog> dialog = new Dialog(&m_w);
+    begin(*dialog, &com, *session);
+    {
+        script::UserWait waiting;
+        dialog->exec();
+    }
+    // The window, and the dialog with it, may have gone while the dialog was open.
+    if (!window || !dialog)
+        return;
+    end(*dialog, *session);
+    delete dialog;
+    m_w.timers().tmrPoll.setEnabled(com.isPortOpen());
+}
+
+void SessionTransfer::sendFile()
+{
+    runDialog<frmSendFile>(
+        [](frmSendFile &d, transports::SerialControl *com, const clsSession &s) {
+            d.Init(com, s.FileTransferSendFile, s.FileTransferProtocol);
+        },
+        [](const frmSendFile &d, clsSession &s) {
+            s.FileTransferSendFile = d.FileTransferSendFile;
+            s.FileTransferProtocol = d.FileTransferProtocol;
+        });
+}
+
+void SessionTransfer::receiveFile()
+{
+    runDialog<frmReceiveFile>(
+        [](frmReceiveFile &d, transports::SerialControl *com, const clsSession &s) {
+            d.Init(com, s.FileTransferReceivePath, s.FileTransferReceiveFile, s.FileTransferProtocol);
+        },
+        [](const frmReceiveFile &d, clsSession &s) {
+            s.FileTransferReceivePath = d.FileTransferReceivePath;
+            s.FileTransferReceiveFile = d.FileTransferReceiveFile;
+            s.FileTransferProtocol = d.FileTransferProtocol;
+        });
+}
 
 void SessionTransfer::TransmitTextFile(const QString &filename, bool autoCloseDialog)
 {

@@ -17,6 +17,17 @@ public:
     void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
 
+    // The protocol transfer dialogs of a serial or modem session, modal over the window,
+    // with the window's serial control: the session's transfer settings go in and the
+    // dialog's copies come back into the session however the dialog ended. The serial poll
+    // is stopped while the dialog is open and runs afterwards exactly when the port is open.
+    // Other connection methods get the "Unsupported" box and nothing else.
+    void sendFile();
+    void receiveFile();
+
 private:
+    template<class Dialog, class Begin, class End>
+    void runDialog(Begin begin, End end);
+
     frmSession &m_w;
 };

@@ -60,6 +60,8 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("ReceiveData", &O::receiveData)
         .method("PASS_MODE", &O::passMode)
         .method("PROMPT_PASS_MODE", &O::promptPassMode)
+        .method("sendFile", &O::sendFile)
+        .method("receiveFile", &O::receiveFile)
         .method("GetEventStr", &O::getEventStr)
         .method("TimeToMillisecond", &O::timeToMillisecond)
         .method("GetMillisecond", &O::getMillisecond)
@@ -182,6 +184,8 @@ void SessionWindowObject::receiveData(const QString &sData, std::optional<bool> 
 }
 bool SessionWindowObject::passMode(std::int32_t nState) { return w().PASS_MODE(nState); }
 void SessionWindowObject::promptPassMode() { w().PROMPT_PASS_MODE(); }
+void SessionWindowObject::sendFile() { w().sendFile(); }
+void SessionWindowObject::receiveFile() { w().receiveFile(); }
 QString SessionWindowObject::getEventStr(std::int16_t iEvent) const { return w().GetEventStr(iEvent); }
 QString SessionWindowObject::timeToMillisecond() const { return w().TimeToMillisecond(); }
 double SessionWindowObject::getMillisecond(std::int16_t decimalPlaces) const { return w().GetMillisecond(decimalPlaces); }

@@ -67,6 +67,8 @@ private:
     void receiveData(const QString &sData, std::optional<bool> passedData);
     bool passMode(std::int32_t nState);
     void promptPassMode();
+    void sendFile();
+    void receiveFile();
     QString getEventStr(std::int16_t iEvent) const;
     void rtAddText(automation::Variant &sData);
     QString timeToMillisecond() const;

@@ -452,8 +452,8 @@ void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
 void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
 void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
 void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
-void frmSession::sendFile() { notCarried(); }
-void frmSession::receiveFile() { notCarried(); }
+void frmSession::sendFile() { SessionTransfer(*this).sendFile(); }
+void frmSession::receiveFile() { SessionTransfer(*this).receiveFile(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
 void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP_BYTES(groupbytes); }
 void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }

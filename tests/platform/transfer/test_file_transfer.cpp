@@ -3,12 +3,11 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
 #include "tests/peers/SocatPtyPair.h"
+#include "tests/platform/transfer/TransferFiles.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,56 +17,13 @@ using transfer::ReceiveFolder;
 using transfer::TransferProtocol;
 using transports::SerialControl;
 using transports::SerialPortMap;
+using namespace transfer_tests;
 
 namespace {
 
 constexpr int kPort = 41;
 constexpr int kFarPort = 42;
 constexpr int kMiB = 1024 * 1024;
-
-QByteArray randomBytes(int size)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(quint32(size) * 2654435761u);
-    for (int i = 0; i < size; ++i)
-        b[i] = char(gen.generate() & 0xff);
-    return b;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Waits in a real event loop: the line, the child processes and the timers are served as
-// soon as they have something (QTest::qWaitFor sleeps between turns, which makes every
-// round trip of a block protocol tens of milliseconds long).
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QTimer limit;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start(5);
-    limit.setSingleShot(true);
-    limit.start(ms);
-    loop.exec();
-    return done();
-}
 
 // The reports of one run.
 struct Events {
@@ -129,14 +85,9 @@ protected:
     // folder. The command is built here from our own file names only.
     void startFar(const QString &command)
     {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(farDir());
         QString error;
-        const bool ok = far.start("socat", {QStringLiteral("FILE:%1,raw,echo=0").arg(pair.endB()),
-                                            QStringLiteral("EXEC:%1").arg(command)},
-                                  dir.path() + "/far.log", &error);
-        QDir::setCurrent(previous);
-        ASSERT_TRUE(ok) << error.toStdString();
+        ASSERT_TRUE(startToolAtFarEnd(far, pair.endB(), farDir(), command, dir.path() + "/far.log", &error))
+            << error.toStdString();
     }
     void startFarRaw(const QStringList &args)
     {

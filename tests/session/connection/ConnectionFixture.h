@@ -75,10 +75,11 @@ protected:
         modTimer::setPlatform(nullptr);
     }
 
-    // A window bound to a new session (never written to a file).
-    frmSession *openWindow(const std::function<void(clsSession &)> &edit)
+    // A window (a new one unless given) bound to a new session (never written to a file).
+    frmSession *openWindow(const std::function<void(clsSession &)> &edit, frmSession *w = nullptr)
     {
-        frmSession *w = newWindow();
+        if (!w)
+            w = newWindow();
         SessionRef s = SessionRef::create();
         s->sHost = QStringLiteral("127.0.0.1");
         s->lBackgroundColor = 0x102030;

@@ -1,5 +1,8 @@
 #include "tests/session/datapath/SendFixture.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/DocumentWindowArray.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptControl.h"
@@ -7,6 +10,7 @@
 #include "session/connection/SessionAutomation.h"
 #include "session/display/SessionStatus.h"
 #include "session/model/modSessionFile.h"
+#include "tests/peers/PeerProcess.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +23,8 @@ protected:
     {
         objPreferences.GlobalCommands.clear();
         SendFixture::TearDown();
+        resetDocumentRegistry();
+        documentServices() = DocumentServices();
     }
     bool connected(frmSession *window) const { return window->state().cnConnectionState == 1; }
     clsTimer &timer(clsTimer SessionTimers::*member) { return w->timers().*member; }
@@ -72,39 +78,59 @@ TEST_F(AutomationTest, StartCommandsAfterConnecting)
     EXPECT_TRUE(other.bytes().isEmpty());
 }
 
+// Logon by text while the window broadcasts to a second window that echoes and logs: the
+// user name and the start command reach both hosts and both views, the password reaches
+// this host alone and no view or log at all.
 TEST_F(AutomationTest, LogonByTextKeepsThePasswordToThisHost)
 {
     // Substitution, byte escapes and script calls would change this text; echo and the
     // log would show it.
     const QString password = "pa[=ss<<v>>\\x41";
-    peers::RecordingPeer other;
+    resetDocumentRegistry();
+    documentServices().factories.insert(4, [] { return new frmSession; });
+    documentServices().mdiArea = &area;
+    const auto registered = [] { return dynamic_cast<frmSession *>(DocumentWindows(DocumentRegistry.Add(4))); };
+    peers::RecordingPeer logonPeer, listenerPeer;
     QString error;
-    ASSERT_TRUE(other.start(&error)) << error.toStdString();
-    frmSession *logon = connectedWindow(other, [&](clsSession &s) {
-        s.SSHAuthenticationMethod = 2;
-        s.sUsername = "tester";
-        s.sPassword = password;
-        s.bLocalEcho = true;
-        s.bUseLocalStartCmd = true;
-        s.sLocalStartCommands = "id";
-    });
+    ASSERT_TRUE(logonPeer.start(&error)) << error.toStdString();
+    ASSERT_TRUE(listenerPeer.start(&error)) << error.toStdString();
+    frmSession *listener = connectedWindow(listenerPeer, [](clsSession &s) { s.bLocalEcho = true; }, registered());
+    ASSERT_NE(listener, nullptr);
+    frmSession *logon = connectedWindow(
+        logonPeer,
+        [&](clsSession &s) {
+            s.SSHAuthenticationMethod = 2;
+            s.sUsername = "tester";
+            s.sPassword = password;
+            s.bLocalEcho = true;
+            s.bUseLocalStartCmd = true;
+            s.sLocalStartCommands = "id";
+        },
+        registered());
     ASSERT_NE(logon, nullptr);
-    QTemporaryDir dir;
-    ASSERT_TRUE(logon->LOG_DATA_TO_FILE(1, dir.path() + "/logon.log"));
+    logon->stateForWrite().bBroadcast = true;
+    QTemporaryDir logs;
+    const QList<frmSession *> both = {logon, listener};
+    for (frmSession *window : both)
+        ASSERT_TRUE(window->LOG_DATA_TO_FILE(1, logs.path() + QString("/%1.log").arg(quintptr(window))));
     ASSERT_TRUE(logon->timers().tmrAutoLogon.Enabled());
     ASSERT_TRUE(timers->tick(500)); // the user name
     EXPECT_TRUE(logon->state().bAutoLogonDone);
     ASSERT_TRUE(timers->tick(500)); // the password
     ASSERT_TRUE(logon->timers().tmrAutoSendCommands.Enabled());
     ASSERT_TRUE(timers->tick(500)); // the start commands
-    EXPECT_EQ(sentBefore(other, logon), "tester\r\n" + password.toLatin1() + "\r\nid\r\n");
-    logon->LOG_DATA_TO_FILE(0);
-    QFile log(dir.path() + "/logon.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
-    for (const QByteArray &seen : {logon->RT()->text(), logged})
-        EXPECT_FALSE(seen.contains("pa[=ss")) << seen.toStdString();
-    EXPECT_TRUE(logon->RT()->text().contains("tester")) << "the user name is echoed";
+    EXPECT_EQ(sentBefore(logonPeer, logon), "tester\r\n" + password.toLatin1() + "\r\nid\r\n");
+    EXPECT_EQ(sentBefore(listenerPeer, listener), "tester\r\nid\r\n");
+    for (frmSession *window : both) {
+        window->LOG_DATA_TO_FILE(0);
+        QFile log(logs.path() + QString("/%1.log").arg(quintptr(window)));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        EXPECT_TRUE(logged.contains("tester")) << logged.toStdString();
+        for (const QByteArray &seen : {window->RT()->text(), logged})
+            EXPECT_FALSE(seen.contains("pa[=ss")) << seen.toStdString();
+        EXPECT_TRUE(window->RT()->text().contains("tester")) << "the user name is echoed";
+    }
 }
 
 TEST_F(AutomationTest, ReconnectAndRebootCycles)
@@ -151,21 +177,37 @@ TEST_F(AutomationTest, ReconnectAndRebootCycles)
     EXPECT_FALSE(w->timers().tmrRC.Enabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.clients() > clients; }, 5000));
 
-    // Equal ticks: the cycle disconnects and runs on without reconnecting.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(w); }, 5000));
+    // Odd tick pairs: a reconnect tick equal to the disconnect tick, 0 or below 1 never
+    // comes, so the cycle runs on disconnected until status icon 4 cancels it; one below the
+    // disconnect tick ends the cycle with a connect request on a connected session.
     session().ClearScreenOnReboot = false;
-    session().nRebootReconnectTimer1 = 2;
-    session().nRebootReconnectTimer2 = 2;
-    w->InitiateReboot();
-    for (int tick = 1; tick <= 4; ++tick)
-        ASSERT_TRUE(timers->tick(1000));
-    EXPECT_FALSE(connected(w));
-    EXPECT_TRUE(w->timers().tmrRC.Enabled());
-    EXPECT_TRUE(w->state().bRebootCycle);
-    // Status icon 4 cancels it.
-    w->status().pictStatus_MouseDown(4, Qt::LeftButton);
-    EXPECT_FALSE(w->timers().tmrRC.Enabled());
-    EXPECT_FALSE(w->state().bRebootCycle);
+    const struct {
+        int disconnectTick, reconnectTick;
+        bool endsConnected;
+    } odd[] = {{2, 2, false}, {2, 0, false}, {2, -1, false}, {5, 3, true}, {0, 2, true}};
+    for (const auto &c : odd) {
+        SCOPED_TRACE(testing::Message() << c.disconnectTick << "/" << c.reconnectTick);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return connected(w); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->connection().networkClient().state() == NetworkClient::Connected; }, 5000));
+        session().nRebootReconnectTimer1 = c.disconnectTick;
+        session().nRebootReconnectTimer2 = c.reconnectTick;
+        clients = peer.clients();
+        w->InitiateReboot();
+        for (int tick = 1; tick <= 6 && w->timers().tmrRC.Enabled(); ++tick)
+            ASSERT_TRUE(timers->tick(1000));
+        EXPECT_EQ(connected(w), c.endsConnected);
+        EXPECT_EQ(w->timers().tmrRC.Enabled(), !c.endsConnected);
+        EXPECT_EQ(w->state().bRebootCycle, !c.endsConnected);
+        EXPECT_FALSE(QTest::qWaitFor([&] { return peer.clients() > clients; }, 200)) << "no new connection";
+        if (c.endsConnected)
+            continue;
+        // Status icon 4 cancels it.
+        w->status().pictStatus_MouseDown(4, Qt::LeftButton);
+        EXPECT_FALSE(w->timers().tmrRC.Enabled());
+        EXPECT_FALSE(w->state().bRebootCycle);
+        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
+    }
 }
 
 TEST_F(AutomationTest, AutoReconnect)
@@ -216,6 +258,58 @@ TEST_F(AutomationTest, AutoReconnect)
     timers->tick(30000);
     EXPECT_EQ(w->state().cnConnectionState, 4);
     EXPECT_FALSE(QTest::qWaitFor([&] { return peer.clients() > now; }, 200));
+}
+
+// The echo peer stopped and started again by pid: while it is down every tick runs the
+// script hook and asks for a connect that fails; once it is back the next tick connects.
+TEST_F(AutomationTest, AutoReconnectUntilThePeerIsBack)
+{
+    // One connection per peer process, so that stopping it ends the window's connection;
+    // its log says when it listens (a probe would use up that one connection).
+    const quint16 port = peers::freeLoopbackPort();
+    const QStringList args = {"-d", "-d", QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port), "EXEC:cat"};
+    QString error;
+    std::unique_ptr<peers::PeerProcess> echo;
+    const auto startEcho = [&](const QString &log) {
+        echo = std::make_unique<peers::PeerProcess>();
+        return echo->start("socat", args, path(log), &error)
+               && QTest::qWaitFor([&] { return echo->logText().contains("listening on"); }, 5000);
+    };
+    ASSERT_TRUE(startEcho("echo.log")) << error.toStdString();
+    frmSession *window = openWindow([&](clsSession &s) {
+        s.ConnectionMethod = 8;
+        s.lPort = port;
+    });
+    QList<int> codes;
+    QObject::connect(&window->connection().networkClient(), &NetworkClient::connectCompleted, window,
+                     [&](int code, const QString &) { codes.append(code); });
+    ASSERT_EQ(window->CONNECTION_STATE(1), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !codes.isEmpty(); }, 5000));
+    ASSERT_EQ(codes.last(), 0);
+    SessionWindowState &st = window->stateForWrite();
+    st.PostProcessingScriptHost = std::make_unique<script::ScriptControl>();
+    ASSERT_TRUE(st.PostProcessingScriptHost->setLanguage("VBScript"));
+    ASSERT_TRUE(st.PostProcessingScriptHost->addCode("Dim tries\nSub Host_AttemptAutoReconnect\n tries = tries + 1\nEnd Sub\n"));
+    st.bHasHostAttemptAutoReconnect = true;
+    window->SetAutoReconnect(true);
+
+    echo->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connected(window); }, 5000));
+    for (int tick = 1; tick <= 3; ++tick) {
+        ASSERT_EQ(window->state().cnConnectionState, 0) << tick;
+        ASSERT_TRUE(timers->tick(30000)) << tick;
+        EXPECT_EQ(automation::CLng(st.PostProcessingScriptHost->eval("tries")), tick);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return codes.size() == tick + 1; }, 5000)) << tick;
+        EXPECT_NE(codes.last(), 0) << tick;
+    }
+
+    ASSERT_TRUE(startEcho("echo2.log")) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->state().cnConnectionState == 0; }, 5000));
+    ASSERT_TRUE(timers->tick(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return codes.size() == 5; }, 5000));
+    EXPECT_EQ(codes.last(), 0);
+    EXPECT_TRUE(connected(window));
+    EXPECT_TRUE(window->timers().tmrAutoReconnect.Enabled());
 }
 
 TEST_F(AutomationTest, AutoConnectFromTheSessionFile)

@@ -5,11 +5,14 @@
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using peers::TestAccount;
 
@@ -31,12 +34,6 @@ protected:
         if (!setupError.isEmpty())
             FAIL() << setupError.toStdString();
     }
-    void TearDown() override
-    {
-        frmSSHAuthentication::setShowHook(nullptr);
-        ConnectionFixture::TearDown();
-    }
-
     struct Answer {
         bool ok = true;
         QString user, password;
@@ -70,22 +67,61 @@ protected:
         const qsizetype before = codes.size();
         return QTest::qWaitFor([&] { return codes.size() > before; }, 15000);
     }
-    // Ticks the prompt timer, answering the dialog if it comes; false when none came.
-    bool prompt(frmSession *w, const Answer &answer, std::function<void()> meanwhile = {})
+    // Types text into box as a user does: a click into it selects what it holds, so the
+    // keys replace it; an empty answer deletes the selection.
+    static void typeInto(QLineEdit *box, const QString &text)
     {
-        bool shown = false;
-        frmSSHAuthentication::setShowHook([&](frmSSHAuthentication &d) {
-            shown = true;
-            seen = {true, d.txtLogonUserName->text(), d.txtLogonPassword->text(), d.chkRemember->isChecked()};
-            if (meanwhile)
-                meanwhile();
-            d.txtLogonUserName->setText(answer.user);
-            d.txtLogonPassword->setText(answer.password);
-            d.chkRemember->setChecked(answer.remember);
-            (answer.ok ? d.cmdOK : d.cmdCancel)->click();
-        });
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), box->text()) << "entering a box selects its text";
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, text);
+    }
+
+    // Ticks the prompt timer; a queued step finds the dialog running modally, notes what it
+    // was filled with, runs meanwhile and answers by the keyboard (Enter or Escape). False
+    // when no dialog came.
+    bool prompt(frmSession *w, const Answer &answer, std::function<void(frmSSHAuthentication &)> meanwhile = {})
+    {
         if (!w->timers().tmrPromptLogin.Enabled())
             return false;
+        QPointer<frmSSHAuthentication> dialog;
+        bool shown = false;
+        QElapsedTimer clock;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (dialog) {
+                // The answer did not end it: fail rather than hang.
+                if (dialog->isVisible() && clock.hasExpired(10000)) {
+                    ADD_FAILURE() << "the dialog was left open";
+                    dialog->reject();
+                }
+                return;
+            }
+            auto *d = qobject_cast<frmSSHAuthentication *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            dialog = d;
+            shown = true;
+            clock.start();
+            seen = {true, d->txtLogonUserName->text(), d->txtLogonPassword->text(), d->chkRemember->isChecked()};
+            if (meanwhile)
+                meanwhile(*d);
+            if (!answer.ok) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            // The user box has the focus when the dialog opens: the password first, so each
+            // box is entered by its click.
+            typeInto(d->txtLogonPassword, answer.password);
+            typeInto(d->txtLogonUserName, answer.user);
+            if (d->chkRemember->isChecked() != answer.remember)
+                QTest::mouseClick(d->chkRemember, Qt::LeftButton);
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        });
+        poll.start(5);
         timers->tick(500);
         return shown;
     }
@@ -147,7 +183,8 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
         << w->widgets().txtErrorMessage->toPlainText().toStdString();
     delete w->subWindow();
 
-    // A wrong password: the box, then the prompt again; Cancel ends it.
+    // A wrong password: the box, then the prompt again, filled with what was remembered;
+    // Cancel ends it.
     w = refusedWindow(&s);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(prompt(w, {true, TestAccount::name(), "not the password", true}));
@@ -158,16 +195,26 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     const int connects = int(codes.size());
     const QString before = count(w);
     ASSERT_TRUE(prompt(w, {false, {}, {}, false}));
+    EXPECT_EQ(seen.user, TestAccount::name());
+    EXPECT_EQ(seen.password, "not the password");
+    EXPECT_TRUE(seen.remember);
     EXPECT_FALSE(w->timers().tmrPromptLogin.Enabled());
     EXPECT_EQ(count(w), before);
     EXPECT_FALSE(QTest::qWaitFor([&] { return codes.size() > connects; }, 300));
+
+    // Asked again, the typed password replaces the remembered one and logs on.
+    w->timers().tmrPromptLogin.setEnabled(true);
+    ASSERT_TRUE(prompt(w, {true, TestAccount::name(), TestAccount::password(), true}));
+    ASSERT_TRUE(waitRefusedOrConnected(w));
+    EXPECT_EQ(codes.last(), 0);
+    EXPECT_EQ(s->sPassword, TestAccount::password());
 
     // The window closes while the dialog is up: nothing stored, no connect.
     w->timers().tmrPromptLogin.setEnabled(true);
     s->SSHAuthenticationMethod = 0;
     const QString storedUser = s->sUsername;
     QPointer<frmSession> gone(w);
-    ASSERT_TRUE(prompt(w, {true, "late", "late", true}, [&] {
+    ASSERT_TRUE(prompt(w, {true, "late", "late", true}, [&](frmSSHAuthentication &) {
         w->CloseMe();
         settle([&] { return gone.isNull(); });
     }));

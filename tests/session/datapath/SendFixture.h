@@ -36,15 +36,19 @@ protected:
         ConnectionFixture::TearDown();
     }
 
-    // A window connected over raw TCP to recorder, its session edited first.
-    frmSession *connectedWindow(peers::RecordingPeer &recorder, const std::function<void(clsSession &)> &edit)
+    // A window (a new one unless given) connected over raw TCP to recorder, its session
+    // edited first.
+    frmSession *connectedWindow(peers::RecordingPeer &recorder, const std::function<void(clsSession &)> &edit,
+                                frmSession *given = nullptr)
     {
-        frmSession *window = openWindow([&](clsSession &s) {
-            s.ConnectionMethod = 8;
-            s.lPort = recorder.port();
-            if (edit)
-                edit(s);
-        });
+        frmSession *window = openWindow(
+            [&](clsSession &s) {
+                s.ConnectionMethod = 8;
+                s.lPort = recorder.port();
+                if (edit)
+                    edit(s);
+            },
+            given);
         const int before = recorder.clients();
         if (window->CONNECTION_STATE(1) != 1 || !QTest::qWaitFor([&] { return recorder.clients() > before; }, 5000)
             || !QTest::qWaitFor([&] { return window->connection().networkClient().state() == NetworkClient::Connected; },

@@ -3,6 +3,7 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/DocumentWindowArray.h"
+#include "documents/IDocumentWindow.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

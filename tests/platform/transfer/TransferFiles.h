@@ -1,0 +1,86 @@
+#pragma once
+
+#include "tests/peers/PeerProcess.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QString>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Files and waits of the file-transfer tests.
+namespace transfer_tests {
+
+// Bytes that look random, the same for the same size.
+inline QByteArray randomBytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(quint32(size) * 2654435761u);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(gen.generate() & 0xff);
+    return b;
+}
+
+inline void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A file of size zero bytes that takes no room on disk.
+inline void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Waits in a real event loop: the line, the child processes and the timers are served as
+// soon as they have something (QTest::qWaitFor sleeps between turns, which makes every
+// round trip of a block protocol tens of milliseconds long).
+inline bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QTimer limit;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(5);
+    limit.setSingleShot(true);
+    limit.start(ms);
+    loop.exec();
+    return done();
+}
+
+// The far end of a transfer: a tool on pipes (never on the pty itself) bridged by socat to
+// the pty end tty, run in folder. The command is built by the tests from their own file
+// names only.
+inline bool startToolAtFarEnd(peers::PeerProcess &far, const QString &tty, const QString &folder,
+                              const QString &command, const QString &logPath, QString *error)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const bool ok = far.start("socat", {QStringLiteral("FILE:%1,raw,echo=0").arg(tty), QStringLiteral("EXEC:%1").arg(command)},
+                              logPath, error);
+    QDir::setCurrent(previous);
+    return ok;
+}
+
+} // namespace transfer_tests
