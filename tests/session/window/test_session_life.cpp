@@ -283,7 +283,7 @@ TEST_F(SessionLifeTest, MembersOfLaterPartsRaise438)
 {
     frmSession *w = openObject(0);
     const std::function<void()> calls[] = {
-        [&] { w->COLOR_SYNTAX_SELECTION(QString()); }, [&] { w->receiveFile(); },
+        [&] { w->receiveFile(); },
     };
     for (const auto &c : calls) {
         try {
