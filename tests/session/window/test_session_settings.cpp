@@ -351,6 +351,26 @@ TEST_F(SessionSettingsTest, ScriptFlags)
     EXPECT_FALSE(w->state().bHasHostSend);
 }
 
+// The script sees the window's Host object, its members also by their names alone (a probe
+// stands in for the script host: the window's own object).
+TEST_F(SessionSettingsTest, ScriptSeesTheHostObject)
+{
+    w->stateForWrite().ScriptHostInterface = w->automationObject();
+    session().sSessionName = "probe";
+    script("host.vbs", "RUN_LAST = (Host.SessionName = \"probe\") And (SessionName = \"probe\")\n");
+    session().bPostProcessing = true;
+    session().sPostProcessingScript = "host.vbs";
+    session().sPostProcessingLanguage = "VBScript";
+    w->SessionName = "probe";
+    w->ApplySessionToWindow(true);
+    EXPECT_TRUE(w->state().bPPRunLast);
+    EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().value(0).text.toStdString();
+    // By name, as the shell and scripts call it.
+    automation::ObjectRef object = w->automationObject();
+    EXPECT_EQ(automation::CStr(object->call(u"COLOR_SYNTAX_SELECTION", {automation::Variant(QStringLiteral("none"))})), "");
+    w->stateForWrite().ScriptHostInterface = automation::ObjectRef();
+}
+
 TEST_F(SessionSettingsTest, ScriptThatDoesNotCompileShowsTheBox)
 {
     script("broken.vbs", "Sub Host_Send(d)\nIf Then\nEnd Sub\n");
