@@ -160,6 +160,8 @@ std::vector<BarDesignRow> design()
         {.band = "popHelp", .key = "about", .caption = "&About..."},
 
         {.band = "popMacro", .kind = Popup, .caption = "&Macros"},
+        {.band = "popMacro", .key = "macrosep", .type = Separator},
+        {.band = "popMacro", .key = "EditMacro", .caption = "&Edit Macros..."},
 
         {.band = "popConnection", .kind = Popup, .caption = "Connection"},
         {.band = "popConnection", .key = "connect", .caption = "Connect", .hint = "Connect Session",
@@ -272,6 +274,18 @@ std::vector<BarDesignRow> design()
         {.band = "tbWindowStates", .key = "slot5", .caption = "5"},
 
         {.band = "tbMacros", .kind = Toolbar, .caption = "Macros"},
+        {.band = "tbMacros", .key = "tbmacromenu", .caption = "Macros", .subBand = "popMacro"},
+        {.band = "tbMacros", .key = "tbmacrosep", .type = Separator},
+        {.band = "tbMacros", .key = "macro1", .caption = "1", .hidden = true},
+        {.band = "tbMacros", .key = "macro2", .caption = "2", .hidden = true},
+        {.band = "tbMacros", .key = "macro3", .caption = "3", .hidden = true},
+        {.band = "tbMacros", .key = "macro4", .caption = "4", .hidden = true},
+        {.band = "tbMacros", .key = "macro5", .caption = "5", .hidden = true},
+        {.band = "tbMacros", .key = "macro6", .caption = "6", .hidden = true},
+        {.band = "tbMacros", .key = "macro7", .caption = "7", .hidden = true},
+        {.band = "tbMacros", .key = "macro8", .caption = "8", .hidden = true},
+        {.band = "tbMacros", .key = "macro9", .caption = "9", .hidden = true},
+        {.band = "tbMacros", .key = "macro10", .caption = "10", .hidden = true},
 
         {.band = "tbFind", .kind = Toolbar, .caption = "Find"},
         {.band = "tbFind", .key = "findtext", .type = ComboBox, .width = 160},

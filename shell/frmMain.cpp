@@ -8,6 +8,7 @@
 #include "documents/modFindText.h"
 #include "documents/modFormPosition.h"
 #include "documents/modOpen.h"
+#include "documents/ToolServices.h"
 #include "manager/modQuickConnect.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -17,6 +18,8 @@
 #include "session/window/frmSession.h"
 #include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"
+#include "shell/MainLoadServices.h"
+#include "shell/modRuntimeMenus.h"
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
 #include "tools/library/ToolSessionLinks.h"
@@ -111,6 +114,18 @@ frmMain::frmMain(QWidget *parent)
     documents.saveFormPosition = [](QWidget *window) { if (window) SaveFormPosition(*window); };
     documents.restoreFormPosition = [](QWidget *window) { if (window) RestoreFormPosition(*window); };
     documents.rebuildAllColorSyntaxMenus = [](const QString &file) { RebuildAllColorSyntaxMenus(file); };
+
+    // The menus built from the template folder and the macro table.
+    session.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
+    const auto rebuildMacros = [self = QPointer<frmMain>(this)] {
+        if (self)
+            RebuildMacroMenu(*self->abMenu());
+    };
+    documents.rebuildMacroMenu = rebuildMacros;
+    toolServices().rebuildMacroMenu = rebuildMacros;
+    MainLoadServices &load = mainLoadServices();
+    load.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
+    load.RebuildMacroMenu = rebuildMacros;
 }
 
 frmMain::~frmMain()

@@ -17,6 +17,8 @@ public:
     void InitiateReconnect();
     void ToggleAutoReconnect();
     void SetAutoReconnect(bool autoReconnect);
+    // tmrAutoReconnect runs exactly while the session asks for auto reconnect; the menus follow.
+    void ApplyAutoReconnect();
 
     // The start commands in sending order: the non-empty global entries when asked for,
     // then the non-empty pieces of the local list split at every "||".
@@ -31,7 +33,6 @@ public:
     void tmrAutoReconnect_Timer();
 
 private:
-    void ApplyAutoReconnect();
     // The password goes to this session's transport alone: no substitution, no script,
     // no echo, no log, no broadcast.
     void sendPassword();

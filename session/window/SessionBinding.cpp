@@ -5,7 +5,6 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
-#include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
 #include "session/model/modSessionFile.h"
@@ -64,18 +63,7 @@ QString SessionBinding::sessionNameFromPath(const QString &path)
 
 void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
 {
-    Q_UNUSED(bKeepLogging);
-    const SessionRef session = m_w.objSession;
-    if (!session)
-        return;
-    SessionWidgets &ws = m_w.widgets();
-    sessionStep([&] { m_w.setCaption(session->sSessionName); });
-    sessionStep([&] {
-        CommandBand *tbS = ws.abSession->band(QStringLiteral("tbS"));
-        tbS->setDockingArea(session->bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
-        ws.abSession->recalcLayout();
-    });
-    sessionStep([&] { ws.TelnetDLX->setGeometry(ws.RT->geometry()); });
+    m_w.ApplySessionToWindow(bKeepLogging);
 }
 
 void SessionBinding::bind(const QString &sFile, bool startLog)

@@ -124,7 +124,10 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("InitiateReboot", &O::initiateReboot)
         .method("InitiateReconnect", &O::initiateReconnect)
         .method("ToggleAutoReconnect", &O::toggleAutoReconnect)
-        .method("SetAutoReconnect", &O::setAutoReconnect);
+        .method("SetAutoReconnect", &O::setAutoReconnect)
+        .method("SetColorSyntaxFilter", &O::setColorSyntaxFilter)
+        .method("COLOR_SYNTAX_SELECTION", &O::colorSyntaxSelection)
+        .method("RebuildSessionColorSyntaxMenu", &O::rebuildSessionColorSyntaxMenu);
     return table;
 }
 
@@ -164,6 +167,15 @@ Variant SessionWindowObject::closeMe()
     return Variant();
 }
 void SessionWindowObject::exitSession() { w().ExitSession(); }
+bool SessionWindowObject::setColorSyntaxFilter(const QString &sFile) { return w().SetColorSyntaxFilter(sFile); }
+QString SessionWindowObject::colorSyntaxSelection(std::optional<QString> sColorSyntax)
+{
+    return w().COLOR_SYNTAX_SELECTION(sColorSyntax.value_or(QString()));
+}
+void SessionWindowObject::rebuildSessionColorSyntaxMenu(std::optional<QString> colorSyntaxFile)
+{
+    w().RebuildSessionColorSyntaxMenu(colorSyntaxFile.value_or(QString()));
+}
 void SessionWindowObject::deactivateFocus() { w().DeactivateFocus(); }
 void SessionWindowObject::activateFocus() { w().ActivateFocus(); }
 

@@ -57,6 +57,10 @@ private:
     bool rtLineNumber(std::int32_t nState);
     void spellCheck();
     void clearDataAboveSelectedLine();
+    // The colour-syntax template.
+    bool setColorSyntaxFilter(const QString &sFile);
+    QString colorSyntaxSelection(std::optional<QString> sColorSyntax);
+    void rebuildSessionColorSyntaxMenu(std::optional<QString> colorSyntaxFile);
 
     // Display. Texts cross as Latin-1 text, one character per byte.
     std::int32_t dataConversion() const;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CommandBand;
 class CommandTool;
 
 // What a session window needs of the windows above it (the main window, the session
@@ -33,6 +34,8 @@ struct SessionWindowServices {
     // in a text to send (one pass; true when one was replaced).
     std::function<qint32()> VariableManagerGetVariableCount;
     std::function<bool(QString &sData)> VariableManagerProcessString;
+    // Fills the window's colour-syntax menu with the templates of the configuration folder.
+    std::function<void(CommandBand &band)> RebuildColorSyntaxMenu;
 };
 
 SessionWindowServices &sessionWindowServices();

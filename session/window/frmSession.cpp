@@ -25,6 +25,8 @@
 #include "session/connection/SessionSerial.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
+#include "session/window/SessionColorSyntax.h"
+#include "session/window/SessionSettings.h"
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionLog.h"
 #include "session/window/SessionApproval.h"
@@ -75,11 +77,6 @@ bool isSerialMethod(int method)
     return method == 1 || method == 12 || method == 13 || method == 14;
 }
 
-[[noreturn]] void notCarried()
-{
-    automation::raiseError(automation::Errors::NotSupported);
-}
-
 } // namespace
 
 frmSession::frmSession(QWidget *parent)
@@ -98,6 +95,8 @@ frmSession::frmSession(QWidget *parent)
     , m_approval(std::make_unique<SessionApproval>(*this))
     , m_automation(std::make_unique<SessionAutomation>(*this))
     , m_serial(std::make_unique<SessionSerial>(*this))
+    , m_settings(std::make_unique<SessionSettings>(*this))
+    , m_colorSyntax(std::make_unique<SessionColorSyntax>(*this))
 {
     m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
     // Local echo of the terminal mode is shown as received text by the display step.
@@ -181,6 +180,7 @@ void frmSession::Form_Load()
         popMain->tool(QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
         popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
     });
+    sessionStep([&] { RebuildSessionColorSyntaxMenu(QString()); });
     m_state.bNewLineTracking = true;
     sessionStep([&] { UpdatePictureStatus(); });
 }
@@ -215,6 +215,7 @@ void frmSession::Form_Activate()
     sessionStep([&] { RT_LINENUMBER(-1); });
     sessionStep([&] { DC_SET_CONVERSION(10); });
     sessionStep([&] { CONNECTION_STATE(3); });
+    sessionStep([&] { COLOR_SYNTAX_SELECTION(QString()); });
     sessionStep([&] { PASS_MODE(-1); });
     sessionStep([&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
@@ -439,8 +440,16 @@ void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_send-
 void frmSession::SendControlCode(qint16 code) { m_send->SendControlCode(code); }
 void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
 void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
-void frmSession::RebuildSessionColorSyntaxMenu(const QString &) { notCarried(); }
-QString frmSession::COLOR_SYNTAX_SELECTION(const QString &) { notCarried(); }
+void frmSession::ApplySessionToWindow(bool bKeepLogging) { m_settings->ApplySessionToWindow(bKeepLogging); }
+bool frmSession::SetColorSyntaxFilter(const QString &sFile) { return m_colorSyntax->SetColorSyntaxFilter(sFile); }
+QString frmSession::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
+{
+    return m_colorSyntax->COLOR_SYNTAX_SELECTION(sColorSyntax);
+}
+void frmSession::RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile)
+{
+    m_colorSyntax->RebuildSessionColorSyntaxMenu(colorSyntaxFile);
+}
 bool frmSession::PASS_MODE(qint32 nState) { return m_serial->PASS_MODE(nState); }
 QString frmSession::GetEventStr(qint16 iEvent) const { return SessionSerial::GetEventStr(iEvent); }
 void frmSession::PROMPT_PASS_MODE() { m_serial->PROMPT_PASS_MODE(); }

@@ -18,6 +18,8 @@
 class CommandTool;
 class QMdiArea;
 class SessionBinding;
+class SessionColorSyntax;
+class SessionSettings;
 class SessionDisplay;
 class SessionConnection;
 class SessionLayout;
@@ -61,6 +63,7 @@ public:
     SessionLog &log() { return *m_log; }
     SessionAutomation &automationPart() { return *m_automation; }
     SessionSerial &serialPart() { return *m_serial; }
+    SessionSettings &settingsPart() { return *m_settings; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -130,6 +133,12 @@ public:
     void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
     void AppendBlankLinesToLog(qint32 Lines);
 
+    // The settings of the session on the window, and its colour-syntax template.
+    void ApplySessionToWindow(bool bKeepLogging);
+    bool SetColorSyntaxFilter(const QString &sFile);
+    QString COLOR_SYNTAX_SELECTION(const QString &sColorSyntax = QString()) override;
+    void RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile = QString()) override;
+
     // Prints the line view's selection (or all of it) on the default printer.
     void ExecPrint();
     // The name of a serial comm event code.
@@ -147,8 +156,6 @@ public:
     void SendControlCode(qint16 code) override;
     void ResendLastCommand() override;
     void BreakSignal(qint16 milliseconds = 150) override;
-    void RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile = QString()) override;
-    QString COLOR_SYNTAX_SELECTION(const QString &sColorSyntax = QString()) override;
     bool PASS_MODE(qint32 nState) override;
     void PROMPT_PASS_MODE() override;
     void FindNext(bool initial = false) override;
@@ -217,6 +224,8 @@ private:
     std::unique_ptr<SessionApproval> m_approval;
     std::unique_ptr<SessionAutomation> m_automation;
     std::unique_ptr<SessionSerial> m_serial;
+    std::unique_ptr<SessionSettings> m_settings;
+    std::unique_ptr<SessionColorSyntax> m_colorSyntax;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

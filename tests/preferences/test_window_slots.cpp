@@ -15,15 +15,16 @@ TEST_F(WindowSlots, SavedSlotsRestoreTheMainWindow)
 {
     frmMain &w = *window;
     w.move(20, 40);
-    w.resize(600, 400);
+    // Wide enough for every toolbar in one row.
+    w.resize(900, 500);
     SaveWindowSlot(2, "Work", &w, {});
     const clsWindowSlot &s = objPreferences.WindowSlot2;
     EXPECT_EQ(s.Name, "Work");
     EXPECT_EQ(s.WindowState, 0);
     EXPECT_EQ(s.Left, w.x() * 15);
     EXPECT_EQ(s.Top, w.y() * 15);
-    EXPECT_EQ(s.Width, 600 * 15);
-    EXPECT_EQ(s.Height, 400 * 15);
+    EXPECT_EQ(s.Width, 900 * 15);
+    EXPECT_EQ(s.Height, 500 * 15);
     // The menus show the name.
     EXPECT_EQ(tool("popWindowSlot", "slot2")->caption(), "Work");
     EXPECT_EQ(tool("tbWindowStates", "slot2")->caption(), "Work");
@@ -34,13 +35,13 @@ TEST_F(WindowSlots, SavedSlotsRestoreTheMainWindow)
     w.resize(200, 100);
     ApplyWindowSlot(2, &w);
     EXPECT_EQ(w.pos(), savedPos);
-    EXPECT_EQ(w.size(), QSize(600, 400));
+    EXPECT_EQ(w.size(), QSize(900, 500));
 
     // Maximized: the state is saved and the earlier bounds stay.
     w.setWindowState(Qt::WindowMaximized);
     SaveWindowSlot(2, "Max", &w, {});
     EXPECT_EQ(s.WindowState, 2);
-    EXPECT_EQ(s.Width, 600 * 15);
+    EXPECT_EQ(s.Width, 900 * 15);
     w.setWindowState(Qt::WindowNoState);
     ApplyWindowSlot(2, &w);
     EXPECT_EQ(windowStateCode(&w), 2);

@@ -6,6 +6,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "session/properties/frmSessionProperties.h"
+#include "preferences/MainWindowLinks.h"
 #include "session/window/SessionBinding.h"
 
 #include <QComboBox>
@@ -112,6 +113,15 @@ TEST_F(SessionBindingTest, OpeningAFileBindsItsSettings)
 
 TEST_F(SessionBindingTest, AConnectedWindowDoesNotArmTheAutoConnect)
 {
+    // The settings refresh the main window's connection menu: a window without it would
+    // take the failed refresh for a lost connection.
+    QMainWindow host;
+    CommandBar menu(&host);
+    menu.addBand("popSession", CommandBand::Popup)->tools().add("connection", "Connection");
+    CommandBand *popConnection = menu.addBand("popConnection", CommandBand::Popup);
+    for (const char *key : {"connect", "disconnect", "autoreconnect"})
+        popConnection->tools().add(key, key);
+    mainWindowLinks().menu = &menu;
     frmSession *w = newWindow();
     w->stateForWrite().cnConnectionState = 1;
     SessionRef s = SessionRef::create();
@@ -122,6 +132,7 @@ TEST_F(SessionBindingTest, AConnectedWindowDoesNotArmTheAutoConnect)
     EXPECT_FALSE(w->timers().tmrAutoConnect.Enabled());
     EXPECT_EQ(w->sessionFile, path("x.ztf"));
     EXPECT_EQ(w->objSession, s);
+    mainWindowLinks().menu = nullptr;
 }
 
 TEST_F(SessionBindingTest, MissingOrRefusedFileLeavesNoWindowAndTheFileUntouched)

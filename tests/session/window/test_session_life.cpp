@@ -279,22 +279,6 @@ TEST_F(SessionLifeTest, ScriptsSeeTheWindowUntilItIsGone)
     }
 }
 
-TEST_F(SessionLifeTest, MembersOfLaterPartsRaise438)
-{
-    frmSession *w = openObject(0);
-    const std::function<void()> calls[] = {
-        [&] { w->COLOR_SYNTAX_SELECTION(QString()); },
-    };
-    for (const auto &c : calls) {
-        try {
-            c();
-            ADD_FAILURE() << "no error";
-        } catch (const automation::AutomationError &e) {
-            EXPECT_EQ(e.number(), automation::Errors::NotSupported);
-        }
-    }
-}
-
 TEST_F(SessionLifeTest, MainWindowClosesOnceItsDocumentsAreGone)
 {
     frmSession *w = open(writeSession("lab.ztf"));

@@ -1,0 +1,387 @@
+#include "session/window/SessionSettings.h"
+
+#include "documents/modDocuments.h"
+#include "dvConverter2/Interpret.h"
+#include "foundation/clsFileIO.h"
+#include "foundation/clsLogger.h"
+#include "foundation/clsTimer.h"
+#include "platform/automation/Conversions.h"
+#include "platform/bars/CommandBand.h"
+#include "platform/bars/CommandBar.h"
+#include "platform/bars/CommandTool.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/transports/NetworkClient.h"
+#include "platform/transports/SshPrivateKey.h"
+#include "platform/ui/Prompts.h"
+#include "preferences/MainWindowLinks.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/connection/SessionAutomation.h"
+#include "session/connection/SessionConnection.h"
+#include "session/datapath/SessionSend.h"
+#include "session/window/SessionLayout.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/SessionTwips.h"
+#include "session/window/frmSession.h"
+
+#include <QComboBox>
+
+namespace {
+
+constexpr int kMinimumFontSize = 4;
+constexpr int kDefaultRows = 25;
+constexpr int kDefaultColumns = 80;
+
+// The serial and modem connection methods.
+bool isSerialMethod(int method)
+{
+    return method == 1 || method == 12 || method == 13 || method == 14;
+}
+
+CommandTool *findTool(CommandBar *bar, const char *band, const char *key)
+{
+    if (!bar)
+        return nullptr;
+    CommandBand *b = bar->findBand(QString::fromLatin1(band));
+    return b ? b->tools().find(QString::fromLatin1(key)) : nullptr;
+}
+
+void showTool(CommandTool *tool, bool shown)
+{
+    if (tool)
+        tool->setVisible(shown);
+}
+
+} // namespace
+
+SessionSettings::SessionSettings(frmSession &window)
+    : m_w(window)
+{
+}
+
+QString SessionSettings::resolveTerminator(const QString &setting)
+{
+    const QChar quote(QLatin1Char('"'));
+    if (setting.isEmpty() || setting.front() != quote || setting.back() != quote)
+        return setting;
+    QString values = setting;
+    values.remove(quote);
+    values = values.trimmed();
+    QByteArray bytes;
+    try {
+        dvConverter2::Interpret interpret;
+        bytes = interpret.InterpretMultiFormat(values.toLatin1(), QByteArrayLiteral(","));
+    } catch (...) {
+        bytes = values.toLatin1();
+    }
+    bytes.replace(QByteArrayLiteral("%NULL%"), QByteArray(1, '\0'));
+    return QString::fromLatin1(bytes);
+}
+
+bool SessionSettings::isBareScriptName(const QString &name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
+{
+    const SessionRef session = m_w.objSession;
+    if (!session)
+        return;
+    clsSession &s = *session;
+    SessionWidgets &ws = m_w.widgets();
+    LineViewControl &rt = *ws.RT;
+    SessionWindowState &st = m_w.stateForWrite();
+    CommandBar &bar = *ws.abSession;
+    CommandBar *main = mainWindowLinks().menu;
+
+    sessionStep([&] { m_w.setCaption(s.sSessionName); });
+    sessionStep([&] {
+        rt.setFontBold(s.bFontBold);
+        rt.setFontItalic(s.bFontItalic);
+        if (s.nFontSize >= kMinimumFontSize)
+            rt.setFontSize(s.nFontSize);
+        rt.setFontName(s.sFontName);
+        QFont font = ws.TelnetDLX->font();
+        font.setBold(rt.fontBold());
+        font.setItalic(rt.fontItalic());
+        if (rt.fontSize() >= kMinimumFontSize)
+            font.setPointSize(rt.fontSize());
+        font.setFamily(SessionWidgets::installedFont(rt.fontName()).family());
+        ws.TelnetDLX->setFont(font);
+    });
+    sessionStep([&] {
+        if (st.cnConnectionState == 1)
+            m_w.connection().applyColours(true);
+    });
+    sessionStep([&] { m_w.RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
+    sessionStep([&] { m_w.RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
+    sessionStep([&] {
+        bool number = false;
+        const int start = s.sLineNumberStart.trimmed().toInt(&number);
+        if (number)
+            rt.setFirstLineNumber(start);
+    });
+    sessionStep([&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
+    sessionStep([&] { m_w.DC_SET_CONVERSION(s.nConversionFormat); });
+    sessionStep([&] {
+        rt.setWhiteSpaceShown(s.bDisplayWhiteSpace);
+        rt.setSmoothScrolling(s.bSmoothScrolling);
+        rt.setVerticalScrollBarShown(s.bVScrollVisible);
+        rt.setHorizontalScrollBarShown(s.bHScrollVisible);
+        rt.setColorHighlighting(s.bColorSyntax);
+        rt.setColumnSelection(s.bEnableColumnSel);
+        rt.setDragDrop(s.bEnableDragDrop);
+        rt.setUndoLimit(s.bUndoLimited ? s.nUndoLimit : -1);
+    });
+    sessionStep([&] {
+        bar.band(QStringLiteral("tbS"))
+            ->setDockingArea(s.bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
+    });
+    sessionStep([&] { m_w.LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
+    sessionStep([&] {
+        showTool(findTool(&bar, "popProperties", "reboot"), s.bRebootEnabled);
+        showTool(findTool(&bar, "popMain", "reboot"), s.bRebootEnabled);
+    });
+    if (!bKeepLogging) {
+        sessionStep([&] {
+            s.bLogEnabled = false;
+            m_w.LOG_DATA_TO_FILE(0, QString());
+        });
+    }
+    sessionStep([&] {
+        m_w.COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
+    });
+    sessionStep([&] {
+        const bool serial = isSerialMethod(s.ConnectionMethod);
+        CommandTool *pass = findTool(&bar, "popProperties", "pass");
+        CommandTool *mainPass = findTool(main, "popSession", "pass");
+        showTool(pass, serial);
+        showTool(findTool(&bar, "popProperties", "sessionbreak"), serial);
+        showTool(findTool(main, "popSession", "sessionbreak"), serial);
+        // A serial session's pass tools show whether pass-through is on.
+        const bool checked = serial && st.bPassMode;
+        if (pass)
+            pass->setChecked(checked);
+        if (mainPass)
+            mainPass->setChecked(checked);
+    });
+    applyTerminal(s);
+    sessionStep([&] { SetStatusMessage(BuildSessionCaption(s), false); });
+    sessionStep([&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
+    sessionStep([&] { loadPostProcessingScript(s); });
+    sessionStep([&] {
+        m_w.connection().networkClient().setKeepAliveInterval(s.bKeepAlive ? s.nKeepAliveTimeout : 0);
+    });
+    sessionStep([&] {
+        if (!s.bForceNewLineTracking || st.bNewLineTracking)
+            return;
+        m_w.ResumeNewLineTracking();
+        rt.setFocus();
+        m_w.UpdatePictureStatus();
+    });
+    sessionStep([&] { m_w.timers().tmrProcessData.setEnabled(s.bPolledDataReceiveMode); });
+    sessionStep([&] { applyPacing(s); });
+    sessionStep([&] { m_w.UpdateCommandWrapper(); });
+    sessionStep([&] {
+        st.objPrivateKey.reset();
+        if (s.PrivateKeyFile.isEmpty() || !objFileIO.FileExists(s.PrivateKeyFile))
+            return;
+        // A key that does not load is kept as such: the logon reports it.
+        auto key = std::make_unique<SshPrivateKey>();
+        key->load(s.PrivateKeyFile, s.PrivateKeyPassphrase);
+        st.objPrivateKey = std::move(key);
+    });
+    sessionStep([&] { ws.TelnetDLX->setCursorHeight(s.TerminalCursorHeight); });
+    sessionStep([&] { bar.recalcLayout(); });
+    sessionStep([&] { m_w.automationPart().ApplyAutoReconnect(); });
+    sessionStep([&] { m_w.UpdatePictureStatus(); });
+}
+
+void SessionSettings::applyTerminal(clsSession &s)
+{
+    SessionWidgets &ws = m_w.widgets();
+    TerminalViewControl &term = *ws.TelnetDLX;
+    NetworkClient *client = nullptr;
+    sessionStep([&] { client = &m_w.connection().networkClient(); });
+    const auto onClient = [&](auto &&change) {
+        sessionStep([&] {
+            if (client)
+                change(*client);
+        });
+    };
+    onClient([&](NetworkClient &c) {
+        c.setPassword(s.bAutoLogon ? s.sPassword : QString());
+        c.setLogin(s.bAutoLogon ? s.sUsername : QString());
+    });
+    onClient([&](NetworkClient &c) {
+        c.setAuthentication(s.SSHAuthenticationMethod == 5 ? NetworkClient::Ntlm : NetworkClient::Password);
+    });
+    onClient([&](NetworkClient &c) {
+        c.setProxyType(s.ProxyType);
+        c.setProxyUser(s.ProxyUsername);
+        c.setProxyPassword(s.ProxyPassword);
+        c.setProxyHost(s.ProxyHostname);
+        c.setProxyPort(c.proxyHost().isEmpty() ? 0 : int(s.ProxyPort));
+    });
+    sessionStep([&] {
+        term.setEmulation(TerminalEmulation(s.TerminalEmulation));
+        term.setTerminalType(s.TerminalType);
+    });
+    onClient([&](NetworkClient &c) { c.setTerminalType(s.TerminalType); });
+    sessionStep([&] {
+        if (s.TerminalRows <= 0)
+            s.TerminalRows = kDefaultRows;
+        if (s.TerminalColumns <= 0)
+            s.TerminalColumns = kDefaultColumns;
+    });
+    sessionStep([&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
+    sessionStep([&] {
+        if (!s.TerminalAutoRows)
+            term.setRows(s.TerminalRows);
+        if (!s.TerminalAutoCols)
+            term.setColumns(s.TerminalColumns);
+    });
+    sessionStep([&] {
+        if (s.TerminalAutoRows) {
+            const int rows = SessionLayout::autoRows(twips::fromPixelsY(&m_w, term.height()), term.cellHeight(),
+                                                     twips::perPixelY(&m_w));
+            if (rows > 0)
+                term.setRows(rows);
+        }
+        if (s.TerminalAutoCols) {
+            const int columns = SessionLayout::autoColumns(twips::fromPixelsX(&m_w, term.width()), term.cellWidth(),
+                                                           twips::perPixelX(&m_w));
+            if (columns > 0)
+                term.setColumns(columns);
+        }
+    });
+    onClient([&](NetworkClient &c) {
+        c.setRows(term.rows());
+        c.setColumns(term.columns());
+    });
+    sessionStep([&] {
+        if (s.TerminalActive)
+            m_w.DirectTerminalMode();
+        else
+            m_w.StandardTerminalMode();
+    });
+    sessionStep([&] { term.setGeometry(ws.RT->geometry()); });
+    sessionStep([&] {
+        term.setBackLogSize(s.TerminalBackLog);
+        term.setTimeOut(s.TerminalTimeout);
+    });
+}
+
+void SessionSettings::loadPostProcessingScript(const clsSession &s)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    st.bHasHostConnected = false;
+    st.bHasHostDisconnected = false;
+    st.bHasHostAttemptAutoReconnect = false;
+    st.bHasHostConnectionError = false;
+    st.bHasHostSend = false;
+    st.bHasHostReceive = false;
+    st.bHasPPFunction = false;
+    st.bHasHostTimer = false;
+    // The previous control goes with its script; one that is running goes once it returns.
+    const auto release = [&] {
+        std::unique_ptr<script::ScriptControl> old = std::move(st.PostProcessingScriptHost);
+        if (old && old->isRunning())
+            old.release()->deleteLater();
+    };
+    if (!s.bPostProcessing || s.sPostProcessingScript.isEmpty()) {
+        release();
+        return;
+    }
+    if (!isBareScriptName(s.sPostProcessingScript)) {
+        release();
+        objLogger.writeln(QStringLiteral("SESSION - post-processing script refused (not a name in the scripts "
+                                         "folder): ")
+                          + s.sPostProcessingScript);
+        return;
+    }
+    const QString path = objPreferences.ScriptsDirectory + QLatin1Char('/') + s.sPostProcessingScript;
+    if (!objFileIO.FileExists(path)) {
+        release();
+        return;
+    }
+    release();
+    auto control = std::make_unique<script::ScriptControl>();
+    connect(control.get(), &script::ScriptControl::errorOccurred, this, &SessionSettings::showScriptError);
+    script::ScriptControl &host = *control;
+    st.PostProcessingScriptHost = std::move(control);
+    sessionStep([&] { host.setLanguage(s.sPostProcessingLanguage); });
+    host.setAllowUI(true);
+    host.setUseSafeSubset(false);
+    sessionStep([&] { host.reset(); });
+    sessionStep([&] {
+        if (st.ScriptHostInterface)
+            host.addObject(QStringLiteral("Host"), st.ScriptHostInterface, true);
+    });
+    sessionStep([&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
+    st.bPPRunLast = false;
+    sessionStep([&] {
+        m_quietErrors = true;
+        bool ok = false;
+        const automation::Variant value = host.eval(QStringLiteral("RUN_LAST"), &ok);
+        m_quietErrors = false;
+        if (ok)
+            st.bPPRunLast = automation::CBool(value);
+    });
+    m_quietErrors = false;
+    const QList<script::ProcedureInfo> procedures = host.procedures();
+    static const struct {
+        const char *name;
+        bool SessionWindowState::*flag;
+    } kFlags[] = {
+        {"host_connected", &SessionWindowState::bHasHostConnected},
+        {"host_disconnected", &SessionWindowState::bHasHostDisconnected},
+        {"host_attemptautoreconnect", &SessionWindowState::bHasHostAttemptAutoReconnect},
+        {"host_connectionerror", &SessionWindowState::bHasHostConnectionError},
+        {"host_send", &SessionWindowState::bHasHostSend},
+        {"host_receive", &SessionWindowState::bHasHostReceive},
+        {"host_timer", &SessionWindowState::bHasHostTimer},
+    };
+    for (const script::ProcedureInfo &procedure : procedures) {
+        const QString name = procedure.name.toLower();
+        for (const auto &f : kFlags) {
+            if (name == QLatin1String(f.name))
+                st.*f.flag = true;
+        }
+    }
+    if (s.sPostProcessingFunction.isEmpty() || st.bHasHostReceive)
+        return;
+    const QString wanted = s.sPostProcessingFunction.toLower();
+    for (const script::ProcedureInfo &procedure : procedures) {
+        if (procedure.name.toLower() == wanted) {
+            st.bPPFunctionReturnsValue = procedure.hasReturnValue;
+            st.bHasPPFunction = true;
+            return;
+        }
+    }
+}
+
+void SessionSettings::showScriptError(const script::ScriptError &error)
+{
+    if (m_quietErrors)
+        return;
+    ui::prompts().msgBox(QStringLiteral("Post Processing Script Error: \r\n\r\n") + error.description
+                             + QStringLiteral("\r\n\r\nError Number: ") + QString::number(error.number),
+                         ui::vbCritical);
+}
+
+void SessionSettings::applyPacing(const clsSession &s)
+{
+    SessionWindowState &st = m_w.stateForWrite();
+    const bool paced = s.TransmissionsDelayEnabled
+                       && (s.TransmissionsLineDelay >= 1 || s.TransmissionsCharacterDelay >= 1);
+    // A new timer takes over the text still waiting in the old one, in order; without one
+    // that text is dropped.
+    if (!paced)
+        m_w.sendPart().dropBacklog();
+    st.TransmissionTimer.reset(paced ? new clsTimer : nullptr);
+    m_w.sendPart().TransmissionTimerChanged();
+}
