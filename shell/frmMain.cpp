@@ -103,6 +103,7 @@ frmMain::frmMain(QWidget *parent)
     session.VariableManagerProcessString = [variables](QString &sData) {
         return variables && variables->ProcessString(sData);
     };
+    installToolWindows();
 
     setUpLoadAndShutDown();
 
@@ -116,6 +117,7 @@ frmMain::frmMain(QWidget *parent)
 frmMain::~frmMain()
 {
     tearDownLoadAndShutDown();
+    removeToolWindowServices();
     MainWindowLinks &links = mainWindowLinks();
     if (links.mainWindow == this) {
         links.mainWindow = nullptr;
