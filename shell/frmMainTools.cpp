@@ -17,6 +17,7 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include <QDockWidget>
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -24,8 +25,20 @@
 
 namespace {
 
-// The main window whose tool windows the installed entries reach: the latest one made.
-QPointer<frmMain> g_toolHost;
+// The main windows in the order they were made; the installed entries reach the tool
+// windows of the latest one still there.
+QList<QPointer<frmMain>> &toolHosts()
+{
+    static QList<QPointer<frmMain>> hosts;
+    return hosts;
+}
+
+frmMain *toolHost()
+{
+    QList<QPointer<frmMain>> &hosts = toolHosts();
+    hosts.removeAll(nullptr);
+    return hosts.isEmpty() ? nullptr : hosts.last().data();
+}
 
 // An entry installed here; it reaches the tool host when called and does nothing without
 // one. Its type tells the entries installed here from those installed by others (tests).
@@ -34,7 +47,7 @@ struct HostCall {
     std::function<R(frmMain &, Args...)> body;
     R operator()(Args... args) const
     {
-        if (frmMain *host = g_toolHost)
+        if (frmMain *host = toolHost())
             return body(*host, args...);
         return R();
     }
@@ -92,7 +105,7 @@ void frmMain::installToolWindows()
 {
     m_commandLibrary = new frmCommandLibrary(programSessionLinks(), this);
     m_commandLibrary->hide();
-    g_toolHost = this;
+    toolHosts().append(this);
 
     MainLoadServices &load = mainLoadServices();
     install(load.frmCommandLibrary, [](frmMain &m, QMainWindow &) {
@@ -167,7 +180,8 @@ void frmMain::installToolWindows()
 
 void frmMain::removeToolWindowServices()
 {
-    if (g_toolHost && g_toolHost != this)
+    toolHosts().removeAll(this);
+    if (toolHost())
         return;
     MainLoadServices &load = mainLoadServices();
     uninstall(load.frmCommandLibrary);

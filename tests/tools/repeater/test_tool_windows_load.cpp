@@ -10,6 +10,7 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/ToolServices.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -129,6 +130,12 @@ TEST_F(ToolWindowsLoadTest, TheLoadReadsTheFilesAndDocksThePanesAndTheShutDownWr
         EXPECT_EQ(w.dockWidgetArea(pane), p.edge) << p.pane;
         EXPECT_TRUE(pane->isVisible()) << p.pane;
     }
+    // The pane commands flip a docked pane where it stands.
+    toolServices().togglePane.value("commandrepeater")();
+    EXPECT_FALSE(w.pane("frmCommandRepeater.FDPane1")->isVisible());
+    toolServices().togglePane.value("commandrepeater")();
+    EXPECT_TRUE(w.pane("frmCommandRepeater.FDPane1")->isVisible());
+    EXPECT_EQ(w.dockWidgetArea(w.pane("frmCommandRepeater.FDPane1")), Qt::BottomDockWidgetArea);
 
     w.commandLibrary()->AddCommand("uname -a");
     tooltest::fillRows(w.commandRepeater()->grid(0), {{"-1", "show clock"}});
