@@ -6,7 +6,6 @@
 
 #include "documents/ToolServices.h"
 #include "platform/grid/FlexGrid.h"
-#include "preferences/clsProgramPreferences.h"
 #include "shell/MainLoadServices.h"
 #include "tools/library/CommandLibraryFile.h"
 #include "tools/library/ToolSessionLinks.h"
