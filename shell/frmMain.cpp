@@ -106,6 +106,7 @@ frmMain::frmMain(QWidget *parent)
     session.VariableManagerProcessString = [variables](QString &sData) {
         return variables && variables->ProcessString(sData);
     };
+    installToolWindows();
 
     setUpLoadAndShutDown();
 
@@ -131,6 +132,7 @@ frmMain::frmMain(QWidget *parent)
 frmMain::~frmMain()
 {
     tearDownLoadAndShutDown();
+    removeToolWindowServices();
     MainWindowLinks &links = mainWindowLinks();
     if (links.mainWindow == this) {
         links.mainWindow = nullptr;

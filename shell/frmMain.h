@@ -10,6 +10,7 @@
 class CommandBar;
 class CommandDispatcher;
 class CommandTool;
+class frmCommandLibrary;
 class frmCommandRepeater;
 class QDockWidget;
 class frmVariableManager;
@@ -44,10 +45,10 @@ public:
     void Arrange(qint32 arrangement);
     // GlobalMenuSelect: runs the command of a clicked tool of this bar or a session window's.
     CommandDispatcher &dispatcher() const { return *m_dispatcher; }
-    // The command repeater tool window, made with the main window.
-    frmCommandRepeater *commandRepeater() const { return m_commandRepeater; }
-    // The variable manager tool window, made with the main window.
-    frmVariableManager *variableManager() const { return m_variableManager; }
+    // The tool windows made with the main window (none once the shut-down has unloaded them).
+    frmCommandRepeater *commandRepeater() const;
+    frmVariableManager *variableManager() const;
+    frmCommandLibrary *commandLibrary() const;
 
     // ---- Load and shut-down (frmMainLoad.cpp) ----
     // The program is the active application (True from the start of the load).
@@ -150,6 +151,13 @@ private:
     CommandBar *m_abMenu = nullptr;
     QTimer *m_tmrAutoResize = nullptr;
     std::unique_ptr<CommandDispatcher> m_dispatcher;
-    frmCommandRepeater *m_commandRepeater = nullptr;
-    frmVariableManager *m_variableManager = nullptr;
+    // The shut-down unloads the tool windows: these go with them.
+    QPointer<frmCommandRepeater> m_commandRepeater;
+    QPointer<frmVariableManager> m_variableManager;
+    // ---- Tool windows (frmMainTools.cpp) ----
+    // Makes the command library and installs the load, shut-down and command services of
+    // the three grid tool windows; an entry installed already (by a test) is left alone.
+    void installToolWindows();
+    void removeToolWindowServices();
+    QPointer<frmCommandLibrary> m_commandLibrary;
 };

@@ -242,20 +242,22 @@ void frmMain::MDIForm_Load()
         dock->setWidget(new frmManager(dock));
         placePane(dock, Qt::LeftDockWidgetArea);
     });
+    // Each pane first docks at its own edge; the stored layout puts it back where it was.
     const struct {
         const char *line;
         const MainLoadServices::PaneFactory &factory;
+        Qt::DockWidgetArea firstEdge;
     } panes[] = {
-        {"MAIN - load the command library", services.frmCommandLibrary},
-        {"MAIN - load the data converter", services.frmDataConvert},
-        {"MAIN - load the command repeater", services.frmCommandRepeater},
-        {"MAIN - load the variable manager", services.frmVariableManager},
+        {"MAIN - load the command library", services.frmCommandLibrary, Qt::LeftDockWidgetArea},
+        {"MAIN - load the data converter", services.frmDataConvert, Qt::RightDockWidgetArea},
+        {"MAIN - load the command repeater", services.frmCommandRepeater, Qt::BottomDockWidgetArea},
+        {"MAIN - load the variable manager", services.frmVariableManager, Qt::RightDockWidgetArea},
     };
     for (const auto &p : panes) {
         trace(QLatin1String(p.line));
         step(p.line, [&] {
             if (p.factory)
-                placePane(p.factory(*this), Qt::RightDockWidgetArea);
+                placePane(p.factory(*this), p.firstEdge);
         });
     }
 

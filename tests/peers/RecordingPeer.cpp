@@ -65,6 +65,8 @@ void RecordingPeer::take(QTcpSocket *socket)
     m_bytes += piece;
     m_streams[socket] += piece;
     m_arrivals.append({m_clock.elapsed(), piece});
+    if (m_echo)
+        socket->write(piece);
 }
 
 void RecordingPeer::reply(const QByteArray &bytes)

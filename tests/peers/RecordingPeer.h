@@ -38,6 +38,8 @@ public:
     void reply(const QByteArray &bytes);
     // Forgets what arrived so far.
     void clear();
+    // Echo mode: every piece a client sends goes straight back to it (still recorded).
+    void setEcho(bool on) { m_echo = on; }
 
     // Runs events until bytes() has at least count bytes or the bound passes.
     bool waitForBytes(qsizetype count, int timeoutMs = 5000);
@@ -56,6 +58,7 @@ private:
     QList<QByteArray> m_ended;
     QHash<QTcpSocket *, QByteArray> m_streams;
     int m_clients = 0;
+    bool m_echo = false;
 };
 
 } // namespace peers

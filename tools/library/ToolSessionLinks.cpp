@@ -1,18 +1,7 @@
 #include "tools/library/ToolSessionLinks.h"
 
 #include "documents/DocumentRegistry.h"
-#include "documents/ISessionDocument.h"
-#include "documents/cSessionID.h"
-#include "documents/modDocuments.h"
-
-#include <QComboBox>
-
-namespace {
-
-const QString kNotActive = QStringLiteral("A Terminal Session is Not Active !!");
-const QString kNoSessions = QStringLiteral("No Terminal Sessions Available !!");
-
-} // namespace
+#include "documents/modSessionSend.h"
 
 qint32 ToolSessionLinks::activeTerminalSession() const
 {
@@ -31,55 +20,17 @@ qint32 ToolSessionLinks::currentDocID() const
 
 bool ToolSessionLinks::ActiveSessionSendData(const QString &strDATA)
 {
-    const qint32 id = activeTerminalSession();
-    if (strDATA.isEmpty() || id < 1) {
-        SetStatusMessage(kNotActive, true);
-        return false;
-    }
-    try {
-        return DocumentWindows.session(id).SendData(strDATA);
-    } catch (...) {
-        return false;
-    }
+    return ::ActiveSessionSendData(strDATA);
 }
 
 bool ToolSessionLinks::AllSessionSendData(const QString &strDATA)
 {
-    const qint32 count = documentCount();
-    if (strDATA.isEmpty() || count < 1) {
-        SetStatusMessage(kNoSessions, true);
-        return false;
-    }
-    // Sending may run events; each document is looked up again when its turn comes.
-    bool result = true;
-    for (qint32 i = 1; i <= count; ++i) {
-        try {
-            const qint32 id = DocumentRegistry.Item(i).SessionID;
-            if (!DocumentWindows.session(id).SendData(strDATA, true))
-                result = false;
-        } catch (...) {
-            result = false;
-        }
-    }
-    return result;
+    return ::AllSessionSendData(strDATA);
 }
 
 bool ToolSessionLinks::ActiveSessionPostData(const QString &strDATA, bool bAppend)
 {
-    const qint32 id = activeTerminalSession();
-    if (strDATA.isEmpty() || id < 1) {
-        SetStatusMessage(kNotActive, true);
-        return false;
-    }
-    try {
-        QComboBox *box = DocumentWindows.session(id).cbCMD();
-        if (!box)
-            return false;
-        box->setEditText(bAppend ? box->currentText() + strDATA : strDATA);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return ::ActiveSessionPostData(strDATA, bAppend);
 }
 
 ToolSessionLinks &programSessionLinks()

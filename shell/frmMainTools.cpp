@@ -1,0 +1,205 @@
+// The grid tool windows the main window holds (command library, command repeater, variable
+// manager): made with the window, and installed into the services through which the load,
+// the shut-down and the dispatcher's commands reach them.
+
+#include "shell/frmMain.h"
+
+#include "documents/ToolServices.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/MainLoadServices.h"
+#include "tools/library/CommandLibraryFile.h"
+#include "tools/library/ToolSessionLinks.h"
+#include "tools/library/VariableManagerFile.h"
+#include "tools/library/frmCommandLibrary.h"
+#include "tools/library/frmVariableManager.h"
+#include "tools/repeater/RepeaterFile.h"
+#include "tools/repeater/frmCommandRepeater.h"
+
+#include <QDockWidget>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <type_traits>
+
+namespace {
+
+// The main windows in the order they were made; the installed entries reach the tool
+// windows of the latest one still there.
+QList<QPointer<frmMain>> &toolHosts()
+{
+    static QList<QPointer<frmMain>> hosts;
+    return hosts;
+}
+
+frmMain *toolHost()
+{
+    QList<QPointer<frmMain>> &hosts = toolHosts();
+    hosts.removeAll(nullptr);
+    return hosts.isEmpty() ? nullptr : hosts.last().data();
+}
+
+// An entry installed here; it reaches the tool host when called and does nothing without
+// one. Its type tells the entries installed here from those installed by others (tests).
+template <typename R, typename... Args>
+struct HostCall {
+    std::function<R(frmMain &, Args...)> body;
+    R operator()(Args... args) const
+    {
+        if (frmMain *host = toolHost())
+            return body(*host, args...);
+        return R();
+    }
+};
+
+// Installs an entry unless someone else has installed it already.
+template <typename R, typename... Args>
+void install(std::function<R(Args...)> &entry, std::type_identity_t<std::function<R(frmMain &, Args...)>> body)
+{
+    if (!entry)
+        entry = HostCall<R, Args...>{std::move(body)};
+}
+
+// Empties an entry when it is one of ours.
+template <typename R, typename... Args>
+void uninstall(std::function<R(Args...)> &entry)
+{
+    if (entry.template target<HostCall<R, Args...>>())
+        entry = nullptr;
+}
+
+using Path = const QString &;
+
+// Shows or hides a pane; a pane not yet placed in the main window goes to its first edge.
+void togglePane(frmMain &main, QDockWidget *pane, Qt::DockWidgetArea firstEdge)
+{
+    if (!pane)
+        return;
+    if (main.dockWidgetArea(pane) == Qt::NoDockWidgetArea && !pane->isFloating()) {
+        if (!main.restoreDockWidget(pane))
+            main.addDockWidget(firstEdge, pane);
+        pane->hide();
+    }
+    pane->setVisible(pane->isHidden());
+}
+
+} // namespace
+
+frmCommandRepeater *frmMain::commandRepeater() const
+{
+    return m_commandRepeater;
+}
+
+frmVariableManager *frmMain::variableManager() const
+{
+    return m_variableManager;
+}
+
+frmCommandLibrary *frmMain::commandLibrary() const
+{
+    return m_commandLibrary;
+}
+
+void frmMain::installToolWindows()
+{
+    m_commandLibrary = new frmCommandLibrary(programSessionLinks(), this);
+    m_commandLibrary->hide();
+    toolHosts().append(this);
+
+    MainLoadServices &load = mainLoadServices();
+    install(load.frmCommandLibrary, [](frmMain &m, QMainWindow &) {
+        return static_cast<QDockWidget *>(m.commandLibrary());
+    });
+    install(load.frmCommandRepeater, [](frmMain &m, QMainWindow &) {
+        return static_cast<QDockWidget *>(m.commandRepeater());
+    });
+    install(load.frmVariableManager, [](frmMain &m, QMainWindow &) {
+        return static_cast<QDockWidget *>(m.variableManager());
+    });
+    install(load.RecallVariable, [](frmMain &m, Path path) {
+        if (frmVariableManager *w = m.variableManager())
+            RecallVariable(*w, path, w->grid());
+    });
+    install(load.RecallCommandLibrary, [](frmMain &m, Path path) {
+        if (frmCommandLibrary *w = m.commandLibrary())
+            RecallCommandLibrary(*w, path, w->grid());
+    });
+    install(load.RecallCommandRepeater, [](frmMain &m, Path path) {
+        if (frmCommandRepeater *w = m.commandRepeater())
+            RecallCommandRepeater(*w, path, w->grid(0), w->grid(1));
+    });
+    install(load.hideVariableManagerToolbox, [](frmMain &m, bool hidden) {
+        if (frmVariableManager *w = m.variableManager())
+            w->HideToolbox(hidden);
+    });
+    install(load.hideCommandLibraryToolbox, [](frmMain &m, bool hidden) {
+        if (frmCommandLibrary *w = m.commandLibrary())
+            w->HideToolbox(hidden);
+    });
+    install(load.hideCommandRepeaterToolbox, [](frmMain &m, bool hidden) {
+        if (frmCommandRepeater *w = m.commandRepeater())
+            w->HideToolbox(hidden);
+    });
+    install(load.SaveVariableManagerFile, [](frmMain &m, Path path) {
+        if (frmVariableManager *w = m.variableManager())
+            SaveVariableManagerFile(*w, path, w->grid());
+    });
+    install(load.SaveCommandLibraryFile, [](frmMain &m, Path path) {
+        if (frmCommandLibrary *w = m.commandLibrary())
+            SaveCommandLibraryFile(*w, path, w->grid());
+    });
+    install(load.SaveCommandRepeaterFile, [](frmMain &m, Path path) {
+        if (frmCommandRepeater *w = m.commandRepeater())
+            SaveCommandRepeaterFile(*w, path, w->grid(0), w->grid(1));
+    });
+
+    ToolServices &tools = toolServices();
+    install(tools.addLibraryCommand, [](frmMain &m, Path command) {
+        if (frmCommandLibrary *w = m.commandLibrary())
+            w->AddCommand(command);
+    });
+    install(tools.addRepeaterCommand, [](frmMain &m, Path command) {
+        if (frmCommandRepeater *w = m.commandRepeater())
+            w->AddCommand(command);
+    });
+    const struct {
+        const char *key;
+        std::function<QDockWidget *(frmMain &)> pane;
+        Qt::DockWidgetArea firstEdge;
+    } panes[] = {
+        {"commandlibrary", [](frmMain &m) { return m.commandLibrary(); }, Qt::LeftDockWidgetArea},
+        {"commandrepeater", [](frmMain &m) { return m.commandRepeater(); }, Qt::BottomDockWidgetArea},
+        {"variablemanager", [](frmMain &m) { return m.variableManager(); }, Qt::RightDockWidgetArea},
+    };
+    for (const auto &p : panes) {
+        install(tools.togglePane[QLatin1String(p.key)],
+                      [pane = p.pane, edge = p.firstEdge](frmMain &m) { togglePane(m, pane(m), edge); });
+    }
+}
+
+void frmMain::removeToolWindowServices()
+{
+    toolHosts().removeAll(this);
+    if (toolHost())
+        return;
+    MainLoadServices &load = mainLoadServices();
+    uninstall(load.frmCommandLibrary);
+    uninstall(load.frmCommandRepeater);
+    uninstall(load.frmVariableManager);
+    for (auto *entry : {&load.RecallVariable, &load.RecallCommandLibrary, &load.RecallCommandRepeater,
+                        &load.SaveVariableManagerFile, &load.SaveCommandLibraryFile, &load.SaveCommandRepeaterFile})
+        uninstall(*entry);
+    for (auto *entry : {&load.hideVariableManagerToolbox, &load.hideCommandLibraryToolbox, &load.hideCommandRepeaterToolbox})
+        uninstall(*entry);
+    ToolServices &tools = toolServices();
+    uninstall(tools.addLibraryCommand);
+    uninstall(tools.addRepeaterCommand);
+    for (const char *key : {"commandlibrary", "commandrepeater", "variablemanager"}) {
+        const QString k = QLatin1String(key);
+        if (tools.togglePane.contains(k)) {
+            uninstall(tools.togglePane[k]);
+            if (!tools.togglePane[k])
+                tools.togglePane.remove(k);
+        }
+    }
+}
