@@ -297,6 +297,12 @@ void ServiceClient::onSocketError()
                         SocketErrorCode::text(SocketErrorCode::ConnectionReset));
         return;
     }
+    // Under load Qt can report the source port as taken on a socket whose connection already
+    // stands (seen with reserved ports); it says nothing about that connection.
+    if ((error == QAbstractSocket::AddressInUseError
+         || error == QAbstractSocket::SocketAddressNotAvailableError)
+        && socket->state() == QAbstractSocket::ConnectedState)
+        return;
     const bool connecting = m_state == Connecting;
     const int code = SocketErrorCode::fromSocketError(error, connecting);
     QString text = socket->errorString();
