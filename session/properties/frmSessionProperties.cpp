@@ -106,6 +106,11 @@ void frmSessionProperties::setCaption(const QString &sessionName)
     m_window->setWindowTitle(QStringLiteral("Session Properties - ") + sessionName);
 }
 
+clsScriptHost *frmSessionProperties::ScriptHostInterface() const
+{
+    return static_cast<clsScriptHost *>(m_scriptHostInterface.get());
+}
+
 void frmSessionProperties::Form_Load()
 {
     auto *w = new SessionPropertiesWindow;
@@ -113,9 +118,8 @@ void frmSessionProperties::Form_Load()
     w->setAttribute(Qt::WA_DeleteOnClose, false);
 
     delete m_scriptHost;
-    delete m_scriptHostInterface;
     m_scriptHost = new script::ScriptControl(this);
-    m_scriptHostInterface = new clsScriptHost(this);
+    m_scriptHostInterface = automation::ObjectRef(new clsScriptHost);
 
     for (int n = 1; n <= 13; ++n) {
         auto *node = new QTreeWidgetItem(w->tvSettings, {SessionPropertiesWindow::settingsNodeCaption(n)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/ObjectRef.h"
 #include "platform/lineview/LineViewControl.h"
 #include "session/model/SessionRef.h"
 
@@ -50,7 +51,7 @@ public:
     SessionPropertiesWindow *window() const { return m_window; }
     // The script engine and the host object a tested script sees, made at each load.
     script::ScriptControl *ScriptHost() const { return m_scriptHost; }
-    clsScriptHost *ScriptHostInterface() const { return m_scriptHostInterface; }
+    clsScriptHost *ScriptHostInterface() const;
 
     // Selects the protocol entry whose item data is the method code; no match leaves it.
     void SelectProtocolListIndex(qint32 protocol);
@@ -119,7 +120,7 @@ private:
     qint32 m_parentIDX = -1;
     dvConverter2::Interpret *m_interpreter = nullptr;
     script::ScriptControl *m_scriptHost = nullptr;
-    clsScriptHost *m_scriptHostInterface = nullptr;
+    automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
 };
 
 // The one property sheet of the program.

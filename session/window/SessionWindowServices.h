@@ -33,6 +33,8 @@ struct SessionWindowServices {
     // in a text to send (one pass; true when one was replaced).
     std::function<qint32()> VariableManagerGetVariableCount;
     std::function<bool(QString &sData)> VariableManagerProcessString;
+    // Closes the main window, which runs the program's shut-down.
+    std::function<void()> CloseMainWindow;
 };
 
 SessionWindowServices &sessionWindowServices();

@@ -27,6 +27,7 @@ class SessionApproval;
 class SessionAutomation;
 class SessionStatus;
 class SessionSend;
+class SessionScripting;
 class SessionReceive;
 class SessionSerial;
 class SessionTerminalMode;
@@ -61,6 +62,7 @@ public:
     SessionLog &log() { return *m_log; }
     SessionAutomation &automationPart() { return *m_automation; }
     SessionSerial &serialPart() { return *m_serial; }
+    SessionScripting &scripting() { return *m_scripting; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -122,6 +124,8 @@ public:
     void UpdateCommandWrapper();
     void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
+    // Scripting: a statement run in the loaded post-processing script (nothing without one).
+    void ExecuteScriptStatement(const QString &SCCmd);
     // The receive path: every text a transport delivers. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
     // The session log. Texts are bytes, written to the file as they are.
@@ -217,6 +221,7 @@ private:
     std::unique_ptr<SessionApproval> m_approval;
     std::unique_ptr<SessionAutomation> m_automation;
     std::unique_ptr<SessionSerial> m_serial;
+    std::unique_ptr<SessionScripting> m_scripting;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };
