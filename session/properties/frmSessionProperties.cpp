@@ -129,6 +129,7 @@ void frmSessionProperties::Form_Load()
     }
     connectConnectionPage();
     connectFormattingPage();
+    connectScriptPicker();
     FillConnectionMethodList(*w->cboProtocol);
     cboProtocol_Click();
     w->cboAutoComplete->setCurrentIndex(0);
@@ -215,23 +216,6 @@ void frmSessionProperties::optCommandTermination_Click(int index)
     default: SetOption(m_window->optCommandTermination[3], true); break;
     }
     text->setEnabled(m_window->optCommandTermination[3]->isChecked());
-}
-
-void frmSessionProperties::cboScriptLanguage_Click()
-{
-    if (!m_window)
-        return;
-    PopulatePostProcessingScripts();
-    m_window->cboScriptFunction->clear();
-    m_window->cboScriptFunction->setEditText(QString());
-    m_window->cboScriptFunction->setEnabled(false);
-}
-
-void frmSessionProperties::PopulatePostProcessingScripts()
-{
-    // Listing the scripts of the chosen language comes with the post-processing panel.
-    if (m_window)
-        m_window->cboScriptFile->clear();
 }
 
 void frmSessionProperties::txtLineNumberingStart_Change()

@@ -60,6 +60,8 @@ public:
     void optCommandTermination_Click(int index);
     void cboScriptLanguage_Click();
     void PopulatePostProcessingScripts();
+    void cboScriptFile_Click();
+    void cmdScriptTest_Click();
     void txtLineNumberingStart_Change();
     void tvSettings_NodeClick(QTreeWidgetItem *node);
     void tvSettings_NodeCheck(QTreeWidgetItem *node);
@@ -112,6 +114,8 @@ private:
     void fill();
     void connectConnectionPage();
     void connectFormattingPage();
+    void connectScriptPicker();
+    void prepareScriptHost();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     SessionPropertiesWindow *m_window = nullptr;
