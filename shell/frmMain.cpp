@@ -86,6 +86,10 @@ frmMain::frmMain(QWidget *parent)
         if (self)
             self->toolClicked(tool);
     };
+    session.CloseMainWindow = [self = QPointer<frmMain>(this)] {
+        if (self)
+            self->close();
+    };
 
     m_commandRepeater = new frmCommandRepeater(programSessionLinks(), this);
     m_commandRepeater->hide();

@@ -106,6 +106,11 @@ void frmSessionProperties::setCaption(const QString &sessionName)
     m_window->setWindowTitle(QStringLiteral("Session Properties - ") + sessionName);
 }
 
+clsScriptHost *frmSessionProperties::ScriptHostInterface() const
+{
+    return static_cast<clsScriptHost *>(m_scriptHostInterface.get());
+}
+
 void frmSessionProperties::Form_Load()
 {
     auto *w = new SessionPropertiesWindow;
@@ -113,9 +118,8 @@ void frmSessionProperties::Form_Load()
     w->setAttribute(Qt::WA_DeleteOnClose, false);
 
     delete m_scriptHost;
-    delete m_scriptHostInterface;
     m_scriptHost = new script::ScriptControl(this);
-    m_scriptHostInterface = new clsScriptHost(this);
+    m_scriptHostInterface = automation::ObjectRef(new clsScriptHost);
 
     for (int n = 1; n <= 13; ++n) {
         auto *node = new QTreeWidgetItem(w->tvSettings, {SessionPropertiesWindow::settingsNodeCaption(n)});
@@ -125,6 +129,7 @@ void frmSessionProperties::Form_Load()
     }
     connectConnectionPage();
     connectFormattingPage();
+    connectScriptPicker();
     FillConnectionMethodList(*w->cboProtocol);
     cboProtocol_Click();
     w->cboAutoComplete->setCurrentIndex(0);
@@ -211,23 +216,6 @@ void frmSessionProperties::optCommandTermination_Click(int index)
     default: SetOption(m_window->optCommandTermination[3], true); break;
     }
     text->setEnabled(m_window->optCommandTermination[3]->isChecked());
-}
-
-void frmSessionProperties::cboScriptLanguage_Click()
-{
-    if (!m_window)
-        return;
-    PopulatePostProcessingScripts();
-    m_window->cboScriptFunction->clear();
-    m_window->cboScriptFunction->setEditText(QString());
-    m_window->cboScriptFunction->setEnabled(false);
-}
-
-void frmSessionProperties::PopulatePostProcessingScripts()
-{
-    // Listing the scripts of the chosen language comes with the post-processing panel.
-    if (m_window)
-        m_window->cboScriptFile->clear();
 }
 
 void frmSessionProperties::txtLineNumberingStart_Change()

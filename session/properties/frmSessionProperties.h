@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/ObjectRef.h"
 #include "platform/lineview/LineViewControl.h"
 #include "session/model/SessionRef.h"
 
@@ -50,7 +51,7 @@ public:
     SessionPropertiesWindow *window() const { return m_window; }
     // The script engine and the host object a tested script sees, made at each load.
     script::ScriptControl *ScriptHost() const { return m_scriptHost; }
-    clsScriptHost *ScriptHostInterface() const { return m_scriptHostInterface; }
+    clsScriptHost *ScriptHostInterface() const;
 
     // Selects the protocol entry whose item data is the method code; no match leaves it.
     void SelectProtocolListIndex(qint32 protocol);
@@ -59,6 +60,8 @@ public:
     void optCommandTermination_Click(int index);
     void cboScriptLanguage_Click();
     void PopulatePostProcessingScripts();
+    void cboScriptFile_Click();
+    void cmdScriptTest_Click();
     void txtLineNumberingStart_Change();
     void tvSettings_NodeClick(QTreeWidgetItem *node);
     void tvSettings_NodeCheck(QTreeWidgetItem *node);
@@ -111,6 +114,8 @@ private:
     void fill();
     void connectConnectionPage();
     void connectFormattingPage();
+    void connectScriptPicker();
+    void prepareScriptHost();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     SessionPropertiesWindow *m_window = nullptr;
@@ -119,7 +124,7 @@ private:
     qint32 m_parentIDX = -1;
     dvConverter2::Interpret *m_interpreter = nullptr;
     script::ScriptControl *m_scriptHost = nullptr;
-    clsScriptHost *m_scriptHostInterface = nullptr;
+    automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
 };
 
 // The one property sheet of the program.

@@ -100,6 +100,8 @@ const MemberTable<SessionWindowObject> &SessionWindowObject::memberTable()
         .method("UpdateCommandWrapper", &O::updateCommandWrapper)
         .method("TransmitTextFile", &O::transmitTextFile)
         .method("TransmitRawFile", &O::transmitRawFile)
+        .property("ScriptHostInterface", &O::scriptHostInterface)
+        .method("ExecuteScriptStatement", &O::executeScriptStatement)
         .method("LOG_DATA_TO_FILE", &O::logDataToFile)
         .method("LogFileStart", &O::logFileStart)
         .method("LogFileEnd", &O::logFileEnd)
@@ -300,3 +302,13 @@ void SessionWindowObject::initiateReboot() { w().InitiateReboot(); }
 void SessionWindowObject::initiateReconnect() { w().InitiateReconnect(); }
 void SessionWindowObject::toggleAutoReconnect() { w().ToggleAutoReconnect(); }
 void SessionWindowObject::setAutoReconnect(bool autoReconnect) { w().SetAutoReconnect(autoReconnect); }
+
+ObjectRef SessionWindowObject::scriptHostInterface() const
+{
+    return w().state().ScriptHostInterface;
+}
+
+void SessionWindowObject::executeScriptStatement(const QString &SCCmd)
+{
+    w().ExecuteScriptStatement(SCCmd);
+}

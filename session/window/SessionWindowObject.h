@@ -106,6 +106,8 @@ private:
     void updateCommandWrapper();
     void transmitTextFile(const QString &filename, std::optional<bool> autoCloseDialog);
     void transmitRawFile(const QString &filename, std::optional<bool> autoCloseDialog);
+    automation::ObjectRef scriptHostInterface() const;
+    void executeScriptStatement(const QString &SCCmd);
 
     // The session log; texts cross as Latin-1 text, one character per byte.
     bool logDataToFile(std::int32_t nState, std::optional<QString> sFile);

@@ -36,6 +36,8 @@ struct SessionWindowServices {
     std::function<bool(QString &sData)> VariableManagerProcessString;
     // Fills the window's colour-syntax menu with the templates of the configuration folder.
     std::function<void(CommandBand &band)> RebuildColorSyntaxMenu;
+    // Closes the main window, which runs the program's shut-down.
+    std::function<void()> CloseMainWindow;
 };
 
 SessionWindowServices &sessionWindowServices();

@@ -16,6 +16,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
+#include "session/datapath/SessionScripting.h"
 #include "session/datapath/SessionSend.h"
 #include "session/datapath/SessionTransfer.h"
 #include "platform/transports/ServiceClient.h"
@@ -97,6 +98,7 @@ frmSession::frmSession(QWidget *parent)
     , m_serial(std::make_unique<SessionSerial>(*this))
     , m_settings(std::make_unique<SessionSettings>(*this))
     , m_colorSyntax(std::make_unique<SessionColorSyntax>(*this))
+    , m_scripting(std::make_unique<SessionScripting>(*this))
 {
     m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
     // Local echo of the terminal mode is shown as received text by the display step.
@@ -175,6 +177,7 @@ void frmSession::Form_Load()
         ws.abSession->recalcLayout();
     });
     sessionStep([&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
+    sessionStep([&] { m_scripting->createHost(); });
     sessionStep([&] {
         CommandBand *popMain = ws.abSession->band(QStringLiteral("popMain"));
         popMain->tool(QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
@@ -504,6 +507,7 @@ void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
 {
     SessionTransfer(*this).TransmitRawFile(filename, autoCloseDialog);
 }
+void frmSession::ExecuteScriptStatement(const QString &SCCmd) { m_scripting->ExecuteScriptStatement(SCCmd); }
 bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
 bool frmSession::LogFileStart(bool bAppendFileNumber) { return m_log->LogFileStart(bAppendFileNumber); }
 void frmSession::LogFileEnd() { m_log->LogFileEnd(); }

@@ -29,6 +29,7 @@ class SessionApproval;
 class SessionAutomation;
 class SessionStatus;
 class SessionSend;
+class SessionScripting;
 class SessionReceive;
 class SessionSerial;
 class SessionTerminalMode;
@@ -64,6 +65,7 @@ public:
     SessionAutomation &automationPart() { return *m_automation; }
     SessionSerial &serialPart() { return *m_serial; }
     SessionSettings &settingsPart() { return *m_settings; }
+    SessionScripting &scripting() { return *m_scripting; }
 
     // The MDI area holding the window; nullptr while it stands alone.
     QMdiArea *mdiArea() const;
@@ -125,6 +127,8 @@ public:
     void UpdateCommandWrapper();
     void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
+    // Scripting: a statement run in the loaded post-processing script (nothing without one).
+    void ExecuteScriptStatement(const QString &SCCmd);
     // The receive path: every text a transport delivers. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
     // The session log. Texts are bytes, written to the file as they are.
@@ -226,6 +230,7 @@ private:
     std::unique_ptr<SessionSerial> m_serial;
     std::unique_ptr<SessionSettings> m_settings;
     std::unique_ptr<SessionColorSyntax> m_colorSyntax;
+    std::unique_ptr<SessionScripting> m_scripting;
     QPointer<QMdiSubWindow> m_watched;
     automation::ObjectRef m_object;
 };

@@ -1,0 +1,110 @@
+#include "session/datapath/SessionScripting.h"
+
+#include "foundation/DocumentFileHeader.h"
+#include "foundation/clsTimer.h"
+#include "platform/automation/Conversions.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/ui/Prompts.h"
+#include "session/datapath/SessionSend.h"
+#include "session/datapath/cScriptingHostQueue.h"
+#include "session/datapath/clsScriptHost.h"
+#include "session/model/clsSession.h"
+#include "session/window/SessionSteps.h"
+#include "session/window/frmSession.h"
+
+SessionScripting::SessionScripting(frmSession &window)
+    : m_w(window)
+{
+}
+
+SessionScripting::~SessionScripting()
+{
+    // A script may keep the host beyond the window: its timer ticks no more.
+    if (clsScriptHost *h = host())
+        h->timer().setEnabled(false);
+}
+
+clsScriptHost *SessionScripting::host() const
+{
+    return dynamic_cast<clsScriptHost *>(m_w.state().ScriptHostInterface.get());
+}
+
+void SessionScripting::createHost()
+{
+    if (host())
+        return;
+    auto *h = new clsScriptHost;
+    m_w.stateForWrite().ScriptHostInterface = automation::ObjectRef(h);
+    h->setEDIT(m_w.widgets().RT);
+    h->setSession(m_w.automationObject());
+    h->setOwnerWidget(&m_w);
+    h->setSleeper([this](int ms) { m_w.sendPart().sleep(ms); });
+
+    frmSession &w = m_w;
+    connect(h, &clsScriptHost::connectRequested, this, [&w] { sessionStep([&] { w.CONNECTION_STATE(1); }); });
+    connect(h, &clsScriptHost::disconnectRequested, this, [&w] { sessionStep([&] { w.CONNECTION_STATE(0); }); });
+    connect(h, &clsScriptHost::postRequested, this,
+            [&w](const QString &DATA) { sessionStep([&] { w.PostData(SessionSend::wireBytes(DATA)); }); });
+    connect(h, &clsScriptHost::sendRequested, this,
+            [&w](const QString &DATA) { sessionStep([&] { w.SendData(DATA, false, false); }); });
+    connect(h, &clsScriptHost::logRequested, this, [&w](const QString &DATA) {
+        sessionStep([&] {
+            if (w.objSession && w.objSession->bLogEnabled)
+                w.AppendToLog(SessionSend::wireBytes(DATA), false);
+        });
+    });
+    connect(h, &clsScriptHost::sendQueueRequested, this, &SessionScripting::sendQueue);
+    connect(h, &clsScriptHost::clearQueueRequested, this, &SessionScripting::clearQueue);
+    connect(h, &clsScriptHost::clearRequested, this, [&w] { sessionStep([&] { w.CLEAR_DATA(); }); });
+    connect(h, &clsScriptHost::timerElapsed, this, &SessionScripting::timerElapsed);
+}
+
+void SessionScripting::sendQueue(const automation::ObjectRef &queue)
+{
+    sessionStep([&] {
+        m_w.stateForWrite().objSendQueue = queue;
+        auto *q = dynamic_cast<cScriptingHostQueue *>(queue.get());
+        clsTimer *timer = m_w.state().tmrSendQueue.get();
+        if (!q || !timer || q->Count() < 1)
+            return;
+        timer->setInterval(std::max<qint32>(q->entry(1).Delay, 0));
+        timer->setEnabled(true);
+    });
+}
+
+void SessionScripting::clearQueue()
+{
+    sessionStep([&] {
+        if (clsTimer *timer = m_w.state().tmrSendQueue.get())
+            timer->setEnabled(false);
+    });
+}
+
+void SessionScripting::timerElapsed()
+{
+    const SessionWindowState &st = m_w.state();
+    if (st.PostProcessingScriptHost && st.bHasHostTimer)
+        sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
+}
+
+void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
+{
+    const SessionWindowState &st = m_w.state();
+    if (st.PostProcessingScriptHost)
+        sessionStep([&] { st.PostProcessingScriptHost->eval(SCCmd); });
+}
+
+void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &error)
+{
+    const QString lineEnds = QStringLiteral("\r\n\r\n");
+    script::UserWait wait;
+    ui::prompts().msgBox(QStringLiteral("Post Processing Script Error: ") + lineEnds + error.description + lineEnds
+                             + QStringLiteral("Error Number: ") + QString::number(error.number),
+                         ui::vbCritical, DocumentFileHeader::programTitle);
+}
+
+void SessionScripting::reportErrorsOf(script::ScriptControl &engine)
+{
+    QObject::connect(&engine, &script::ScriptControl::errorOccurred, &engine,
+                     &SessionScripting::ShowPostProcessingScriptError);
+}

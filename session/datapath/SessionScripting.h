@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/automation/ObjectRef.h"
+
+#include <QObject>
+#include <QString>
+
+class clsScriptHost;
+class frmSession;
+
+namespace script {
+class ScriptControl;
+struct ScriptError;
+}
+
+// The scripting of a session window: the window's script host ("Host", made at load with
+// EDIT the line view and Session the window), the window's answer to each of the host's
+// events, and the statements run in the loaded post-processing script.
+//
+// Host events: Connect and Disconnect set the connection, Post shows text as the program's
+// own, Send hands a line to the send pipeline, Log writes to the session log while logging
+// is on, Clear empties the views, SendQueue starts working off the queue on tmrSendQueue
+// (first wait: the first item's Delay, a negative one as 0), ClearQueue stops it, and the
+// host timer's tick runs the script's Host_Timer when the loaded script defines it.
+class SessionScripting : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SessionScripting(frmSession &window);
+    ~SessionScripting() override;
+
+    // Makes the window's host (load step); a second call keeps the first host.
+    void createHost();
+    clsScriptHost *host() const;
+
+    // Evaluates the text in the loaded post-processing script; nothing without one.
+    void ExecuteScriptStatement(const QString &SCCmd);
+
+    // The box of an error of a post-processing script: critical icon, the program's title.
+    static void ShowPostProcessingScriptError(const script::ScriptError &error);
+    // Reports the errors of a post-processing engine in that box.
+    static void reportErrorsOf(script::ScriptControl &engine);
+
+private:
+    void sendQueue(const automation::ObjectRef &queue);
+    void clearQueue();
+    void timerElapsed();
+
+    frmSession &m_w;
+};
