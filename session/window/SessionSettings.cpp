@@ -1,5 +1,7 @@
 #include "session/window/SessionSettings.h"
 
+#include "session/datapath/SessionScripting.h"
+
 #include "documents/modDocuments.h"
 #include "dvConverter2/Interpret.h"
 #include "foundation/clsFileIO.h"
@@ -19,6 +21,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/connection/SessionConnection.h"
+#include "session/datapath/SessionScripting.h"
 #include "session/datapath/SessionSend.h"
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionSteps.h"
@@ -366,11 +369,8 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
 
 void SessionSettings::showScriptError(const script::ScriptError &error)
 {
-    if (m_quietErrors)
-        return;
-    ui::prompts().msgBox(QStringLiteral("Post Processing Script Error: \r\n\r\n") + error.description
-                             + QStringLiteral("\r\n\r\nError Number: ") + QString::number(error.number),
-                         ui::vbCritical);
+    if (!m_quietErrors)
+        SessionScripting::ShowPostProcessingScriptError(error);
 }
 
 void SessionSettings::applyPacing(const clsSession &s)

@@ -351,24 +351,21 @@ TEST_F(SessionSettingsTest, ScriptFlags)
     EXPECT_FALSE(w->state().bHasHostSend);
 }
 
-// The script sees the window's Host object, its members also by their names alone (a probe
-// stands in for the script host: the window's own object).
+// The script sees the window's Host object, its members also by their names alone.
 TEST_F(SessionSettingsTest, ScriptSeesTheHostObject)
 {
-    w->stateForWrite().ScriptHostInterface = w->automationObject();
+    ASSERT_TRUE(w->state().ScriptHostInterface) << "made by the load";
     session().sSessionName = "probe";
-    script("host.vbs", "RUN_LAST = (Host.SessionName = \"probe\") And (SessionName = \"probe\")\n");
+    script("host.vbs", "RUN_LAST = (Host.Session.sSessionName = \"probe\") And (Session.sSessionName = \"probe\")\n");
     session().bPostProcessing = true;
     session().sPostProcessingScript = "host.vbs";
     session().sPostProcessingLanguage = "VBScript";
-    w->SessionName = "probe";
     w->ApplySessionToWindow(true);
     EXPECT_TRUE(w->state().bPPRunLast);
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().value(0).text.toStdString();
     // By name, as the shell and scripts call it.
     automation::ObjectRef object = w->automationObject();
     EXPECT_EQ(automation::CStr(object->call(u"COLOR_SYNTAX_SELECTION", {automation::Variant(QStringLiteral("none"))})), "");
-    w->stateForWrite().ScriptHostInterface = automation::ObjectRef();
 }
 
 TEST_F(SessionSettingsTest, ScriptThatDoesNotCompileShowsTheBox)
