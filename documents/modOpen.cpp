@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -34,12 +35,18 @@ QString documentPathKey(const QString &path)
 // The first document window showing path, 0 for none.
 qint32 documentOfFile(const QString &path)
 {
-    const QString wanted = documentPathKey(path);
-    if (wanted.isEmpty())
-        return 0;
+    // The path is resolved only once there is a window to compare it with: the session
+    // tree asks this of every node it shows.
+    std::optional<QString> wanted;
     for (qint32 id = 1; id <= DocumentSlotCount(); ++id) {
         IDocumentWindow *window = DocumentWindows(id);
-        if (window && documentPathKey(window->sessionFile) == wanted)
+        if (!window)
+            continue;
+        if (!wanted)
+            wanted = documentPathKey(path);
+        if (wanted->isEmpty())
+            return 0;
+        if (documentPathKey(window->sessionFile) == *wanted)
             return id;
     }
     return 0;

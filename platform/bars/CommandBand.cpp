@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 CommandBand::CommandBand(CommandBar *bar, const QString &name, Kind kind, const QString &caption)
     : QObject(bar)
     , m_bar(bar)
@@ -119,27 +121,51 @@ void CommandBand::toolAdded(CommandTool *tool)
     refresh();
 }
 
+QWidget *CommandBand::actionContainer() const
+{
+    if (m_menu)
+        return m_menu;
+    if (m_toolBar)
+        return m_toolBar;
+    if (m_menuBar)
+        return m_menuBar;
+    return m_statusTools;
+}
+
+void CommandBand::attachSubMenu(CommandTool *tool)
+{
+    if (!tool->subBand().isEmpty()) {
+        if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu())
+            tool->action()->setMenu(sub->menu());
+    }
+}
+
 void CommandBand::refresh()
 {
-    QWidget *container = nullptr;
-    if (m_menu)
-        container = m_menu;
-    else if (m_toolBar)
-        container = m_toolBar;
-    else if (m_menuBar)
-        container = m_menuBar;
-    else
-        container = m_statusTools;
-    const auto old = container->actions();
-    for (QAction *a : old)
-        container->removeAction(a);
+    QWidget *container = actionContainer();
+    QList<QAction *> wanted;
+    wanted.reserve(m_tools.count());
     for (int i = 0; i < m_tools.count(); ++i) {
         CommandTool *tool = m_tools.item(i);
-        QAction *action = tool->action();
-        if (!tool->subBand().isEmpty()) {
-            if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu())
-                action->setMenu(sub->menu());
-        }
-        container->addAction(action);
+        attachSubMenu(tool);
+        wanted.append(tool->action());
     }
+    // Nothing changed, or one tool added or its action made anew (as bars are built): that
+    // action takes its place among the others, whose widgets stay; taking every widget down
+    // and up again made building a bar quadratic.
+    const QList<QAction *> shown = container->actions();
+    if (shown == wanted)
+        return;
+    if (shown.size() + 1 == wanted.size()) {
+        qsizetype at = 0;
+        while (at < shown.size() && shown.at(at) == wanted.at(at))
+            ++at;
+        if (std::equal(shown.begin() + at, shown.end(), wanted.begin() + at + 1)) {
+            container->insertAction(at + 1 < wanted.size() ? wanted.at(at + 1) : nullptr, wanted.at(at));
+            return;
+        }
+    }
+    for (QAction *a : shown)
+        container->removeAction(a);
+    container->addActions(wanted);
 }

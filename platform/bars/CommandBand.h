@@ -64,6 +64,10 @@ public:
     QWidget *widget() const;
 
 private:
+    // The widget that shows the band's actions.
+    QWidget *actionContainer() const;
+    // Gives the tool's action the menu of its sub-band, once that band is there.
+    void attachSubMenu(CommandTool *tool);
     friend class CommandTools;
     void toolAdded(CommandTool *tool);
 

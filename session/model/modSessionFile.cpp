@@ -1,6 +1,7 @@
 #include "session/model/modSessionFile.h"
 
 #include "foundation/DocumentFileHeader.h"
+#include "session/model/ConnectionGroupScan.h"
 #include "session/model/SessionMemberInfo.h"
 #include "foundation/XmlNode.h"
 
@@ -11,7 +12,16 @@
 #include "platform/automation/Conversions.h"
 #include "platform/ui/Prompts.h"
 
+#include <QFile>
 #include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_map>
 
 using automation::AutomationError;
 using automation::Variant;
@@ -183,13 +193,111 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 enum class ReadOutcome { Missing, Read, Refused, Failed };
 
+// memberOf(Info::connection, name lower-cased) for a name as the scan gives it.
+const Info *connectionMember(QByteArrayView name)
+{
+    static const std::unordered_map<std::string_view, const Info *> members = [] {
+        std::unordered_map<std::string_view, const Info *> h;
+        static std::vector<QByteArray> names;
+        names.reserve(size_t(Info::all().size()));
+        for (const Info &info : Info::all()) {
+            if (info.group != Info::connection)
+                continue;
+            names.push_back(info.element.toLower().toLatin1());
+            h[std::string_view(names.back().constData(), size_t(names.back().size()))] = &info;
+        }
+        return h;
+    }();
+    char lower[64];
+    if (name.size() > qsizetype(sizeof lower))
+        return nullptr;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    const auto it = members.find(std::string_view(lower, size_t(name.size())));
+    return it == members.end() ? nullptr : it->second;
+}
+
+// Reads from fd into buffer until it is full or the file ends; the count read, -1 on error.
+qsizetype readFully(int fd, char *buffer, qsizetype size)
+{
+    qsizetype have = 0;
+    while (have < size) {
+        const ssize_t n = ::read(fd, buffer + have, size_t(size - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        have += n;
+    }
+    return have;
+}
+
+// The connection settings of a document in the writer's plain form, read without the full
+// XML reader (thousands of files are read this way on each walk of the session tree);
+// nothing when the document is not in that form, or the file cannot be read here: then
+// the full reader decides, and gives the same result the scan would have.
+std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QString &path, QString *error)
+{
+    namespace Scan = ConnectionGroupScan;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // The connection group ends within the first few kilobytes of a written file; a longer
+    // one is read whole.
+    char head[3072];
+    QByteArray whole;
+    Scan::Elements elements;
+    Scan::Result result = Scan::Result::Unreadable;
+    const qsizetype n = readFully(fd, head, qsizetype(sizeof head));
+    if (n >= 0)
+        result = Scan::scan(QByteArrayView(head, n), n < qsizetype(sizeof head), elements);
+    if (result == Scan::Result::NeedMore) {
+        whole = QByteArray(head, n);
+        constexpr qsizetype kStep = 65536;
+        qsizetype got;
+        do {
+            const qsizetype at = whole.size();
+            whole.resize(at + kStep);
+            got = readFully(fd, whole.data() + at, kStep);
+            whole.resize(at + std::max<qsizetype>(got, 0));
+        } while (got == kStep);
+        result = got < 0 ? Scan::Result::Unreadable : Scan::scan(whole, true, elements);
+    }
+    ::close(fd);
+    if (result != Scan::Result::Done)
+        return std::nullopt;
+    session.sSessionFile = path;
+    session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
+    try {
+        for (const Scan::Element &e : elements) {
+            const Info *info = connectionMember(e.name);
+            if (info && info->connectionSetting)
+                assignFromText(*info, session, Scan::text(e.rawText));
+        }
+    } catch (const AutomationError &e) {
+        *error = e.description();
+        return ReadOutcome::Failed;
+    }
+    return ReadOutcome::Read;
+}
+
 // Reads the file into session, all of it or its connection settings only. A document
 // element not named "root" shows its message and is Refused, as is a header that the
-// checks refused; *error holds the description of a Failed read.
-ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error)
+// checks refused; *error holds the description of a Failed read. The connection settings
+// of a plain document are read by the quick scan unless fullReader.
+ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error,
+                         bool fullReader = false)
 {
     if (!objFileIO.FileExists(path))
         return ReadOutcome::Missing;
+    if (connectionOnly && !fullReader) {
+        if (const std::optional<ReadOutcome> quick = readConnectionQuickly(session, path, error))
+            return *quick;
+    }
     try {
         // The connection settings are the document's second group: nothing after it is read.
         const std::optional<XmlNode> root =
@@ -265,10 +373,10 @@ bool ReadSessionFile(clsSession &session, const QString &path)
     return false;
 }
 
-bool LoadSessionConnection(clsSession &session, const QString &path)
+bool LoadSessionConnection(clsSession &session, const QString &path, ConnectionReader reader)
 {
     QString error;
-    return readDocument(session, path, true, &error) == ReadOutcome::Read;
+    return readDocument(session, path, true, &error, reader == ConnectionReader::Full) == ReadOutcome::Read;
 }
 
 SessionRef ReadSessionConnection(const QString &path)

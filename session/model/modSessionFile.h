@@ -20,7 +20,10 @@ bool ReadSessionFile(clsSession &session, const QString &path);
 
 // Reads only the connection settings (no credentials, no proxy) into session. False
 // without any message on every failure, except a document element not named "root".
-bool LoadSessionConnection(clsSession &session, const QString &path);
+// Documents in the writer's plain form are read by a quick scan; the full reader, which
+// reads every other one, gives the same result for them and can be asked for (Full).
+enum class ConnectionReader { Quick, Full };
+bool LoadSessionConnection(clsSession &session, const QString &path, ConnectionReader reader = ConnectionReader::Quick);
 
 // A new session object holding the connection settings of the file at path; the defaults
 // when the file cannot be read.
