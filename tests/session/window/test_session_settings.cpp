@@ -356,10 +356,11 @@ TEST_F(SessionSettingsTest, ScriptSeesTheHostObject)
 {
     ASSERT_TRUE(w->state().ScriptHostInterface) << "made by the load";
     session().sSessionName = "probe";
-    script("host.vbs", "RUN_LAST = (Host.Session.sSessionName = \"probe\") And (Session.sSessionName = \"probe\")\n");
+    script("host.vbs", "RUN_LAST = (Host.Session.SessionName = \"probe\") And (Session.SessionName = \"probe\")\n");
     session().bPostProcessing = true;
     session().sPostProcessingScript = "host.vbs";
     session().sPostProcessingLanguage = "VBScript";
+    w->SessionName = "probe";
     w->ApplySessionToWindow(true);
     EXPECT_TRUE(w->state().bPPRunLast);
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().value(0).text.toStdString();
