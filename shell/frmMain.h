@@ -11,6 +11,7 @@ class CommandBar;
 class CommandDispatcher;
 class CommandTool;
 class frmCommandLibrary;
+class frmDataConvert;
 class frmCommandRepeater;
 class QDockWidget;
 class frmVariableManager;
@@ -160,4 +161,5 @@ private:
     void installToolWindows();
     void removeToolWindowServices();
     QPointer<frmCommandLibrary> m_commandLibrary;
+    QPointer<frmDataConvert> m_dataConverter;
 };

@@ -1,10 +1,14 @@
-// The grid tool windows the main window holds (command library, command repeater, variable
-// manager): made with the window, and installed into the services through which the load,
-// the shut-down and the dispatcher's commands reach them.
+// The tool windows the main window holds (command library, command repeater, variable
+// manager, data converter): made with the window, and installed into the services through
+// which the load, the shut-down and the dispatcher's commands reach them; with them the
+// load's readers of the macro and custom data files, quick connect and the session
+// manager's preferences.
 
 #include "shell/frmMain.h"
 
 #include "documents/ToolServices.h"
+#include "manager/frmManager.h"
+#include "manager/modQuickConnect.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/MainLoadServices.h"
 #include "tools/library/CommandLibraryFile.h"
@@ -12,6 +16,9 @@
 #include "tools/library/VariableManagerFile.h"
 #include "tools/library/frmCommandLibrary.h"
 #include "tools/library/frmVariableManager.h"
+#include "tools/library/modXMLMacros.h"
+#include "tools/converter/frmDataConvert.h"
+#include "tools/converter/modXMLCustomDataFormat.h"
 #include "tools/repeater/RepeaterFile.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
@@ -104,6 +111,8 @@ void frmMain::installToolWindows()
 {
     m_commandLibrary = new frmCommandLibrary(programSessionLinks(), this);
     m_commandLibrary->hide();
+    m_dataConverter = new frmDataConvert(this);
+    m_dataConverter->hide();
     toolHosts().append(this);
 
     MainLoadServices &load = mainLoadServices();
@@ -116,6 +125,27 @@ void frmMain::installToolWindows()
     install(load.frmVariableManager, [](frmMain &m, QMainWindow &) {
         return static_cast<QDockWidget *>(m.variableManager());
     });
+    install(load.frmDataConvert, [](frmMain &m, QMainWindow &) {
+        return static_cast<QDockWidget *>(m.m_dataConverter.data());
+    });
+    install(load.SetDataConverterEnabled, [](frmMain &m, bool enabled) {
+        if (frmDataConvert *w = m.m_dataConverter)
+            w->SetDataConverterEnabled(enabled);
+    });
+    install(load.SetDataConverterConversion, [](frmMain &m, qint16 format, qint16 groupBytes) {
+        if (frmDataConvert *w = m.m_dataConverter)
+            w->SetDataConverterConversion(format, groupBytes);
+    });
+    install(load.RecallMacros, [](frmMain &, Path path) {
+        QString file = path;
+        RecallMacros(file);
+    });
+    install(load.RecallCustomDataFormatFile, [](frmMain &, Path path) {
+        QString file = path;
+        RecallCustomDataFormatFile(file);
+    });
+    install(load.InitializeQuickConnect, [](frmMain &) { InitializeQuickConnect(); });
+    install(load.LoadManagerPreferences, [](frmMain &, frmManager &manager) { manager.LoadPreferences(); });
     install(load.RecallVariable, [](frmMain &m, Path path) {
         if (frmVariableManager *w = m.variableManager())
             RecallVariable(*w, path, w->grid());
@@ -170,11 +200,18 @@ void frmMain::installToolWindows()
         {"commandlibrary", [](frmMain &m) { return m.commandLibrary(); }, Qt::LeftDockWidgetArea},
         {"commandrepeater", [](frmMain &m) { return m.commandRepeater(); }, Qt::BottomDockWidgetArea},
         {"variablemanager", [](frmMain &m) { return m.variableManager(); }, Qt::RightDockWidgetArea},
+        {"dataconverter", [](frmMain &m) { return m.m_dataConverter.data(); }, Qt::RightDockWidgetArea},
+        {"sessionmanager", [](frmMain &m) { return m.pane(QStringLiteral("frmManager.FDPane1")); },
+         Qt::LeftDockWidgetArea},
     };
     for (const auto &p : panes) {
         install(tools.togglePane[QLatin1String(p.key)],
                       [pane = p.pane, edge = p.firstEdge](frmMain &m) { togglePane(m, pane(m), edge); });
     }
+    install(tools.convertData, [](frmMain &m, Path text) {
+        if (frmDataConvert *w = m.m_dataConverter)
+            w->ConvertData(text);
+    });
 }
 
 void frmMain::removeToolWindowServices()
@@ -186,6 +223,13 @@ void frmMain::removeToolWindowServices()
     uninstall(load.frmCommandLibrary);
     uninstall(load.frmCommandRepeater);
     uninstall(load.frmVariableManager);
+    uninstall(load.frmDataConvert);
+    uninstall(load.SetDataConverterEnabled);
+    uninstall(load.SetDataConverterConversion);
+    uninstall(load.RecallMacros);
+    uninstall(load.RecallCustomDataFormatFile);
+    uninstall(load.InitializeQuickConnect);
+    uninstall(load.LoadManagerPreferences);
     for (auto *entry : {&load.RecallVariable, &load.RecallCommandLibrary, &load.RecallCommandRepeater,
                         &load.SaveVariableManagerFile, &load.SaveCommandLibraryFile, &load.SaveCommandRepeaterFile})
         uninstall(*entry);
@@ -194,7 +238,8 @@ void frmMain::removeToolWindowServices()
     ToolServices &tools = toolServices();
     uninstall(tools.addLibraryCommand);
     uninstall(tools.addRepeaterCommand);
-    for (const char *key : {"commandlibrary", "commandrepeater", "variablemanager"}) {
+    uninstall(tools.convertData);
+    for (const char *key : {"commandlibrary", "commandrepeater", "variablemanager", "dataconverter", "sessionmanager"}) {
         const QString k = QLatin1String(key);
         if (tools.togglePane.contains(k)) {
             uninstall(tools.togglePane[k]);

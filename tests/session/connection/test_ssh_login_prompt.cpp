@@ -71,9 +71,13 @@ protected:
     // keys replace it; an empty answer deletes the selection.
     static void typeInto(QLineEdit *box, const QString &text)
     {
+        // Under load the dialog can become the active window late; a click before that
+        // gives the box no focus.
+        box->window()->activateWindow();
+        QTest::qWaitForWindowActive(box->window(), 2000);
         QTest::mouseClick(box, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(box->selectedText(), box->text()) << "entering a box selects its text";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && box->selectedText() == box->text(); }, 2000))
+            << "entering a box selects its text";
         if (text.isEmpty())
             QTest::keyClick(box, Qt::Key_Backspace);
         else

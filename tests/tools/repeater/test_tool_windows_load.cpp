@@ -8,6 +8,9 @@
 #include "tools/library/frmCommandLibrary.h"
 #include "tools/library/frmVariableManager.h"
 #include "tools/repeater/frmCommandRepeater.h"
+#include "tools/converter/frmDataConvert.h"
+#include "tools/library/MacroTableArray.h"
+#include "tools/library/modXMLMacros.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/ToolServices.h"
@@ -145,6 +148,37 @@ TEST_F(ToolWindowsLoadTest, TheLoadReadsTheFilesAndDocksThePanesAndTheShutDownWr
     EXPECT_TRUE(readFile(file(kRepeater)).contains("show clock"));
     EXPECT_TRUE(readFile(file(kVariables)).contains("10.0.0.2"));
     EXPECT_FALSE(QFile::exists(file(kLibrary) + ".bad"));
+}
+
+// The load also reads the macro file, places the data converter and the session manager
+// where their pane commands reach them, and hands selected text to the converter.
+TEST_F(ToolWindowsLoadTest, TheLoadReadsTheMacrosAndPlacesTheConverterAndManagerPanes)
+{
+    MacroTable.clear();
+    MacroTable[1] = MacroEntry{"greet", "hello", true};
+    ASSERT_TRUE(SaveMacroFile(file("My Command Macros.zmf")));
+    MacroTable.clear();
+    frmMain &w = showMain();
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_EQ(MacroTable[1], (MacroEntry{"greet", "hello", true}));
+
+    for (const char *key : {"dataconverter", "sessionmanager"}) {
+        const QString name = QString(key) == "dataconverter" ? "frmDataConverter.FDPane1" : "frmManager.FDPane1";
+        QDockWidget *pane = w.pane(name);
+        ASSERT_NE(pane, nullptr) << key;
+        const bool shown = pane->isVisible();
+        ASSERT_TRUE(toolServices().togglePane.value(key)) << key;
+        toolServices().togglePane.value(key)();
+        EXPECT_EQ(pane->isVisible(), !shown) << key;
+        toolServices().togglePane.value(key)();
+        EXPECT_EQ(pane->isVisible(), shown) << key;
+    }
+    auto *converter = qobject_cast<frmDataConvert *>(w.pane("frmDataConverter.FDPane1"));
+    ASSERT_NE(converter, nullptr);
+    SendTextToDataConverter("AB");
+    EXPECT_EQ(converter->DataConverted, QByteArray("AB"));
+    closeMain();
+    MacroTable.clear();
 }
 
 TEST_F(ToolWindowsLoadTest, FilesThatFailToLoadAreKeptWhole)
