@@ -74,7 +74,7 @@ protected:
         // Under load the dialog can become the active window late; a click before that
         // gives the box no focus.
         box->window()->activateWindow();
-        QTest::qWaitForWindowActive(box->window(), 2000);
+        (void)QTest::qWaitForWindowActive(box->window(), 2000); // the check below tells
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && box->selectedText() == box->text(); }, 2000))
             << "entering a box selects its text";

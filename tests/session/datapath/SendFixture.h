@@ -116,7 +116,7 @@ protected:
     static QByteArray readUntil(int fd, char marker)
     {
         QByteArray got;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 char buffer[256];
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
