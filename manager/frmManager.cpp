@@ -43,7 +43,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QStringList SessionGroups;
 
@@ -130,21 +135,68 @@ bool skippedName(const QString &name)
     return name.toUpper() == QStringLiteral("PAGEFILE.SYS");
 }
 
-// The visible entries of folder by name, ignoring case: its sub-folders or its files.
-QFileInfoList listFolder(const QString &folder, bool folders)
+// The visible names of folder by name, ignoring case: its sub-folders or its regular files,
+// symbolic links followed; neither "." nor ".." nor any other name beginning with a point.
+// folderFd is the open folder; it stays open.
+QStringList listFolder(int folderFd, bool folders)
 {
-    const QDir::Filters filter = folders ? (QDir::Dirs | QDir::NoDotAndDotDot) : QDir::Files;
-    return QDir(folder).entryInfoList(filter, QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    const int own = folderFd < 0 ? -1 : ::dup(folderFd);
+    DIR *dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return names;
+    }
+    const int dfd = ::dirfd(dir);
+    while (const struct dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dfd, e->d_name, &st, 0) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == (folders ? DT_DIR : DT_REG))
+            names.append(QFile::decodeName(e->d_name));
+    }
+    ::closedir(dir);
+    std::vector<std::pair<QString, qsizetype>> order;
+    order.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        order.emplace_back(names.at(i).toLower(), i);
+    std::sort(order.begin(), order.end());
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const auto &o : order)
+        sorted.append(names.at(o.second));
+    return sorted;
+}
+
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+QStringList listFolder(const QString &folder, bool folders)
+{
+    const int fd = openFolder(folder);
+    const QStringList names = listFolder(fd, folders);
+    if (fd >= 0)
+        ::close(fd);
+    return names;
 }
 
 // The sub-folders of folder not met before, by name.
 QStringList newSubFolders(const QString &folder, QSet<FolderId> &seen)
 {
     QStringList found;
-    for (const QFileInfo &entry : listFolder(folder, true)) {
-        if (skippedName(entry.fileName()) || !entry.isDir())
+    for (const QString &name : listFolder(folder, true)) {
+        if (skippedName(name))
             continue;
-        const QString path = joinPath(folder, entry.fileName());
+        const QString path = joinPath(folder, name);
         if (firstVisit(seen, path))
             found.append(path);
     }
@@ -494,9 +546,9 @@ void frmManager::walkSlice()
     }
     case Walk::Folders:
         if (w.index >= w.folders.size()) {
-            m_previousCache.swap(m_readCache);
-            m_readCache.clear();
+            m_previousCache.swap(colConnectionCache);
             colConnectionCache.clear();
+            colConnectionCache.reserve(m_previousCache.size());
             w.phase = Walk::Files;
             w.index = 0;
         }
@@ -537,15 +589,17 @@ void frmManager::walkFiles(const QString &folder, bool first)
         return;
     const bool terminal = viewChecked("terminal");
     const bool web = viewChecked("web");
-    for (const QFileInfo &entry : listFolder(folder, false)) {
-        if (skippedName(entry.fileName()) || !entry.isFile())
+    QList<QTreeWidgetItem *> batch;
+    const int folderFd = openFolder(folder);
+    for (const QString &name : listFolder(folderFd, false)) {
+        if (skippedName(name))
             continue;
-        const QString path = joinPath(folder, entry.fileName());
+        const QString path = joinPath(folder, name);
         QString image;
         if (terminal && path.endsWith(QStringLiteral(".ztf"))) {
-            const SessionRef session = readConnection(path);
-            colConnectionCache.insert(path, session);
-            image = methodImage(session->ConnectionMethod);
+            const CachedConnection read = readConnection(path, folderFd, name);
+            colConnectionCache.insert(path, read);
+            image = methodImage(read.method);
             if (objPreferences.IsSessionLoadOnStartup(path))
                 image += kAuto;
         } else if (web && path.endsWith(QStringLiteral(".url"))) {
@@ -553,29 +607,52 @@ void frmManager::walkFiles(const QString &folder, bool first)
         } else {
             continue;
         }
-        m_nodes.insert(path, AddChildNode(m_tree, parent, FileTitleFromPath(path), path, folder, image, QString()));
+        QTreeWidgetItem *node = NewNode(FileTitleFromPath(path), path, folder, image, QString());
+        static const QBrush closedBrush{QColor(Qt::black)}; // as RefreshTreeviewFonts leaves a closed session
+        node->setForeground(0, closedBrush);
+        m_nodes.insert(path, node);
+        batch.append(node);
     }
+    if (folderFd >= 0)
+        ::close(folderFd);
+    parent->addChildren(batch);
 }
 
-SessionRef frmManager::readConnection(const QString &path)
+frmManager::CachedConnection frmManager::readConnection(const QString &path, int folderFd, const QString &name)
 {
     // A file unchanged since the last walk (same inode, size, change and modification
-    // times) gives the settings read then.
+    // times) gives the settings read then. A file not read before is opened once, for its
+    // status and its settings.
+    const auto stampOf = [](const struct stat &st) {
+        return FileStamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                         qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    };
+    // The settings are read into a session on the stack; only what differs from a new
+    // session's is kept.
+    const auto entry = [&path](std::optional<FileStamp> stamp, int fd) {
+        clsSession session;
+        if (fd >= 0)
+            LoadSessionConnection(session, path, fd);
+        else
+            LoadSessionConnection(session, path);
+        return CachedConnection{SessionRef(), SessionDifferences(session), stamp, session.ConnectionMethod};
+    };
     struct stat st {};
-    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    const FileStamp stamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    if (known) {
-        const auto it = m_previousCache.constFind(path);
-        if (it != m_previousCache.cend() && it->stamp == stamp) {
-            m_readCache.insert(path, *it);
-            return it->session;
-        }
+    const auto it = m_previousCache.constFind(path);
+    if (it == m_previousCache.cend() || !it->stamp) {
+        const int fd = folderFd < 0 ? OpenSessionFile(path, st) : OpenSessionFileAt(folderFd, QFile::encodeName(name), st);
+        if (fd < 0)
+            return entry(std::nullopt, -1);
+        const CachedConnection read = entry(stampOf(st), fd);
+        ::close(fd);
+        return read;
     }
-    const SessionRef session = ReadSessionConnection(path);
-    if (known)
-        m_readCache.insert(path, {stamp, session});
-    return session;
+    if (::fstatat(folderFd < 0 ? AT_FDCWD : folderFd, QFile::encodeName(folderFd < 0 ? path : name).constData(), &st, 0) != 0)
+        return entry(std::nullopt, -1);
+    const FileStamp stamp = stampOf(st);
+    if (*it->stamp == stamp)
+        return CachedConnection{SessionRef(), it->read, stamp, it->method};
+    return entry(stamp, -1);
 }
 
 void frmManager::finishWalk()
@@ -618,10 +695,18 @@ void frmManager::RefreshTreeviewFonts()
         const QString key = TreeNode::key(n);
         const bool open = IsSessionFileOpen(key);
         const bool startup = objPreferences.IsSessionLoadOnStartup(key);
-        QFont font = n->font(0);
-        font.setBold(open || startup);
-        n->setFont(0, font);
-        n->setForeground(0, open ? kOpenColor : startup ? kStartupColor : QColor(Qt::black));
+        // Unchanged items are left alone: each change is announced to the view.
+        const bool bold = open || startup;
+        if (n->font(0).bold() != bold) {
+            QFont font = n->font(0);
+            font.setBold(bold);
+            n->setFont(0, font);
+        }
+        // Shared brushes: a brush made from a colour is an allocation of its own.
+        static const QBrush openBrush(kOpenColor), startupBrush(kStartupColor), closedBrush{QColor(Qt::black)};
+        const QBrush &brush = open ? openBrush : startup ? startupBrush : closedBrush;
+        if (n->foreground(0) != brush)
+            n->setForeground(0, brush);
         // Folders and web links have no start-up picture and keep theirs.
         const QString image = TreeNode::image(n);
         if (!hasAutoImage(image))
@@ -709,8 +794,10 @@ void frmManager::ApplySessionProperties(const SessionRef &objSess)
         const QString file = QDir::cleanPath(objSess->sSessionFile);
         for (auto it = colConnectionCache.begin(); it != colConnectionCache.end(); ++it) {
             if (QDir::cleanPath(it.key()) == file) {
+                CachedConnection cached = it.value();
+                cached.session = objSess;
                 colConnectionCache.erase(it);
-                colConnectionCache.insert(objSess->sSessionFile, objSess);
+                colConnectionCache.insert(objSess->sSessionFile, cached);
                 m_hoverText.reset();
                 break;
             }
@@ -725,7 +812,7 @@ QString frmManager::SessionDetailsText(QTreeWidgetItem *node)
     const QString key = TreeNode::key(node);
     if (node && objFileIO.FileExists(key)) {
         if (key.endsWith(QStringLiteral(".ztf")) && viewChecked("terminal")) {
-            const SessionRef session = colConnectionCache.value(key);
+            const SessionRef session = cachedConnection(key);
             if (!session)
                 text = node->text(0) + QStringLiteral("\r\n\r\n\r\n") + kClosingHint;
             else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/model/SessionDifferences.h"
 #include "session/model/SessionRef.h"
 
 #include <QDockWidget>
@@ -85,7 +86,12 @@ public:
     void ApplySessionProperties(const SessionRef &objSess);
 
     // The connection settings read for a session node; a null reference when none.
-    SessionRef cachedConnection(const QString &path) const { return colConnectionCache.value(path); }
+    // Null when the walk read no settings for path.
+    SessionRef cachedConnection(const QString &path) const
+    {
+        const auto it = colConnectionCache.constFind(path);
+        return it == colConnectionCache.cend() ? SessionRef() : it->get();
+    }
     qsizetype cachedConnectionCount() const { return colConnectionCache.size(); }
 
     // The node with key, nullptr when none.
@@ -162,19 +168,26 @@ private:
     QMainWindow *m_body;
     CommandBar *m_bar;
     SessionTreeView *m_tree;
-    QHash<QString, SessionRef> colConnectionCache;
     // What the walks read, by path, with the file's stamp at the time.
     struct FileStamp {
         quint64 inode = 0;
         qint64 size = 0, modified = 0, changed = 0;
         bool operator==(const FileStamp &) const = default;
     };
-    struct ReadEntry {
-        FileStamp stamp;
+    // A file's settings as the walk read them (stamped when its status was known), or a
+    // window's session given by ApplySessionProperties.
+    struct CachedConnection {
         SessionRef session;
+        SessionDifferences read;
+        std::optional<FileStamp> stamp;
+        std::int16_t method = 0;
+        SessionRef get() const { return session ? session : read.toSession(); }
     };
-    QHash<QString, ReadEntry> m_readCache, m_previousCache;
-    SessionRef readConnection(const QString &path);
+    QHash<QString, CachedConnection> colConnectionCache;
+    // The cache of the walk before, for files that did not change since.
+    QHash<QString, CachedConnection> m_previousCache;
+    // folderFd is the open folder holding the file (name), or -1.
+    CachedConnection readConnection(const QString &path, int folderFd, const QString &name);
     QHash<QString, QTreeWidgetItem *> m_nodes;
     // The text of the node the balloon described last (nodes compare by text).
     std::optional<QString> m_hoverText;

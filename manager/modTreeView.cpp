@@ -98,6 +98,14 @@ QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QStri
     return node;
 }
 
+QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString &tag, const QString &image,
+                         const QString &selectedImage)
+{
+    auto *node = new QTreeWidgetItem;
+    fill(node, text, key, tag, image, selectedImage);
+    return node;
+}
+
 QTreeWidgetItem *AddChildNode(QTreeWidget *, QTreeWidgetItem *parent, const QString &text, const QString &key,
                               const QString &tag, const QString &image, const QString &selectedImage)
 {

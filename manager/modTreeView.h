@@ -31,6 +31,9 @@ QIcon picture(const QString &imageKey);
 // or the text when tag is empty; its images when the keys are not empty. Answers the node.
 QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QString &key, const QString &tag,
                              const QString &image, const QString &selectedImage);
+// A node set up as AddRootNode does, in no tree yet: for adding many children at once.
+QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString &tag, const QString &image,
+                         const QString &selectedImage);
 // Adds a node as the last child of parent, set up as AddRootNode does.
 QTreeWidgetItem *AddChildNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text, const QString &key,
                               const QString &tag, const QString &image, const QString &selectedImage);

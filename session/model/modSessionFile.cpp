@@ -4,6 +4,7 @@
 #include "session/model/ConnectionGroupScan.h"
 #include "session/model/SessionMemberInfo.h"
 #include "foundation/XmlNode.h"
+#include "foundation/BlankText.h"
 
 #include "foundation/CredentialPassPhrases.h"
 #include "foundation/CredentialText.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
@@ -193,20 +195,35 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 enum class ReadOutcome { Missing, Read, Refused, Failed };
 
-// memberOf(Info::connection, name lower-cased) for a name as the scan gives it.
-const Info *connectionMember(QByteArrayView name)
+// memberOf(Info::connection, name lower-cased) for a name as the scan gives it. A file
+// names the members in the writer's order: *next, the position after the member found
+// last, is tried first.
+const Info *connectionMember(QByteArrayView name, size_t *next)
 {
-    static const std::unordered_map<std::string_view, const Info *> members = [] {
-        std::unordered_map<std::string_view, const Info *> h;
-        static std::vector<QByteArray> names;
-        names.reserve(size_t(Info::all().size()));
+    struct Member
+    {
+        QByteArray lower;
+        const Info *info;
+    };
+    struct Table
+    {
+        std::vector<Member> ordered; // in file order
+        std::unordered_map<std::string_view, size_t> position;
+    };
+    static const Table table = [] {
+        Table t;
         for (const Info &info : Info::all()) {
-            if (info.group != Info::connection)
-                continue;
-            names.push_back(info.element.toLower().toLatin1());
-            h[std::string_view(names.back().constData(), size_t(names.back().size()))] = &info;
+            if (info.group == Info::connection)
+                t.ordered.push_back({info.element.toLower().toLatin1(), &info});
         }
-        return h;
+        for (size_t i = 0; i < t.ordered.size(); ++i) {
+            const QByteArray &n = t.ordered[i].lower;
+            t.position[std::string_view(n.constData(), size_t(n.size()))] = i;
+        }
+        // A name given twice stands for its last member wherever it is met.
+        for (Member &m : t.ordered)
+            m.info = t.ordered[t.position.at(std::string_view(m.lower.constData(), size_t(m.lower.size())))].info;
+        return t;
     }();
     char lower[64];
     if (name.size() > qsizetype(sizeof lower))
@@ -215,8 +232,14 @@ const Info *connectionMember(QByteArrayView name)
         const char c = name[i];
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    const auto it = members.find(std::string_view(lower, size_t(name.size())));
-    return it == members.end() ? nullptr : it->second;
+    const QByteArrayView key(lower, name.size());
+    if (*next < table.ordered.size() && table.ordered[*next].lower == key)
+        return table.ordered[(*next)++].info;
+    const auto it = table.position.find(std::string_view(lower, size_t(name.size())));
+    if (it == table.position.end())
+        return nullptr;
+    *next = it->second + 1;
+    return table.ordered[it->second].info;
 }
 
 // Reads from fd into buffer until it is full or the file ends; the count read, -1 on error.
@@ -240,12 +263,10 @@ qsizetype readFully(int fd, char *buffer, qsizetype size)
 // XML reader (thousands of files are read this way on each walk of the session tree);
 // nothing when the document is not in that form, or the file cannot be read here: then
 // the full reader decides, and gives the same result the scan would have.
-std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QString &path, QString *error)
+// fd is the open file; the caller closes it.
+std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QString &path, int fd, QString *error)
 {
     namespace Scan = ConnectionGroupScan;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     // The connection group ends within the first few kilobytes of a written file; a longer
     // one is read whole.
     char head[3072];
@@ -267,14 +288,14 @@ std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QStr
         } while (got == kStep);
         result = got < 0 ? Scan::Result::Unreadable : Scan::scan(whole, true, elements);
     }
-    ::close(fd);
     if (result != Scan::Result::Done)
         return std::nullopt;
     session.sSessionFile = path;
     session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
     try {
+        size_t next = 0;
         for (const Scan::Element &e : elements) {
-            const Info *info = connectionMember(e.name);
+            const Info *info = connectionMember(e.name, &next);
             if (info && info->connectionSetting)
                 assignFromText(*info, session, Scan::text(e.rawText));
         }
@@ -289,14 +310,26 @@ std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QStr
 // element not named "root" shows its message and is Refused, as is a header that the
 // checks refused; *error holds the description of a Failed read. The connection settings
 // of a plain document are read by the quick scan unless fullReader.
+// fd, when not -1, is the file at path opened by OpenSessionFile: it is read by the quick
+// scan and left open.
 ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error,
-                         bool fullReader = false)
+                         bool fullReader = false, int fd = -1)
 {
-    if (!objFileIO.FileExists(path))
-        return ReadOutcome::Missing;
     if (connectionOnly && !fullReader) {
-        if (const std::optional<ReadOutcome> quick = readConnectionQuickly(session, path, error))
+        int own = -1;
+        if (fd < 0) {
+            struct stat st;
+            own = fd = OpenSessionFile(path, st);
+            if (fd < 0)
+                return ReadOutcome::Missing;
+        }
+        const std::optional<ReadOutcome> quick = readConnectionQuickly(session, path, fd, error);
+        if (own >= 0)
+            ::close(own);
+        if (quick)
             return *quick;
+    } else if (!objFileIO.FileExists(path)) {
+        return ReadOutcome::Missing;
     }
     try {
         // The connection settings are the document's second group: nothing after it is read.
@@ -384,4 +417,33 @@ SessionRef ReadSessionConnection(const QString &path)
     SessionRef session = SessionRef::create();
     LoadSessionConnection(*session, path);
     return session;
+}
+
+int OpenSessionFile(const QString &path, struct stat &st)
+{
+    if (isBlankText(path))
+        return -1;
+    return OpenSessionFileAt(AT_FDCWD, QFile::encodeName(clsFileIO::toLinuxPath(path)), st);
+}
+
+int OpenSessionFileAt(int folderFd, const QByteArray &name, struct stat &st)
+{
+    // Reading leaves the access time alone where the file's owner allows it; non-blocking,
+    // so that a pipe's name cannot stall the caller.
+    int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool LoadSessionConnection(clsSession &session, const QString &path, int fd)
+{
+    QString error;
+    return readDocument(session, path, true, &error, false, fd) == ReadOutcome::Read;
 }

@@ -2,7 +2,10 @@
 
 #include "session/model/SessionRef.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <sys/stat.h>
 
 // Session files: one XML document per session under the common document header, written
 // by one writer and read by one reader for every user (session windows, the property
@@ -28,3 +31,14 @@ bool LoadSessionConnection(clsSession &session, const QString &path, ConnectionR
 // A new session object holding the connection settings of the file at path; the defaults
 // when the file cannot be read.
 SessionRef ReadSessionConnection(const QString &path);
+
+// The file at path opened for reading, with its status in st: -1 unless it is a regular
+// file that can be read. Never blocks on a pipe's name. For a caller that looks at the
+// status before reading; the caller closes it.
+int OpenSessionFile(const QString &path, struct stat &st);
+// The same for the file name (a local file name) in the open folder folderFd.
+int OpenSessionFileAt(int folderFd, const QByteArray &name, struct stat &st);
+
+// As LoadSessionConnection (Quick), reading from fd, the file at path opened by
+// OpenSessionFile (left open).
+bool LoadSessionConnection(clsSession &session, const QString &path, int fd);

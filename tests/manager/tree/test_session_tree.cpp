@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 class SessionTree : public ManagerFixture
@@ -228,6 +230,25 @@ TEST_F(SessionTree, AFolderReachedTwiceThroughALinkIsWalkedOnce)
     EXPECT_EQ(children(m.tvClients()->topLevelItem(0)), QStringList{"A"});
     EXPECT_TRUE(children(m.node(path("A"))).isEmpty());
     EXPECT_EQ(SessionGroups, QStringList{"A"});
+}
+
+TEST_F(SessionTree, ListingIgnoresCaseFollowsLinksAndLeavesOutPipesAndDanglingLinks)
+{
+    session("beta.ztf", 11);
+    session("Alpha.ztf", 12);
+    folder("Gamma");
+    session("Gamma/Core.ztf", 14);
+    ASSERT_TRUE(QFile::link(path("Alpha.ztf"), path("alias.ztf")));
+    ASSERT_TRUE(QFile::link(path("Gamma"), path("delta")));
+    ASSERT_TRUE(QFile::link(path("gone.ztf"), path("dangling.ztf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.ztf")).constData(), 0600), 0);
+    frmManager &m = loaded();
+    // Group names and file names each sort without regard to case; a linked folder is a
+    // group of its own once (its target is reached first, by name).
+    EXPECT_EQ(children(m.tvClients()->topLevelItem(0)), (QStringList{"delta", "alias", "Alpha", "beta"}));
+    EXPECT_EQ(image(m, QStringLiteral("alias.ztf")), QStringLiteral("rs422"));
+    EXPECT_EQ(m.cachedConnection(path("alias.ztf"))->ConnectionMethod, 12);
+    EXPECT_EQ(m.cachedConnection(path("pipe.ztf")), SessionRef());
 }
 
 TEST_F(SessionTree, BalloonDescribesTheNodeUnderThePointer)

@@ -5,6 +5,7 @@
 #include "SessionTestSupport.h"
 
 #include "session/model/ConnectionGroupScan.h"
+#include "session/model/SessionDifferences.h"
 #include "session/model/modSessionFile.h"
 
 #include <functional>
@@ -195,6 +196,30 @@ TEST_F(ConnectionScanTest, HandMadeDocumentsReadTheSame)
         for (int i = 0; i < depth; ++i)
             deep += "</d>";
         expectSame(deep + "<settings><connection><sHost>h</sHost></connection></settings></root>", start);
+    }
+}
+
+TEST_F(ConnectionScanTest, DifferencesFromANewSessionGiveTheSessionBack)
+{
+    const auto values = [](const clsSession &s) {
+        QStringList v;
+        for (const SessionMemberInfo &info : SessionMemberInfo::all())
+            v << info.member + u'=' + show(info, s);
+        return v;
+    };
+    const clsSession fresh;
+    EXPECT_EQ(values(*SessionDifferences(fresh).toSession()), values(fresh));
+    QRandomGenerator rng(99);
+    for (int i = 0; i < 20; ++i) {
+        clsSession s;
+        randomize(s, rng);
+        EXPECT_EQ(values(*SessionDifferences(s).toSession()), values(s));
+        // Applied over other values, the differences leave those others as they were.
+        clsSession other;
+        randomize(other, rng);
+        const QStringList before = values(other);
+        SessionDifferences(fresh).applyTo(other);
+        EXPECT_EQ(values(other), before);
     }
 }
 
