@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSemaphore>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <vector>
@@ -589,20 +591,56 @@ void frmManager::walkFiles(const QString &folder, bool first)
         return;
     const bool terminal = viewChecked("terminal");
     const bool web = viewChecked("web");
-    QList<QTreeWidgetItem *> batch;
     const int folderFd = openFolder(folder);
-    for (const QString &name : listFolder(folderFd, false)) {
+    const QStringList names = listFolder(folderFd, false);
+    std::vector<FileRead> files;
+    if (terminal) {
+        for (const QString &name : names) {
+            if (!skippedName(name) && name.endsWith(QStringLiteral(".ztf")))
+                files.push_back({name, joinPath(folder, name), {}, false});
+        }
+    }
+    // Large folders are read on several threads, this one among them.
+    std::atomic<size_t> next{0};
+    const auto drain = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();)
+            readQuickly(files[i], folderFd);
+    };
+    int helpers = 0;
+    if (files.size() >= 32) {
+        if (!m_readers)
+            m_readers = std::make_unique<QThreadPool>();
+        helpers = std::min(m_readers->maxThreadCount(), int(files.size() / 16));
+    }
+    QSemaphore done;
+    for (int h = 0; h < helpers; ++h)
+        m_readers->start([&] {
+            drain();
+            done.release();
+        });
+    drain();
+    done.acquire(helpers);
+    if (folderFd >= 0)
+        ::close(folderFd);
+
+    QList<QTreeWidgetItem *> batch;
+    auto file = files.begin();
+    for (const QString &name : names) {
         if (skippedName(name))
             continue;
-        const QString path = joinPath(folder, name);
+        QString path;
         QString image;
-        if (terminal && path.endsWith(QStringLiteral(".ztf"))) {
-            const CachedConnection read = readConnection(path, folderFd, name);
-            colConnectionCache.insert(path, read);
-            image = methodImage(read.method);
+        if (file != files.end() && file->name == name) {
+            if (file->full)
+                readFully(*file);
+            path = file->path;
+            colConnectionCache.insert(path, file->read);
+            image = methodImage(file->read.method);
             if (objPreferences.IsSessionLoadOnStartup(path))
                 image += kAuto;
-        } else if (web && path.endsWith(QStringLiteral(".url"))) {
+            ++file;
+        } else if (web && name.endsWith(QStringLiteral(".url"))) {
+            path = joinPath(folder, name);
             image = QStringLiteral("web");
         } else {
             continue;
@@ -613,46 +651,56 @@ void frmManager::walkFiles(const QString &folder, bool first)
         m_nodes.insert(path, node);
         batch.append(node);
     }
-    if (folderFd >= 0)
-        ::close(folderFd);
     parent->addChildren(batch);
 }
 
-frmManager::CachedConnection frmManager::readConnection(const QString &path, int folderFd, const QString &name)
+void frmManager::readQuickly(FileRead &file, int folderFd) const
 {
     // A file unchanged since the last walk (same inode, size, change and modification
-    // times) gives the settings read then. A file not read before is opened once, for its
-    // status and its settings.
+    // times) gives the settings read then. Another is opened once, for its status and its
+    // settings, which are read into a session on the stack: only what differs from a new
+    // session's is kept.
     const auto stampOf = [](const struct stat &st) {
         return FileStamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     };
-    // The settings are read into a session on the stack; only what differs from a new
-    // session's is kept.
-    const auto entry = [&path](std::optional<FileStamp> stamp, int fd) {
-        clsSession session;
-        if (fd >= 0)
-            LoadSessionConnection(session, path, fd);
-        else
-            LoadSessionConnection(session, path);
-        return CachedConnection{SessionRef(), SessionDifferences(session), stamp, session.ConnectionMethod};
-    };
+    const QByteArray name = QFile::encodeName(folderFd < 0 ? file.path : file.name);
+    const int at = folderFd < 0 ? AT_FDCWD : folderFd;
     struct stat st {};
-    const auto it = m_previousCache.constFind(path);
-    if (it == m_previousCache.cend() || !it->stamp) {
-        const int fd = folderFd < 0 ? OpenSessionFile(path, st) : OpenSessionFileAt(folderFd, QFile::encodeName(name), st);
-        if (fd < 0)
-            return entry(std::nullopt, -1);
-        const CachedConnection read = entry(stampOf(st), fd);
-        ::close(fd);
-        return read;
+    const auto it = m_previousCache.constFind(file.path);
+    if (it != m_previousCache.cend() && it->stamp) {
+        if (::fstatat(at, name.constData(), &st, 0) != 0) {
+            file.full = true;
+            return;
+        }
+        if (*it->stamp == stampOf(st)) {
+            file.read = CachedConnection{SessionRef(), it->read, it->stamp, it->method};
+            return;
+        }
     }
-    if (::fstatat(folderFd < 0 ? AT_FDCWD : folderFd, QFile::encodeName(folderFd < 0 ? path : name).constData(), &st, 0) != 0)
-        return entry(std::nullopt, -1);
-    const FileStamp stamp = stampOf(st);
-    if (*it->stamp == stamp)
-        return CachedConnection{SessionRef(), it->read, stamp, it->method};
-    return entry(stamp, -1);
+    const int fd = OpenSessionFileAt(at, name, st);
+    if (fd < 0) {
+        file.full = true;
+        return;
+    }
+    file.read.stamp = stampOf(st);
+    clsSession session;
+    const std::optional<bool> read = LoadSessionConnectionQuickly(session, file.path, fd);
+    ::close(fd);
+    if (!read) {
+        file.full = true;
+        return;
+    }
+    file.read.read = SessionDifferences(session);
+    file.read.method = session.ConnectionMethod;
+}
+
+void frmManager::readFully(FileRead &file) const
+{
+    clsSession session;
+    LoadSessionConnection(session, file.path);
+    file.read.read = SessionDifferences(session);
+    file.read.method = session.ConnectionMethod;
 }
 
 void frmManager::finishWalk()

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <QThreadPool>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,8 +188,16 @@ private:
     QHash<QString, CachedConnection> colConnectionCache;
     // The cache of the walk before, for files that did not change since.
     QHash<QString, CachedConnection> m_previousCache;
-    // folderFd is the open folder holding the file (name), or -1.
-    CachedConnection readConnection(const QString &path, int folderFd, const QString &name);
+    // A session file of the folder being walked. Its settings are read on several threads
+    // (readQuickly); what only the full reader can read is read after, on this one.
+    struct FileRead {
+        QString name, path;
+        CachedConnection read;
+        bool full = false;
+    };
+    void readQuickly(FileRead &file, int folderFd) const;
+    void readFully(FileRead &file) const;
+    std::unique_ptr<QThreadPool> m_readers;
     QHash<QString, QTreeWidgetItem *> m_nodes;
     // The text of the node the balloon described last (nodes compare by text).
     std::optional<QString> m_hoverText;

@@ -442,8 +442,11 @@ int OpenSessionFileAt(int folderFd, const QByteArray &name, struct stat &st)
     return fd;
 }
 
-bool LoadSessionConnection(clsSession &session, const QString &path, int fd)
+std::optional<bool> LoadSessionConnectionQuickly(clsSession &session, const QString &path, int fd)
 {
     QString error;
-    return readDocument(session, path, true, &error, false, fd) == ReadOutcome::Read;
+    const std::optional<ReadOutcome> quick = readConnectionQuickly(session, path, fd, &error);
+    if (!quick)
+        return std::nullopt;
+    return *quick == ReadOutcome::Read;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 // Session files: one XML document per session under the common document header, written
@@ -39,6 +41,7 @@ int OpenSessionFile(const QString &path, struct stat &st);
 // The same for the file name (a local file name) in the open folder folderFd.
 int OpenSessionFileAt(int folderFd, const QByteArray &name, struct stat &st);
 
-// As LoadSessionConnection (Quick), reading from fd, the file at path opened by
-// OpenSessionFile (left open).
-bool LoadSessionConnection(clsSession &session, const QString &path, int fd);
+// The quick scan of LoadSessionConnection alone, reading from fd, the file at path opened
+// by OpenSessionFile (left open): nothing when the full reader must decide. It shows no
+// message and may run on any thread.
+std::optional<bool> LoadSessionConnectionQuickly(clsSession &session, const QString &path, int fd);

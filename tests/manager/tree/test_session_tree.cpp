@@ -251,6 +251,33 @@ TEST_F(SessionTree, ListingIgnoresCaseFollowsLinksAndLeavesOutPipesAndDanglingLi
     EXPECT_EQ(m.cachedConnection(path("pipe.ztf")), SessionRef());
 }
 
+TEST_F(SessionTree, ALargeGroupReadOnSeveralThreadsGivesEachFileItsOwnSettings)
+{
+    folder("Big");
+    for (int i = 0; i < 70; ++i)
+        session(QStringLiteral("Big/s%1.ztf").arg(i, 2, 10, QLatin1Char('0')), qint16(i % 15), [i](clsSession &s) {
+            // Every seventh host is beyond ASCII: the full reader reads that file.
+            s.sHost = i % 7 ? QStringLiteral("host%1").arg(i) : QStringLiteral("h\u00f4te%1").arg(i);
+            s.lPort = 1000 + i;
+        });
+    frmManager &m = loaded();
+    for (int round = 0; round < 2; ++round) { // read, then taken over unchanged by a refresh
+        ASSERT_EQ(m.node(path("Big"))->childCount(), 70);
+        for (int i = 0; i < 70; ++i) {
+            const QString file = path(QStringLiteral("Big/s%1.ztf").arg(i, 2, 10, QLatin1Char('0')));
+            const SessionRef cached = m.cachedConnection(file);
+            ASSERT_TRUE(cached) << i;
+            const SessionRef alone = ReadSessionConnection(file);
+            EXPECT_EQ(cached->ConnectionMethod, i % 15);
+            EXPECT_EQ(cached->sHost, alone->sHost);
+            EXPECT_EQ(cached->lPort, 1000 + i);
+            EXPECT_EQ(cached->sSessionPath, alone->sSessionPath);
+        }
+        m.RefreshSessionManager();
+        waitWalk(m);
+    }
+}
+
 TEST_F(SessionTree, BalloonDescribesTheNodeUnderThePointer)
 {
     folder("A");
