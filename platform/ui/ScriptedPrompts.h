@@ -21,8 +21,8 @@ public:
         int style = 0;
         bool createPrompt = false; // a file dialog asked to confirm creating a new file
         // A file dialog's filter pairs, proposed file name and whether the file must exist.
-        QString filter;
-        QString fileName;
+        QString filter{};
+        QString fileName{};
         bool mustExist = false;
     };
 

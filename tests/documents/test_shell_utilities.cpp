@@ -140,8 +140,9 @@ TEST_F(ShellUtilitiesTest, WebLinkFilesOpenOnlyWebAddresses)
         EXPECT_EQ(urls.opened, c.opens ? QList<QUrl>{QUrl("http://127.0.0.1:9/x")} : QList<QUrl>{})
             << c.file.toStdString();
         ASSERT_EQ(prompts.shown().size(), c.refused ? 1 : 0) << c.file.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(prompts.lastMessage().title, "Zelmor");
+        }
     }
 }
 

@@ -311,8 +311,9 @@ TEST_F(MainHooksTest, FindHistory)
         combo->addItems(c.before);
         SetFindText(c.text);
         EXPECT_EQ(history(), c.after);
-        if (c.after != c.before)
+        if (c.after != c.before) {
             EXPECT_EQ(GetFindText(), c.text);
+        }
     }
 }
 

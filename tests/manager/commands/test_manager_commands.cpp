@@ -241,12 +241,15 @@ TEST_F(ManagerCommands, NewSessionDialogWritesTheFile)
         const char *types[] = {"none", "vt100", "linux", "ansi"};
         EXPECT_EQ(s.TerminalType, QLatin1String(types[c.emulation]));
         EXPECT_EQ(s.TerminalActive, c.emulation > 0);
-        if (c.method == 11)
+        if (c.method == 11) {
             EXPECT_EQ(s.lPort, 22);
-        if (c.method == 1)
+        }
+        if (c.method == 1) {
             EXPECT_EQ(s.lPort, 0);
-        if (c.method >= 0)
+        }
+        if (c.method >= 0) {
             EXPECT_EQ(s.ConnectionMethod, c.method);
+        }
         waitWalk(m);
     }
     EXPECT_EQ(sheets, 3);

@@ -81,8 +81,9 @@ TEST_F(ConnectionStateTest, RequestsAgainstStates)
             EXPECT_EQ(buttonPicture(w), c.result == 0 ? "disconnect" : "connect") << label;
             EXPECT_EQ(connectOffered(w), c.result == 0) << label;
         }
-        if (c.refreshed)
+        if (c.refreshed) {
             EXPECT_TRUE(w->widgets().abSession->tool("popConnection", "autoreconnect")->checked()) << label;
+        }
         const bool opened = c.result == 1 && c.refreshed && !(c.from == 1 && c.request == 3);
         EXPECT_EQ(w->objSession->bConnected, opened) << label;
         w->CONNECTION_STATE(0);
@@ -221,8 +222,9 @@ TEST_F(ConnectionStateTest, ConnectedStateStartsLogonOrCommands)
         w->stateForWrite().cnConnectionState = c.state;
         part(w).ApplyConnectedState();
         EXPECT_EQ(w->timers().tmrAutoLogon.Enabled(), c.logonTimer);
-        if (c.logonTimer)
+        if (c.logonTimer) {
             EXPECT_EQ(automation::CStr(w->timers().tmrAutoLogon.Tag()), "username");
+        }
         EXPECT_EQ(w->timers().tmrAutoSendCommands.Enabled(), c.commandsTimer);
         EXPECT_EQ(buttonPicture(w), "connect");
         EXPECT_EQ(surfaceColours(w), allSurfaces(0x102030, 0x00F0E0));

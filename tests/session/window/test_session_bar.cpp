@@ -77,8 +77,9 @@ TEST(SessionBar, TextsStandAsDesigned)
     for (const auto &c : cases) {
         CommandTool *tool = bar.tool(c.band, c.key);
         EXPECT_EQ(tool->caption(), c.caption) << c.key;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(tool->action()->iconText(), c.shown) << c.key;
+        }
     }
     EXPECT_EQ(bar.tool("popMain", "findnext")->description(), "Find next occurance of a search string");
     EXPECT_EQ(bar.tool("popMain", "copy")->category(), "Edit");

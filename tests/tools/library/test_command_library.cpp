@@ -157,8 +157,9 @@ TEST_F(CommandLibraryTest, ImportIntoTheRepeater)
         EXPECT_EQ(ImportCommandLibraryFile(path("i.zcl"), g, repeater), c.result);
         EXPECT_EQ(titles(), c.boxes);
         EXPECT_EQ(g.rows() - before, c.appended);
-        if (c.boxes.size() == 2)
+        if (c.boxes.size() == 2) {
             EXPECT_EQ(prompts.shown()[0].text, "Error Loading XML File:\r\n\r\n<library> tag is not found");
+        }
     }
     const QStringList row4 = {"4", "1", "ping", "p"}, row5 = {"5", "1", "exit", ""};
     for (int c = 0; c < 4; ++c) {
