@@ -310,22 +310,16 @@ std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QStr
 // element not named "root" shows its message and is Refused, as is a header that the
 // checks refused; *error holds the description of a Failed read. The connection settings
 // of a plain document are read by the quick scan unless fullReader.
-// fd, when not -1, is the file at path opened by OpenSessionFile: it is read by the quick
-// scan and left open.
 ReadOutcome readDocument(clsSession &session, const QString &path, bool connectionOnly, QString *error,
-                         bool fullReader = false, int fd = -1)
+                         bool fullReader = false)
 {
     if (connectionOnly && !fullReader) {
-        int own = -1;
-        if (fd < 0) {
-            struct stat st;
-            own = fd = OpenSessionFile(path, st);
-            if (fd < 0)
-                return ReadOutcome::Missing;
-        }
+        struct stat st;
+        const int fd = OpenSessionFile(path, st);
+        if (fd < 0)
+            return ReadOutcome::Missing;
         const std::optional<ReadOutcome> quick = readConnectionQuickly(session, path, fd, error);
-        if (own >= 0)
-            ::close(own);
+        ::close(fd);
         if (quick)
             return *quick;
     } else if (!objFileIO.FileExists(path)) {
