@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,7 +88,6 @@ public:
     void ApplySessionProperties(const SessionRef &objSess);
 
     // The connection settings read for a session node; a null reference when none.
-    // Null when the walk read no settings for path.
     SessionRef cachedConnection(const QString &path) const
     {
         const auto it = colConnectionCache.constFind(path);

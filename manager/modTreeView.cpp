@@ -89,15 +89,6 @@ QIcon picture(const QString &imageKey)
 
 } // namespace TreeNode
 
-QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QString &key, const QString &tag,
-                             const QString &image, const QString &selectedImage)
-{
-    auto *node = new QTreeWidgetItem;
-    fill(node, text, key, tag, image, selectedImage);
-    tree->addTopLevelItem(node);
-    return node;
-}
-
 QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString &tag, const QString &image,
                          const QString &selectedImage)
 {
@@ -106,11 +97,18 @@ QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString 
     return node;
 }
 
+QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QString &key, const QString &tag,
+                             const QString &image, const QString &selectedImage)
+{
+    QTreeWidgetItem *node = NewNode(text, key, tag, image, selectedImage);
+    tree->addTopLevelItem(node);
+    return node;
+}
+
 QTreeWidgetItem *AddChildNode(QTreeWidget *, QTreeWidgetItem *parent, const QString &text, const QString &key,
                               const QString &tag, const QString &image, const QString &selectedImage)
 {
-    auto *node = new QTreeWidgetItem;
-    fill(node, text, key, tag, image, selectedImage);
+    QTreeWidgetItem *node = NewNode(text, key, tag, image, selectedImage);
     parent->addChild(node);
     return node;
 }
