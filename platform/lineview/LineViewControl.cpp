@@ -113,7 +113,25 @@ void LineViewControl::appendText(const QByteArray &text)
         reserveFor(text.size());
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
                                 text.constData());
+        dropOldestLines();
     });
+}
+
+void LineViewControl::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    modify([this] { dropOldestLines(); });
+}
+
+void LineViewControl::dropOldestLines()
+{
+    const long count = send(Sci::SCI_GETLINECOUNT);
+    if (m_maxLines <= 0 || count <= m_maxLines)
+        return;
+    // Down to a 64th below the limit: a steady stream moves the text once per batch of
+    // lines, not once per line.
+    const long keep = m_maxLines - m_maxLines / 64;
+    send(Sci::SCI_DELETERANGE, 0, send(Sci::SCI_POSITIONFROMLINE, count - keep));
 }
 
 void LineViewControl::reserveFor(qsizetype more)
@@ -136,6 +154,7 @@ void LineViewControl::setText(const QByteArray &text)
         if (!text.isEmpty())
             m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
                                     text.constData());
+        dropOldestLines();
     });
 }
 

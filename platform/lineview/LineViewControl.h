@@ -61,6 +61,11 @@ public:
     ~LineViewControl() override;
 
     // Text
+    // At most maxLines lines are kept (0: no limit); beyond it the oldest lines leave, a
+    // small batch at a time, so that an endless stream runs in bounded memory.
+    static constexpr int DefaultMaxLines = 1000000;
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
     void appendText(const QByteArray &text);
     void setText(const QByteArray &text);
     QByteArray text() const;
@@ -211,6 +216,7 @@ private:
     bool validLine(int line) const { return line >= 0 && line < lineCount(); }
     void modify(const std::function<void()> &change);
     void afterLinesChanged();
+    void dropOldestLines();
     void reserveFor(qsizetype more);
     void applyStyles();
     void applyMargins();
@@ -267,6 +273,7 @@ private:
     bool m_leftMarginShown = true;
     int m_markMarginWidth = 16;
     long m_reserved = 0;
+    int m_maxLines = DefaultMaxLines;
 
     QHash<QString, LineViewLanguage> m_languages;
     QString m_languageName;

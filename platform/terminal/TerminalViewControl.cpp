@@ -19,6 +19,9 @@ namespace {
 
 constexpr int FrameMs = 10;
 constexpr qsizetype MaxPendingInput = 1 << 20;
+// The screen model's text handling needs stack in proportion to what one call hands it:
+// it is given at most this much at a time.
+constexpr size_t ModelSlice = 4096;
 
 // How the bytes 0x80..0x9f look: as in the Windows single-byte code page.
 const char16_t C1Glyphs[32] = {
@@ -214,6 +217,16 @@ bool TerminalViewControl::takeLinesInBulk(const char *lines, const char *end, in
 }
 
 void TerminalViewControl::write(const char *bytes, size_t len)
+{
+    while (len > ModelSlice) {
+        writeSlice(bytes, ModelSlice);
+        bytes += ModelSlice;
+        len -= ModelSlice;
+    }
+    writeSlice(bytes, len);
+}
+
+void TerminalViewControl::writeSlice(const char *bytes, size_t len)
 {
     if (!len)
         return;

@@ -137,6 +137,7 @@ private:
     void processInput();
     bool takeLinesInBulk(const char *lines, const char *end, int count);
     void write(const char *bytes, size_t len);
+    void writeSlice(const char *bytes, size_t len);
     void finishWrite();
     void flushOutput();
     void noteLinePushed(bool dropped);

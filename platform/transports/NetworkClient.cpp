@@ -1,6 +1,7 @@
 #include "platform/transports/NetworkClient.h"
 
 #include "platform/transports/NetworkError.h"
+#include "platform/transports/PacedReader.h"
 #include "platform/transports/SshConnection.h"
 #include "platform/transports/TelnetCodec.h"
 
@@ -16,6 +17,7 @@
 NetworkClient::NetworkClient(QObject *parent)
     : QObject(parent), m_connector(new TcpConnector(this)), m_keepAliveTimer(new QTimer(this))
 {
+    m_reader = new PacedReader(this, [this] { return holding(); }, [this](const QByteArray &wire) { takeWire(wire); });
     connect(m_connector, &TcpConnector::connected, this, &NetworkClient::tcpConnected);
     connect(m_connector, &TcpConnector::failed, this, &NetworkClient::failConnect);
     connect(m_keepAliveTimer, &QTimer::timeout, this, [this] {
@@ -75,7 +77,7 @@ void NetworkClient::tcpConnected(int descriptor)
             return failConnect(NetworkError::SocketFailed, m_socket->errorString());
         }
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(m_socket, &QTcpSocket::readyRead, this, &NetworkClient::socketReadable);
+        m_reader->attach(m_socket);
         connect(m_socket, &QTcpSocket::disconnected, this, &NetworkClient::connectionLost);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
@@ -131,7 +133,7 @@ void NetworkClient::connectionLost()
     // What the socket still holds is data like any other.
     if (m_socket && m_socket->bytesAvailable() > 0) {
         const QPointer<NetworkClient> self(this);
-        socketReadable();
+        m_reader->drain();
         if (!self || m_state == Disconnected)
             return;
     }
@@ -150,6 +152,7 @@ void NetworkClient::teardown(bool flush)
 {
     ++m_attempt;
     m_connector->abort();
+    m_reader->detach();
     m_keepAliveTimer->stop();
     if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
@@ -183,11 +186,10 @@ void NetworkClient::teardown(bool flush)
     }
 }
 
-void NetworkClient::socketReadable()
+void NetworkClient::takeWire(const QByteArray &wire)
 {
     if (!m_socket)
         return;
-    const QByteArray wire = m_socket->readAll();
     if (!m_telnet)
         return appendReceived(wire);
     QByteArray data;
@@ -203,20 +205,37 @@ void NetworkClient::appendReceived(const QByteArray &data)
     if (data.isEmpty())
         return;
     m_received += data;
+    if (m_ssh && holding())
+        m_ssh->setHeld(true);
     if (m_keepAliveTimer->isActive())
         m_keepAliveTimer->start(); // the interval counts from the last traffic
     emit dataArrived(m_received.size());
 }
 
+bool NetworkClient::holding() const
+{
+    return m_received.size() >= PacedReader::BlockSize;
+}
+
+void NetworkClient::resumeReading()
+{
+    if (holding())
+        return;
+    m_reader->resume();
+    if (m_ssh)
+        m_ssh->setHeld(false);
+}
+
 QByteArray NetworkClient::read(qint64 maxCount)
 {
+    QByteArray part;
     if (maxCount < 0 || maxCount >= m_received.size()) {
-        QByteArray all;
-        all.swap(m_received);
-        return all;
+        part.swap(m_received);
+    } else {
+        part = m_received.left(maxCount);
+        m_received.remove(0, maxCount);
     }
-    const QByteArray part = m_received.left(maxCount);
-    m_received.remove(0, maxCount);
+    resumeReading();
     return part;
 }
 

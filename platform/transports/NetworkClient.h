@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class PacedReader;
 class QTcpSocket;
 class QTimer;
 class SshConnection;
@@ -92,7 +93,8 @@ public:
     State state() const { return m_state; }
 
     qint64 bytesAvailable() const { return m_received.size(); }
-    // Takes up to maxCount received bytes (all when negative).
+    // Takes up to maxCount received bytes (all when negative). While more than a block waits
+    // unread nothing more is taken from the connection: the sender is held back until then.
     QByteArray read(qint64 maxCount = -1);
     // Sends bytes; ignored unless connected.
     void write(const QByteArray &data);
@@ -114,8 +116,10 @@ private:
     void tcpConnected(int descriptor);
     void failConnect(int code, const QString &text);
     void connectionLost();
-    void socketReadable();
+    void takeWire(const QByteArray &wire);
     void appendReceived(const QByteArray &data);
+    bool holding() const;
+    void resumeReading();
     void applyTcpKeepAlive();
     // flush: what the transport holds is sent before it closes (without waiting here).
     void teardown(bool flush = false);
@@ -139,6 +143,7 @@ private:
     QByteArray m_received;
     TcpConnector *m_connector = nullptr;
     QTcpSocket *m_socket = nullptr;
+    PacedReader *m_reader = nullptr;
     std::unique_ptr<TelnetCodec> m_telnet;
     SshConnection *m_ssh = nullptr;
     QTimer *m_keepAliveTimer = nullptr;

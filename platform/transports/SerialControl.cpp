@@ -1,4 +1,5 @@
 #include "platform/transports/SerialControl.h"
+#include "platform/transports/PacedReader.h"
 #include "platform/transports/SerialPortMap.h"
 
 #include <QMutex>
@@ -51,6 +52,9 @@ SerialControl::SerialControl(QObject *parent)
     })
 {
     connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
+    m_reader = new PacedReader(
+        this, [this] { return !m_transfer.isRunning() && m_input.size() >= PacedReader::BlockSize; },
+        [this](const QByteArray &data) { takeInput(data); });
     m_linePoll.setInterval(200);
     connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
     m_dialTimer.setInterval(1000);
@@ -259,7 +263,7 @@ bool SerialControl::setPortOpen(bool open)
     setDtr(m_dtr);
     setRts(m_rts);
     m_port->clear();
-    connect(m_port, &QSerialPort::readyRead, this, &SerialControl::onReadyRead);
+    m_reader->attach(m_port);
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
     m_lastInputs = m_lines->inputs();
@@ -281,6 +285,7 @@ void SerialControl::closePort()
     if (!m_port)
         return;
     m_lines->attach(-1);
+    m_reader->detach();
     QSerialPort *port = m_port;
     m_port = nullptr;
     port->disconnect(this);
@@ -293,6 +298,7 @@ QByteArray SerialControl::readInput()
 {
     QByteArray out;
     out.swap(m_input);
+    m_reader->resume();
     return out;
 }
 
@@ -319,12 +325,9 @@ void SerialControl::raiseCommEvent(int code)
     emit commEvent();
 }
 
-void SerialControl::onReadyRead()
+void SerialControl::takeInput(QByteArray data)
 {
-    if (!m_port)
-        return;
-    QByteArray data = m_port->readAll();
-    if (data.isEmpty())
+    if (!m_port || data.isEmpty())
         return;
     if (m_transfer.isRunning()) {
         m_transfer.feed(data);

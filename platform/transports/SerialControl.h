@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <climits>
+
+class PacedReader;
 #include <memory>
 
 class QSerialPort;
@@ -185,7 +187,7 @@ private:
 
     bool fail(Error error, const QString &text);
     void raiseCommEvent(int code);
-    void onReadyRead();
+    void takeInput(QByteArray data);
     // Splits a read into the modem's answer lines while the dialler waits on them; returns
     // what follows the line that connected the call.
     QByteArray takeModemLines(const QByteArray &data);
@@ -206,6 +208,7 @@ private:
     bool startOrStopTransfer(bool sendingRun, bool on);
 
     QSerialPort *m_port = nullptr;
+    PacedReader *m_reader = nullptr;
     std::unique_ptr<SerialLines> m_lines;
     QTimer m_linePoll;
     QTimer m_dialTimer;

@@ -1,5 +1,6 @@
 #include "platform/transports/ServiceClient.h"
 
+#include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
 
 #include <QHostAddress>
@@ -38,6 +39,8 @@ ServiceClient::ServiceClient(QObject *parent)
     : QObject(parent)
     , m_connectTimer(new QTimer(this))
 {
+    m_reader = new PacedReader(this, [this] { return m_received.size() >= PacedReader::BlockSize; },
+                               [this](const QByteArray &data) { takeReceived(data); });
     m_connectTimer->setSingleShot(true);
     connect(m_connectTimer, &QTimer::timeout, this, &ServiceClient::onConnectTimeout);
 }
@@ -96,7 +99,7 @@ bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &g
         return false;
     }
     connect(socket, &QTcpSocket::connected, this, &ServiceClient::onConnected);
-    connect(socket, &QTcpSocket::readyRead, this, &ServiceClient::onReadyRead);
+    m_reader->attach(socket);
     connect(socket, &QTcpSocket::errorOccurred, this, &ServiceClient::onSocketError);
     connect(socket, &QTcpSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState s) {
         // Deferred, so that an error Qt reports after its state change still comes first.
@@ -142,6 +145,7 @@ bool ServiceClient::bindPrivilegedPort(QTcpSocket *socket, const QString &host)
 void ServiceClient::dropSocket()
 {
     m_connectTimer->stop();
+    m_reader->detach();
     if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
         socket->disconnect(this);
@@ -161,7 +165,9 @@ void ServiceClient::closeShadow()
 
 QByteArray ServiceClient::read()
 {
-    return std::exchange(m_received, QByteArray());
+    QByteArray data = std::exchange(m_received, QByteArray());
+    m_reader->resume();
+    return data;
 }
 
 bool ServiceClient::send(const QByteArray &data)
@@ -231,7 +237,7 @@ void ServiceClient::finish(QTcpSocket *socket)
         return; // a connection that has been replaced meanwhile
     m_connectTimer->stop();
     if (socket && socket->bytesAvailable() > 0) {
-        takeReceived(socket->readAll());
+        m_reader->drain();
         if (socket != m_socket)
             return;
     }
@@ -262,13 +268,6 @@ void ServiceClient::onConnected()
             m_socket->write(m_greeting);
     }
     setState(Connected);
-}
-
-void ServiceClient::onReadyRead()
-{
-    if (!m_socket)
-        return;
-    takeReceived(m_socket->readAll());
 }
 
 void ServiceClient::takeReceived(QByteArray data)

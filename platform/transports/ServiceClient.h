@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class PacedReader;
+
 class QTcpSocket;
 class QTimer;
 
@@ -51,7 +53,8 @@ public:
 
     State state() const { return m_state; }
     qint64 bytesAvailable() const { return m_received.size(); }
-    // Takes everything received and not read yet.
+    // Takes everything received and not read yet. While a block or more waits unread nothing
+    // more is taken from the connection: the sender is held back until then.
     QByteArray read();
     // Queues the bytes for the server; false (code 11103) when no connection is up.
     bool send(const QByteArray &data);
@@ -81,12 +84,12 @@ private:
     bool peerReset() const;
 
     void onConnected();
-    void onReadyRead();
     void takeReceived(QByteArray data);
     void onSocketError();
     void onConnectTimeout();
 
     QPointer<QTcpSocket> m_socket;
+    PacedReader *m_reader = nullptr;
     QTimer *m_connectTimer = nullptr;
     int m_connectTimeout = DefaultConnectTimeout;
     State m_state = Closed;

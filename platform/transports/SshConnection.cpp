@@ -12,7 +12,7 @@
 namespace {
 
 // One pump reads at most this much before it lets the event loop run.
-constexpr qsizetype kReadSlice = 4 * 1024 * 1024;
+constexpr qsizetype kReadSlice = 64 * 1024;
 // Keyboard-interactive rounds answered with the password before we give up on it.
 constexpr int kMaxInteractiveRounds = 3;
 
@@ -37,6 +37,7 @@ void SshConnection::start(int descriptor, const QString &host, int port, const S
     m_plan.clear();
     m_current.reset();
     m_pumping = false;
+    m_held = false;
     m_pendingWrite.clear();
     m_session = ssh_new();
     const QByteArray hostName = host.toUtf8();
@@ -122,6 +123,18 @@ void SshConnection::sendKeepAlive()
         ssh_send_ignore(m_session, "");
         updateNotifiers();
     }
+}
+
+void SshConnection::setHeld(bool held)
+{
+    if (m_held == held)
+        return;
+    m_held = held;
+    if (m_step != Step::Open)
+        return;
+    m_watch.setReadEnabled(!held);
+    if (!held)
+        QTimer::singleShot(0, this, &SshConnection::pump);
 }
 
 void SshConnection::fail(int code, const QString &text)
@@ -360,6 +373,8 @@ void SshConnection::flushWrites()
 
 void SshConnection::readChannel()
 {
+    if (m_held)
+        return;
     const QPointer<SshConnection> self(this);
     char buf[65536];
     bool ended = false; // error or end of file, after the last data

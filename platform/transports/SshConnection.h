@@ -40,6 +40,9 @@ public:
     void write(const QByteArray &data);
     void setWindowSize(int columns, int rows);
     void sendKeepAlive();
+    // Held, the channel is not read and the socket not watched for reading: the server's
+    // window then holds it back. Released, reading goes on where it stopped.
+    void setHeld(bool held);
     // Ends the session at once; no signal follows.
     void close();
     // Hands what is still to be written to the channel and the socket (as far as they
@@ -82,6 +85,7 @@ private:
     int m_kbdintRounds = 0;
     bool m_pumping = false;
     bool m_pumpAgain = false;
+    bool m_held = false;
     QByteArray m_pendingWrite;
     QByteArray m_buffer;
 };

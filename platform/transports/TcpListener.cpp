@@ -1,6 +1,7 @@
 #include "platform/transports/TcpListener.h"
 
 #include "platform/transports/HostResolver.h"
+#include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
 
 #include <QTcpServer>
@@ -11,6 +12,8 @@ namespace transports {
 TcpListener::TcpListener(QObject *parent)
     : QObject(parent)
 {
+    m_reader = new PacedReader(this, [this] { return m_received.size() >= PacedReader::BlockSize; },
+                               [this](const QByteArray &data) { takeReceived(data); });
 }
 
 TcpListener::~TcpListener()
@@ -65,6 +68,7 @@ void TcpListener::close()
 
 void TcpListener::dropClient()
 {
+    m_reader->detach();
     if (QTcpSocket *client = m_client) {
         m_client = nullptr;
         client->disconnect(this);
@@ -78,6 +82,7 @@ void TcpListener::closeClient()
     QTcpSocket *client = m_client;
     if (!client)
         return;
+    m_reader->detach();
     m_client = nullptr;
     client->disconnect(this);
     // What is still queued goes out before the close; the socket goes once it is closed.
@@ -105,7 +110,9 @@ quint16 TcpListener::clientPort() const
 
 QByteArray TcpListener::read()
 {
-    return std::exchange(m_received, QByteArray());
+    QByteArray data = std::exchange(m_received, QByteArray());
+    m_reader->resume();
+    return data;
 }
 
 bool TcpListener::send(const QByteArray &data)
@@ -128,21 +135,18 @@ void TcpListener::onNewConnection()
         }
         dropClient();
         m_client = incoming;
-        connect(incoming, &QTcpSocket::readyRead, this, &TcpListener::onClientReadyRead);
+        m_reader->attach(incoming);
         connect(incoming, &QTcpSocket::disconnected, this, &TcpListener::onClientDisconnected);
         emit clientAccepted();
         // Data that came with the connection is announced as well.
         if (m_client == incoming && incoming->bytesAvailable() > 0)
-            onClientReadyRead();
+            m_reader->readBlock();
     }
 }
 
-void TcpListener::onClientReadyRead()
+void TcpListener::takeReceived(const QByteArray &data)
 {
-    if (!m_client)
-        return;
-    const QByteArray data = m_client->readAll();
-    if (data.isEmpty())
+    if (!m_client || data.isEmpty())
         return;
     m_received += data;
     emit received();
@@ -154,7 +158,7 @@ void TcpListener::onClientDisconnected()
     if (!client || client != m_client)
         return;
     if (client->bytesAvailable() > 0)
-        onClientReadyRead();
+        m_reader->drain();
     if (client != m_client)
         return;
     m_client = nullptr;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class PacedReader;
 class QTcpServer;
 class QTcpSocket;
 
@@ -61,12 +62,13 @@ signals:
 
 private:
     void onNewConnection();
-    void onClientReadyRead();
+    void takeReceived(const QByteArray &data);
     void onClientDisconnected();
     void dropClient();
 
     QTcpServer *m_server = nullptr;
     QPointer<QTcpSocket> m_client;
+    PacedReader *m_reader = nullptr;
     QString m_localAddress;
     quint16 m_localPort = 0;
     QByteArray m_received;

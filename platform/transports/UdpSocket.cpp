@@ -4,9 +4,20 @@
 #include "platform/transports/SocketErrorCode.h"
 
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace transports {
+
+namespace {
+
+// Datagrams taken per event before the event loop turns.
+constexpr int kDatagramsPerEvent = 64;
+// What may wait unread; beyond it arrivals are dropped.
+constexpr qint64 kMaxWaitingBytes = 1024 * 1024;
+constexpr qsizetype kMaxWaitingDatagrams = 4096;
+
+} // namespace
 
 UdpSocket::UdpSocket(QObject *parent)
     : QObject(parent)
@@ -54,6 +65,7 @@ void UdpSocket::close()
         m_socket = nullptr;
     }
     m_pending.clear();
+    m_pendingBytes = 0;
 }
 
 bool UdpSocket::isOpen() const
@@ -91,6 +103,7 @@ QByteArray UdpSocket::read()
     if (m_pending.isEmpty())
         return {};
     const Datagram d = m_pending.takeFirst();
+    m_pendingBytes -= d.data.size();
     m_senderAddress = d.sender;
     m_senderPort = d.port;
     return d.data;
@@ -99,12 +112,26 @@ QByteArray UdpSocket::read()
 void UdpSocket::onReadyRead()
 {
     int count = 0;
-    while (m_socket && m_socket->hasPendingDatagrams()) {
+    int taken = 0;
+    for (; taken < kDatagramsPerEvent && m_socket && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid())
             break;
+        if (m_pendingBytes >= kMaxWaitingBytes || m_pending.size() >= kMaxWaitingDatagrams) {
+            ++m_dropped;
+            continue;
+        }
         m_pending.append({d.data(), HostResolver::plain(d.senderAddress()), quint16(d.senderPort())});
+        m_pendingBytes += d.data().size();
         ++count;
+    }
+    if (taken == kDatagramsPerEvent && !m_readScheduled) {
+        // More may wait: taken after the event loop's turn.
+        m_readScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readScheduled = false;
+            onReadyRead();
+        });
     }
     // One event per datagram, emitted after all were queued: a handler that reads once per
     // event then takes every datagram, in order.

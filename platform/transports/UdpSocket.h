@@ -48,6 +48,9 @@ public:
     bool hasPendingDatagrams() const { return !m_pending.isEmpty(); }
     // Takes the oldest datagram waiting (empty when none) and records its sender.
     QByteArray read();
+    // Datagrams that arrived while a full queue waited unread (incoming data paused): they
+    // are dropped, as the network itself drops what nobody takes.
+    qint64 droppedDatagrams() const { return m_dropped; }
     QHostAddress senderAddress() const { return m_senderAddress; }
     quint16 senderPort() const { return m_senderPort; }
 
@@ -74,6 +77,9 @@ private:
     quint16 m_remotePort = 0;
     QHostAddress m_remote;
     QList<Datagram> m_pending;
+    qint64 m_pendingBytes = 0;
+    qint64 m_dropped = 0;
+    bool m_readScheduled = false;
     QHostAddress m_senderAddress;
     quint16 m_senderPort = 0;
     int m_errorCode = 0;

@@ -163,31 +163,32 @@ void SessionReceive::display(QByteArray text, bool passedData)
         show(text, passedData);
         return;
     }
-    QByteArray rest = std::move(text);
-    while (!rest.isEmpty() && window) {
+    // The text is walked by position: a long text is not moved once per piece.
+    qsizetype from = 0;
+    while (from < text.size() && window) {
         const int used = lastLineLength();
         if (used >= width) {
             show("\r\n", passedData);
             // A break that leaves the last line as long (a display step that did not
             // show it) would repeat for ever: the rest goes whole.
             if (window && lastLineLength() >= width) {
-                show(rest, passedData);
+                show(text.mid(from), passedData);
                 return;
             }
             continue;
         }
-        if (rest.size() + used <= width) {
-            show(rest, passedData);
+        if (text.size() - from + used <= width) {
+            show(text.mid(from), passedData);
             return;
         }
-        QByteArray piece = rest.left(width - used);
+        QByteArray piece = text.mid(from, width - used);
         const qsizetype cr = piece.indexOf('\r');
         if (cr >= 0) {
             piece = piece.left(cr + 2);
-            rest.remove(0, piece.size());
+            from += piece.size();
             show(piece, passedData);
         } else {
-            rest.remove(0, piece.size());
+            from += piece.size();
             show(piece + "\r\n", passedData);
         }
     }

@@ -462,9 +462,17 @@ QByteArray SessionLog::stampedBody(const QByteArray &sData, bool forceWriteData)
     const QList<QByteArray> pieces = splitAt(data, terminator);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QByteArray piece = withoutCrLf(pieces.at(i));
-        if (piece.isEmpty())
-            continue;
         const bool complete = i + 1 < pieces.size() || endsWithTerminator;
+        if (piece.isEmpty()) {
+            // The end of a line begun in an earlier piece of text still ends it.
+            if (complete && !st.bLogAtLineStart) {
+                if (code == 3)
+                    out += terminator;
+                out += kCrLf;
+                st.bLogAtLineStart = true;
+            }
+            continue;
+        }
         if (st.bLogAtLineStart)
             out += stamp();
         out += piece;

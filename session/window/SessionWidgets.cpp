@@ -1,6 +1,9 @@
 #include "session/window/SessionWidgets.h"
 
 #include "foundation/ProgramLocations.h"
+#include "foundation/clsRegistryInstance.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
@@ -46,6 +49,20 @@ QLabel *label(QWidget *parent, const QWidget &ruler, const char *text, Box b, bo
     return l;
 }
 
+// The lines the line view keeps: the settings store's "LineViewMaxLines" (0: no limit).
+int lineViewMaxLines()
+{
+    try {
+        const automation::Variant v = objRegistry->SettingGet(
+            QString(), QStringLiteral("LineViewMaxLines"), automation::Variant(LineViewControl::DefaultMaxLines));
+        bool ok = false;
+        const int lines = automation::CStr(v).trimmed().toInt(&ok);
+        return ok && lines >= 0 ? lines : LineViewControl::DefaultMaxLines;
+    } catch (const automation::AutomationError &) {
+        return LineViewControl::DefaultMaxLines;
+    }
+}
+
 } // namespace
 
 SessionWidgets::SessionWidgets(QMainWindow &window)
@@ -54,6 +71,7 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
 
     RT = new LineViewControl(&window);
     RT->setObjectName(QStringLiteral("RT"));
+    RT->setMaxLines(lineViewMaxLines());
     TelnetDLX = new TerminalViewControl(&window);
     TelnetDLX->setObjectName(QStringLiteral("TelnetDLX"));
     TelnetDLX->hide();

@@ -441,3 +441,27 @@ TEST_F(LineView, PrintsPagesWithTheTextToAPdf)
     prompts.acceptPrinter = false;
     EXPECT_EQ(view.print(LineViewControl::PrintAll, true), -1);
 }
+
+TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
+{
+    EXPECT_EQ(view.maxLines(), LineViewControl::DefaultMaxLines);
+    view.setMaxLines(640);
+    QByteArray all;
+    for (int i = 0; i < 5000; ++i)
+        all += "line " + QByteArray::number(i) + "\r\n";
+    // Pieces that end inside lines, as received text does.
+    for (qsizetype at = 0; at < all.size(); at += 777)
+        view.appendText(all.mid(at, 777));
+    EXPECT_LE(view.lineCount(), 640);
+    EXPECT_GE(view.lineCount(), 640 - 640 / 64);
+    EXPECT_TRUE(all.endsWith(view.text()));
+    EXPECT_TRUE(view.lineText(0).startsWith("line ")); // whole lines leave
+    EXPECT_EQ(view.lineText(view.lineCount() - 2), "line 4999");
+
+    // A lower limit applies at once; none keeps everything.
+    view.setMaxLines(10);
+    EXPECT_LE(view.lineCount(), 10);
+    view.setMaxLines(0);
+    view.appendText(all);
+    EXPECT_GT(view.lineCount(), 5000);
+}

@@ -90,6 +90,7 @@ TEST_F(LogTest, StampedLinesByTerminator)
         {"CR LF", 5, "", false, {"a\r\n\r\nb", "c\r\n"}, S + "a\r\n" + S + "bc\r\n"},
         {"CR", 1, "", false, {"a\r\nb\r\n"}, S + "a\r\n" + S + "b\r\n"},
         {"LF", 2, "", false, {"a\n", "b"}, S + "a\r\n" + S + "b"},
+        {"LF in the next piece", 2, "", false, {"a", "\nb\n"}, S + "a\r\n" + S + "b\r\n"},
         {"custom empty", 3, "", false, {"x\r\ny", "z"}, S + "xy\r\n" + S + "z\r\n"},
         {"custom #", 3, "#", false, {"a#b", "c"}, S + "a#\r\n" + S + "bc"},
         {"custom # stripped", 3, "#", true, {"a\r\n#"}, S + "a#\r\n"},

@@ -1,0 +1,66 @@
+#include "platform/transports/PacedReader.h"
+
+#include <QAbstractSocket>
+#include <QIODevice>
+#include <QSerialPort>
+#include <QTimer>
+
+PacedReader::PacedReader(QObject *parent, Held held, Deliver deliver)
+    : QObject(parent), m_held(std::move(held)), m_deliver(std::move(deliver))
+{
+}
+
+void PacedReader::attach(QIODevice *device)
+{
+    detach();
+    m_device = device;
+    if (auto *socket = qobject_cast<QAbstractSocket *>(device))
+        socket->setReadBufferSize(BlockSize);
+    else if (auto *port = qobject_cast<QSerialPort *>(device))
+        port->setReadBufferSize(BlockSize);
+    connect(device, &QIODevice::readyRead, this, &PacedReader::readBlock);
+}
+
+void PacedReader::detach()
+{
+    if (m_device)
+        m_device->disconnect(this);
+    m_device = nullptr;
+}
+
+void PacedReader::readBlock()
+{
+    if (!m_device || m_held())
+        return;
+    const QByteArray block = m_device->read(BlockSize);
+    if (m_device->bytesAvailable() > 0)
+        schedule();
+    if (!block.isEmpty())
+        m_deliver(block);
+}
+
+void PacedReader::resume()
+{
+    if (m_device && m_device->bytesAvailable() > 0)
+        schedule();
+}
+
+void PacedReader::drain()
+{
+    if (!m_device)
+        return;
+    const QByteArray rest = m_device->readAll();
+    if (!rest.isEmpty())
+        m_deliver(rest);
+}
+
+void PacedReader::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        readBlock();
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QIODevice;
+
+// Takes a device's bytes a bounded block per event and lets the event loop turn before the
+// next block, so that one busy peer can starve neither other sessions nor the user. While
+// the owner says it is held (its consumer has not taken what waits, e.g. incoming data is
+// paused) nothing more is read: a socket's read buffer is bounded too, so TCP holds the
+// sender back and nothing is lost.
+class PacedReader : public QObject
+{
+public:
+    static constexpr qint64 BlockSize = 64 * 1024;
+
+    using Held = std::function<bool()>;
+    using Deliver = std::function<void(const QByteArray &)>;
+
+    PacedReader(QObject *parent, Held held, Deliver deliver);
+
+    // Reads device from now on (a socket's read buffer is bounded to one block).
+    void attach(QIODevice *device);
+    void detach();
+    // The next block, unless held.
+    void readBlock();
+    // The owner's consumer took data: what still waits in the device is read on.
+    void resume();
+    // Everything the device still holds, held or not (a connection that ended: its buffer
+    // is bounded).
+    void drain();
+
+private:
+    void schedule();
+
+    Held m_held;
+    Deliver m_deliver;
+    QPointer<QIODevice> m_device;
+    bool m_scheduled = false;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+// The real main window, a folder of the test's own, a socat that serves a file, and session
+// windows opened from session files as a user opens them.
+#include "documents/DocumentWindowArray.h"
+#include "documents/modOpen.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "session/model/modSessionFile.h"
+#include "session/window/frmSession.h"
+#include "tests/peers/PeerProcess.h"
+#include "tests/session/window/MainWindowFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+inline qint64 residentMiB()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FloodFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        MainWindowFixture::SetUp();
+    }
+
+    // A TCP peer that sends a file to each client, then closes.
+    quint16 startFileServer(const QString &file)
+    {
+        QString error;
+        const quint16 port = peers::freeLoopbackPort();
+        EXPECT_TRUE(server.start("socat", {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
+                                           "EXEC:cat " + file},
+                                 dir.path() + "/socat.log", &error)
+                    && server.waitForPort(port, 5000, &error))
+            << error.toStdString();
+        return port;
+    }
+
+    frmSession *openSession(const std::function<void(clsSession &)> &edit)
+    {
+        SessionRef s = SessionRef::create();
+        s->sSessionFile = dir.path() + "/flood.ztf";
+        s->sHost = "127.0.0.1";
+        s->LOGHeader = false;
+        s->LOGFooter = false;
+        s->LOGTimeStampFormat = "hh:nn:ss";
+        edit(*s);
+        EXPECT_TRUE(WriteSessionFile(*s));
+        OpenDocumentFile(s->sSessionFile);
+        return dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(s->sSessionFile)));
+    }
+
+    QTemporaryDir dir;
+    peers::PeerProcess server;
+    ui::ScriptedPrompts prompts;
+};

@@ -1,0 +1,341 @@
+// Floods of received data into a real session window of the real main window, from real
+// peers on loopback at full speed: the program survives, the log holds every byte (raw) or
+// every line (formatted), memory stays bounded and the user interface keeps answering.
+#include "tests/shell/FloodFixture.h"
+
+#include "documents/DocumentRegistry.h"
+#include "foundation/clsRegistryInstance.h"
+#include "platform/automation/Variant.h"
+#include "platform/lineview/LineViewControl.h"
+#include "platform/terminal/TerminalViewControl.h"
+#include "platform/transports/SerialPortMap.h"
+#include "tests/peers/SocatPtyPair.h"
+#include "tests/peers/SshdPeer.h"
+#include "tests/peers/TestAccount.h"
+#include "tests/peers/XinetdPeer.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kFloodBytes = 20 * 1024 * 1024;
+// What a flood may add to the resident memory of the program: the line view keeps the
+// whole 20 MB (text and styles), the terminal view its back log, Qt its buffers.
+constexpr qint64 kFloodMemoryMiB = 300;
+// How late a timer of the user interface may fire while a flood arrives.
+constexpr qint64 kLatestTimerMs = 500;
+
+// A repeating timer of the user interface: how late it came at worst, and the most memory
+// seen meanwhile.
+class UiProbe
+{
+public:
+    UiProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kTick);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worstLateMs = std::max(m_worstLateMs, m_clock.restart() - kTick);
+            m_peakMiB = std::max(m_peakMiB, residentMiB());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 worstLateMs() const { return m_worstLateMs; }
+    qint64 peakMiB() const { return m_peakMiB; }
+
+private:
+    static constexpr int kTick = 50;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_worstLateMs = 0;
+    qint64 m_peakMiB = 0;
+};
+
+// Writes a file into a tty end as fast as the line takes it, from the event loop.
+class TtyWriter
+{
+public:
+    bool start(const QString &tty, const QByteArray &data)
+    {
+        m_fd = peers::openRawTty(tty);
+        if (m_fd < 0)
+            return false;
+        m_data = data;
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            const qsizetype n = std::min<qsizetype>(m_data.size() - m_done, 64 * 1024);
+            const ssize_t w = ::write(m_fd, m_data.constData() + m_done, size_t(n));
+            if (w > 0)
+                m_done += w;
+            if (m_done == m_data.size())
+                m_notifier->setEnabled(false);
+        });
+        return true;
+    }
+    ~TtyWriter()
+    {
+        m_notifier.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_data;
+    qsizetype m_done = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+enum class Transport { RawTcp, Telnet, Ssh, Serial };
+
+struct FloodCase {
+    const char *name;
+    Transport transport;
+    bool random;
+    bool terminalView;
+    bool rawLog;
+};
+
+// The source files are shared by the cases; each case starts its own peer.
+class SessionFloodTest : public FloodFixture, public ::testing::WithParamInterface<FloodCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        files = std::make_unique<QTemporaryDir>();
+        // The test account's sshd reads the files too.
+        QFile::setPermissions(files->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                 | QFile::ExeOther);
+        const QByteArray line = "line of text 0123456789\n";
+        text = line.repeated(kFloodBytes / line.size());
+        random = QByteArray(kFloodBytes, '\0');
+        QRandomGenerator gen(20);
+        gen.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        QByteArray telnetRandom = random;
+        telnetRandom.replace("\xff", "\xff\xff"); // a Telnet server doubles the byte 255
+        for (const auto &[name, bytes] : {std::pair{"text", text}, std::pair{"random", random},
+                                          std::pair{"random.telnet", telnetRandom}}) {
+            QFile f(source(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.setPermissions(f.permissions() | QFile::ReadOther | QFile::ReadGroup);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        files.reset();
+        text.clear();
+        random.clear();
+    }
+    static QString source(const QString &name) { return files->path() + "/" + name; }
+
+    void TearDown() override
+    {
+        FloodFixture::TearDown();
+        transports::SerialPortMap::setMappings({});
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> files;
+    static inline QByteArray text;
+    static inline QByteArray random;
+};
+
+// What a formatted log with a stamp before each line makes of the source: its lines
+// without CR, empty ones left out.
+QList<QByteArray> formattedLines(const QByteArray &source)
+{
+    QList<QByteArray> lines;
+    for (QByteArray line : source.split('\n')) {
+        line.replace('\r', QByteArray());
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+QList<QByteArray> loggedLines(const QByteArray &log)
+{
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < log.size()) {
+        qsizetype end = log.indexOf("\r\n", from);
+        if (end < 0)
+            end = log.size();
+        const QByteArray line = log.mid(from, end - from);
+        const qsizetype stampEnd = line.indexOf("] ");
+        lines.append(line.startsWith('[') && stampEnd > 0 ? line.mid(stampEnd + 2) : line);
+        from = end + 2;
+    }
+    return lines;
+}
+
+TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
+{
+    const FloodCase c = GetParam();
+    const QByteArray &data = c.random ? random : text;
+    const QString file = source(c.random ? "random" : "text");
+    const QString log = dir.path() + "/flood.log";
+
+    std::unique_ptr<peers::SshdPeer> sshd;
+    peers::SocatPtyPair pty;
+    quint16 port = 0;
+    QString error;
+    switch (c.transport) {
+    case Transport::RawTcp:
+        port = startFileServer(file);
+        break;
+    case Transport::Telnet:
+        port = startFileServer(c.random ? source("random.telnet") : file);
+        break;
+    case Transport::Ssh:
+        ASSERT_TRUE(peers::TestAccount::ensure(&error)) << error.toStdString();
+        sshd = std::make_unique<peers::SshdPeer>();
+        // A raw line: the pty passes every byte as it is.
+        ASSERT_TRUE(sshd->start(&error, {"ForceCommand stty raw -echo; exec cat " + file, "PrintMotd no",
+                                         "PrintLastLog no"}))
+            << error.toStdString();
+        port = sshd->port();
+        prompts.answerMessage(ui::vbNo); // the unknown host key: this time only
+        break;
+    case Transport::Serial:
+        ASSERT_TRUE(pty.start(&error)) << error.toStdString();
+        transports::SerialPortMap::setMappings({{7, pty.endA()}});
+        break;
+    }
+
+    frmSession *w = openSession([&](clsSession &s) {
+        s.ConnectionMethod = c.transport == Transport::RawTcp ? 8
+                             : c.transport == Transport::Telnet ? 0
+                             : c.transport == Transport::Ssh    ? 10
+                                                                : 1;
+        s.lPort = port;
+        s.ComPort = 7;
+        s.sUsername = peers::TestAccount::name();
+        s.sPassword = peers::TestAccount::password();
+        s.TerminalActive = c.terminalView;
+        s.LOGRaw = c.rawLog;
+        s.LOGTimeStampLines = !c.rawLog;
+        s.LOGEndOfLineTerminator = 2;
+    });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->LOG_DATA_TO_FILE(1, log));
+    const qint64 before = residentMiB();
+    UiProbe probe;
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+    TtyWriter writer;
+    if (c.transport == Transport::Serial)
+        ASSERT_TRUE(writer.start(pty.endB(), data));
+
+    const qint64 wanted = c.rawLog ? data.size() : 0;
+    QElapsedTimer took;
+    took.start();
+    qint64 size = -1;
+    // Raw: until the log holds every byte. Formatted: until the log stops growing after the
+    // peer has sent everything.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const qint64 now = QFileInfo(log).size();
+        const bool done = c.rawLog ? now >= wanted : now > 0 && now == size && took.elapsed() > 3000;
+        size = now;
+        return done;
+    }, 120000)) << QFileInfo(log).size();
+    QTest::qWait(c.rawLog ? 0 : 1000);
+    const QByteArray logged = readAll(log);
+    if (c.rawLog) {
+        EXPECT_TRUE(logged == data) << logged.size();
+    } else {
+        const QList<QByteArray> expected = formattedLines(data);
+        const QList<QByteArray> got = loggedLines(logged);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+    }
+    EXPECT_LE(probe.worstLateMs(), kLatestTimerMs);
+    EXPECT_LE(probe.peakMiB() - before, kFloodMemoryMiB);
+    std::printf("%s: %lld ms, %lld MiB more at most, timer late by %lld ms at worst\n", c.name,
+                took.elapsed(), probe.peakMiB() - before, probe.worstLateMs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, SessionFloodTest,
+    ::testing::Values(FloodCase{"RawTextLineRawLog", Transport::RawTcp, false, false, true},
+                      FloodCase{"RawRandomTerminalFormatted", Transport::RawTcp, true, true, false},
+                      FloodCase{"TelnetTextTerminalRawLog", Transport::Telnet, false, true, true},
+                      FloodCase{"TelnetRandomLineFormatted", Transport::Telnet, true, false, false},
+                      FloodCase{"SshTextLineFormatted", Transport::Ssh, false, false, false},
+                      FloodCase{"SshRandomTerminalRawLog", Transport::Ssh, true, true, true},
+                      FloodCase{"SerialTextTerminalFormatted", Transport::Serial, false, true, false},
+                      FloodCase{"SerialRandomLineRawLog", Transport::Serial, true, false, true}),
+    [](const ::testing::TestParamInfo<FloodCase> &info) { return std::string(info.param.name); });
+
+// An endless stream for a minute: the window keeps answering, the line view keeps its
+// limit from the settings store, and a disconnect stops the stream at once.
+class ChargenFloodTest : public FloodFixture
+{
+protected:
+    static constexpr int kMaxLines = 200000;
+    void SetUp() override
+    {
+        objRegistry->SettingSet(QString(), "LineViewMaxLines", automation::Variant(QString::number(kMaxLines)));
+        FloodFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FloodFixture::TearDown();
+        objRegistry->SettingSet(QString(), "LineViewMaxLines", automation::Variant(QString()));
+    }
+};
+
+TEST_F(ChargenFloodTest, AMinuteOfChargenInBoundedMemory)
+{
+    peers::XinetdPeer xinetd;
+    xinetd.add(peers::XinetdPeer::internalService("chargen", false));
+    QString error;
+    ASSERT_TRUE(xinetd.start(&error)) << error.toStdString();
+
+    frmSession *w = openSession([&](clsSession &s) {
+        s.ConnectionMethod = 7;
+        s.lPort = xinetd.port("chargen-tcp");
+    });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->RT()->maxLines(), kMaxLines);
+
+    const qint64 before = residentMiB();
+    UiProbe probe;
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+    QElapsedTimer running;
+    running.start();
+    qint64 shownMax = 0;
+    // Not a wait for something to happen: the stream is to run this long.
+    QTest::qWaitFor([&] {
+        shownMax = std::max<qint64>(shownMax, w->RT()->lineCount());
+        return running.elapsed() >= 60000;
+    }, 61000);
+    EXPECT_GT(w->RT()->textLength(), 0);
+    EXPECT_LE(shownMax, kMaxLines);
+    EXPECT_GE(shownMax, kMaxLines - kMaxLines / 64); // the stream filled the view to its limit
+    EXPECT_LE(probe.worstLateMs(), kLatestTimerMs);
+    // The view's limit bounds memory: 200,000 lines of 74 characters, text and styles.
+    EXPECT_LE(probe.peakMiB() - before, 200);
+
+    QElapsedTimer disconnecting;
+    disconnecting.start();
+    EXPECT_EQ(w->CONNECTION_STATE(0), 0);
+    EXPECT_LE(disconnecting.elapsed(), kLatestTimerMs);
+    QTest::qWait(200);
+    const QByteArray last = w->RT()->tailText(200);
+    QTest::qWait(500);
+    EXPECT_EQ(w->RT()->tailText(200), last); // nothing more arrives
+    std::printf("chargen: %lld MiB more at most, timer late by %lld ms at worst\n",
+                probe.peakMiB() - before, probe.worstLateMs());
+}
+
+} // namespace
