@@ -42,6 +42,7 @@ void InstallQuickConnectPortServices()
             ports.append({port.number, port.device});
         return ports;
     };
+    services.serialDevices = [] { return transports::SerialPortMap::discoverDevices(); };
     services.detectComPorts = [] { DetectComPorts(); };
     services.fillQuickConnectComPorts = [] { FillQuickConnectComPorts(); };
 }

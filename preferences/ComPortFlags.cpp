@@ -122,8 +122,9 @@ QMap<int, QString> ComPortFlags::deviceMappings()
     return mappings;
 }
 
-// The file without the port flags of "Settings"; the section's header goes with its last line.
-static QStringList withoutFlags(const QStringList &lines)
+// The file without the "port.N.<suffix>" keys of "Settings"; the section's header goes with
+// its last line.
+static QStringList withoutPortKeys(const QStringList &lines, const QString &suffix)
 {
     QStringList kept;
     bool inside = false;
@@ -137,7 +138,7 @@ static QStringList withoutFlags(const QStringList &lines)
             header = inside ? kept.size() : -1;
         } else if (inside) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0 && portOfKey(line.left(eq).trimmed(), QStringLiteral("enabled")) > 0)
+            if (eq > 0 && portOfKey(line.left(eq).trimmed(), suffix) > 0)
                 continue;
         }
         kept.append(line);
@@ -147,9 +148,18 @@ static QStringList withoutFlags(const QStringList &lines)
     return kept;
 }
 
+// Writes the lines; a file left with nothing in it goes.
+static bool writeOrRemove(const QString &file, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            return writeLines(file, lines);
+    return QFile::remove(file);
+}
+
 bool ComPortFlags::writeSelection(const QSet<int> &enabled)
 {
-    QStringList lines = withoutFlags(readLines(path()));
+    QStringList lines = withoutPortKeys(readLines(path()), QStringLiteral("enabled"));
     // The flags go at the end of "Settings" (made when missing), after any device names.
     qsizetype at = -1;
     bool inside = false;
@@ -178,9 +188,25 @@ bool ComPortFlags::clearSelection()
 {
     if (!QFile::exists(path()))
         return true;
-    const QStringList lines = withoutFlags(readLines(path()));
-    for (const QString &line : lines)
-        if (!line.trimmed().isEmpty())
-            return writeLines(path(), lines);
-    return QFile::remove(path());
+    return writeOrRemove(path(), withoutPortKeys(readLines(path()), QStringLiteral("enabled")));
 }
+
+bool ComPortFlags::writeDeviceMappings(const QMap<int, QString> &mappings)
+{
+    if (!QFile::exists(path()) && mappings.isEmpty())
+        return true;
+    QStringList lines = withoutPortKeys(readLines(path()), QStringLiteral("device"));
+    // The device names open "Settings" (made when missing), before any port flags.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+        if (sectionOf(lines[i]).compare(kSettings, Qt::CaseInsensitive) == 0)
+            at = i + 1;
+    if (at < 0 && !mappings.isEmpty()) {
+        lines.append(QLatin1Char('[') + kSettings + QLatin1Char(']'));
+        at = lines.size();
+    }
+    for (auto it = mappings.cbegin(); it != mappings.cend(); ++it)
+        lines.insert(at++, QStringLiteral("port.%1.device=%2").arg(it.key()).arg(it.value()));
+    return writeOrRemove(path(), lines);
+}
+

@@ -28,6 +28,10 @@ public:
 
     // The device names, port number -> device path.
     static QMap<int, QString> deviceMappings();
+    // Writes the device names in place of the old ones, leaving the port flags and the rest of
+    // the file as they are; the file goes when nothing is left in it. False when the file was
+    // not written.
+    static bool writeDeviceMappings(const QMap<int, QString> &mappings);
 
     // How a flag text reads: "true" in any case, or a non-zero number.
     static bool flagIsTrue(const QString &text);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ struct PreferencesDialogServices {
     };
     // The serial ports this machine has, by number.
     std::function<QList<Port>()> availableComPorts;
+    // The serial device paths a user may give a port number (the Com Ports page's choices).
+    std::function<QStringList()> serialDevices;
     // Rebuilds the table of available ports (after the user changed the choice of ports).
     std::function<void()> detectComPorts;
     // Refills the quick-connect toolbar's port list.

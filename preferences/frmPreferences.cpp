@@ -4,6 +4,7 @@
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsRegistryInstance.h"
 #include "platform/ui/Prompts.h"
+#include "preferences/ComPortDevicesEditor.h"
 #include "preferences/ComPortFlags.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/TelnetLinkHandler.h"
@@ -154,9 +155,11 @@ void frmPreferences::buildControls()
     lblComPortNotify = new QLabel(QStringLiteral(
         "You will need to restart Zelmor to apply any changes to the list of available serial ports."));
     lblComPortNotify->setWordWrap(true);
+    comDevices = new ComPortDevicesEditor;
     addPage(tabs, QStringLiteral("Com Ports"),
             {group(QStringLiteral("Com Ports (RS232)"),
-                   {optComAutoDetect[0], optComAutoDetect[1], lstComPorts, lblComPortNotify})},
+                   {optComAutoDetect[0], optComAutoDetect[1], lstComPorts, lblComPortNotify}),
+             comDevices},
             false);
 
     cmdDone = new QPushButton(QStringLiteral("&OK"));
@@ -214,6 +217,8 @@ void frmPreferences::loadValues()
     txtGlobalCommands->setPlainText(GlobalCommandsBoxText(objPreferences.GlobalCommands));
 
     FillComPortChecklist();
+    const auto &devices = preferencesDialogServices().serialDevices;
+    comDevices->load(ComPortFlags::deviceMappings(), devices ? devices() : QStringList());
     optComAutoDetect[0]->setChecked(true);
     lstComPorts->setEnabled(false);
     if (ComPortFlags::hasSelection()) {
@@ -379,6 +384,13 @@ void frmPreferences::done()
         SaveComPortFlags();
     else
         ComPortFlags::clearSelection();
+    if (comDevices->isChanged()) {
+        m_portSelectionChanged = true;
+        if (!comDevices->save())
+            ui::prompts().msgBox(QStringLiteral("The serial device names could not be written to ")
+                                     + ComPortFlags::path() + QLatin1Char('.'),
+                                 ui::vbCritical, QStringLiteral("Serial Device Names"));
+    }
 
     objPreferences.Save();
 

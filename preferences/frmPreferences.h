@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+class ComPortDevicesEditor;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -51,6 +52,8 @@ public:
     std::array<QRadioButton *, 2> optComAutoDetect{};
     QListWidget *lstComPorts = nullptr;
     QLabel *lblComPortNotify = nullptr;
+    // The device each port number stands for.
+    ComPortDevicesEditor *comDevices = nullptr;
 
     QPushButton *cmdDone = nullptr;
 

@@ -12,6 +12,9 @@ namespace transports {
 
 namespace {
 
+// The path the port was opened with (QSerialPort keeps only its short name).
+constexpr const char *kDeviceProperty = "zelmorDevicePath";
+
 QMutex g_modemMutex;
 QList<ModemDefinition> g_modems;
 
@@ -82,6 +85,15 @@ void SerialControl::setLineSignals(std::unique_ptr<SerialLines> lines)
 {
     m_lines = std::move(lines);
     m_lines->attach(m_port ? int(m_port->handle()) : -1);
+}
+
+// The error text of a device that went away while open: what happened, in a user's words.
+static QString vanishedDeviceText(const QString &device, const QString &systemText)
+{
+    QString text = QStringLiteral("The serial device %1 was removed or stopped answering.").arg(device);
+    if (!systemText.isEmpty())
+        text += QStringLiteral(" (System message: %1)").arg(systemText);
+    return text;
 }
 
 bool SerialControl::fail(Error error, const QString &text)
@@ -238,6 +250,7 @@ bool SerialControl::setPortOpen(bool open)
     }
 
     m_port = new QSerialPort(device, this);
+    m_port->setProperty(kDeviceProperty, device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const bool inUse = m_port->error() == QSerialPort::PermissionError
                            && m_port->errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive);
@@ -408,10 +421,13 @@ void SerialControl::onPortError(int error)
         || error == QSerialPort::WriteError) {
         // The device went away (an adapter unplugged, the far end of a pty gone): close it
         // so the notifier stops, and tell the window once.
+        // The system's own words ("Inappropriate ioctl for device") do not tell a user what
+        // happened: say it, and keep them behind for whoever looks closer.
+        const QString device = m_port ? m_port->property(kDeviceProperty).toString() : QString();
         const QString why = m_port ? m_port->errorString() : QString();
         const bool wasReading = error != QSerialPort::WriteError;
         closePort();
-        fail(DeviceError, why);
+        fail(DeviceError, vanishedDeviceText(device, why));
         raiseCommEvent(wasReading ? SCOMM_ER_RXFAILED : SCOMM_ER_TXFAILED);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/transports/SerialPortMap.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSerialPortInfo>
@@ -64,7 +65,32 @@ int SerialPortMap::defaultNumber(const QString &devicePath)
     return 0;
 }
 
-QList<SerialPortMap::Port> SerialPortMap::availablePorts()
+QStringList SerialPortMap::discoverDevices(const QString &deviceFolder)
+{
+    const QDir folder(deviceFolder);
+    const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    QStringList devices;
+    for (const Family &f : kFamilies) {
+        const QString prefix = QString::fromLatin1(f.prefix);
+        const QString name = prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1);
+        QMap<int, QString> numbered;
+        for (const QString &entry : folder.entryList({name + QLatin1Char('*')}, entries)) {
+            bool ok = false;
+            const QString digits = entry.mid(name.size());
+            const int index = digits.toInt(&ok);
+            if (ok && index >= 0 && digits == QString::number(index))
+                numbered.insert(index, folder.filePath(entry));
+        }
+        devices += numbered.values();
+    }
+    const QDir byId(folder.filePath(QStringLiteral("serial/by-id")));
+    for (const QString &entry : byId.entryList(entries, QDir::Name))
+        if (QFileInfo::exists(byId.filePath(entry)))
+            devices.append(byId.filePath(entry));
+    return devices;
+}
+
+QList<SerialPortMap::Port> SerialPortMap::availablePorts(const QString &deviceFolder)
 {
     const QMap<int, QString> mapped = mappings();
     QMap<int, QString> ports;
@@ -72,6 +98,16 @@ QList<SerialPortMap::Port> SerialPortMap::availablePorts()
         const int n = defaultNumber(info.systemLocation());
         if (n > 0 && !mapped.contains(n))
             ports.insert(n, info.systemLocation());
+    }
+    // The system's list leaves out devices without a driver it knows (rfcomm among them).
+    // ttyS nodes exist whether or not a port is behind them: for those the list decides.
+    const QString serialPrefix = QDir(deviceFolder).filePath(QStringLiteral("ttyS"));
+    for (const QString &device : discoverDevices(deviceFolder)) {
+        if (device.startsWith(serialPrefix))
+            continue;
+        const int n = defaultNumber(QStringLiteral("/dev/") + QFileInfo(device).fileName());
+        if (n > 0 && !mapped.contains(n) && !ports.contains(n))
+            ports.insert(n, device);
     }
     for (auto it = mapped.constBegin(); it != mapped.constEnd(); ++it)
         if (it.key() > 0 && QFileInfo::exists(it.value()))

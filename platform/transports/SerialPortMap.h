@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace transports {
 
@@ -32,10 +33,15 @@ public:
     static QString devicePath(int number);
     // The default number of a device path; 0 when it has none.
     static int defaultNumber(const QString &devicePath);
-    // The ports this machine has, by number: the serial devices the system lists under
-    // their default numbers, then the mapped devices that exist (a mapping replaces the
-    // default device of its number).
-    static QList<Port> availablePorts();
+    // The ports this machine has, by number: the serial devices the system lists and the
+    // USB, ACM, AMA and rfcomm devices present in the device folder, under their default
+    // numbers, then the mapped devices that exist (a mapping replaces the default device of
+    // its number).
+    static QList<Port> availablePorts(const QString &deviceFolder = QStringLiteral("/dev"));
+    // The serial devices a user may give a port number: every ttyS, ttyUSB, ttyACM, ttyAMA
+    // and rfcomm device of the device folder (by family, then number), then the stable names
+    // under serial/by-id that lead to an existing device (by name).
+    static QStringList discoverDevices(const QString &deviceFolder = QStringLiteral("/dev"));
 };
 
 } // namespace transports

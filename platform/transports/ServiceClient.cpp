@@ -264,6 +264,14 @@ void ServiceClient::onConnected()
     if (m_socket) {
         const int fd = int(m_socket->socketDescriptor());
         m_shadowFd = fd >= 0 ? ::dup(fd) : -1;
+        // rlogin: besides the status byte, the server's control bytes (a window-size request
+        // first of all) are no text. It sends them as urgent data, which Qt receives inline,
+        // in the stream; out of line the system keeps them out of it. Set before the greeting,
+        // so before any arrives.
+        if (m_statusBytePending && fd >= 0) {
+            const int inline_ = 0;
+            ::setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
+        }
         if (!m_greeting.isEmpty())
             m_socket->write(m_greeting);
     }

@@ -7,6 +7,17 @@
 
 using transports::ServiceClient;
 
+namespace {
+
+const QString kRexecNeedsLogon = QStringLiteral(
+    "REXEC logs on with a user name and a password, and the logon method of this session is "
+    "\"-DISABLED-\". Choose \"Password (connection)\" in the session's properties and enter them.");
+const QString kRexecNeedsUser = QStringLiteral(
+    "REXEC logs on with a user name and a password, and this session gives no user name. "
+    "Enter one in the session's properties.");
+
+} // namespace
+
 ServiceLink::ServiceLink(ServiceClient &client, QObject *parent)
     : SessionLink(parent)
     , m_client(client)
@@ -29,6 +40,13 @@ void ServiceLink::open(const clsSession &s)
     bool started = false;
     switch (s.ConnectionMethod) {
     case 2:
+        // rexecd ends a logon without a user name silently: say what is missing before the
+        // connection is even tried. (A session that gives a name logs on with it whatever
+        // its logon method says, as it always did.)
+        if (s.sUsername.isEmpty())
+            throw automation::AutomationError(NetworkError::NoCredentials, s.SSHAuthenticationMethod == 0
+                                                                               ? kRexecNeedsLogon
+                                                                               : kRexecNeedsUser);
         started = m_client.rexec(s.sHost, s.sUsername, s.sPassword, s.sLogonCommand, port);
         break;
     case 3:

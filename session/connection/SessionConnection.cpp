@@ -599,6 +599,7 @@ const QList<Step> &rowOf(SessionConnection::ReceiveSource source)
 }
 
 const QString kHostKeyTitle = QStringLiteral("Unknown Host Key/Fingerprint");
+const QString kChangedHostKeyTitle = QStringLiteral("WARNING: Host Key/Fingerprint Changed");
 
 } // namespace
 
@@ -812,13 +813,32 @@ QString SessionConnection::changedHostKeyQuestion(const QString &host, const QSt
                                                   const QString &offered)
 {
     QStringList lines = {
-        QStringLiteral("WARNING: the host key of ") + host.trimmed() + QStringLiteral(" has changed."),
+        QStringLiteral("WARNING: the host key/fingerprint of ") + host.trimmed()
+            + QStringLiteral(" is not the one cached by Zelmor. Someone may be intercepting this connection, "
+                             "or the server's host key may have been replaced."),
         QString(),
-        QStringLiteral("The host key/fingerprint stored for this host is:"),
+        QStringLiteral("The host key/fingerprint cached for this server is:"),
     };
-    lines += stored;
-    lines += {QString(), QStringLiteral("The host key/fingerprint the server offers now is:"), offered, QString(),
-              QString(71, QLatin1Char('-')), QString(), hostKeyQuestion(offered)};
+    for (const QString &fingerprint : stored)
+        lines.append(clsSSHFingerprintCache::displayForm(fingerprint));
+    lines += {
+        QString(),
+        QStringLiteral("The host key/fingerprint the server offers now is:"),
+        clsSSHFingerprintCache::displayForm(offered),
+        QString(),
+        QStringLiteral("Compare it with the key the server's administrator gives you (ssh-keygen -lf on the "
+                       "server's public host key file) before you trust it."),
+        QString(),
+        QString(71, QLatin1Char('-')),
+        QString(),
+        QStringLiteral("Click [YES] if you know why the key changed and want to replace the cached host "
+                       "key/fingerprint with the new one."),
+        QString(),
+        QStringLiteral("Click [NO] if you want to connect to this server just this time and keep the cached "
+                       "host key/fingerprint."),
+        QString(),
+        QStringLiteral("Click [CANCEL] if you do not trust this server and want to abandon this connection."),
+    };
     return lines.join(kCrLf);
 }
 
@@ -828,28 +848,34 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
     if (closing())
         return;
     clsSSHFingerprintCache &cache = objFingerprintCache();
-    if (cache.IsFingerprintCached(m_client->hostName(), fingerprint)) {
+    // Servers on ports other than 22 have entries of their own; an entry stored without a
+    // port before ports were recorded still vouches for its key.
+    const QString host = m_client->hostName();
+    const int port = m_w.objSession ? m_w.objSession->lPort : 0;
+    const QString entry = clsSSHFingerprintCache::hostEntry(host, port);
+    if (cache.IsFingerprintCached(entry, fingerprint)
+        || (entry != host.trimmed() && cache.IsFingerprintCached(host, fingerprint))) {
         *accept = true;
         return;
     }
-    // A host the cache knows with another key is not asked about like a stranger: the
-    // warning comes first, and nothing is trusted unless the user says so.
-    const QStringList stored = cache.fingerprintsOf(m_client->hostName());
+    // A server the cache knows with another key is not asked about like a stranger: the
+    // warning says so, and nothing is trusted unless the user says so.
+    const QStringList stored = cache.fingerprintsOf(entry);
     const bool changed = !stored.isEmpty();
-    const QString text = changed ? changedHostKeyQuestion(m_client->hostName(), stored, fingerprint)
-                                 : hostKeyQuestion(fingerprint);
+    const QString text = changed ? changedHostKeyQuestion(entry, stored, fingerprint)
+                                 : hostKeyQuestion(clsSSHFingerprintCache::displayForm(fingerprint));
     const int style = ui::vbYesNoCancel | ui::vbExclamation | (changed ? ui::vbDefaultButton3 : 0);
     const QPointer<frmSession> window(&m_w);
-    const int answer = ui::prompts().msgBox(text, style, kHostKeyTitle);
+    const int answer = ui::prompts().msgBox(text, style, changed ? kChangedHostKeyTitle : kHostKeyTitle);
     // The box waited inside the client's event: a window that began closing refuses.
     if (!window || closing())
         return;
     if (answer == ui::vbYes) {
-        const QString host = m_client->hostName();
+        const QString now = clsSSHFingerprintCache::hostEntry(m_client->hostName(), port);
         if (changed)
-            objFingerprintCache().replaceFingerprint(host, fingerprint);
+            objFingerprintCache().replaceFingerprint(now, fingerprint);
         else
-            objFingerprintCache().StoreFingerprint(host, fingerprint);
+            objFingerprintCache().StoreFingerprint(now, fingerprint);
         *accept = true;
     } else if (answer == ui::vbNo) {
         *accept = true;

@@ -4,11 +4,15 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
 
 constexpr int kLockWaitMs = 5000;
+constexpr int kSshPort = 22;
+constexpr qsizetype kSha256Size = 32;
+constexpr qsizetype kMd5Size = 16;
 
 QString hostOf(const QString &line)
 {
@@ -27,6 +31,28 @@ QString clsSSHFingerprintCache::filePath() const
 {
     const QString folder = m_folder.isEmpty() ? objPreferences.ConfigurationDirectory : m_folder;
     return folder + QStringLiteral("/fingerprints.dat");
+}
+
+QString clsSSHFingerprintCache::hostEntry(const QString &host, int port)
+{
+    if (port <= 0 || port == kSshPort)
+        return host.trimmed();
+    return QLatin1Char('[') + host.trimmed() + QStringLiteral("]:") + QString::number(port);
+}
+
+QString clsSSHFingerprintCache::displayForm(const QString &fingerprint)
+{
+    const QString text = fingerprint.trimmed();
+    static const QRegularExpression hexPairs(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2})*$"));
+    if (!hexPairs.match(text).hasMatch())
+        return fingerprint;
+    const QByteArray digest = QByteArray::fromHex(text.toLatin1());
+    if (digest.size() == kSha256Size)
+        return QStringLiteral("SHA256:")
+               + QString::fromLatin1(digest.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+    if (digest.size() == kMd5Size)
+        return QStringLiteral("MD5:") + text.toLower();
+    return fingerprint;
 }
 
 QString clsSSHFingerprintCache::key(const QString &host, const QString &fingerprint)

@@ -1,44 +1,16 @@
-#include "ReceiveFixture.h"
+#include "HostKeyFixture.h"
 
-#include "platform/transports/NetworkClient.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "tests/peers/PeerProcess.h"
-#include "tests/peers/SshdPeer.h"
-#include "tests/peers/TestAccount.h"
-
-#include <QCryptographicHash>
-#include <QFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+using hostkeys::fileBytes;
+using hostkeys::writeFile;
 using peers::TestAccount;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// The client's fingerprint of an OpenSSH public key file: SHA-256 of the key blob as
-// lower-case hexadecimal pairs joined by ":".
-QString fingerprintOf(const QString &publicKeyFile)
-{
-    const QList<QByteArray> fields = fileBytes(publicKeyFile).split(' ');
-    if (fields.size() < 2)
-        return QString();
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromBase64(fields[1]), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toHex(':'));
-}
 
 const char *const kQuestion =
     "The server's host key/fingerprint has not previously been cached by Zelmor.  There is no gurantee that the "
@@ -91,7 +63,7 @@ TEST(FingerprintCache, Table)
     EXPECT_EQ(cache.fingerprintsOf("B"), QStringList({"22", "22"}));
     cache.StoreFingerprint("b", "22");
     EXPECT_TRUE(fileBytes(cache.filePath()).endsWith("b|22\r\n\nb|22\r\n")) << "appended, the rest untouched";
-    // The port is no part of an entry: servers on two ports of one host share it.
+    // The cache itself knows no ports: the window gives them in the host part.
     EXPECT_TRUE(cache.IsFingerprintCached("a", "11"));
     cache.replaceFingerprint(" A ", "33");
     EXPECT_EQ(cache.fingerprintsOf("a"), QStringList({"33"}));
@@ -137,29 +109,11 @@ TEST(FingerprintCache, TwoProcessesLoseNoLine)
 }
 
 // Two sshd with different host keys on one host.
-class HostKeyTest : public ReceiveFixture
+class HostKeyTest : public HostKeyFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        if (!TestAccount::ensure(&error)) {
-            setupError = error;
-            return;
-        }
-        for (auto *slot : {&sshd, &other}) {
-            *slot = std::make_unique<peers::SshdPeer>();
-            if (!(*slot)->start(&error)) {
-                setupError = error;
-                return;
-            }
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        sshd.reset();
-        other.reset();
-    }
+    static void SetUpTestSuite() { setupError = startServers(); }
+    static void TearDownTestSuite() { stopServers(); }
     void SetUp() override
     {
         ReceiveFixture::SetUp();
@@ -167,30 +121,6 @@ protected:
             FAIL() << setupError.toStdString();
     }
 
-    frmSession *sshWindow(const peers::SshdPeer &server)
-    {
-        return openWindow([&](clsSession &s) {
-            s.ConnectionMethod = 10;
-            s.lPort = server.port();
-            s.SSHAuthenticationMethod = 1;
-            s.sUsername = TestAccount::name();
-            s.sPassword = TestAccount::password();
-        });
-    }
-    // Connects and waits for the completion; answers its code.
-    int connect(frmSession *w)
-    {
-        int code = -1;
-        QObject::connect(&part(w).networkClient(), &NetworkClient::connectCompleted, w,
-                         [&](int c, const QString &) { code = c; });
-        w->CONNECTION_STATE(1);
-        EXPECT_TRUE(waitFor([&] { return code != -1; }, 15000));
-        return code;
-    }
-    QString cacheFile() const { return path("Config/fingerprints.dat"); }
-    static QString fingerprint(const peers::SshdPeer &server) { return fingerprintOf(server.hostKeyPath() + ".pub"); }
-
-    static inline std::unique_ptr<peers::SshdPeer> sshd, other;
     static inline QString setupError;
 };
 
@@ -205,7 +135,7 @@ TEST_F(HostKeyTest, AnswersToTheQuestion)
     EXPECT_EQ(connect(w), 0);
     const ui::ScriptedPrompts::Shown box = prompts.lastMessage();
     EXPECT_EQ(box.title, "Unknown Host Key/Fingerprint");
-    EXPECT_EQ(box.text, QString(kQuestion).arg(fp));
+    EXPECT_EQ(box.text, QString(kQuestion).arg(clsSSHFingerprintCache::displayForm(fp)));
     EXPECT_EQ(box.style, ui::vbYesNoCancel | ui::vbExclamation);
     EXPECT_FALSE(QFile::exists(cacheFile()));
     w->CONNECTION_STATE(0);
@@ -215,7 +145,7 @@ TEST_F(HostKeyTest, AnswersToTheQuestion)
     prompts.answerMessage(ui::vbYes);
     EXPECT_EQ(connect(w), 0);
     EXPECT_EQ(prompts.shown().size(), 1);
-    EXPECT_EQ(fileBytes(cacheFile()), "127.0.0.1|" + fp.toLatin1() + "\r\n");
+    EXPECT_EQ(fileBytes(cacheFile()), entry(*sshd) + fp.toLatin1() + "\r\n");
     w->CONNECTION_STATE(0);
     prompts.clear();
     EXPECT_EQ(connect(w), 0);
@@ -238,19 +168,20 @@ TEST_F(HostKeyTest, ChangedKeyWarns)
     const QString stored = fingerprint(*sshd);
     const QString offered = fingerprint(*other);
     ASSERT_NE(stored, offered);
-    clsSSHFingerprintCache(path("Config")).StoreFingerprint("127.0.0.1", stored);
+    clsSSHFingerprintCache(path("Config"))
+        .StoreFingerprint(clsSSHFingerprintCache::hostEntry("127.0.0.1", other->port()), stored);
 
     frmSession *w = sshWindow(*other);
     EXPECT_EQ(connect(w), 30030) << "unanswered, the default refuses";
     ui::ScriptedPrompts::Shown box = prompts.lastMessage();
-    EXPECT_TRUE(box.text.startsWith("WARNING: the host key of 127.0.0.1 has changed.\r\n")) << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(stored));
-    EXPECT_TRUE(box.text.endsWith(QString(kQuestion).arg(offered)));
+    EXPECT_TRUE(box.text.startsWith("WARNING: the host key/fingerprint of [127.0.0.1]:")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(clsSSHFingerprintCache::displayForm(stored)));
+    EXPECT_TRUE(box.text.contains(clsSSHFingerprintCache::displayForm(offered)));
     EXPECT_EQ(box.style, ui::vbYesNoCancel | ui::vbExclamation | ui::vbDefaultButton3);
 
     prompts.answerMessage(ui::vbYes);
     EXPECT_EQ(connect(w), 0);
-    EXPECT_EQ(fileBytes(cacheFile()), "127.0.0.1|" + offered.toLatin1() + "\r\n");
+    EXPECT_EQ(fileBytes(cacheFile()), entry(*other) + offered.toLatin1() + "\r\n");
     w->CONNECTION_STATE(0);
 }
 
