@@ -180,8 +180,6 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
         const Open &closed = open[--depth];
         if (closed.role == Role::Member)
             elements.append(Element{closed.name, empty ? QByteArrayView() : QByteArrayView(closed.content, tag - closed.content)});
-        if (depth == 2 && closed.name == "connection")
-            return Result::Done;
         if (depth == 0) {
             // Nothing but white space may follow the document element.
             while (p < end && blank(*p))
@@ -195,7 +193,7 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
 
 QString text(QByteArrayView rawText)
 {
-    if (!std::memchr(rawText.data(), '&', size_t(rawText.size())))
+    if (rawText.isEmpty() || !std::memchr(rawText.data(), '&', size_t(rawText.size())))
         return QString::fromLatin1(rawText);
     QString out;
     out.reserve(rawText.size());

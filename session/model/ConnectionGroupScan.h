@@ -6,8 +6,9 @@
 
 // A quick look at the connection groups of a session document, for readers that take
 // back only the connection settings of many files (the session tree reads every file it
-// shows). It reads the bytes of the document in place, without building a tree, and only
-// up to the end of the first connection group.
+// shows). It reads the bytes of the document in place, without building a tree, to the
+// end of the document: what follows a connection group may still make the document
+// unreadable or hold another group.
 //
 // It reads documents in the plain form that the session writer produces: printable ASCII,
 // tags without attributes or blanks, the five named character references, no comments,
@@ -18,7 +19,8 @@
 namespace ConnectionGroupScan {
 
 // An element directly inside a connection group ("settings/connection/<element>"), in
-// document order: its name as written and its text, character references not yet resolved.
+// document order over every such group (a later one wins, as in the full reader): its name
+// as written and its text, character references not yet resolved.
 struct Element
 {
     QByteArrayView name;
@@ -33,9 +35,8 @@ enum class Result {
     Unreadable, // not in the plain form: read the document with the full reader
 };
 
-// Scans data, the first bytes of a document (the whole of it when complete). The document
-// is taken as ending where the full reader stops: after the first third-level element
-// named "connection".
+// Scans data, the first bytes of a document (the whole of it when complete). Done only
+// for a complete document whose element closed, with nothing but white space after it.
 Result scan(QByteArrayView data, bool complete, Elements &elements);
 
 // The text of rawText with its character references resolved.

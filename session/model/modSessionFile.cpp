@@ -267,27 +267,27 @@ qsizetype readFully(int fd, char *buffer, qsizetype size)
 std::optional<ReadOutcome> readConnectionQuickly(clsSession &session, const QString &path, int fd, QString *error)
 {
     namespace Scan = ConnectionGroupScan;
-    // The connection group ends within the first few kilobytes of a written file; a longer
-    // one is read whole.
-    char head[3072];
-    QByteArray whole;
+    // The whole document is scanned: what follows the connection group decides too. The
+    // buffer is kept per thread (unless a large file left it large), sized by the file's
+    // status and grown if the file grew.
+    constexpr qsizetype kKept = 1 << 20;
+    thread_local QByteArray buffer;
+    struct stat st;
+    qsizetype expected = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : 0;
+    if (buffer.size() > kKept && expected < kKept)
+        buffer.clear();
+    qsizetype have = 0;
+    do {
+        if (buffer.size() < have + expected + 1)
+            buffer.resize(have + expected + 1);
+        const qsizetype got = readFully(fd, buffer.data() + have, buffer.size() - have);
+        if (got < 0)
+            return std::nullopt;
+        have += got;
+        expected = 65536;
+    } while (have == buffer.size());
     Scan::Elements elements;
-    Scan::Result result = Scan::Result::Unreadable;
-    const qsizetype n = readFully(fd, head, qsizetype(sizeof head));
-    if (n >= 0)
-        result = Scan::scan(QByteArrayView(head, n), n < qsizetype(sizeof head), elements);
-    if (result == Scan::Result::NeedMore) {
-        whole = QByteArray(head, n);
-        constexpr qsizetype kStep = 65536;
-        qsizetype got;
-        do {
-            const qsizetype at = whole.size();
-            whole.resize(at + kStep);
-            got = readFully(fd, whole.data() + at, kStep);
-            whole.resize(at + std::max<qsizetype>(got, 0));
-        } while (got == kStep);
-        result = got < 0 ? Scan::Result::Unreadable : Scan::scan(whole, true, elements);
-    }
+    const Scan::Result result = Scan::scan(QByteArrayView(buffer.constData(), have), true, elements);
     if (result != Scan::Result::Done)
         return std::nullopt;
     session.sSessionFile = path;
@@ -326,9 +326,7 @@ ReadOutcome readDocument(clsSession &session, const QString &path, bool connecti
         return ReadOutcome::Missing;
     }
     try {
-        // The connection settings are the document's second group: nothing after it is read.
-        const std::optional<XmlNode> root =
-            XmlNode::loadDocumentElement(path, nullptr, connectionOnly ? u"connection" : QStringView());
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
         session.sSessionFile = path;
         session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
         if (!root)

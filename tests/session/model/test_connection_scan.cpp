@@ -98,19 +98,25 @@ TEST_F(ConnectionScanTest, CutAndDamagedFilesReadTheSame)
     const QByteArray data = written(session);
     const qsizetype groupEnd = data.indexOf("</connection>") + 13;
     ASSERT_GT(groupEnd, 13);
-    // Cuts: every byte of the first tags and of the group's end, every 7th between (each
-    // place in a tag is met somewhere), a few beyond.
-    for (qsizetype n = 0; n < data.size(); n += n < 40 || (n > groupEnd - 30 && n < groupEnd + 3) ? 1 : n < groupEnd ? 7 : 301)
+    // Cuts: every byte of the first tags, of the group's end and of the document's end, every
+    // 7th between (each place in a tag is met somewhere), a few beyond.
+    const auto step = [&](qsizetype n) -> qsizetype {
+        if (n < 40 || (n > groupEnd - 30 && n < groupEnd + 3) || n > data.size() - 30)
+            return 1;
+        return n < groupEnd ? 7 : 301;
+    };
+    for (qsizetype n = 0; n <= data.size(); n += step(n))
         expectSame(data.left(n));
 
-    // Damage: bytes replaced, put in or taken out, up to three times, within the part read.
+    // Damage: bytes replaced, put in or taken out, up to three times, most of them up to the
+    // group's end, the others anywhere.
     static const QByteArray alphabet = QByteArrayLiteral("<>/&;!?: \t\r\n\0]=\"'aZ0-\xc3\xa9\xff");
     QRandomGenerator rng(4711);
     for (int i = 0; i < 400; ++i) {
         QByteArray damaged = data;
         const int edits = rng.bounded(1, 4);
         for (int e = 0; e < edits; ++e) {
-            const qsizetype at = rng.bounded(qsizetype(groupEnd));
+            const qsizetype at = rng.bounded(qsizetype(rng.bounded(4) ? groupEnd : data.size()));
             const char c = alphabet.at(rng.bounded(alphabet.size()));
             switch (rng.bounded(3)) {
             case 0: damaged[at] = c; break;
@@ -136,12 +142,12 @@ TEST_F(ConnectionScanTest, HandMadeDocumentsReadTheSame)
         "<?xml version=\"1.0\"?><root><settings><connection>" + member + "</connection></settings></root>",
         "\xef\xbb\xbf<root><settings><connection>" + member + "</connection></settings></root>",
         " <root><settings><connection>" + member + "</connection></settings></root>",
-        // Group and element names in any case; the reading stops only at "connection".
+        // Group and element names in any case; every connection group is read.
         "<root><SETTINGS><Connection><SHOST>a</SHOST></Connection><connection><lport>9</lport></connection>"
         "<connection><sHost>late</sHost></connection></SETTINGS></root>",
-        // A "connection" in the header ends the reading before the settings.
+        // A "connection" in the header is not a connection group.
         "<root><header><connection/></header><settings><connection>" + member + "</connection></settings></root>",
-        // Nothing is checked after the group.
+        // What follows the group is read too.
         "<root><settings><connection>" + member + "</connection><terminal><<<",
         "<root><settings><connection>" + member + "</connection></settings><!-- c --></root>",
         // Duplicates: the last wins.
