@@ -195,7 +195,7 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
 
 QString text(QByteArrayView rawText)
 {
-    if (!std::memchr(rawText.data(), '&', size_t(rawText.size())))
+    if (rawText.isEmpty() || !std::memchr(rawText.data(), '&', size_t(rawText.size())))
         return QString::fromLatin1(rawText);
     QString out;
     out.reserve(rawText.size());
