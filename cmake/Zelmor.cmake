@@ -85,6 +85,10 @@ function(zelmor_test)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  if(ZELMOR_SANITIZE)
+    # Instrumented code runs a few times slower.
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE zelmor_common zelmor_test_main ${A_LIBS})
   zelmor_refresh_autogen(${A_NAME})
@@ -107,5 +111,18 @@ if(ZELMOR_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The sanitizer run: the whole tree and its tests built with gcc's address and undefined-
+# behaviour sanitizers (scripts/sanitize configures a build folder of its own). Undefined
+# behaviour stays recoverable so that the run's suppressions file can name the toolkit's own
+# reports; the run halts on every other one.
+option(ZELMOR_SANITIZE "Build everything under the address and undefined-behaviour sanitizers" OFF)
+if(ZELMOR_SANITIZE)
+  if(ZELMOR_FUZZ)
+    message(FATAL_ERROR "ZELMOR_SANITIZE and ZELMOR_FUZZ are separate builds")
+  endif()
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -135,6 +135,9 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
+    // The bar is a child, destroyed after this object is no longer a frmMain: what it
+    // signals while it goes (a tool losing focus) must not reach our slots.
+    m_abMenu->disconnect(this);
     tearDownLoadAndShutDown();
     removeToolWindowServices();
     MainWindowLinks &links = mainWindowLinks();

@@ -154,7 +154,8 @@ void CommandBand::refresh()
     // action takes its place among the others, whose widgets stay; taking every widget down
     // and up again made building a bar quadratic.
     const QList<QAction *> shown = container->actions();
-    if (shown == wanted)
+    // Compared element by element: QList's own == hands memcmp the null data of an empty list.
+    if (std::equal(shown.cbegin(), shown.cend(), wanted.cbegin(), wanted.cend()))
         return;
     if (shown.size() + 1 == wanted.size()) {
         qsizetype at = 0;

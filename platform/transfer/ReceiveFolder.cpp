@@ -7,8 +7,61 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace transfer {
+
+namespace {
+
+// The process's umask, read without changing it (umask() would, for a moment, for every
+// thread).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// A received file's mode: what a newly created file gets, whatever the peer asked for.
+bool setReceivedMode(const QString &path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~currentUmask()) == 0;
+}
+
+// True when the file at path begins with every byte of the file at prefix.
+bool beginsWith(const QString &path, const QString &prefix)
+{
+    QFile whole(path);
+    QFile start(prefix);
+    if (!whole.open(QIODevice::ReadOnly) || !start.open(QIODevice::ReadOnly) || whole.size() < start.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!start.atEnd()) {
+        const QByteArray expected = start.read(kChunk);
+        if (expected.isEmpty() || whole.read(expected.size()) != expected)
+            return false;
+    }
+    return true;
+}
+
+bool isPlainFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
 
 bool ReceiveFolder::open(const QString &folder, QString *error)
 {
@@ -19,6 +72,7 @@ bool ReceiveFolder::open(const QString &folder, QString *error)
         return false;
     }
     m_folder = info.absoluteFilePath();
+    m_resumed.clear();
     m_work = std::make_unique<QTemporaryDir>(m_folder + QStringLiteral("/.receiving-XXXXXX"));
     if (!m_work->isValid()) {
         if (error)
@@ -73,8 +127,10 @@ QString ReceiveFolder::keep(const QString &relativePath)
     for (int n = 0; n < 10000; ++n) {
         const QString target = m_folder + '/' + (n ? name + '.' + QString::number(n) : name);
         // QFile::rename never replaces an existing file.
-        if (QFile::rename(source, target))
+        if (QFile::rename(source, target)) {
+            setReceivedMode(target);
             return target;
+        }
         if (!QFileInfo::exists(source))
             return {};
     }
@@ -84,8 +140,35 @@ QString ReceiveFolder::keep(const QString &relativePath)
 bool ReceiveFolder::replace(const QString &relativePath, const QString &target)
 {
     const QString source = workPath() + '/' + relativePath;
-    return std::rename(QFile::encodeName(source).constData(),
-                       QFile::encodeName(target).constData()) == 0;
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    setReceivedMode(target);
+    return true;
+}
+
+bool ReceiveFolder::prepareResume(const QString &peerName)
+{
+    if (!isOpen() || peerName != confinedName(peerName) || m_resumed.contains(peerName))
+        return false;
+    const QString original = m_folder + '/' + peerName;
+    const QString copy = workPath() + '/' + peerName;
+    if (!isPlainFile(original) || QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+        return false;
+    if (!QFile::copy(original, copy))
+        return false;
+    m_resumed.append(peerName);
+    return true;
+}
+
+QString ReceiveFolder::keepReceived(const QString &relativePath)
+{
+    if (m_resumed.removeOne(relativePath)) {
+        const QString original = m_folder + '/' + relativePath;
+        const QString source = workPath() + '/' + relativePath;
+        if (isPlainFile(original) && beginsWith(source, original) && replace(relativePath, original))
+            return original;
+    }
+    return keep(relativePath);
 }
 
 } // namespace transfer

@@ -10,12 +10,19 @@ namespace transfer {
 
 // Where received files are written: a private work folder inside the receive folder, from
 // which each finished file is moved to a name of its own in the folder. Names from the peer
-// are reduced to a plain file name, and an existing file is never written over.
+// are reduced to a plain file name, an existing file is never written over (but for the
+// partial file that a resumed transfer completes) and no link is followed. Whatever mode the
+// peer names, a file moved out gets 0666 less the umask: never an execute, setuid or setgid
+// bit.
 class ReceiveFolder
 {
 public:
     bool open(const QString &folder, QString *error);
-    void close() { m_work.reset(); }
+    void close()
+    {
+        m_work.reset();
+        m_resumed.clear();
+    }
     bool isOpen() const { return m_work && m_work->isValid(); }
     QString folder() const { return m_folder; }
     QString workPath() const { return m_work ? m_work->path() : QString(); }
@@ -32,9 +39,18 @@ public:
     // Moves a file of the work folder onto target, replacing it (the caller chose the target).
     bool replace(const QString &relativePath, const QString &target);
 
+    // Resuming: before the receiver meets the file the peer names, a plain file of that
+    // name in the folder (not a link) is copied into the work folder for the receiver to
+    // complete. False when there is nothing to resume.
+    bool prepareResume(const QString &peerName);
+    // Moves a finished file out: a resumed file back onto the file it completes when it
+    // still begins with that file's bytes, anything else as keep() does.
+    QString keepReceived(const QString &relativePath);
+
 private:
     QString m_folder;
     std::unique_ptr<QTemporaryDir> m_work;
+    QStringList m_resumed; // names copied in to be resumed, not yet moved back
 };
 
 } // namespace transfer

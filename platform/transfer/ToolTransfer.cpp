@@ -116,6 +116,7 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_job = job;
     m_aborted = false;
     m_resume = job.protocol == TransferProtocol::ZmodemSave && !job.sending;
+    m_fileHeader = ZmodemFileHeader();
     m_statusBuffer.clear();
     m_problem.clear();
     m_sendIndex = -1;
@@ -155,19 +156,9 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
         args << files;
         workDir = QFileInfo(files.first()).absolutePath();
     } else if (TransferProtocol::carriesNames(p)) {
-        if (m_resume) {
-            const QFileInfo folder(job.receiveFolder);
-            if (!folder.isDir()) {
-                if (error)
-                    *error = QStringLiteral("The folder %1 does not exist").arg(job.receiveFolder);
-                return false;
-            }
-            workDir = folder.absoluteFilePath();
-        } else {
-            if (!m_folder.open(job.receiveFolder, error))
-                return false;
-            workDir = m_folder.workPath();
-        }
+        if (!m_folder.open(job.receiveFolder, error))
+            return false;
+        workDir = m_folder.workPath();
         switch (p) {
         // lrzsz refuses names with "../" or a leading "/" by itself; whatever else arrives
         // in the work folder is moved out under a confined name.
@@ -215,6 +206,11 @@ void ToolTransfer::feed(const QByteArray &data)
         return;
     if (isKermit() && !m_job.sending)
         sniffKermit(data, false);
+    if (m_resume) {
+        // The receiver must find the partial file when it reads the header: copied in now.
+        for (const QString &name : m_fileHeader.feed(data))
+            m_folder.prepareResume(name);
+    }
     m_process.write(data);
 }
 
@@ -320,17 +316,6 @@ void ToolTransfer::sendFileDone()
 
 void ToolTransfer::receiveFileBegins(const QString &name)
 {
-    if (m_resume) {
-        if (!m_receivingName.isEmpty()) {
-            const QString done = m_job.receiveFolder + '/' + m_receivingName;
-            const qint64 size = QFileInfo(done).size();
-            m_receivedTotal += size;
-            fileDone(FileReceived, done, size);
-        }
-        m_receivingName = name;
-        setCurrentFile(m_job.receiveFolder + '/' + name, 0);
-        return;
-    }
     keepFinishedFiles(name);
     m_receivingName = name;
     setCurrentFile(m_folder.folder() + '/' + ReceiveFolder::confinedName(name), 0);
@@ -341,7 +326,7 @@ void ToolTransfer::keepFinishedFiles(const QString &except)
     for (const QString &rel : m_folder.pendingFiles()) {
         if (rel == except)
             continue;
-        const QString kept = m_folder.keep(rel);
+        const QString kept = m_folder.keepReceived(rel);
         if (kept.isEmpty())
             continue;
         const qint64 size = QFileInfo(kept).size();
@@ -353,9 +338,6 @@ void ToolTransfer::keepFinishedFiles(const QString &except)
 
 qint64 ToolTransfer::receivedSoFar() const
 {
-    if (m_resume)
-        return m_receivingName.isEmpty()
-                   ? 0 : QFileInfo(m_job.receiveFolder + '/' + m_receivingName).size();
     if (!m_receivingName.isEmpty())
         return QFileInfo(m_folder.workPath() + '/' + m_receivingName).size();
     const QStringList pending = m_folder.pendingFiles();
@@ -451,17 +433,6 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
 
-    if (m_resume) {
-        const qint64 size = receivedSoFar();
-        if (ok) {
-            receiveFileBegins(QString());
-            endRun(true, m_receivedTotal);
-        } else {
-            endRun(false, size);
-        }
-        return;
-    }
-
     if (ok) {
         keepFinishedFiles(QString());
         endRun(true, m_receivedTotal);
@@ -471,7 +442,7 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
     // as far as it came, and named in the report.
     qint64 partial = 0;
     for (const QString &rel : m_folder.pendingFiles()) {
-        const QString kept = m_folder.keep(rel);
+        const QString kept = m_folder.keepReceived(rel);
         if (!kept.isEmpty()) {
             partial = QFileInfo(kept).size();
             setCurrentFile(kept, partial);

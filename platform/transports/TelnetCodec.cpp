@@ -12,8 +12,18 @@ const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_COMPRESS2, TELNET_WONT, TELNET_DONT},
     {-1, 0, 0},
 };
+
+constexpr uchar kIac = TELNET_IAC;
+constexpr uchar kSb = TELNET_SB;
+constexpr uchar kSe = TELNET_SE;
+
+bool isNegotiation(uchar c)
+{
+    return c == TELNET_WILL || c == TELNET_WONT || c == TELNET_DO || c == TELNET_DONT;
+}
 
 } // namespace
 
@@ -42,8 +52,83 @@ void TelnetCodec::start()
 void TelnetCodec::receive(const QByteArray &wire, QByteArray *data)
 {
     m_data = data;
-    telnet_recv(m_telnet, wire.constData(), size_t(wire.size()));
+    const QByteArray filtered = withoutCompressionMarker(wire);
+    telnet_recv(m_telnet, filtered.constData(), size_t(filtered.size()));
     m_data = nullptr;
+}
+
+// Follows the wire as libtelnet does (a subnegotiation ends at IAC SE, or at an IAC followed
+// by anything but IAC or SE, which then counts as a command) and leaves out every
+// IAC SB COMPRESS2 ... IAC SE. An IAC, or IAC SB, at the end of a piece is held back until
+// the next piece shows what it starts.
+QByteArray TelnetCodec::withoutCompressionMarker(const QByteArray &wire)
+{
+    QByteArray out;
+    out.reserve(wire.size() + 2);
+    for (const char ch : wire) {
+        const uchar c = uchar(ch);
+        switch (m_wire) {
+        case Wire::Data:
+            if (c == kIac)
+                m_wire = Wire::Iac;
+            else
+                out += ch;
+            continue;
+        case Wire::Option:
+            out += ch;
+            m_wire = Wire::Data;
+            continue;
+        case Wire::SbOption:
+            if (c == TELNET_TELOPT_COMPRESS2) {
+                m_wire = Wire::Marker;
+            } else {
+                out += char(kIac);
+                out += char(kSb);
+                out += ch;
+                m_wire = Wire::SbData;
+            }
+            continue;
+        case Wire::SbData:
+            if (c == kIac)
+                m_wire = Wire::SbIac;
+            else
+                out += ch;
+            continue;
+        case Wire::Marker:
+            if (c == kIac)
+                m_wire = Wire::MarkerIac;
+            continue;
+        case Wire::SbIac:
+            if (c == kIac || c == kSe) {
+                out += char(kIac);
+                out += ch;
+                m_wire = c == kIac ? Wire::SbData : Wire::Data;
+                continue;
+            }
+            // The subnegotiation ended here, and c is a command: libtelnet is told the end
+            // in its own form, as the IAC that ended it may be left out with c.
+            out += char(kIac);
+            out += char(kSe);
+            break;
+        case Wire::MarkerIac:
+            if (c == kIac || c == kSe) {
+                m_wire = c == kIac ? Wire::Marker : Wire::Data;
+                continue;
+            }
+            break;
+        case Wire::Iac:
+            break;
+        }
+        // c follows an IAC outside a subnegotiation.
+        if (c == kSb) {
+            m_wire = Wire::SbOption;
+            continue;
+        }
+        out += char(kIac);
+        out += ch;
+        m_wire = isNegotiation(c) ? Wire::Option : Wire::Data;
+    }
+    return out;
 }
 
 void TelnetCodec::send(const QByteArray &data)

@@ -13,6 +13,10 @@ union telnet_event_t;
 // Request (4) asks the server for the option as soon as the connection is up;
 // any other value (1 is what sessions store) only answers what the server offers.
 // Both settings accept the server's echo and go-ahead suppression when offered.
+//
+// Stream compression (COMPRESS2) is never agreed, and its start marker is taken out of the
+// wire before libtelnet sees it: libtelnet would otherwise start inflating on the marker
+// alone, agreed or not, and a small stream can inflate to hundreds of megabytes.
 class TelnetCodec
 {
 public:
@@ -33,6 +37,10 @@ public:
     QByteArray takeOutput();
 
 private:
+    // Where the wire stands, as far as finding a compression start marker needs.
+    enum class Wire { Data, Iac, Option, SbOption, SbData, SbIac, Marker, MarkerIac };
+
+    QByteArray withoutCompressionMarker(const QByteArray &wire);
     static void handler(telnet_t *telnet, telnet_event_t *event, void *user);
     void sendWindowSize();
 
@@ -45,4 +53,5 @@ private:
     bool m_nawsOn = false;
     QByteArray m_output;
     QByteArray *m_data = nullptr;
+    Wire m_wire = Wire::Data;
 };

@@ -231,7 +231,9 @@ void SessionTerminalMode::setViewTools(bool terminal)
         {"datatype", !terminal}, {"approvedata", approval}, {"approvedatasep", approval},
         {"cleardataaboveline", !terminal},
     };
-    for (const auto &[key, on] : visibility) {
+    for (const auto &entry : visibility) {
+        const char *key = entry.first;
+        const bool on = entry.second;
         const QString band = qstrcmp(key, "datatype") == 0 ? QStringLiteral("tbS") : QStringLiteral("popMain");
         sessionStep([&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
     }

@@ -18,7 +18,8 @@ struct SessionMemberInfo
 #define SESSION_GROUP_ENUM(g) g,
     enum Group { SESSION_GROUPS(SESSION_GROUP_ENUM) };
 #undef SESSION_GROUP_ENUM
-    enum ReadRule { Plain, Lenient, UserNameCipher, PasswordCipher, FromPath, FontName };
+    enum ReadRule { Plain, Lenient, UserNameCipher, PasswordCipher, UserNameCipherOrClear, PasswordCipherOrClear,
+                    FromPath, FontName };
 
     using Field = std::variant<QString clsSession::*, bool clsSession::*, std::int16_t clsSession::*,
                                std::int32_t clsSession::*>;
@@ -36,6 +37,14 @@ struct SessionMemberInfo
     static const QList<SessionMemberInfo> &all();
     // The element name of a group ("KeepAlive").
     static QString groupName(Group group);
+
+    // Stored enciphered, and with which of the two pass phrases.
+    bool isCredential() const
+    {
+        return rule == UserNameCipher || rule == PasswordCipher || rule == UserNameCipherOrClear ||
+               rule == PasswordCipherOrClear;
+    }
+    bool isUserNameCredential() const { return rule == UserNameCipher || rule == UserNameCipherOrClear; }
 
     // The member's value as scripts see it, and an assignment from a script's value (VB
     // conversions; a value the member's kind cannot take raises the conversion's error).

@@ -20,6 +20,9 @@
 //                 Lenient         the number the text begins with (no number gives 0)
 //                 UserNameCipher  enciphered credential, user-name pass phrase
 //                 PasswordCipher  enciphered credential, password pass phrase
+//                 UserNameCipherOrClear, PasswordCipherOrClear
+//                                 the same, where older files held the value in clear:
+//                                 text that does not decipher is taken as it stands
 //                 FromPath        not read: set from the path that was read
 //                 FontName        text; "Arial" in any case becomes "Fixedsys"
 //   connection  1 when the connection-only reader takes the element back
@@ -47,13 +50,13 @@
     X(20, ComDTR, ComDTR, Bool, true, connection, Plain, 1) \
     X(21, ComRTS, ComRTS, Bool, false, connection, Plain, 1) \
     X(26, sFTPHost, sFTPHost, Text, {}, connection, Plain, 1) \
-    X(27, sFTPUserName, sFTPUserName, Text, {}, connection, Plain, 1) \
-    X(28, sFTPPassword, sFTPPassword, Text, {}, connection, Plain, 1) \
+    X(27, sFTPUserName, sFTPUserName, Text, {}, connection, UserNameCipherOrClear, 1) \
+    X(28, sFTPPassword, sFTPPassword, Text, {}, connection, PasswordCipherOrClear, 1) \
     X(73, bAutoConnect, bAutoConnect, Bool, false, connection, Plain, 1) \
     X(88, ProxyType, ProxyType, Int16, 0, connection, Plain, 0) \
     X(89, ProxyHostname, ProxyHostname, Text, {}, connection, Plain, 0) \
     X(90, ProxyPort, ProxyPort, Port, 0, connection, Plain, 0) \
-    X(91, ProxyUsername, ProxyUsername, Text, {}, connection, Plain, 0) \
+    X(91, ProxyUsername, ProxyUsername, Text, {}, connection, UserNameCipherOrClear, 0) \
     X(92, ProxyPassword, ProxyPassword, Text, {}, connection, PasswordCipher, 0) \
     X(101, SSHAuthenticationMethod, SSHAuthenticationMethod, Int32, 0, connection, Plain, 1) \
     X(102, SSHCompression, SSHCompression, Int16, 0, connection, Plain, 1) \

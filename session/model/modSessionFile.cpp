@@ -35,19 +35,14 @@ using Info = SessionMemberInfo;
 
 QString passPhraseFor(const Info &info)
 {
-    return info.rule == Info::UserNameCipher ? CredentialPassPhrases::UserNamePassPhrase()
-                                             : CredentialPassPhrases::PasswordPassPhrase();
-}
-
-bool isCredential(const Info &info)
-{
-    return info.rule == Info::UserNameCipher || info.rule == Info::PasswordCipher;
+    return info.isUserNameCredential() ? CredentialPassPhrases::UserNamePassPhrase()
+                                       : CredentialPassPhrases::PasswordPassPhrase();
 }
 
 // The text of a member in a session file.
 QString fileText(const Info &info, const clsSession &session)
 {
-    if (isCredential(info))
+    if (info.isCredential())
         return CredentialText::encipher(session.*std::get<QString clsSession::*>(info.field), passPhraseFor(info));
     const Variant value = info.value(session);
     if (info.kind == Info::Bool)
@@ -77,6 +72,14 @@ void assignFromText(const Info &info, clsSession &session, const QString &text)
         if (!clear)
             automation::raiseError(Errors::TypeMismatch);
         session.*std::get<QString clsSession::*>(info.field) = *clear;
+        return;
+    }
+    case Info::UserNameCipherOrClear:
+    case Info::PasswordCipherOrClear: {
+        // A cipher of a credential never deciphers to nothing; a value that does was written
+        // in clear by an older version.
+        const auto clear = CredentialText::decipher(text, passPhraseFor(info));
+        session.*std::get<QString clsSession::*>(info.field) = clear && !clear->isEmpty() ? *clear : text;
         return;
     }
     case Info::FontName:

@@ -188,15 +188,16 @@ void fillFirstLineNumber(Ctx &c)
 
 // A preview setting and the check box that mirrors it.
 SessionField previewRow(int row, const char *control, const char *member, Accessor<QCheckBox> box,
-                        bool clsSession::*m, void (LineViewControl::*set)(bool))
+                        bool clsSession::*m, void (*set)(LineViewControl &, bool))
 {
     return {row, control, member, Kind::Check, [box, m, set](Ctx &c) {
-                (c.w.RT->*set)(c.s.*m);
+                set(*c.w.RT, c.s.*m);
                 box(c.w)->setChecked(checked(c.s.*m));
             }};
 }
 #define PREVIEW(row, ctl, member, setter) \
-    previewRow(row, #ctl, #member, CTL(ctl), &clsSession::member, &LineViewControl::setter)
+    previewRow(row, #ctl, #member, CTL(ctl), &clsSession::member, \
+               [](LineViewControl &view, bool on) { view.setter(on); })
 
 void fillUndo(Ctx &c)
 {

@@ -277,12 +277,14 @@ void frmSession::CloseTeardown()
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
+    // Each turn holds the next one; the function itself holds only a weak reference to
+    // itself, so it goes once no turn is queued (or the window is gone).
     auto turn = std::make_shared<std::function<void(int)>>();
-    *turn = [self, turn](int left) {
+    *turn = [self, weak = std::weak_ptr<std::function<void(int)>>(turn)](int left) {
         if (!self)
             return;
         if (left > 0) {
-            QTimer::singleShot(0, self, [turn, left] { (*turn)(left - 1); });
+            QTimer::singleShot(0, self, [next = weak.lock(), left] { (*next)(left - 1); });
             return;
         }
         self->finishTeardown();

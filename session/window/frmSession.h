@@ -231,6 +231,8 @@ private:
     std::unique_ptr<SessionSettings> m_settings;
     std::unique_ptr<SessionColorSyntax> m_colorSyntax;
     std::unique_ptr<SessionScripting> m_scripting;
-    QPointer<QMdiSubWindow> m_watched;
+    // Held as a plain object: the sub-window may be part way through its destruction when
+    // this window next looks at it.
+    QPointer<QObject> m_watched;
     automation::ObjectRef m_object;
 };

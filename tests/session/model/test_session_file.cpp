@@ -192,7 +192,7 @@ TEST_F(SessionFile, RandomSessionsReadBackEqual)
                 expected = dir.path();
             else if (info.group == SessionMemberInfo::None)
                 expected = show(info, *fresh);
-            else if (info.rule == SessionMemberInfo::UserNameCipher || info.rule == SessionMemberInfo::PasswordCipher)
+            else if (info.isCredential())
                 expected = QString(expected).remove(u' ').isEmpty() ? QString() : expected;
             EXPECT_EQ(show(info, *in), expected) << "seed " << seed << " member " << qPrintable(info.member);
         }
