@@ -22,6 +22,7 @@ QSet<ScriptClock *> &runningClocks()
 }
 
 int waitDepth = 0;
+quint64 waitsBegun = 0;
 
 qint64 steadyNow()
 {
@@ -38,6 +39,7 @@ qint64 steadyNow()
 UserWait::UserWait()
 {
     QMutexLocker lock(&clockMutex());
+    ++waitsBegun;
     if (waitDepth++ == 0) {
         const qint64 now = steadyNow();
         for (ScriptClock *c : runningClocks()) c->m_pausedAt = now;
@@ -61,6 +63,12 @@ bool UserWait::active()
 {
     QMutexLocker lock(&clockMutex());
     return waitDepth > 0;
+}
+
+quint64 UserWait::begun()
+{
+    QMutexLocker lock(&clockMutex());
+    return waitsBegun;
 }
 
 ScriptClock::~ScriptClock()
