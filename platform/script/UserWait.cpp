@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <atomic>
+
 namespace script {
 
 namespace {
@@ -22,7 +24,7 @@ QSet<ScriptClock *> &runningClocks()
 }
 
 int waitDepth = 0;
-quint64 waitsBegun = 0;
+std::atomic<quint64> waitsBegun{0};
 
 qint64 steadyNow()
 {
@@ -67,8 +69,7 @@ bool UserWait::active()
 
 quint64 UserWait::begun()
 {
-    QMutexLocker lock(&clockMutex());
-    return waitsBegun;
+    return waitsBegun.load(std::memory_order_relaxed);
 }
 
 ScriptClock::~ScriptClock()
