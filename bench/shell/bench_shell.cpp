@@ -1,6 +1,9 @@
-// Start-up of the program, against urxvt on the same Xvfb.
+// Start-up of the program, against urxvt and against the toolkit's own floor on the same Xvfb.
 //
 //   bench: shell.startup        - seconds from process start to the main window's last load line
+//                                 (peer: urxvt -e true)
+//   bench: shell.startup.floor  - the same seconds against a bare Qt program that shows a main
+//                                 window with an MDI area and quits once it is exposed
 //   bench: shell.startup.memory - resident bytes at that moment (urxvt: its peak)
 //
 // The program runs with private data, config, state and runtime folders: no splash, 20
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
         return 0;
     }
     const std::string program = (QCoreApplication::applicationDirPath() + "/zelmor").toStdString();
+    const std::string bare = (QCoreApplication::applicationDirPath() + "/shell_bare_window").toStdString();
     QTemporaryDir root;
     if (!root.isValid() || !prepare(root.path())) {
         std::printf("bench_shell: could not prepare the program's folders\n");
@@ -139,7 +143,7 @@ int main(int argc, char **argv)
     unsetenv("QT_QPA_PLATFORM");
     const QString log = root.path() + "/state/zelmor-debug.log";
 
-    std::vector<double> ourTimes, ourBytes, peerTimes, peerBytes;
+    std::vector<double> ourTimes, ourBytes, peerTimes, peerBytes, floorTimes;
     bool failed = false;
     for (int run = 0; run < Runs && !failed; ++run) {
         const int before = count(log, LastLoadLine);
@@ -184,15 +188,24 @@ int main(int argc, char **argv)
         }
         peerTimes.push_back(p.nsecsElapsed() / 1e9);
         peerBytes.push_back(double(ru.ru_maxrss) * 1024);
+
+        QElapsedTimer f;
+        f.start();
+        const pid_t toolkit = spawn({bare});
+        if (toolkit <= 0 || waitpid(toolkit, &status, 0) != toolkit || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed = true;
+            break;
+        }
+        floorTimes.push_back(f.nsecsElapsed() / 1e9);
     }
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     if (failed) {
-        std::printf("bench_shell: the program or urxvt did not start and load\n");
+        std::printf("bench_shell: the program, urxvt or the bare window did not start and load\n");
         return 1;
     }
-    figure("shell.startup", median(ourTimes), median(peerTimes), "s", 1);
+    figure("shell.startup", median(ourTimes), median(peerTimes), "s", 0.5);
+    figure("shell.startup.floor", median(ourTimes), median(floorTimes), "s", 0.5);
     figure("shell.startup.memory", median(ourBytes), median(peerBytes), "bytes", 0.25);
-    std::printf("note: start-up to the last load line %.3f s (about 1.5 s expected at most)\n", median(ourTimes));
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <atomic>
+
 namespace script {
 
 namespace {
@@ -22,6 +24,7 @@ QSet<ScriptClock *> &runningClocks()
 }
 
 int waitDepth = 0;
+std::atomic<quint64> waitsBegun{0};
 
 qint64 steadyNow()
 {
@@ -38,6 +41,7 @@ qint64 steadyNow()
 UserWait::UserWait()
 {
     QMutexLocker lock(&clockMutex());
+    ++waitsBegun;
     if (waitDepth++ == 0) {
         const qint64 now = steadyNow();
         for (ScriptClock *c : runningClocks()) c->m_pausedAt = now;
@@ -61,6 +65,11 @@ bool UserWait::active()
 {
     QMutexLocker lock(&clockMutex());
     return waitDepth > 0;
+}
+
+quint64 UserWait::begun()
+{
+    return waitsBegun.load(std::memory_order_relaxed);
 }
 
 ScriptClock::~ScriptClock()

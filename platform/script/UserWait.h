@@ -23,6 +23,9 @@ public:
 
     // True while some UserWait lives.
     static bool active();
+    // How many waits have begun since the process started: a caller that compares two
+    // readings learns whether a wait happened in between.
+    static quint64 begun();
 };
 
 // The running time of a script against its limit, not counting waits for the user.

@@ -11,6 +11,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/script/ScriptControl.h"
+#include "platform/script/UserWait.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
@@ -26,6 +27,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -504,15 +506,26 @@ void SessionSend::SendDataInOnePass(const QString &strDATA)
     --m_onePass;
 }
 
+void SessionSend::setSlice(std::chrono::nanoseconds slice)
+{
+    m_sliceNsecs = slice.count();
+}
+
 void SessionSend::runParts(const std::shared_ptr<Line> &line)
 {
     const QPointer<frmSession> window(&m_w);
+    QElapsedTimer slice;
+    slice.start();
     while (line->next < line->parts.size()) {
-        if (!runPart(*line) || !window)
+        const PartEnd end = runPart(*line);
+        if (end == PartEnd::Parked || !window)
             return;
         if (line->next >= line->parts.size() || line->onePass)
             continue;
-        // The next part follows on a later turn of the event loop.
+        if (end == PartEnd::Next && slice.nsecsElapsed() < m_sliceNsecs)
+            continue;
+        // The slice is used up: received data, timers, other sends and the user's input
+        // run before the rest of the line.
         QTimer::singleShot(0, this, [this, window, line] {
             if (window && !window->state().bClosing)
                 runParts(line);
@@ -521,30 +534,41 @@ void SessionSend::runParts(const std::shared_ptr<Line> &line)
     }
 }
 
-// Handles the line's next part; false when a pause parked the rest.
-bool SessionSend::runPart(Line &line)
+// Handles the line's next part. A part that waited or changed the session ends the slice.
+SessionSend::PartEnd SessionSend::runPart(Line &line)
 {
     const qsizetype index = line.next++;
     const QString part = line.parts.at(index);
     const SessionRef s = m_w.objSession;
     if (!s)
-        return false;
+        return PartEnd::Parked;
+    const QPointer<frmSession> window(&m_w);
+    const quint64 waits = script::UserWait::begun();
+    const auto state = m_w.state().cnConnectionState;
+    bool internal = false;
     if (s->bInternalCommandsEnabled && part.startsWith(QLatin1Char(':'))) {
+        internal = true;
         bool pause = false;
         sessionStep([&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        if (!window)
+            return PartEnd::Parked;
         if (pause) {
             if (index + 1 < line.parts.size()) {
                 const QString rest = line.parts.mid(index + 1).join(line.delimiter);
                 m_w.timers().tmrPauseCommands.setTag(automation::Variant(rest));
             }
-            return false;
+            return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
         sessionStep([&] { m_w.CLEAR_DATA(); });
     } else {
         sessionStep([&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
     }
-    return true;
+    if (!window)
+        return PartEnd::Parked;
+    const bool changed = internal || script::UserWait::begun() != waits || m_w.objSession != s
+                         || m_w.state().cnConnectionState != state;
+    return changed ? PartEnd::NextTurn : PartEnd::Next;
 }
 
 bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,9 +24,13 @@ class QKeyEvent;
 // writes bytes to the transport of the session's connection method.
 //
 // Text is carried as a QString of one character per byte; characters above U+00FF go to
-// the wire as their UTF-8 bytes. The parts of a split line after the first run on later
-// turns of the event loop, in order; a window that closes meanwhile ends the line. While
-// the disconnect command is sent (SendDataInOnePass) every part is handled at once.
+// the wire as their UTF-8 bytes. The parts of a split line are handed over back to back for
+// at most a time slice (about 4 ms); the rest follows on later turns of the event loop, a
+// slice per turn, in order, so received data, timers, other sends and the user's input run
+// between slices. A part that waits (":s:", Host.Pause, a dialog), an internal command and
+// a part after which the connection or the session is another end the slice. A window that
+// closes meanwhile ends the line. While the disconnect command is sent (SendDataInOnePass)
+// every part is handled at once.
 //
 // Pacing: text waits in a byte backlog kept here beside the window's TransmissionTimer,
 // which the settings make while pacing is on; without that timer nothing is paced.
@@ -59,6 +64,9 @@ public:
     bool txData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast);
     // Rewrites the first byte escape "<<" value ":" base width ">>" of the text.
     static QString ReformatByte(const QString &sData);
+    // The time a line may spend handing parts over before the event loop gets a turn (tests
+    // shorten it so that a line runs in many slices).
+    void setSlice(std::chrono::nanoseconds slice);
 
     // Transmission.
     void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing);
@@ -93,8 +101,11 @@ protected:
 
 private:
     struct Line;
+    // How a part ended: the rest is parked (a pause), the next part may follow in this
+    // slice, or only on a later turn.
+    enum class PartEnd { Parked, Next, NextTurn };
     void runParts(const std::shared_ptr<Line> &line);
-    bool runPart(Line &line);
+    PartEnd runPart(Line &line);
     bool connected() const;
     void writeByMethod(const QByteArray &bytes);
     void setBufferingCaption(const QString &caption);
@@ -113,6 +124,7 @@ private:
     bool m_shiftDown = false;      // bShiftDown
     int m_hostSendDepth = 0;       // Host_Send of this window is running
     int m_onePass = 0;             // the disconnect command is being handed over
+    qint64 m_sliceNsecs = 4'000'000; // a line's parts per turn of the event loop
     QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent
     qsizetype m_backlogRead = 0;
     QPointer<clsTimer> m_pacer;    // the TransmissionTimer whose ticks come here

@@ -5,7 +5,9 @@
 #include "platform/script/ScriptControl.h"
 #include "session/window/SessionWindowObject.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -222,25 +224,130 @@ TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
     EXPECT_EQ(sent(), "");
 }
 
-// The rest of a split line follows on later turns of the event loop; a window that closes
-// meanwhile ends it, and the disconnect command goes out whole before the connection ends.
-TEST_F(SendPipelineTest, LaterPartsAndTheDisconnectCommand)
+// The parts of a split line go out back to back in one turn; a part that waits or an
+// internal command ends the slice, and the disconnect command goes out whole before the
+// connection ends.
+TEST_F(SendPipelineTest, PartsInOneTurnAndWhatEndsTheSlice)
 {
+    writeScript("s.vbs", "Function nap\r\n  Host.Pause 1\r\n  nap = \"z\"\r\nEnd Function\r\n");
     session().bMultiCommandEnabled = true;
     session().sCommandDelimiter = "||";
+    session().bInternalCommandsEnabled = true;
     session().bLocalEcho = true;
     w->SendData("one||two");
-    EXPECT_TRUE(w->RT()->text().contains("one"));
-    EXPECT_FALSE(w->RT()->text().contains("two")) << "the second part waits for a turn of the event loop";
+    EXPECT_TRUE(w->RT()->text().contains("two")) << "both parts are handed over before SendData returns";
     EXPECT_EQ(sent(), "one\r\ntwo\r\n");
+
+    const struct {
+        const char *line;
+        const char *wire;
+    } cases[] = {
+        {"first||:s:5||later", "first\r\nlater\r\n"},
+        {"first||x[@s.nap]||later", "first\r\nxz\r\nlater\r\n"},
+        {"first||:echo on||later", "first\r\nlater\r\n"},
+    };
+    for (const auto &c : cases) {
+        w->CLEAR_DATA();
+        w->SendData(c.line);
+        EXPECT_TRUE(w->RT()->text().contains("first")) << c.line;
+        EXPECT_FALSE(w->RT()->text().contains("later")) << c.line << ": the part after waits for a turn";
+        EXPECT_EQ(sent(), c.wire) << c.line;
+    }
+    EXPECT_EQ(slept, (QList<int>{5, 1})) << "the sleep command and Host.Pause";
     session().bLocalEcho = false;
 
     session().bSendDisconnectCMD = true;
     session().sDisconnectCommand = "bye||exit";
     EXPECT_EQ(w->CONNECTION_STATE(0), 0);
     ASSERT_TRUE(peer.waitForEnd());
-    EXPECT_TRUE(peer.endedWith().last().endsWith("two\r\n#END#bye\r\nexit\r\n"))
+    EXPECT_TRUE(peer.endedWith().last().endsWith("#END#bye\r\nexit\r\n"))
         << peer.endedWith().last().toStdString();
+}
+
+// A paste of 20,000 commands with the slice forced short, so that it runs over many turns.
+class SlicedPasteTest : public SendPipelineTest
+{
+protected:
+    static constexpr int kParts = 20000;
+
+    void SetUp() override
+    {
+        SendPipelineTest::SetUp();
+        // Each part passes the variable step once: the count of parts handed over.
+        sessionWindowServices().VariableManagerProcessString = [this](QString &t) {
+            ++handed;
+            return replaceFirst(t, "N", "");
+        };
+        session().bMultiCommandEnabled = true;
+        session().sCommandDelimiter = "|";
+        session().bLocalEcho = false;
+        session().bVariableReplacementEnabled = true;
+        QStringList parts;
+        for (int i = 0; i < kParts; ++i) {
+            const QString command = QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0'));
+            parts << command + QStringLiteral("[N]");
+            wire << (command + QStringLiteral("\r\n")).toLatin1();
+        }
+        line = parts.join(QLatin1Char('|'));
+        send().setSlice(std::chrono::microseconds(50));
+    }
+
+    // The wire bytes of the first n commands.
+    QByteArray firstCommands(int n) const { return wire.mid(0, n).join(); }
+
+    // Runs the event loop a turn at a time until done (a turn, not a wait for more events:
+    // the paste posts its next slice all the time).
+    static bool runUntil(const std::function<bool()> &done, int ms = 30000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+
+    int handed = 0;
+    QString line;
+    QList<QByteArray> wire;
+};
+
+// The paste reaches the peer whole and in order, and what the peer sends meanwhile is
+// shown before the paste ends.
+TEST_F(SlicedPasteTest, WholeInOrderWithReceivedDataBetween)
+{
+    w->SendData(line);
+    EXPECT_GT(handed, 0);
+    EXPECT_LT(handed, kParts) << "the rest of the line waits for later turns";
+    int handedWhenShown = -1;
+    bool replied = false;
+    ASSERT_TRUE(runUntil([&] {
+        if (!replied && !peer.bytes().isEmpty()) {
+            peer.reply("PEER-SAYS");
+            replied = true;
+        }
+        if (handedWhenShown < 0 && w->RT()->text().contains("PEER-SAYS"))
+            handedWhenShown = handed;
+        return handed == kParts && handedWhenShown >= 0;
+    })) << handed << " parts handed over";
+    EXPECT_LT(handedWhenShown, kParts) << "received data waits for the end of the paste";
+    EXPECT_EQ(sent(), firstCommands(kParts));
+}
+
+// Closing the window mid-paste ends the line: no part after the close is handed over or
+// written.
+TEST_F(SlicedPasteTest, ClosingTheWindowEndsTheLine)
+{
+    w->SendData(line);
+    ASSERT_TRUE(runUntil([&] { return handed >= 100; }));
+    const int atClose = handed;
+    const QPointer<frmSession> window(w);
+    w->close();
+    ASSERT_TRUE(runUntil([&] { return !window || window->state().bTornDown; }, 10000));
+    ASSERT_TRUE(peer.waitForEnd());
+    EXPECT_EQ(handed, atClose);
+    EXPECT_EQ(peer.endedWith().last(), firstCommands(atClose));
 }
 
 TEST_F(SendPipelineTest, HostSendRewritesOrStopsTheLine)
