@@ -195,6 +195,9 @@ bool ComPortFlags::writeDeviceMappings(const QMap<int, QString> &mappings)
 {
     if (!QFile::exists(path()) && mappings.isEmpty())
         return true;
+    // A file that is there but cannot be read is not replaced by the names alone.
+    if (QFile::exists(path()) && !QFile(path()).open(QIODevice::ReadOnly))
+        return false;
     QStringList lines = withoutPortKeys(readLines(path()), QStringLiteral("device"));
     // The device names open "Settings" (made when missing), before any port flags.
     qsizetype at = -1;
@@ -209,4 +212,3 @@ bool ComPortFlags::writeDeviceMappings(const QMap<int, QString> &mappings)
         lines.insert(at++, QStringLiteral("port.%1.device=%2").arg(it.key()).arg(it.value()));
     return writeOrRemove(path(), lines);
 }
-
