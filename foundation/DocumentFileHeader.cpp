@@ -1,4 +1,5 @@
 #include "foundation/DocumentFileHeader.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "foundation/XmlNode.h"
 
@@ -85,6 +86,8 @@ bool DocumentFileHeader::saveAtomically(const QString &path, const QByteArray &d
         file.cancelWriting();
         return false;
     }
+    if (!ownerOnly)
+        OwnerOnlyFiles::protectNew(file);
     if (file.write(data) != data.size() || !file.commit()) {
         *error = file.errorString();
         return false;

@@ -1,5 +1,7 @@
 #include "foundation/ProgramLocations.h"
 
+#include "foundation/OwnerOnlyFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +46,7 @@ bool ProgramLocations::ensureDirectory(const QString &path)
     const QString parent = info.absolutePath();
     if (parent != clean && !ensureDirectory(parent))
         return false;
-    if (!QDir().mkdir(clean) && !QFileInfo(clean).isDir())
+    if (!OwnerOnlyFiles::makeFolder(clean) && !QFileInfo(clean).isDir())
         return false;
     return QFile::setPermissions(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -1,4 +1,5 @@
 #include "foundation/clsFileIO.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "foundation/BlankText.h"
 #include "foundation/modINIFile.h"
@@ -222,7 +223,7 @@ bool clsFileIO::DirectoryCreate(const QString &DirPath) const
 {
     if (isBlankText(DirPath))
         return false;
-    return ::mkdir(encoded(toLinuxPath(DirPath)).constData(), 0777) == 0;
+    return OwnerOnlyFiles::makeFolder(toLinuxPath(DirPath));
 }
 
 bool clsFileIO::DirectoryExists(const QString &DirPath) const
@@ -353,6 +354,7 @@ bool clsFileIO::FileSaveText(const QString &sFilePath, const QString &sData) con
     QSaveFile file(toLinuxPath(sFilePath));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    OwnerOnlyFiles::protectNew(file);
     QByteArray bytes = sData.toLatin1();
     bytes.append("\r\n", 2);
     if (file.write(bytes) != bytes.size()) {

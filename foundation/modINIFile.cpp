@@ -1,4 +1,5 @@
 #include "foundation/modINIFile.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "foundation/BlankText.h"
 
@@ -71,7 +72,9 @@ bool writeIni(const QString &path, const IniFile &ini)
         data += line.end;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (file.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(file);
+    if (!file.isOpen())
         return false;
     if (file.write(data) != data.size()) {
         file.cancelWriting();

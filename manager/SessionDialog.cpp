@@ -141,6 +141,13 @@ QString SessionDialog::confinedPath(const QString &name, const QString &extensio
     return path;
 }
 
+void SessionDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_nameBox)
+        m_nameBox->setFocus(Qt::OtherFocusReason);
+}
+
 bool SessionDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {

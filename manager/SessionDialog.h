@@ -53,6 +53,8 @@ protected:
     virtual void cmdOK_Click() = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The name box, where there is one, has the focus when the dialog opens.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QVBoxLayout *m_body;

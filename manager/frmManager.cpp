@@ -11,6 +11,7 @@
 #include "foundation/clsFileIO.h"
 #include "foundation/modGeneric.h"
 #include "foundation/modINIFile.h"
+#include "foundation/BalloonTooltip.h"
 #include "foundation/modTooltip.h"
 #include "manager/ManagerBarDesign.h"
 #include "manager/SessionTreeView.h"
@@ -508,6 +509,7 @@ void frmManager::PopulateClientList(const QString &root, bool BypassNodeRestore)
 
 void frmManager::startWalk()
 {
+    forgetBalloon();
     m_tree->clear();
     m_nodes.clear();
     m_walk->folders.clear();
@@ -654,16 +656,18 @@ void frmManager::walkFiles(const QString &folder, bool first)
     parent->addChildren(batch);
 }
 
+frmManager::FileStamp frmManager::stampOf(const struct stat &st)
+{
+    return FileStamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 void frmManager::readQuickly(FileRead &file, int folderFd) const
 {
     // A file unchanged since the last walk (same inode, size, change and modification
     // times) gives the settings read then. Another is opened once, for its status and its
     // settings, which are read into a session on the stack: only what differs from a new
     // session's is kept.
-    const auto stampOf = [](const struct stat &st) {
-        return FileStamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                         qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    };
     const QByteArray name = QFile::encodeName(folderFd < 0 ? file.path : file.name);
     const int at = folderFd < 0 ? AT_FDCWD : folderFd;
     struct stat st {};
@@ -854,12 +858,42 @@ void frmManager::ApplySessionProperties(const SessionRef &objSess)
     RefreshSessionManager();
 }
 
+void frmManager::forgetBalloon()
+{
+    m_hoverText.reset();
+    if (BalloonTooltip *balloon = CurrentBalloonTooltip(); balloon && balloon->control() == m_tree)
+        ShowBalloonTooltip(nullptr, QString(), false);
+}
+
+void frmManager::refreshCachedConnection(QTreeWidgetItem *node)
+{
+    const QString key = TreeNode::key(node);
+    const auto it = colConnectionCache.find(key);
+    if (it == colConnectionCache.end())
+        return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(key).constData(), &st) != 0 || (it->stamp && *it->stamp == stampOf(st)))
+        return;
+    // Changed since the walk read it (a property sheet saved it, another program wrote it).
+    FileRead file{FileNameFromPath(key), key, {}, false};
+    readQuickly(file, -1);
+    if (file.full)
+        readFully(file);
+    *it = file.read;
+    QString image = methodImage(file.read.method);
+    if (objPreferences.IsSessionLoadOnStartup(key))
+        image += kAuto;
+    if (TreeNode::image(node) != image)
+        TreeNode::setImage(node, image);
+}
+
 QString frmManager::SessionDetailsText(QTreeWidgetItem *node)
 {
     QString text = kGeneralHint;
     const QString key = TreeNode::key(node);
     if (node && objFileIO.FileExists(key)) {
         if (key.endsWith(QStringLiteral(".ztf")) && viewChecked("terminal")) {
+            refreshCachedConnection(node);
             const SessionRef session = cachedConnection(key);
             if (!session)
                 text = node->text(0) + QStringLiteral("\r\n\r\n\r\n") + kClosingHint;
@@ -1011,7 +1045,7 @@ void frmManager::addGroup(const QString &base)
     for (qint16 counter = 1; QFileInfo::exists(base + name) && counter < 32767; ++counter)
         name = QStringLiteral("/New Folder%1").arg(counter);
     const QString path = base + name;
-    if (!QDir().mkdir(path) && !QFileInfo(path).isDir())
+    if (!objFileIO.DirectoryCreate(path) && !QFileInfo(path).isDir())
         return;
     if (!QFileInfo(path).isDir())
         return;
@@ -1225,10 +1259,9 @@ bool frmManager::RenameSesion(const QString &OldName, const QString &NewName)
             }
         }
         PopulateFilterList(objPreferences.SessionDirectory);
-        if (group) {
-            // The nodes below a renamed group take their new paths at once.
-            QTimer::singleShot(0, this, [this] { PopulateClientList(sViewFilter, false); });
-        }
+        // The tree is built again from the files: a group's nodes below it take their new
+        // paths, a file's node its label and settings under the new name.
+        QTimer::singleShot(0, this, [this] { PopulateClientList(sViewFilter, false); });
         return true;
     } catch (...) {
         return false;

@@ -23,6 +23,7 @@ class QMainWindow;
 class QMimeData;
 class QTreeWidgetItem;
 class SessionTreeView;
+struct stat;
 
 // The group folders of the session folder as paths relative to it ("Routers",
 // "Routers/Core"), in the order of the last tree walk.
@@ -195,6 +196,11 @@ private:
         bool full = false;
     };
     void readQuickly(FileRead &file, int folderFd) const;
+    static FileStamp stampOf(const struct stat &st);
+    // Reads a session node's file again when it changed since the walk read it.
+    void refreshCachedConnection(QTreeWidgetItem *node);
+    // Hides the details balloon over the tree and forgets the node it described.
+    void forgetBalloon();
     void readFully(FileRead &file) const;
     std::unique_ptr<QThreadPool> m_readers;
     QHash<QString, QTreeWidgetItem *> m_nodes;

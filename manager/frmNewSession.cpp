@@ -112,6 +112,10 @@ void frmNewSession::cmdOK_Click()
     }
     QWidget *owner = parentWidget();
     accept();
-    if (objFileIO.FileExists(path) && SessionProperties().EditSession(path))
+    if (objFileIO.FileExists(path) && SessionProperties().EditSession(path)) {
         SessionProperties().Show(owner);
+        // The sheet may have changed the file: the tree shows what it holds now.
+        if (frmManager *manager = frmManager::instance())
+            manager->RefreshSessionManager();
+    }
 }

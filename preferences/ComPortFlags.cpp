@@ -1,4 +1,5 @@
 #include "preferences/ComPortFlags.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "preferences/clsProgramPreferences.h"
 
@@ -28,7 +29,9 @@ QStringList readLines(const QString &file)
 bool writeLines(const QString &file, const QStringList &lines)
 {
     QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(f);
+    if (!f.isOpen())
         return false;
     QByteArray bytes;
     for (const QString &line : lines)

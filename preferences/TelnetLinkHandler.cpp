@@ -1,4 +1,5 @@
 #include "preferences/TelnetLinkHandler.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "foundation/clsRegistryInstance.h"
 #include "foundation/ProgramLocations.h"
@@ -41,7 +42,9 @@ bool writeText(const QString &file, const QByteArray &bytes)
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
     QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(f);
+    if (!f.isOpen())
         return false;
     f.write(bytes);
     return f.commit();

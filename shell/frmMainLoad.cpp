@@ -1,6 +1,7 @@
 // The main window's load sequence and its shut-down.
 
 #include "shell/frmMain.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "documents/DocumentServices.h"
 #include "documents/modFormPosition.h"
@@ -371,7 +372,9 @@ QDockWidget *frmMain::placePane(QDockWidget *dock, Qt::DockWidgetArea area)
 void frmMain::saveToolboxStates()
 {
     QSaveFile out(objPreferences.LayoutFile());
-    if (!out.open(QIODevice::WriteOnly) || out.write(saveState()) < 0 || !out.commit())
+    if (out.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(out);
+    if (!out.isOpen() || out.write(saveState()) < 0 || !out.commit())
         objLogger.error(QStringLiteral("MAIN - the toolbox states could not be written to ") + objPreferences.LayoutFile());
 }
 

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QPixmap>
 #include <QPointer>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -263,6 +264,9 @@ bool LineViewControl::saveText(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // What was received is its user's alone: a new file is owner-only, whatever the umask.
+    if (!QFileInfo::exists(fileName))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = text();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -79,9 +79,10 @@ void ScriptEngine::report(const ScriptError &e)
     if (m_onError && m_nesting == 0) m_onError(m_error);
 }
 
-void ScriptEngine::compileError(const ScriptException &e, const QString &code)
+void ScriptEngine::compileError(const ScriptException &e, const QString &code, int unit)
 {
     ScriptError err;
+    err.unit = unit;
     err.number = e.number;
     err.source = compileSource;
     err.description = e.description;
@@ -110,6 +111,7 @@ bool ScriptEngine::guarded(F &&body, int unit)
         err.description = e.description();
         err.line = pos.line;
         err.column = pos.column;
+        err.unit = u;
         if (u >= 0 && u < int(m_rt->unitLines.size()) && pos.line >= 1 && pos.line <= m_rt->unitLines[u].size())
             err.text = m_rt->unitLines[u][pos.line - 1].trimmed();
         report(err);
@@ -146,7 +148,7 @@ bool ScriptEngine::addCode(const QString &code)
         Program prog = ScriptParser::parseProgram(code);
         top = ScriptCompiler::compileProgram(*m_rt, prog, unit);
     } catch (const ScriptException &e) {
-        compileError(e, code);
+        compileError(e, code, unit);
         return false;
     }
     Procedure *p = top.get();
@@ -168,7 +170,7 @@ automation::Variant ScriptEngine::eval(const QString &expression, bool *ok)
         ExprP e = ScriptParser::parseExpression(expression);
         p = ScriptCompiler::compileExpression(*m_rt, *e, EvalUnit);
     } catch (const ScriptException &e) {
-        compileError(e, expression);
+        compileError(e, expression, EvalUnit);
         return {};
     }
     Variant result;

@@ -83,7 +83,7 @@ private:
     template<typename F> bool guarded(F &&body, int unit);
     void teardown();
     void report(const ScriptError &e);
-    void compileError(const ScriptException &e, const QString &code);
+    void compileError(const ScriptException &e, const QString &code, int unit);
     int addUnitLines(const QString &code);
 
     ScriptLibrary m_library;

@@ -12,6 +12,8 @@ struct ScriptError {
     QString text;            // source line of the failing statement
     int line = 0;            // 1-based, in the code unit that failed
     int column = 0;          // 0-based
+    int unit = -1;           // the code that failed: 0 text given to Eval, 1.. code added since the
+                             // last reset, in order; -1 when not known
 
     bool isSet() const { return number != 0; }
     void clear() { *this = ScriptError(); }

@@ -90,7 +90,7 @@ bool FileTransfer::startRun(bool sendingRun)
     if (sendingRun)
         job.files = expandSendPattern(m_file);
     else if (TransferProtocol::carriesNames(m_protocol))
-        job.receiveFolder = m_folder;
+        job.receiveFolder = m_folder.isEmpty() ? m_folder : QDir::cleanPath(m_folder);
     else
         job.receiveFile = m_file;
 

@@ -71,7 +71,7 @@ bool ReceiveFolder::open(const QString &folder, QString *error)
             *error = QStringLiteral("The folder %1 does not exist").arg(folder);
         return false;
     }
-    m_folder = info.absoluteFilePath();
+    m_folder = QDir::cleanPath(info.absoluteFilePath());
     m_resumed.clear();
     m_work = std::make_unique<QTemporaryDir>(m_folder + QStringLiteral("/.receiving-XXXXXX"));
     if (!m_work->isValid()) {

@@ -1,4 +1,5 @@
 #include "session/connection/clsSSHFingerprintCache.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "preferences/clsProgramPreferences.h"
 
@@ -142,7 +143,9 @@ void clsSSHFingerprintCache::rewrite(const QString &host, const QString &fingerp
     }
     content += key(host, fingerprint).toLatin1() + "\r\n";
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+    if (out.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(out);
+    if (!out.isOpen() || out.write(content) != content.size())
         return;
     out.commit();
 }

@@ -1,12 +1,14 @@
 #include "session/datapath/SessionScripting.h"
 
 #include "foundation/DocumentFileHeader.h"
+#include "foundation/clsLogger.h"
 #include "foundation/clsTimer.h"
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/Prompts.h"
 #include "session/datapath/SessionSend.h"
 #include "session/datapath/cScriptingHostQueue.h"
+#include "session/datapath/frmDebug.h"
 #include "session/datapath/clsScriptHost.h"
 #include "session/model/clsSession.h"
 #include "session/window/SessionSteps.h"
@@ -94,8 +96,26 @@ void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
         sessionStep([&] { st.PostProcessingScriptHost->eval(SCCmd); });
 }
 
-void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &error)
+QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile)
 {
+    QString place = QStringLiteral("Post Processing Script Error: ") + scriptFile;
+    // Text evaluated in the script's engine (a typed statement) has lines of its own.
+    if (error.unit == 0)
+        place += QStringLiteral(", evaluated statement \"") + error.text + QLatin1Char('"');
+    if (error.line > 0)
+        place += QStringLiteral(", line ") + QString::number(error.line);
+    if (error.source.endsWith(QStringLiteral(" compilation error")))
+        place += QStringLiteral(", column ") + QString::number(error.column);
+    return place + QStringLiteral(": ") + error.description + QStringLiteral(" (Error Number: ")
+           + QString::number(error.number) + QLatin1Char(')');
+}
+
+void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &error, const QString &scriptFile)
+{
+    const QString place = postProcessingErrorPlace(error, scriptFile);
+    objLogger.error(place);
+    if (frmDebug *debug = frmDebug::loaded())
+        debug->Post(place);
     const QString lineEnds = QStringLiteral("\r\n\r\n");
     script::UserWait wait;
     ui::prompts().msgBox(QStringLiteral("Post Processing Script Error: ") + lineEnds + error.description + lineEnds
@@ -103,8 +123,8 @@ void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &
                          ui::vbCritical, DocumentFileHeader::programTitle);
 }
 
-void SessionScripting::reportErrorsOf(script::ScriptControl &engine)
+void SessionScripting::reportErrorsOf(script::ScriptControl &engine, const QString &scriptFile)
 {
     QObject::connect(&engine, &script::ScriptControl::errorOccurred, &engine,
-                     &SessionScripting::ShowPostProcessingScriptError);
+                     [scriptFile](const script::ScriptError &error) { ShowPostProcessingScriptError(error, scriptFile); });
 }

@@ -37,9 +37,14 @@ public:
     void ExecuteScriptStatement(const QString &SCCmd);
 
     // The box of an error of a post-processing script: critical icon, the program's title.
-    static void ShowPostProcessingScriptError(const script::ScriptError &error);
-    // Reports the errors of a post-processing engine in that box.
-    static void reportErrorsOf(script::ScriptControl &engine);
+    // The debug log and the script debug window (when it is open) get a line that names
+    // the script file and where in it the error was.
+    static void ShowPostProcessingScriptError(const script::ScriptError &error, const QString &scriptFile);
+    // That line: the file, the line (and column, for a syntax error), the description and
+    // the number.
+    static QString postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile);
+    // Reports the errors of a post-processing engine running scriptFile that way.
+    static void reportErrorsOf(script::ScriptControl &engine, const QString &scriptFile);
 
 private:
     void sendQueue(const automation::ObjectRef &queue);

@@ -1,5 +1,6 @@
 #include "session/datapath/frmReceiveFile.h"
 
+#include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
@@ -104,8 +105,11 @@ void frmReceiveFile::Init(transports::SerialControl *comlib, const QString &rece
     FileTransferReceivePath = receivePath;
     FileTransferReceiveFile = receiveFile;
     FileTransferProtocol = protocol;
-    if (FileTransferReceivePath.isEmpty())
+    if (FileTransferReceivePath.isEmpty()) {
         FileTransferReceivePath = objPreferences.FileTransferDirectory;
+        // The documents folder need not exist yet (a new account): it is made on first use.
+        ProgramLocations::ensureDirectory(FileTransferReceivePath);
+    }
     if (FileTransferReceiveFile.isEmpty())
         FileTransferReceiveFile = FileTransferReceivePath;
     selectProtocol(FileTransferProtocol);

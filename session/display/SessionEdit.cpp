@@ -1,4 +1,5 @@
 #include "session/display/SessionEdit.h"
+#include "foundation/OwnerOnlyFiles.h"
 
 #include "documents/modFindText.h"
 #include "platform/lineview/LineViewControl.h"
@@ -369,7 +370,9 @@ void SessionEdit::SaveSessionData(const QString &filename)
     bytes += clipboardBytes(view.screenText());
     // Written whole: a file that cannot be written keeps what it held.
     QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
+    if (file.open(QIODevice::WriteOnly))
+        OwnerOnlyFiles::protectNew(file);
+    if (!file.isOpen())
         return;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -1,5 +1,6 @@
 #include "session/window/SessionLog.h"
 
+#include "foundation/OwnerOnlyFiles.h"
 #include "foundation/clsFileIO.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBar.h"
@@ -42,7 +43,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OwnerOnlyFiles::openForAppend(path);
     if (fd < 0)
         return false;
     qsizetype done = 0;
@@ -340,8 +341,11 @@ bool SessionLog::LogFileStart(bool bAppendFileNumber)
                  + toLogBytes(formatDateTime(now, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) + kCrLf + " FILE      : "
                  + toLogBytes(path) + kCrLf + kDashes + kCrLf;
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QFile file;
+    const int fd = OwnerOnlyFiles::openForAppend(path);
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.absoluteDir().exists())
             return startFailed(76, QStringLiteral("Path not found"), path);

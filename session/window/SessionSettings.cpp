@@ -312,6 +312,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
         return;
     }
     release();
+    m_postProcessingFile = path;
     auto control = std::make_unique<script::ScriptControl>();
     connect(control.get(), &script::ScriptControl::errorOccurred, this, &SessionSettings::showScriptError);
     script::ScriptControl &host = *control;
@@ -370,7 +371,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
 void SessionSettings::showScriptError(const script::ScriptError &error)
 {
     if (!m_quietErrors)
-        SessionScripting::ShowPostProcessingScriptError(error);
+        SessionScripting::ShowPostProcessingScriptError(error, m_postProcessingFile);
 }
 
 void SessionSettings::applyPacing(const clsSession &s)

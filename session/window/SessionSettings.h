@@ -39,4 +39,6 @@ private:
     frmSession &m_w;
     // Errors while reading RUN_LAST are expected (a script that forbids undeclared names).
     bool m_quietErrors = false;
+    // The file of the post-processing script loaded last, named in its error reports.
+    QString m_postProcessingFile;
 };

@@ -57,7 +57,7 @@ protected:
         engine->setLanguage("VBScript");
         engine->reset();
         engine->addObject("Host", w->state().ScriptHostInterface, true);
-        SessionScripting::reportErrorsOf(*engine);
+        SessionScripting::reportErrorsOf(*engine, QStringLiteral("pp.vbs"));
         EXPECT_TRUE(engine->addCode(QString::fromLatin1(code)));
         w->stateForWrite().PostProcessingScriptHost = std::move(engine);
         return *w->state().PostProcessingScriptHost;

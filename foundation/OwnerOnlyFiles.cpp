@@ -1,0 +1,54 @@
+#include "foundation/OwnerOnlyFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OwnerOnlyFiles {
+
+bool makeFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || ::mkdir(name.constData(), 0700) != 0)
+        return false;
+    // The umask may have taken bits away; the mode is set whole.
+    ::chmod(name.constData(), 0700);
+    return true;
+}
+
+void protectNew(QSaveFile &file)
+{
+    if (file.isOpen() && !QFileInfo::exists(file.fileName()))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int openForAppend(const QString &path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int how = O_WRONLY | O_APPEND | O_CLOEXEC | flags;
+    // Made here, or there already: a file removed between the two tries is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(name.constData(), how | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = ::open(name.constData(), how);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace OwnerOnlyFiles

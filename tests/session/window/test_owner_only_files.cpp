@@ -1,0 +1,106 @@
+// Folders the program makes are 0700 and files it writes 0600, whatever the umask: the
+// data folder's own folders when the data folder exists already, session logs, session,
+// settings, profile and text files.
+#include "tests/session/display/DisplayFixture.h"
+
+#include "foundation/DocumentFileHeader.h"
+#include "foundation/ProgramLocations.h"
+#include "foundation/clsFileIO.h"
+#include "foundation/modINIFile.h"
+#include "preferences/clsProgramPreferences.h"
+#include "session/model/modSessionFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+class OwnerOnlyFilesTest : public DisplayFixture
+{
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        ASSERT_TRUE(data.isValid());
+        savedData = ApplicationDataDirectory;
+        ApplicationDataDirectory = data.path();
+        saved = {objPreferences.SessionDirectory, objPreferences.ScriptsDirectory, objPreferences.ConfigurationDirectory,
+                 objPreferences.LogDirectory, objPreferences.FileTransferDirectory};
+        oldMask = ::umask(0);
+    }
+    void TearDown() override
+    {
+        ::umask(oldMask);
+        ApplicationDataDirectory = savedData;
+        std::tie(objPreferences.SessionDirectory, objPreferences.ScriptsDirectory, objPreferences.ConfigurationDirectory,
+                 objPreferences.LogDirectory, objPreferences.FileTransferDirectory) = saved;
+        DisplayFixture::TearDown();
+    }
+
+    QTemporaryDir data;
+    QString savedData;
+    std::tuple<QString, QString, QString, QString, QString> saved;
+    mode_t oldMask = 0;
+};
+
+TEST_F(OwnerOnlyFilesTest, FoldersAndFilesAreTheOwnersAlone)
+{
+    // The data folder exists: its own folders are made below it (the preferences load does).
+    objPreferences.Load();
+    for (const char *folder : {"Config", "Sessions", "Scripts", "Log Files"})
+        EXPECT_EQ(modeOf(data.path() + "/" + folder), 0700) << folder;
+    ASSERT_TRUE(ProgramLocations::ensureDirectory(data.path() + "/a/b"));
+    EXPECT_EQ(modeOf(data.path() + "/a"), 0700);
+    EXPECT_EQ(modeOf(data.path() + "/a/b"), 0700);
+
+    const QString dir = data.path() + "/Config/";
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> write;
+    } writers[] = {
+        {"session.ztf",
+         [](const QString &p) {
+             clsSession s;
+             s.sSessionFile = p;
+             return WriteSessionFile(s);
+         }},
+        {"settings.xml",
+         [](const QString &p) {
+             QString error;
+             return DocumentFileHeader::saveAtomically(p, "<root/>", false, &error);
+         }},
+        {"com.ini", [](const QString &p) { return INIWriteKey("ports", "port.1.device", "/dev/ttyS0", p) == 1; }},
+        {"text.txt", [](const QString &p) { return objFileIO.FileSaveText(p, "x"); }},
+        {"log.log",
+         [this](const QString &p) {
+             const bool started = w->LOG_DATA_TO_FILE(1, p);
+             w->AppendToLog("received");
+             w->LOG_DATA_TO_FILE(0);
+             return started;
+         }},
+    };
+    for (const auto &c : writers) {
+        const QString path = dir + c.name;
+        ASSERT_TRUE(c.write(path)) << c.name;
+        EXPECT_EQ(modeOf(path), 0600) << c.name;
+    }
+
+    // A session log removed while logging runs is made again, owner-only.
+    const QString log = dir + "again.log";
+    ASSERT_TRUE(w->LOG_DATA_TO_FILE(1, log));
+    QFile::remove(log);
+    w->AppendToLog("more");
+    w->LOG_DATA_TO_FILE(0);
+    EXPECT_EQ(modeOf(log), 0600);
+}
+
+} // namespace
