@@ -218,6 +218,11 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
     });
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->LOG_DATA_TO_FILE(1, log));
+    // Worked out before the flood: the probe measures the program, not the test.
+    const QList<QByteArray> lines = c.rawLog ? QList<QByteArray>() : formattedLines(data);
+    qint64 lineBytes = 0;
+    for (const QByteArray &line : lines)
+        lineBytes += line.size();
     const qint64 before = residentMiB();
     UiProbe probe;
     ASSERT_EQ(w->CONNECTION_STATE(1), 1) << w->widgets().txtErrorMessage->toPlainText().toStdString();
@@ -238,7 +243,6 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
     });
 
     // The log's full size: the source itself, or its lines each with a stamp and CR LF.
-    const QList<QByteArray> lines = c.rawLog ? QList<QByteArray>() : formattedLines(data);
     auto wanted = [&]() -> qint64 {
         if (c.rawLog)
             return data.size();
@@ -246,9 +250,7 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
         const qsizetype stamp = f.open(QIODevice::ReadOnly) ? f.read(64).indexOf("] ") + 2 : -1;
         if (stamp < 2)
             return -1;
-        qint64 size = 0;
-        for (const QByteArray &line : lines)
-            size += stamp + line.size() + 2;
+        const qint64 size = lineBytes + lines.size() * (stamp + 2);
         return data.endsWith('\n') ? size : size - 2;
     };
     QElapsedTimer took;
@@ -294,8 +296,11 @@ protected:
     static constexpr int kMaxLines = 200000;
     void SetUp() override
     {
-        objRegistry->SettingSet(QString(), "LineViewMaxLines", automation::Variant(QString::number(kMaxLines)));
         FloodFixture::SetUp();
+        // The settings store as the program's start sets it up.
+        objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Drovane\\Zelmor"));
+        ASSERT_TRUE(objRegistry->SettingSet(QString(), "LineViewMaxLines",
+                                            automation::Variant(QString::number(kMaxLines))));
     }
     void TearDown() override
     {
