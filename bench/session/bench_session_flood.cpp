@@ -32,7 +32,9 @@ using bench::stop;
 
 namespace {
 
-constexpr qsizetype kBytes = 20 * 1024 * 1024;
+const QByteArray kLine = "line of text 0123456789\n";
+// 20 MiB of whole lines.
+const qsizetype kBytes = 20 * 1024 * 1024 / kLine.size() * kLine.size();
 constexpr int kRuns = 2;
 
 // A window connected to the server, timed until its raw log holds every byte (-1 when it
@@ -98,9 +100,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("flood.txt"));
     {
-        const QByteArray line = "line of text 0123456789\n";
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(line.repeated(kBytes / line.size())) != kBytes)
+        if (!out.open(QIODevice::WriteOnly) || out.write(kLine.repeated(kBytes / kLine.size())) != kBytes)
             return 1;
     }
 
