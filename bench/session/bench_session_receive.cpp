@@ -9,21 +9,16 @@
 // Each socat server sends the file to one client and closes. Xvfb is started on a display it
 // picks itself (-displayfd) and stopped by its pid, as every child is.
 
-#include "bench/BenchChildren.h"
-#include "platform/bars/BarDesign.h"
-#include "platform/bars/CommandBar.h"
+#include "bench/session/ReceiveBench.h"
 #include "platform/lineview/LineViewControl.h"
-#include "preferences/MainWindowLinks.h"
 #include "session/model/clsSession.h"
 #include "session/window/frmSession.h"
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/NetworkClient.h"
-#include "shell/MainBarDesign.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,64 +27,16 @@
 #include <algorithm>
 #include <cstdio>
 
+using bench::bestChild;
+using bench::figure;
+using bench::freePort;
 using bench::have;
-using bench::spawn;
-using bench::startXvfb;
 using bench::stop;
 
 namespace {
 
 constexpr int kLines = 16 * 1024 * 1024 / 80;
 constexpr int kRuns = 2;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// A socat that sends the file to each client that connects; returns once it listens.
-pid_t startServer(const std::string &file, quint16 port)
-{
-    // The listening address first: each client's child opens the file anew.
-    const pid_t pid = spawn({"socat", "-U", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                             "OPEN:" + file});
-    QElapsedTimer t;
-    t.start();
-    while (pid > 0 && t.elapsed() < 5000) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (s.waitForConnected(100)) {
-            s.abort();
-            return pid;
-        }
-    }
-    stop(pid);
-    return -1;
-}
-
-double runChild(const std::vector<std::string> &args)
-{
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = spawn(args);
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e9;
-}
-
-double bestChild(const std::vector<std::string> &args)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        const double s = runChild(args);
-        if (s > 0)
-            best = std::min(best, s);
-    }
-    return best;
-}
 
 // A window connected to the server, timed until the far end has closed and everything it
 // sent is shown.
@@ -141,12 +88,6 @@ double runWindow(quint16 port, bool terminal, QByteArray *tail)
     return seconds;
 }
 
-void figure(const char *name, double ours, double peer, const char *unit, double ratio, double target)
-{
-    std::printf("bench: %s ours=%.4g peer=%.4g unit=%s ratio=%.3f target=%.3g\n", name, ours, peer, unit, ratio,
-                target);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,33 +115,25 @@ int main(int argc, char **argv)
     }
     const double megabytes = text.size() / 1e6;
 
-    std::string display;
-    const pid_t xvfb = startXvfb(display);
-    if (xvfb <= 0) {
-        std::printf("bench_session_receive: Xvfb did not start; skipped\n");
+    const pid_t xvfb = bench::startXvfbForQt("bench_session_receive");
+    if (xvfb <= 0)
         return 0;
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     int rc = 0;
     {
         QApplication app(argc, argv);
-        QMainWindow main;
-        CommandBar bar(&main);
-        buildBar(bar, MainBarDesign());
-        mainWindowLinks().menu = &bar;
+        bench::MainBar bar;
 
         const quint16 port = freePort();
-        const pid_t server = startServer(file, port);
+        const pid_t server = bench::startFileServer(file, port);
         if (server <= 0) {
             std::printf("bench_session_receive: socat server did not start\n");
             stop(xvfb);
             return 1;
         }
         const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
-        const double link = bestChild({"socat", "-u", target, "OPEN:/dev/null"});
-        const double peerHex = bestChild({"urxvt", "-e", "sh", "-c", "socat -u " + target + " - | xxd -g1"});
-        const double peerTerminal = bestChild({"urxvt", "-e", "socat", "-u", target, "-"});
+        const double link = bestChild({"socat", "-u", target, "OPEN:/dev/null"}, kRuns);
+        const double peerHex = bestChild({"urxvt", "-e", "sh", "-c", "socat -u " + target + " - | xxd -g1"}, kRuns);
+        const double peerTerminal = bestChild({"urxvt", "-e", "socat", "-u", target, "-"}, kRuns);
 
         double oursHex = 1e9, oursTerminal = 1e9;
         QByteArray tail;
@@ -213,7 +146,6 @@ int main(int argc, char **argv)
                 rc = 1;
         }
         stop(server);
-        mainWindowLinks().menu = nullptr;
 
         std::printf("note: link alone (socat to /dev/null) %.3f s, %.1f MB/s; ours %.1f MB/s with hex and time "
                     "stamps, %.1f MB/s in terminal mode\n",

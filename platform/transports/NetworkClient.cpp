@@ -205,11 +205,13 @@ void NetworkClient::appendReceived(const QByteArray &data)
     if (data.isEmpty())
         return;
     m_received += data;
-    if (m_ssh && holding())
-        m_ssh->setHeld(true);
     if (m_keepAliveTimer->isActive())
         m_keepAliveTimer->start(); // the interval counts from the last traffic
+    const QPointer<NetworkClient> self(this);
     emit dataArrived(m_received.size());
+    // What the handlers left unread holds the channel until it is read.
+    if (self && m_ssh && holding())
+        m_ssh->setHeld(true);
 }
 
 bool NetworkClient::holding() const

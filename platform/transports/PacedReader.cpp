@@ -32,7 +32,9 @@ void PacedReader::readBlock()
 {
     if (!m_device || m_held())
         return;
-    const QByteArray block = m_device->read(BlockSize);
+    // One more than the device's buffer holds: a read that empties the buffer then also asks
+    // the device itself, which is what turns its reading from the descriptor back on.
+    const QByteArray block = m_device->read(BlockSize + 1);
     if (m_device->bytesAvailable() > 0)
         schedule();
     if (!block.isEmpty())

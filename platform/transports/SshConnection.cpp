@@ -134,7 +134,19 @@ void SshConnection::setHeld(bool held)
         return;
     m_watch.setReadEnabled(!held);
     if (!held)
-        QTimer::singleShot(0, this, &SshConnection::pump);
+        schedulePump();
+}
+
+void SshConnection::schedulePump()
+{
+    // One pump waits at a time: every read that schedules one does not add another.
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pumpScheduled = false;
+        pump();
+    });
 }
 
 void SshConnection::fail(int code, const QString &text)
@@ -408,7 +420,7 @@ void SshConnection::readChannel()
             return;
     }
     if (!drained) {
-        QTimer::singleShot(0, this, &SshConnection::pump); // the rest after the event loop's turn
+        schedulePump(); // the rest after the event loop's turn
         return;
     }
     if (ended || ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel)

@@ -64,6 +64,7 @@ private:
     enum class Method { PublicKey, Password, KeyboardInteractive };
 
     void pump();
+    void schedulePump();
     void planLogon();
     void nextLogon();
     int tryLogon();
@@ -86,6 +87,7 @@ private:
     bool m_pumping = false;
     bool m_pumpAgain = false;
     bool m_held = false;
+    bool m_pumpScheduled = false;
     QByteArray m_pendingWrite;
     QByteArray m_buffer;
 };

@@ -15,8 +15,9 @@
 #include "tests/peers/XinetdPeer.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -33,8 +34,18 @@ constexpr qint64 kFloodMemoryMiB = 300;
 // How late a timer of the user interface may fire while a flood arrives.
 constexpr qint64 kLatestTimerMs = 500;
 
-// A repeating timer of the user interface: how late it came at worst, and the most memory
-// seen meanwhile.
+// Time this thread has waited for a processor, in milliseconds: on a busy machine a late
+// timer may owe its delay to the other programs running, not to this one.
+qint64 waitedForCpuMs()
+{
+    QFile f("/proc/thread-self/schedstat");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() / 1000000;
+}
+
+// A repeating timer of the user interface: how late it came at worst (less the time the
+// machine kept the program waiting for a processor), and the most memory seen meanwhile.
 class UiProbe
 {
 public:
@@ -43,56 +54,29 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTick);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worstLateMs = std::max(m_worstLateMs, m_clock.restart() - kTick);
+            const qint64 waited = waitedForCpuMs();
+            const qint64 late = m_clock.restart() - kTick;
+            m_worstLateMs = std::max(m_worstLateMs, late - (waited - m_waited));
+            m_worstWallLateMs = std::max(m_worstWallLateMs, late);
+            m_waited = waited;
             m_peakMiB = std::max(m_peakMiB, residentMiB());
         });
+        m_waited = waitedForCpuMs();
         m_clock.start();
         m_timer.start();
     }
     qint64 worstLateMs() const { return m_worstLateMs; }
+    qint64 worstWallLateMs() const { return m_worstWallLateMs; }
     qint64 peakMiB() const { return m_peakMiB; }
 
 private:
     static constexpr int kTick = 50;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_waited = 0;
     qint64 m_worstLateMs = 0;
+    qint64 m_worstWallLateMs = 0;
     qint64 m_peakMiB = 0;
-};
-
-// Writes a file into a tty end as fast as the line takes it, from the event loop.
-class TtyWriter
-{
-public:
-    bool start(const QString &tty, const QByteArray &data)
-    {
-        m_fd = peers::openRawTty(tty);
-        if (m_fd < 0)
-            return false;
-        m_data = data;
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-            const qsizetype n = std::min<qsizetype>(m_data.size() - m_done, 64 * 1024);
-            const ssize_t w = ::write(m_fd, m_data.constData() + m_done, size_t(n));
-            if (w > 0)
-                m_done += w;
-            if (m_done == m_data.size())
-                m_notifier->setEnabled(false);
-        });
-        return true;
-    }
-    ~TtyWriter()
-    {
-        m_notifier.reset();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-private:
-    int m_fd = -1;
-    QByteArray m_data;
-    qsizetype m_done = 0;
-    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 enum class Transport { RawTcp, Telnet, Ssh, Serial };
@@ -220,8 +204,13 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
                                                                 : 1;
         s.lPort = port;
         s.ComPort = 7;
+        s.ComBaud = 115200;
+        s.ComParity = 0;
+        s.ComDataBits = 8;
+        s.ComStopBits = 1;
         s.sUsername = peers::TestAccount::name();
         s.sPassword = peers::TestAccount::password();
+        s.SSHAuthenticationMethod = 1; // the password of the session
         s.TerminalActive = c.terminalView;
         s.LOGRaw = c.rawLog;
         s.LOGTimeStampLines = !c.rawLog;
@@ -229,39 +218,62 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
     });
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->LOG_DATA_TO_FILE(1, log));
+    // Worked out before the flood: the probe measures the program, not the test.
+    const QList<QByteArray> lines = c.rawLog ? QList<QByteArray>() : formattedLines(data);
+    qint64 lineBytes = 0;
+    for (const QByteArray &line : lines)
+        lineBytes += line.size();
     const qint64 before = residentMiB();
     UiProbe probe;
-    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
-    TtyWriter writer;
-    if (c.transport == Transport::Serial)
-        ASSERT_TRUE(writer.start(pty.endB(), data));
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1) << w->widgets().txtErrorMessage->toPlainText().toStdString();
+    // The far end: a socat writes the file into it as fast as the line takes it, while the
+    // test keeps the end open, so that the cable stays up when the writer is done.
+    int farEnd = -1;
+    peers::PeerProcess writer;
+    if (c.transport == Transport::Serial) {
+        farEnd = peers::openRawTty(pty.endB());
+        ASSERT_GE(farEnd, 0);
+        ASSERT_TRUE(writer.start("socat", {"-u", "OPEN:" + file, "FILE:" + pty.endB() + ",raw,echo=0"},
+                                 dir.path() + "/writer.log", &error))
+            << error.toStdString();
+    }
+    const auto closeFarEnd = qScopeGuard([&] {
+        if (farEnd >= 0)
+            ::close(farEnd);
+    });
 
-    const qint64 wanted = c.rawLog ? data.size() : 0;
+    // The log's full size: the source itself, or its lines each with a stamp and CR LF.
+    auto wanted = [&]() -> qint64 {
+        if (c.rawLog)
+            return data.size();
+        QFile f(log);
+        const qsizetype stamp = f.open(QIODevice::ReadOnly) ? f.read(64).indexOf("] ") + 2 : -1;
+        if (stamp < 2)
+            return -1;
+        const qint64 size = lineBytes + lines.size() * (stamp + 2);
+        return data.endsWith('\n') ? size : size - 2;
+    };
     QElapsedTimer took;
     took.start();
-    qint64 size = -1;
-    // Raw: until the log holds every byte. Formatted: until the log stops growing after the
-    // peer has sent everything.
+    qint64 full = -1;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const qint64 now = QFileInfo(log).size();
-        const bool done = c.rawLog ? now >= wanted : now > 0 && now == size && took.elapsed() > 3000;
-        size = now;
-        return done;
-    }, 120000)) << QFileInfo(log).size();
-    QTest::qWait(c.rawLog ? 0 : 1000);
+        if (full < 0)
+            full = wanted();
+        return full >= 0 && QFileInfo(log).size() >= full;
+    }, 180000)) << QFileInfo(log).size() << " of " << full;
     const QByteArray logged = readAll(log);
     if (c.rawLog) {
         EXPECT_TRUE(logged == data) << logged.size();
     } else {
-        const QList<QByteArray> expected = formattedLines(data);
         const QList<QByteArray> got = loggedLines(logged);
-        ASSERT_EQ(got.size(), expected.size());
-        EXPECT_TRUE(got == expected);
+        ASSERT_EQ(got.size(), lines.size());
+        EXPECT_TRUE(got == lines);
     }
     EXPECT_LE(probe.worstLateMs(), kLatestTimerMs);
     EXPECT_LE(probe.peakMiB() - before, kFloodMemoryMiB);
-    std::printf("%s: %lld ms, %lld MiB more at most, timer late by %lld ms at worst\n", c.name,
-                took.elapsed(), probe.peakMiB() - before, probe.worstLateMs());
+    std::printf("%s: %lld ms, %lld MiB more at most, timer late by %lld ms at worst (%lld ms with the time "
+                "spent waiting for a processor)\n",
+                c.name, took.elapsed(), probe.peakMiB() - before, probe.worstLateMs(), probe.worstWallLateMs());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,8 +296,11 @@ protected:
     static constexpr int kMaxLines = 200000;
     void SetUp() override
     {
-        objRegistry->SettingSet(QString(), "LineViewMaxLines", automation::Variant(QString::number(kMaxLines)));
         FloodFixture::SetUp();
+        // The settings store as the program's start sets it up.
+        objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Drovane\\Zelmor"));
+        ASSERT_TRUE(objRegistry->SettingSet(QString(), "LineViewMaxLines",
+                                            automation::Variant(QString::number(kMaxLines))));
     }
     void TearDown() override
     {
@@ -334,8 +349,9 @@ TEST_F(ChargenFloodTest, AMinuteOfChargenInBoundedMemory)
     const QByteArray last = w->RT()->tailText(200);
     QTest::qWait(500);
     EXPECT_EQ(w->RT()->tailText(200), last); // nothing more arrives
-    std::printf("chargen: %lld MiB more at most, timer late by %lld ms at worst\n",
-                probe.peakMiB() - before, probe.worstLateMs());
+    std::printf("chargen: %lld MiB more at most, timer late by %lld ms at worst (%lld ms with waits for a "
+                "processor)\n",
+                probe.peakMiB() - before, probe.worstLateMs(), probe.worstWallLateMs());
 }
 
 } // namespace

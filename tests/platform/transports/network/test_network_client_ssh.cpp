@@ -1,4 +1,5 @@
 #include "ClientProbe.h"
+#include "platform/transports/PacedReader.h"
 
 #include "platform/transports/NetworkError.h"
 #include "tests/peers/SshdPeer.h"
@@ -272,8 +273,9 @@ TEST_F(SshFixture, UnreadDataStaysInOrderUntilRead)
     QObject::connect(&client, &NetworkClient::dataArrived, [&](qint64 count) { lastCount = count; });
     ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     client.write("seq 1 20000 | tr -d '\\n'; echo; echo end$((2+3))\n");
-    // Nobody reads: everything piles up, and each arrival reports the whole pile.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 88894; }, 15000));
+    // Nobody reads: a block piles up (then the channel is held), and each arrival reports the
+    // whole pile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= PacedReader::BlockSize; }, 15000));
     EXPECT_EQ(lastCount, client.bytesAvailable());
     QByteArray all;
     for (;;) {

@@ -1,0 +1,112 @@
+#pragma once
+
+// What the receive benchmarks share: a socat that serves a file on loopback, children timed
+// from start to exit, and the figure line.
+
+#include "bench/BenchChildren.h"
+#include "platform/bars/BarDesign.h"
+#include "platform/bars/CommandBar.h"
+#include "preferences/MainWindowLinks.h"
+#include "shell/MainBarDesign.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A socat that sends the file to each client that connects; returns once it listens.
+inline pid_t startFileServer(const std::string &file, quint16 port)
+{
+    // The listening address first: each client's child opens the file anew.
+    const pid_t pid = spawn({"socat", "-U", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                             "OPEN:" + file});
+    QElapsedTimer t;
+    t.start();
+    while (pid > 0 && t.elapsed() < 5000) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(100)) {
+            s.abort();
+            return pid;
+        }
+    }
+    stop(pid);
+    return -1;
+}
+
+// Seconds from start to a successful exit (-1 otherwise); peakKiB: the child's resident peak.
+inline double runChild(const std::vector<std::string> &args, long *peakKiB = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = spawn(args);
+    int status = 0;
+    rusage usage {};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    if (peakKiB)
+        *peakKiB = std::max(*peakKiB, usage.ru_maxrss);
+    return t.nsecsElapsed() / 1e9;
+}
+
+inline double bestChild(const std::vector<std::string> &args, int runs, long *peakKiB = nullptr)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const double s = runChild(args, peakKiB);
+        if (s > 0)
+            best = std::min(best, s);
+    }
+    return best;
+}
+
+inline void figure(const char *name, double ours, double peer, const char *unit, double ratio, double target)
+{
+    std::printf("bench: %s ours=%.4g peer=%.4g unit=%s ratio=%.3f target=%.3g\n", name, ours, peer, unit, ratio,
+                target);
+}
+
+// Xvfb on a display of its own, made the one Qt uses; -1 (with a note) when it did not start.
+inline pid_t startXvfbForQt(const char *benchName)
+{
+    std::string display;
+    const pid_t xvfb = startXvfb(display);
+    if (xvfb <= 0) {
+        std::printf("%s: Xvfb did not start; skipped\n", benchName);
+        return -1;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return xvfb;
+}
+
+// The main window's bar, which a session window reaches through the main-window links.
+struct MainBar {
+    QMainWindow main;
+    CommandBar bar{&main};
+    MainBar()
+    {
+        buildBar(bar, MainBarDesign());
+        mainWindowLinks().menu = &bar;
+    }
+    ~MainBar() { mainWindowLinks().menu = nullptr; }
+};
+
+} // namespace bench

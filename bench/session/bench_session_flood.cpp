@@ -1,0 +1,151 @@
+// A flood of received data into a session window against what a user would run instead,
+// under one Xvfb.
+//
+//   bench: session.flood - 20 MiB of text lines over raw TCP at full speed into a window with
+//                          time stamps, hex display and a raw log, timed until the log holds
+//                          the last byte; the peer is urxvt showing
+//                          `socat TCP:127.0.0.1:P - | tee log | xxd -g1` of the same bytes.
+//
+// The resident memory peak of each side is printed beside the figure.
+
+#include "bench/session/ReceiveBench.h"
+#include "session/model/clsSession.h"
+#include "session/window/frmSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using bench::bestChild;
+using bench::figure;
+using bench::have;
+using bench::stop;
+
+namespace {
+
+const QByteArray kLine = "line of text 0123456789\n";
+// 20 MiB of whole lines.
+const qsizetype kBytes = 20 * 1024 * 1024 / kLine.size() * kLine.size();
+constexpr int kRuns = 2;
+
+// A window connected to the server, timed until its raw log holds every byte (-1 when it
+// never does).
+double runWindow(quint16 port, const QString &log)
+{
+    QFile::remove(log);
+    frmSession w;
+    SessionRef s = SessionRef::create();
+    s->ConnectionMethod = 8;
+    s->sHost = QStringLiteral("127.0.0.1");
+    s->lPort = port;
+    s->TimestampEnabled = true;
+    s->LOGRaw = true;
+    s->LOGHeader = false;
+    s->LOGFooter = false;
+    w.objSession = s;
+    w.resize(900, 700);
+    w.show();
+    w.DC_SET_CONVERSION(3); // hex
+    if (!w.LOG_DATA_TO_FILE(1, log)) {
+        std::printf("bench_session_flood: the log did not start\n");
+        return -1;
+    }
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    if (w.CONNECTION_STATE(1) != 1)
+        std::printf("bench_session_flood: the connect failed\n");
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(1);
+    bool whole = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        whole = QFileInfo(log).size() >= kBytes;
+        if (whole || t.elapsed() > 600000)
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    w.LOG_DATA_TO_FILE(0);
+    return whole ? seconds : -1;
+}
+
+long ownPeakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const char *program : {"Xvfb", "urxvt", "socat", "xxd", "tee"}) {
+        if (!have(program)) {
+            std::printf("bench_session_flood: %s missing; skipped\n", program);
+            return 0;
+        }
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("flood.txt"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(kLine.repeated(kBytes / kLine.size())) != kBytes)
+            return 1;
+    }
+
+    const pid_t xvfb = bench::startXvfbForQt("bench_session_flood");
+    if (xvfb <= 0)
+        return 0;
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        bench::MainBar bar;
+
+        const quint16 port = bench::freePort();
+        const pid_t server = bench::startFileServer(file.toStdString(), port);
+        if (server <= 0) {
+            std::printf("bench_session_flood: socat server did not start\n");
+            stop(xvfb);
+            return 1;
+        }
+        const long before = ownPeakKiB();
+        double ours = 1e9;
+        const QString log = dir.filePath(QStringLiteral("ours.log"));
+        for (int i = 0; i < kRuns; ++i) {
+            const double s = runWindow(port, log);
+            if (s < 0)
+                rc = 1;
+            else
+                ours = std::min(ours, s);
+        }
+        const long oursPeak = ownPeakKiB();
+
+        long peerPeak = 0;
+        const std::string peerLog = dir.filePath(QStringLiteral("peer.log")).toStdString();
+        const double peer = bestChild({"urxvt", "-e", "sh", "-c",
+                                       "socat TCP:127.0.0.1:" + std::to_string(port) + " - | tee " + peerLog
+                                           + " | xxd -g1"},
+                                      kRuns, &peerPeak);
+        if (QFileInfo(QString::fromStdString(peerLog)).size() != kBytes)
+            std::printf("bench_session_flood: the peer's log is short\n");
+        stop(server);
+
+        std::printf("note: resident peak ours %.0f MiB (%.0f MiB before the floods), urxvt %.0f MiB\n",
+                    oursPeak / 1024.0, before / 1024.0, peerPeak / 1024.0);
+        figure("session.flood", ours, peer, "s", peer / ours, 1.0);
+    }
+    stop(xvfb);
+    return rc;
+}
