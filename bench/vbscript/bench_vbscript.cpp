@@ -181,8 +181,10 @@ int main(int argc, char **argv)
                              qPrintable(ourResults[k]), qPrintable(parts.value(1)));
         }
     }
+    // String building is held above python3 by a margin, not on the line.
+    const double targets[] = {1, 1.2, 1, 1};
     for (int k = 0; k < Benches; ++k)
-        std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=1\n", names[k], ours[k], peer[k],
-                    ours[k] > 0 ? peer[k] / ours[k] : 0.0);
+        std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", names[k], ours[k], peer[k],
+                    ours[k] > 0 ? peer[k] / ours[k] : 0.0, targets[k]);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QStringList>
 
@@ -53,9 +54,18 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
     bar.recalcLayout();
 }
 
+QIcon designIcon(const QString &file)
+{
+    static QHash<QString, QIcon> read;
+    auto it = read.find(file);
+    if (it == read.end())
+        it = read.insert(file, QIcon(file));
+    return *it;
+}
+
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder)
 {
-    const auto icon = [&](const char *name) { return QIcon(folder + text(name) + QStringLiteral(".xpm")); };
+    const auto icon = [&](const char *name) { return designIcon(folder + text(name) + QStringLiteral(".xpm")); };
     for (const BarDesignRow &row : rows) {
         if (!row.key || (!row.picture && !row.picture2))
             continue;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <QString>
+
 #include <span>
 
 class CommandBar;
@@ -43,3 +46,5 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);
 // Gives the tools of rows their pictures: the icon file folder + name + ".xpm" for slot 0
 // (picture) and slot 2 (picture2). The tools must be on the bar.
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder);
+// The icon of a shipped picture file, read once: the bars of every window share it.
+QIcon designIcon(const QString &file);

@@ -16,6 +16,7 @@
 #include "session/window/frmSession.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,8 +28,9 @@ namespace {
 
 constexpr const char *kCrLf = "\r\n";
 
-// The icons' pictures: a coloured disc with a short mark, one per index.
-QPixmap statusPicture(int index, QSize size)
+// The icons' pictures: a coloured disc with a short mark, one per index, drawn once for
+// every window.
+QPixmap drawStatusPicture(int index, QSize size)
 {
     static constexpr struct {
         const char *mark;
@@ -50,6 +52,16 @@ QPixmap statusPicture(int index, QSize size)
     p.setFont(font);
     p.drawText(picture.rect(), Qt::AlignCenter, QString::fromLatin1(looks[index].mark));
     return picture;
+}
+
+QPixmap statusPicture(int index, QSize size)
+{
+    static QHash<QPair<int, QPair<int, int>>, QPixmap> drawn;
+    const QPair<int, QPair<int, int>> key{index, {size.width(), size.height()}};
+    auto it = drawn.find(key);
+    if (it == drawn.end())
+        it = drawn.insert(key, drawStatusPicture(index, size));
+    return *it;
 }
 
 CommandBar *mainMenu()

@@ -1,6 +1,7 @@
 #include "session/window/SessionBarDesign.h"
 
 #include "foundation/ProgramLocations.h"
+#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -208,7 +209,7 @@ void BuildSessionBar(CommandBar &bar)
     for (const BarDesignRow &row : SessionBarDesign()) {
         if (row.key && row.picture) {
             bar.tool(QString::fromUtf8(row.band), QString::fromUtf8(row.key))
-                ->setPicture(0, QIcon(icons + QString::fromUtf8(row.picture) + QStringLiteral(".xpm")));
+                ->setPicture(0, designIcon(icons + QString::fromUtf8(row.picture) + QStringLiteral(".xpm")));
         }
     }
     // A menu entry finds the band it opens when its own band is laid out; bands that come
