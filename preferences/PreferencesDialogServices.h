@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,9 @@ struct PreferencesDialogServices {
     std::function<void()> refreshSessionManager;
     // Opens the session property sheet on the default session; the sheet saves it.
     std::function<void()> editDefaultSession;
+
+    // The entries nobody installed, by name.
+    QStringList emptyEntries() const;
 };
 
 PreferencesDialogServices &preferencesDialogServices();

@@ -433,7 +433,7 @@ const QSet<QString> kNotClicks = {"groupbytes", "findtext", "cbrecent", "qctelne
                                   "qcmodemselect", "qcmodemdial", "qcterminalemulation"};
 // Tools that only open a band.
 const QSet<QString> kBandOpeners = {"commandwrapper", "commandprefix", "cb", "commandsuffix", "datatype",
-                                    "sessionproperties2", "controlcodes", "sessioncolor", "selectedtextmenu",
+                                    "controlcodes", "sessioncolor", "selectedtextmenu",
                                     "dataformat", "advanced", "quickconnect", "tbmacromenu"};
 
 bool isHead(const BarDesignRow &row, const std::vector<BarDesignRow> &rows)
