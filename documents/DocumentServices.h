@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -48,6 +50,11 @@ struct DocumentServices {
     std::function<void()> rebuildMacroMenu;
     // RebuildColorSyntaxMenu for the main window's "popSyntaxColor".
     std::function<void()> rebuildMainColorSyntaxMenu;
+
+    // The document types the program opens: terminal sessions (4, 5) and the ASCII chart (6).
+    static const QList<qint32> &documentTypes();
+    // The entries nobody installed, by name ("factories[4]" for a missing factory).
+    QStringList emptyEntries() const;
 };
 
 DocumentServices &documentServices();

@@ -36,6 +36,9 @@ public:
     virtual bool SaveSessionFile(const QString &sFile = QString()) = 0;
     virtual void SaveSessionData(const QString &filename) = 0;
     virtual void OpenSessionProperties() = 0;
+    // The main menu's check marks of the window's switches (logging, echo, pause, terminal
+    // mode ...) set as its own bar shows them; the active window keeps them current.
+    virtual void ShowStateInMainMenu() {}
 
     // Sending.
     virtual bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/automation/AutomationError.h"
+
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -9,8 +12,9 @@
 class ISessionDocument;
 
 // What the shell's commands need of the tool windows, dialogs and editors that sit between
-// the documents and the shell. Each installs its entries when it loads (tests install
-// recording fakes); an entry that is not installed does nothing.
+// the documents and the shell. The main window installs every entry when it is made (tests
+// install recording fakes); an entry that is not installed is a fault of the program, which
+// a caller reports through requireService.
 struct ToolServices {
     // Flips the visibility of a tool window's pane, loading the window first: by the
     // command's key ("sessionmanager", "commandlibrary", "dataconverter",
@@ -42,6 +46,33 @@ struct ToolServices {
     std::function<void()> rebuildMacroMenu;
     // SaveMacroFile(path): writes MacroTable to the macro file; True when saved.
     std::function<bool(const QString &path)> saveMacroFile;
+
+    // The keys of showDialog and togglePane the program's commands use.
+    static const QStringList &dialogKeys();
+    static const QStringList &paneKeys();
+    // The entries nobody installed, by name ("showDialog[editmacro]" for a keyed one).
+    QStringList emptyEntries() const;
 };
 
 ToolServices &toolServices();
+
+// An entry of a service registry that nobody installed: a fault of the program, never a
+// silent skip. The error names the entry; the command dispatcher shows it in its box and
+// the steps that pass over their failures let it through.
+class MissingServiceError : public automation::AutomationError
+{
+public:
+    explicit MissingServiceError(const QString &entry);
+};
+
+// Writes the debug-log line and raises MissingServiceError for the entry.
+[[noreturn]] void raiseMissingService(const QString &entry);
+
+// The entry when it is installed; otherwise the fault above.
+template <typename Entry>
+const Entry &requireService(const Entry &entry, const QString &name)
+{
+    if (!entry)
+        raiseMissingService(name);
+    return entry;
+}

@@ -3,6 +3,7 @@
 #include "platform/bars/CommandBar.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,9 @@ struct MainWindowLinks {
     std::function<qint32()> selectedQuickConnectMethod;
     // Shows the window-slot dialog modally with slot index preselected (0 for none).
     std::function<void(qint16)> showWindowSlotDialog;
+
+    // The entries nobody installed, by name.
+    QStringList emptyEntries() const;
 };
 
 MainWindowLinks &mainWindowLinks();

@@ -28,6 +28,9 @@ struct PreferencesDialogServices {
     std::function<void()> refreshSessionManager;
     // Opens the session property sheet on the default session; the sheet saves it.
     std::function<void()> editDefaultSession;
+
+    // The entries nobody installed, by name.
+    QStringList emptyEntries() const;
 };
 
 PreferencesDialogServices &preferencesDialogServices();

@@ -85,20 +85,25 @@ void information(const QString &text)
 
 void newSession(qint32 method)
 {
-    if (const auto &show = toolServices().newTerminalSession)
-        show(objPreferences.SessionDirectory, method);
+    requireService(toolServices().newTerminalSession, QStringLiteral("newTerminalSession"))(
+        objPreferences.SessionDirectory, method);
+}
+
+// The entry of a keyed registry for the clicked tool's key.
+void runKeyed(const QMap<QString, std::function<void()>> &entries, const char *registry, Context &c)
+{
+    const QString key = c.tool.key().toLower();
+    requireService(entries.value(key), QStringLiteral("%1[%2]").arg(QLatin1String(registry), key))();
 }
 
 void togglePane(Context &c)
 {
-    if (const auto toggle = toolServices().togglePane.value(c.tool.key().toLower()))
-        toggle();
+    runKeyed(toolServices().togglePane, "togglePane", c);
 }
 
 void showDialog(Context &c)
 {
-    if (const auto show = toolServices().showDialog.value(c.tool.key().toLower()))
-        show();
+    runKeyed(toolServices().showDialog, "showDialog", c);
 }
 
 // "toolbox" and "statusbar": the band's visibility flips, the preference records that it
@@ -191,10 +196,10 @@ void saveSessionAs()
     if (DocumentRegistry.CurrentDocID < 1)
         return;
     try {
-        if (ses().SaveSessionFile(path)) {
-            if (const auto &refresh = toolServices().refreshSessionManager)
-                refresh();
-        }
+        if (ses().SaveSessionFile(path))
+            requireService(toolServices().refreshSessionManager, QStringLiteral("refreshSessionManager"))();
+    } catch (const MissingServiceError &) {
+        throw;
     } catch (const std::exception &) {
     }
 }
@@ -235,7 +240,7 @@ bool askTransferFile(const QString &title, const QString &filter, const QString 
     return ui::prompts().openFile(request, &path) && !path.isEmpty();
 }
 
-// The session window a transfer window works on: the active document, when it is one.
+// The active document when it is a session window (the one a transfer window works on).
 ISessionDocument *transferSession()
 {
     IDocumentWindow *window = DocumentWindows(DocumentRegistry.CurrentDocID);
@@ -245,15 +250,14 @@ ISessionDocument *transferSession()
 using TransferWindow = std::function<void(const QString &, ISessionDocument &)> ToolServices::*;
 
 void transferFile(const QString &title, const QString &filter, QString &remembered, bool preset,
-                  TransferWindow window)
+                  TransferWindow window, const char *entry)
 {
     QString path;
     if (!askTransferFile(title, filter, remembered, preset, path))
         return;
     remembered = path;
-    ISessionDocument *session = transferSession();
-    if (session && toolServices().*window)
-        (toolServices().*window)(path, *session);
+    if (ISessionDocument *session = transferSession())
+        requireService(toolServices().*window, QLatin1String(entry))(path, *session);
 }
 
 const QString kAllFiles = QStringLiteral("All Files (*.*)|*.*");
@@ -369,8 +373,8 @@ const std::vector<Command> &commandTable()
         {"newftpsession", Guard::None, [](Context &) { information(QStringLiteral("FTP Sessions are not yet supported!")); }},
         {"newwebbrowser", Guard::None,
          [](Context &) {
-             if (const auto &show = toolServices().newWebSession)
-                 show(objPreferences.SessionDirectory);
+             requireService(toolServices().newWebSession, QStringLiteral("newWebSession"))(
+                 objPreferences.SessionDirectory);
          }},
         {"newipserver", Guard::None,
          [](Context &) { information(QStringLiteral("Raw IP Sessions are not yet supported!")); }},
@@ -475,6 +479,8 @@ const std::vector<Command> &commandTable()
 
         // Session
         {"sessionproperties", Guard::Open, SES(OpenSessionProperties())},
+        // The session bar's properties button opens the sheet too (its arrow, the menu).
+        {"sessionproperties2", Guard::Open, SES(OpenSessionProperties())},
         {"cleardata", Guard::Open, SES(CLEAR_DATA())},
         {"clearcommandbuffer", Guard::Open, SES(CLEAR_BUFFER())},
         {"cleardataaboveline", Guard::Open, SES(ClearDataAboveSelectedLine())},
@@ -497,27 +503,24 @@ const std::vector<Command> &commandTable()
          [](Context &) {
              transferFile(QStringLiteral("Select Text File To Transmit:"),
                           QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
-                          objPreferences.TransmitTextFilePath, true, &ToolServices::sendTextFile);
+                          objPreferences.TransmitTextFilePath, true, &ToolServices::sendTextFile, "sendTextFile");
          }},
         {"sendrawfile", Guard::Transfer,
          [](Context &) {
              transferFile(QStringLiteral("Select Raw File To Transmit:"), kAllFiles, objPreferences.TransmitRawFilePath,
-                          true, &ToolServices::sendRawFile2);
+                          true, &ToolServices::sendRawFile2, "sendRawFile2");
          }},
         {"sendfile", Guard::Transfer, SES(sendFile())},
         {"receivefile", Guard::Transfer, SES(receiveFile())},
         {"rawfile", Guard::Transfer,
          [](Context &) {
              transferFile(QStringLiteral("Select RAW File to Dump:"), kAllFiles, objPreferences.RawDataFilePath, false,
-                          &ToolServices::sendRawFile);
+                          &ToolServices::sendRawFile, "sendRawFile");
          }},
 
         // Port lists
         {"refreshmodems", Guard::None,
-         [](Context &) {
-             if (const auto &refresh = toolServices().refreshModems)
-                 refresh();
-         }},
+         [](Context &) { requireService(toolServices().refreshModems, QStringLiteral("refreshModems"))(); }},
         {"refreshcomports", Guard::None,
          [](Context &) {
              DetectComPorts();
@@ -568,8 +571,8 @@ const std::vector<Command> &commandTable()
         {"recentloadlistitem", Guard::None, recentLoadListItem},
         {"qcconnect", Guard::None,
          [](Context &) {
-             if (const auto &open = documentServices().openQuickConnectSession)
-                 open(SelectedQuickConnectMethod, QString());
+             requireService(documentServices().openQuickConnectSession, QStringLiteral("openQuickConnectSession"))(
+                 SelectedQuickConnectMethod, QString());
          }},
         {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbRecentSessions")); }},
         {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbQuickConnect")); }},
@@ -631,6 +634,19 @@ void runTransfer(const Command &command, Context &context)
     }
     try {
         command.run(context);
+    } catch (const MissingServiceError &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+}
+
+// After every command the main menu's check marks show the active session's switches,
+// whichever bar the command came from.
+void showSessionState()
+{
+    try {
+        if (ISessionDocument *session = transferSession())
+            session->ShowStateInMainMenu();
     } catch (const std::exception &) {
     }
 }
@@ -654,27 +670,31 @@ void CommandDispatcher::GlobalMenuSelect(CommandTool *tool)
     if (!tool)
         return;
     try {
-        const QString key = tool->key().toLower();
-        Context context{m_main, *tool};
-        if (const Command *command = commandIndex().value(key)) {
-            if (command->guard == Guard::Transfer) {
-                runTransfer(*command, context);
-                return;
-            }
-            if (guardPasses(command->guard))
-                command->run(context);
-            return;
-        }
-        for (const Family &family : kFamilies) {
-            if (key.startsWith(QLatin1String(family.prefix))) {
-                if (guardPasses(family.guard))
-                    family.run(context);
-                return;
-            }
-        }
+        run(*tool);
     } catch (const std::exception &e) {
         ui::prompts().msgBox(QStringLiteral("MENU ERROR : ") + tool->key() + QStringLiteral("\r\n\r\n") + describe(e),
                              ui::vbCritical | ui::vbOKOnly, QStringLiteral("ERROR"));
+    }
+    showSessionState();
+}
+
+void CommandDispatcher::run(CommandTool &tool)
+{
+    const QString key = tool.key().toLower();
+    Context context{m_main, tool};
+    if (const Command *command = commandIndex().value(key)) {
+        if (command->guard == Guard::Transfer)
+            runTransfer(*command, context);
+        else if (guardPasses(command->guard))
+            command->run(context);
+        return;
+    }
+    for (const Family &family : kFamilies) {
+        if (key.startsWith(QLatin1String(family.prefix))) {
+            if (guardPasses(family.guard))
+                family.run(context);
+            return;
+        }
     }
 }
 

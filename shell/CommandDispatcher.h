@@ -21,7 +21,8 @@ class frmMain;
 //
 // The five file-transfer commands differ: without a document they show the box "Invalid
 // Session Window"; otherwise any failure, a cancelled file dialog among them, ends the
-// command silently.
+// command silently. A service entry nobody installed is never passed over: it reaches the
+// error box from every command.
 class CommandDispatcher
 {
 public:
@@ -39,5 +40,8 @@ public:
     static bool hasFamily(const QString &key);
 
 private:
+    // The command of the tool's key, when its guard lets it run.
+    void run(CommandTool &tool);
+
     frmMain &m_main;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -50,6 +51,9 @@ struct MainLoadServices {
 
     // Ends the process at once (tmrEnd's tick); the default ends it without further events.
     std::function<void()> endProcess;
+
+    // The entries nobody installed, by name.
+    QStringList emptyEntries() const;
 };
 
 MainLoadServices &mainLoadServices();

@@ -8,6 +8,7 @@
 #include "documents/modOpen.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
+#include "foundation/ServiceEntries.h"
 #include "foundation/modService.h"
 #include "manager/frmManager.h"
 #include "platform/bars/CommandBand.h"
@@ -43,6 +44,21 @@ MainLoadServices &mainLoadServices()
 {
     static MainLoadServices services;
     return services;
+}
+
+QStringList MainLoadServices::emptyEntries() const
+{
+    return emptyServiceEntries({
+        SERVICE_ENTRY(queryServiceState), SERVICE_ENTRY(InitializeQuickConnect), SERVICE_ENTRY(frmCommandLibrary),
+        SERVICE_ENTRY(frmDataConvert), SERVICE_ENTRY(frmCommandRepeater), SERVICE_ENTRY(frmVariableManager),
+        SERVICE_ENTRY(RecallMacros), SERVICE_ENTRY(RecallCustomDataFormatFile), SERVICE_ENTRY(RecallVariable),
+        SERVICE_ENTRY(RecallCommandLibrary), SERVICE_ENTRY(RecallCommandRepeater),
+        SERVICE_ENTRY(hideVariableManagerToolbox), SERVICE_ENTRY(hideCommandLibraryToolbox),
+        SERVICE_ENTRY(hideCommandRepeaterToolbox), SERVICE_ENTRY(SetDataConverterEnabled),
+        SERVICE_ENTRY(SetDataConverterConversion), SERVICE_ENTRY(LoadManagerPreferences),
+        SERVICE_ENTRY(RebuildColorSyntaxMenu), SERVICE_ENTRY(RebuildMacroMenu), SERVICE_ENTRY(SaveVariableManagerFile),
+        SERVICE_ENTRY(SaveCommandLibraryFile), SERVICE_ENTRY(SaveCommandRepeaterFile), SERVICE_ENTRY(endProcess),
+    });
 }
 
 namespace {

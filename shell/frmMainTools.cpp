@@ -1,14 +1,26 @@
 // The tool windows the main window holds (command library, command repeater, variable
 // manager, data converter): made with the window, and installed into the services through
 // which the load, the shut-down and the dispatcher's commands reach them; with them the
-// load's readers of the macro and custom data files, quick connect and the session
-// manager's preferences.
+// load's readers of the macro and custom data files, quick connect, the session manager's
+// preferences, the editors, the new-session dialogs, the file senders and the modem list.
 
 #include "shell/frmMain.h"
 
 #include "documents/ToolServices.h"
+#include "foundation/modService.h"
+#include "manager/SessionDialog.h"
 #include "manager/frmManager.h"
+#include "manager/frmNewSession.h"
+#include "manager/frmNewWebSession.h"
 #include "manager/modQuickConnect.h"
+#include "preferences/MainWindowLinks.h"
+#include "preferences/frmWindowSlot.h"
+#include "session/connection/modModem.h"
+#include "session/datapath/frmSendRawFile.h"
+#include "session/datapath/frmSendRawFile2.h"
+#include "session/datapath/frmSendTextFile.h"
+#include "session/window/SessionWindowServices.h"
+#include "session/window/frmSession.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/MainLoadServices.h"
 #include "tools/library/CommandLibraryFile.h"
@@ -17,7 +29,10 @@
 #include "tools/library/frmCommandLibrary.h"
 #include "tools/library/frmVariableManager.h"
 #include "tools/library/modXMLMacros.h"
+#include "tools/converter/frmColorEditor.h"
+#include "tools/converter/frmCustomDataEditor.h"
 #include "tools/converter/frmDataConvert.h"
+#include "tools/library/frmMacroEditor.h"
 #include "tools/converter/modXMLCustomDataFormat.h"
 #include "tools/repeater/RepeaterFile.h"
 #include "tools/repeater/frmCommandRepeater.h"
@@ -28,6 +43,8 @@
 
 #include <functional>
 #include <type_traits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +107,33 @@ void togglePane(frmMain &main, QDockWidget *pane, Qt::DockWidgetArea firstEdge)
     pane->setVisible(pane->isHidden());
 }
 
+// An editor shown modally over the main window; it stores its work as it closes.
+template <typename Editor>
+void showEditor(frmMain &main)
+{
+    Editor editor(&main);
+    editor.exec();
+}
+
+// A new-session dialog (made by its Initialize, which deletes it as it closes) shown
+// modally, owned by the main window.
+void showSessionDialog(frmMain &main, SessionDialog *dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setParent(&main, dialog->windowFlags());
+    SessionDialog::showModal(*dialog);
+}
+
+// A file sender's one instance on the session window, shown modally.
+template <typename Sender>
+void sendFile(Sender &sender, QString Sender::*file, const QString &path, ISessionDocument &session)
+{
+    sender.*file = path;
+    sender.frm = dynamic_cast<frmSession *>(&session);
+    sender.exec();
+}
+
 } // namespace
 
 frmCommandRepeater *frmMain::commandRepeater() const
@@ -123,6 +167,8 @@ void frmMain::installToolWindows()
         return static_cast<QDockWidget *>(m.commandRepeater());
     });
     install(load.frmVariableManager, [](frmMain &m, QMainWindow &) {
+        if (frmVariableManager *w = m.variableManager())
+            w->ShowReplacementState();
         return static_cast<QDockWidget *>(m.variableManager());
     });
     install(load.frmDataConvert, [](frmMain &m, QMainWindow &) {
@@ -208,10 +254,52 @@ void frmMain::installToolWindows()
         install(tools.togglePane[QLatin1String(p.key)],
                       [pane = p.pane, edge = p.firstEdge](frmMain &m) { togglePane(m, pane(m), edge); });
     }
-    install(tools.convertData, [](frmMain &m, Path text) {
+    const auto convert = [](frmMain &m, Path text) {
         if (frmDataConvert *w = m.m_dataConverter)
             w->ConvertData(text);
+    };
+    install(tools.convertData, convert);
+    install(sessionWindowServices().ConvertData, convert);
+    install(tools.refreshSessionManager, [](frmMain &m) {
+        if (frmManager *w = m.managerWindow())
+            w->RefreshSessionManager();
     });
+
+    install(tools.showDialog[QStringLiteral("editmacro")], [](frmMain &m) { showEditor<frmMacroEditor>(m); });
+    install(tools.showDialog[QStringLiteral("editcustomformat")],
+            [](frmMain &m) { showEditor<frmCustomDataEditor>(m); });
+    install(tools.showDialog[QStringLiteral("coloreditor")], [](frmMain &m) { showEditor<frmColorEditor>(m); });
+    install(tools.newTerminalSession, [](frmMain &m, Path folder, qint32 method) {
+        showSessionDialog(m, frmNewSession::Initialize(folder, QString(), method));
+    });
+    install(tools.newWebSession, [](frmMain &m, Path folder) {
+        showSessionDialog(m, frmNewWebSession::Initialize(folder, QString(), QString()));
+    });
+    install(tools.sendTextFile, [](frmMain &, Path file, ISessionDocument &session) {
+        sendFile(SendTextFileDialog(), &frmSendTextFile::TextFile, file, session);
+    });
+    install(tools.sendRawFile2, [](frmMain &, Path file, ISessionDocument &session) {
+        sendFile(SendRawFile2Dialog(), &frmSendRawFile2::RAWFile, file, session);
+    });
+    install(tools.sendRawFile, [](frmMain &, Path file, ISessionDocument &session) {
+        sendFile(SendRawFileDialog(), &frmSendRawFile::RAWFile, file, session);
+    });
+    install(tools.refreshModems, [](frmMain &m) {
+        BuildModemList(m.COM());
+        FillQuickConnectModems();
+    });
+    install(tools.saveMacroFile, [](frmMain &, Path path) { return SaveMacroFile(path); });
+    install(mainWindowLinks().showWindowSlotDialog, [](frmMain &m, qint16 index) {
+        frmWindowSlot dialog(&m);
+        dialog.setIndex(index);
+        dialog.exec();
+    });
+
+    // Neither needs the window: the system's own service query and the immediate end.
+    if (!load.queryServiceState)
+        load.queryServiceState = [](Path service, Path machine) { return QueryServiceState(service, machine); };
+    if (!load.endProcess)
+        load.endProcess = [] { ::_exit(0); };
 }
 
 void frmMain::removeToolWindowServices()
@@ -239,12 +327,20 @@ void frmMain::removeToolWindowServices()
     uninstall(tools.addLibraryCommand);
     uninstall(tools.addRepeaterCommand);
     uninstall(tools.convertData);
-    for (const char *key : {"commandlibrary", "commandrepeater", "variablemanager", "dataconverter", "sessionmanager"}) {
-        const QString k = QLatin1String(key);
-        if (tools.togglePane.contains(k)) {
-            uninstall(tools.togglePane[k]);
-            if (!tools.togglePane[k])
-                tools.togglePane.remove(k);
+    uninstall(sessionWindowServices().ConvertData);
+    uninstall(tools.refreshSessionManager);
+    uninstall(tools.newTerminalSession);
+    uninstall(tools.newWebSession);
+    for (auto *entry : {&tools.sendTextFile, &tools.sendRawFile2, &tools.sendRawFile})
+        uninstall(*entry);
+    uninstall(tools.refreshModems);
+    uninstall(tools.saveMacroFile);
+    uninstall(mainWindowLinks().showWindowSlotDialog);
+    for (auto *keyed : {&tools.togglePane, &tools.showDialog}) {
+        for (const QString &k : keyed->keys()) {
+            uninstall((*keyed)[k]);
+            if (!(*keyed)[k])
+                keyed->remove(k);
         }
     }
 }

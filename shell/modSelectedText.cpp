@@ -22,10 +22,13 @@ QString trimBlanks(const QString &text)
     return text.mid(first, last - first);
 }
 
+// A step whose failure is passed over; a missing service is a fault and goes on up.
 void step(const std::function<void()> &f)
 {
     try {
         f();
+    } catch (const MissingServiceError &) {
+        throw;
     } catch (const std::exception &) {
     }
 }
@@ -46,13 +49,9 @@ void addMacro(const QString &line)
         if (entry.name.isEmpty() && entry.command.isEmpty()) {
             entry = {line, line, true};
             const ToolServices &tools = toolServices();
+            step([&] { requireService(tools.rebuildMacroMenu, QStringLiteral("rebuildMacroMenu"))(); });
             step([&] {
-                if (tools.rebuildMacroMenu)
-                    tools.rebuildMacroMenu();
-            });
-            step([&] {
-                if (tools.saveMacroFile)
-                    tools.saveMacroFile(objPreferences.FileMacros);
+                requireService(tools.saveMacroFile, QStringLiteral("saveMacroFile"))(objPreferences.FileMacros);
             });
             return;
         }
@@ -79,16 +78,14 @@ QStringList SelectedTextLines(const QString &text)
 void AddTextToCommandLibrary(const QString &text)
 {
     eachLine(text, [](const QString &line) {
-        if (const auto &add = toolServices().addLibraryCommand)
-            add(line);
+        requireService(toolServices().addLibraryCommand, QStringLiteral("addLibraryCommand"))(line);
     });
 }
 
 void AddTextToCommandRepeater(const QString &text)
 {
     eachLine(text, [](const QString &line) {
-        if (const auto &add = toolServices().addRepeaterCommand)
-            add(line);
+        requireService(toolServices().addRepeaterCommand, QStringLiteral("addRepeaterCommand"))(line);
     });
 }
 
@@ -106,8 +103,5 @@ void SendTextToDataConverter(const QString &text)
 {
     if (text.isEmpty())
         return;
-    step([&] {
-        if (const auto &convert = toolServices().convertData)
-            convert(text);
-    });
+    step([&] { requireService(toolServices().convertData, QStringLiteral("convertData"))(text); });
 }

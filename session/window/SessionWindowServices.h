@@ -3,6 +3,7 @@
 #include "session/model/SessionRef.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,9 @@ struct SessionWindowServices {
     std::function<void(CommandBand &band)> RebuildColorSyntaxMenu;
     // Closes the main window, which runs the program's shut-down.
     std::function<void()> CloseMainWindow;
+
+    // The entries nobody installed, by name.
+    QStringList emptyEntries() const;
 };
 
 SessionWindowServices &sessionWindowServices();

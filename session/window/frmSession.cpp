@@ -229,6 +229,35 @@ void frmSession::Form_Activate()
         popSession->tool(QStringLiteral("pass"))->setVisible(serial);
         popSession->tool(QStringLiteral("sessionbreak"))->setVisible(serial);
     });
+    ShowStateInMainMenu();
+}
+
+void frmSession::ShowStateInMainMenu()
+{
+    CommandBar *main = mainWindowLinks().menu;
+    if (!main)
+        return;
+    // The session bar's switch, and the main menu's entry for it.
+    static const struct {
+        const char *band, *key, *mainBand;
+    } switches[] = {
+        {"popProperties", "log", "popSession"},
+        {"popProperties", "localecho", "popSession"},
+        {"popProperties", "pause", "popSession"},
+        {"popProperties", "broadcast", "popSession"},
+        {"popProperties", "pass", "popSession"},
+        {"popTerminalMode", "linearmode", "popSession"},
+        {"popTerminalMode", "terminalmode", "popSession"},
+        {"popCommandWrapper", "commandprefixenable", "popSession"},
+        {"popCommandWrapper", "commandsuffixenable", "popSession"},
+        {"popConnection", "autoreconnect", "popConnection"},
+    };
+    for (const auto &s : switches) {
+        sessionStep([&] {
+            const bool on = m_widgets.abSession->tool(QLatin1String(s.band), QLatin1String(s.key))->checked();
+            main->tool(QLatin1String(s.mainBand), QLatin1String(s.key))->setChecked(on);
+        });
+    }
 }
 
 void frmSession::Form_Deactivate()

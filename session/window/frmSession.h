@@ -108,6 +108,7 @@ public:
     void ApplySessionProperties(const SessionRef &objSess) override;
     bool SaveSessionFile(const QString &sFile = QString()) override;
     void OpenSessionProperties() override;
+    void ShowStateInMainMenu() override;
 
     // Display step, escape stripping and display conversion mode. Texts are bytes.
     void ConvertForDisplay(QByteArray &sData);

@@ -2,6 +2,7 @@
 #include "tests/documents/UrlRecorder.h"
 
 #include "documents/ToolServices.h"
+#include "foundation/clsLogger.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -252,6 +253,52 @@ TEST_F(DispatcherTest, AnErrorInsideACommandEndsInTheBoxWithTheNameAsCarried)
     EXPECT_TRUE(messages().first().startsWith("ERROR | MENU ERROR : hex\r\n\r\n"));
 }
 
+// A service nobody installed is a fault of the program: its command writes a debug-log line
+// and ends in the error box, the transfer commands and the selected-text steps included.
+TEST_F(DispatcherTest, AServiceNobodyInstalledEndsInTheBoxAndTheLog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logFile = dir.filePath("debug.log"), file = dir.filePath("send.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    objLogger.setLogFilePath(logFile);
+    objLogger.EnableLogging();
+    openShown(4);
+    ToolServices &tools = toolServices();
+    const struct {
+        const char *key;
+        const char *entry;
+        std::function<void()> empty;
+    } rows[] = {
+        {"newterminalsession-ssh", "newTerminalSession", [&] { tools.newTerminalSession = nullptr; }},
+        {"editmacro", "showDialog[editmacro]", [&] { tools.showDialog.remove("editmacro"); }},
+        {"sessionmanager", "togglePane[sessionmanager]", [&] { tools.togglePane.remove("sessionmanager"); }},
+        {"refreshmodems", "refreshModems", [&] { tools.refreshModems = nullptr; }},
+        {"sendtextfile", "sendTextFile", [&] {
+             tools.sendTextFile = nullptr;
+             prompts.answerFile(file);
+         }},
+        {"addselectedtexttomacros", "saveMacroFile", [&] { tools.saveMacroFile = nullptr; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        row.empty();
+        prompts.clear();
+        click(QLatin1String(row.key));
+        const auto box = prompts.lastMessage();
+        EXPECT_EQ(box.title, "ERROR");
+        EXPECT_EQ(box.text, QStringLiteral("MENU ERROR : %1\r\n\r\nThe program has no service installed for %2")
+                                .arg(QLatin1String(row.key), QLatin1String(row.entry)));
+    }
+    objLogger.DisableLogging();
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    for (const auto &row : rows)
+        EXPECT_TRUE(written.contains(QStringLiteral("no service installed for ") + QLatin1String(row.entry))) << row.entry;
+    objLogger.setLogFilePath(QString());
+}
+
 TEST_F(DispatcherTest, OpenAndCloseAllAndExit)
 {
     click(QStringLiteral("open")); // cancelled
@@ -433,7 +480,7 @@ const QSet<QString> kNotClicks = {"groupbytes", "findtext", "cbrecent", "qctelne
                                   "qcmodemselect", "qcmodemdial", "qcterminalemulation"};
 // Tools that only open a band.
 const QSet<QString> kBandOpeners = {"commandwrapper", "commandprefix", "cb", "commandsuffix", "datatype",
-                                    "sessionproperties2", "controlcodes", "sessioncolor", "selectedtextmenu",
+                                    "controlcodes", "sessioncolor", "selectedtextmenu",
                                     "dataformat", "advanced", "quickconnect", "tbmacromenu"};
 
 bool isHead(const BarDesignRow &row, const std::vector<BarDesignRow> &rows)

@@ -90,10 +90,7 @@ frmVariableManager::frmVariableManager(ToolSessionLinks &links, QWidget *parent)
     addTool(QStringLiteral("disabled"), [this] { setReplacementEnabled(true); });
     addTool(QStringLiteral("enabled"), [this] { setReplacementEnabled(false); });
     addTool(QStringLiteral("format"), [] {});
-    for (const char *band : {"mnuVM", "popup"}) {
-        setToolVisible(QLatin1String(band), QStringLiteral("enabled"), objPreferences.VariableManagerEnabled);
-        setToolVisible(QLatin1String(band), QStringLiteral("disabled"), !objPreferences.VariableManagerEnabled);
-    }
+    ShowReplacementState();
     EditGrid(false);
     grid().select(0, 0);
 }
@@ -102,11 +99,17 @@ frmVariableManager::~frmVariableManager() = default;
 
 void frmVariableManager::setReplacementEnabled(bool enabled)
 {
+    objPreferences.VariableManagerEnabled = enabled;
+    ShowReplacementState();
+}
+
+void frmVariableManager::ShowReplacementState()
+{
+    const bool enabled = objPreferences.VariableManagerEnabled;
     for (const char *band : {"mnuVM", "popup"}) {
         setToolVisible(QLatin1String(band), QStringLiteral("enabled"), enabled);
         setToolVisible(QLatin1String(band), QStringLiteral("disabled"), !enabled);
     }
-    objPreferences.VariableManagerEnabled = enabled;
 }
 
 qint32 frmVariableManager::GetVariableCount() const

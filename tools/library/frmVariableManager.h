@@ -26,6 +26,9 @@ public:
     void CheckVarNames();
     // Switches substitution on or off and shows the tool that switches it back.
     void setReplacementEnabled(bool enabled);
+    // Shows the Enabled or the Disabled tool as VariableManagerEnabled says (the window is
+    // made before the preferences are read; the load shows it again after).
+    void ShowReplacementState();
     bool ControlKeyDown() const { return m_controlKeyDown; }
 
 protected:
