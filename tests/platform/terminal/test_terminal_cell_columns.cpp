@@ -54,10 +54,12 @@ TEST(TerminalCellColumns, EveryCellIsDrawnAtItsColumn)
                 const QImage img = view.viewport()->grab().toImage();
                 const auto spans = litSpans(img, 0, h, back);
                 ASSERT_EQ(spans.size(), 80) << a.name << " at " << k << ", " << pixels << " px";
-                for (int c = 0; c < 80; ++c) {
-                    EXPECT_GE(spans[c].first, c * w) << a.name << " run at " << k << ", cell " << c << ", " << pixels << " px";
-                    EXPECT_LT(spans[c].second, (c + 1) * w) << a.name << " run at " << k << ", cell " << c << ", " << pixels << " px";
+                int misplaced = -1;
+                for (int c = 0; c < 80 && misplaced < 0; ++c) {
+                    if (spans[c].first < c * w || spans[c].second >= (c + 1) * w)
+                        misplaced = c;
                 }
+                EXPECT_EQ(misplaced, -1) << a.name << " run at " << k << ", " << pixels << " px: the first cell drawn outside its column";
             }
         }
     }
