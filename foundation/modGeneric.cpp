@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Operators.h"
+#include "platform/ui/FilteredField.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ std::int16_t FilterNumericKey(std::int16_t KeyAscii, const QString &extra)
     if (KeyAscii == 8 || keyIn(KeyAscii, QLatin1StringView("0123456789"), extra))
         return KeyAscii;
     return 0;
+}
+
+std::optional<bool> NumericFieldEvent(QLineEdit *box, QEvent *event, const QString &extra)
+{
+    return ui::filteredFieldEvent(box, event, [extra](QChar c) {
+        return c.unicode() != 8 && c.unicode() <= 255 && FilterNumericKey(std::int16_t(c.unicode()), extra) != 0;
+    });
 }
 
 std::int16_t FilterNameKey(std::int16_t KeyAscii, const QString &extra)

@@ -1,5 +1,7 @@
 #include "platform/bars/CommandTool.h"
 
+#include "platform/ui/FilteredField.h"
+
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -84,6 +86,8 @@ void CommandTool::rebuildAction()
             m_combo->setFixedWidth(m_width);
         connect(m_combo, &QComboBox::activated, this, [this](int) { emit comboChosen(this); });
         m_combo->installEventFilter(this);
+        if (QLineEdit *edit = m_combo->lineEdit())
+            edit->installEventFilter(this);
         wa->setDefaultWidget(m_combo);
         m_action = wa;
     } else if (m_type == HostedControl) {
@@ -211,8 +215,11 @@ void CommandTool::setSubBand(const QString &bandName)
 void CommandTool::setEditable(bool on)
 {
     m_editable = on;
-    if (m_combo)
+    if (m_combo) {
         m_combo->setEditable(on);
+        if (QLineEdit *edit = m_combo->lineEdit())
+            edit->installEventFilter(this);
+    }
 }
 
 QComboBox *CommandTool::ensureCombo()
@@ -311,8 +318,30 @@ void CommandTool::addItem(const QString &text, int data)
     }
 }
 
+// The bar filters what is typed into this box, and lets Backspace through: the box takes
+// the editing keys of any text box. (A box whose filter drops every key stays as it is.)
+bool CommandTool::filtersKeys()
+{
+    CommandBar *bar = m_band ? m_band->bar() : nullptr;
+    return bar && bar->keyPressFilter() && bar->keyPressFilter()(this, 8) == 8;
+}
+
+// The bar's key filter as a rule for pasted text: a character it keeps as it is.
+ui::AdmitsCharacter CommandTool::admittedCharacter()
+{
+    const QPointer<CommandTool> self(this);
+    return [self](QChar c) {
+        CommandBar *bar = self && self->m_band ? self->m_band->bar() : nullptr;
+        return bar && bar->keyPressFilter() && bar->keyPressFilter()(self, c.unicode()) == c.unicode();
+    };
+}
+
 bool CommandTool::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_combo && watched == m_combo->lineEdit() && event->type() == QEvent::ContextMenu && filtersKeys()) {
+        // The box's menu pastes what the key filter lets through.
+        return *ui::filteredFieldEvent(m_combo->lineEdit(), event, admittedCharacter());
+    }
     if (watched != m_combo)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
@@ -335,6 +364,12 @@ bool CommandTool::eventFilter(QObject *watched, QEvent *event)
         emit keyDown(this, code, key->modifiers());
         if (!self)
             return true;
+        // Editing keys pass; a paste keeps what the filter lets through.
+        if (filtersKeys()) {
+            if (const std::optional<bool> handled =
+                    ui::filteredFieldEvent(m_combo->lineEdit(), event, admittedCharacter()))
+                return *handled;
+        }
         // One typed character: the filter may drop it (0) or put another in its place.
         const QString text = key->text();
         CommandBar *bar = m_band ? m_band->bar() : nullptr;

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -102,6 +103,8 @@ signals:
 protected:
     // Typed characters of a combo tool pass the bar's key filter.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filtersKeys();
+    std::function<bool(QChar)> admittedCharacter();
 
 private:
     friend class CommandTools;

@@ -1,6 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include "platform/grid/FlexGridDelegate.h"
+#include "platform/ui/FilteredField.h"
 
 #include "platform/automation/Conversions.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -45,6 +47,9 @@ FlexGrid::FlexGrid(QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A column takes the width it is given, however narrow: the header's own minimum
+    // (taken from its font) would widen it, and the width read back would not be the one set.
+    m_table->horizontalHeader()->setMinimumSectionSize(0);
     m_table->setHorizontalHeaderItem(0, new QTableWidgetItem);
     m_table->setVerticalHeaderItem(0, new QTableWidgetItem);
     m_row = m_col = m_rowSel = m_colSel = 1;
@@ -562,13 +567,22 @@ bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // An open cell editor: its typed keys first go to keyPressEdit.
     if (const QVariant cell = watched->property("flexGridCell"); cell.isValid()) {
+        const QPoint at = cell.toPoint();
+        // Editing keys work in every cell; a paste keeps what the cell's key rule lets through.
+        const std::optional<bool> handled =
+            ui::filteredFieldEvent(qobject_cast<QLineEdit *>(watched), event, [this, at](QChar c) {
+                bool drop = false;
+                emit keyPressEdit(at.y(), at.x(), int(c.unicode()), &drop);
+                return !drop;
+            });
+        if (handled)
+            return *handled;
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         if (text.isEmpty())
             return false;
-        const QPoint at = cell.toPoint();
         bool drop = false;
         emit keyPressEdit(at.y(), at.x(), int(text.at(0).unicode()), &drop);
         return drop;

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -491,7 +492,7 @@ void LineViewControl::setColor(ColorItem item, qint32 color)
 qint32 LineViewControl::resolvedColor(ColorItem item) const
 {
     const qint32 value = m_colors[item];
-    if (value >= 0 || item == HighlightedLineColor)
+    if (value >= 0 || item == HighlightedLineColor || item == SelectionColor || item == SelectionBackColor)
         return value;
     switch (item) {
     case WindowColor:
@@ -576,6 +577,7 @@ void LineViewControl::applyStyles()
     send(Sci::SCI_STYLESETITALIC, LineViewLexer::Comment, m_plainComments ? m_fontItalic : true);
     send(Sci::SCI_STYLESETBACK, Sci::STYLE_LINENUMBER, resolvedColor(LeftMarginColor));
     send(Sci::SCI_SETCARETFORE, resolvedColor(TextColor));
+    applySelectionColors(m_editor);
     const qint32 highlight = resolvedColor(HighlightedLineColor);
     if (highlight < 0) {
         send(Sci::SCI_MARKERDEFINE, kHighlightMarker, Sci::SC_MARK_EMPTY);
@@ -584,6 +586,15 @@ void LineViewControl::applyStyles()
         send(Sci::SCI_MARKERSETBACK, kHighlightMarker, highlight);
     }
     applyMargins();
+}
+
+void LineViewControl::applySelectionColors(QsciScintillaBase *view) const
+{
+    constexpr long kStandardSelectionBack = 0xC0C0C0;
+    const qint32 fore = resolvedColor(SelectionColor);
+    const qint32 back = resolvedColor(SelectionBackColor);
+    view->SendScintilla(Sci::SCI_SETSELFORE, static_cast<unsigned long>(fore >= 0), static_cast<long>(std::max(fore, 0)));
+    view->SendScintilla(Sci::SCI_SETSELBACK, 1UL, static_cast<long>(back >= 0 ? back : kStandardSelectionBack));
 }
 
 // ------------------------------------------------------------------------- options
@@ -873,6 +884,7 @@ void LineViewControl::syncPane(QsciScintillaBase *pane) const
         pane->SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), font);
     }
     pane->SendScintilla(Sci::SCI_SETCARETFORE, static_cast<unsigned long>(resolvedColor(TextColor)));
+    applySelectionColors(pane);
     for (int bit = 0; bit < kMarkBits; ++bit) {
         if (bit < m_markImages.size() && !m_markImages[bit].isNull())
             pane->SendScintilla(Sci::SCI_MARKERDEFINEPIXMAP, bit, QPixmap::fromImage(m_markImages[bit]));

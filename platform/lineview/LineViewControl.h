@@ -48,6 +48,8 @@ public:
         LineNumberColor,
         LineNumberBackColor,
         HighlightedLineColor,
+        SelectionColor,     // text of the selection; -1: the text keeps its own colours
+        SelectionBackColor, // behind the selection; -1: the view's standard grey
         ColorItemCount
     };
 
@@ -219,6 +221,7 @@ private:
     void dropOldestLines();
     void reserveFor(qsizetype more);
     void applyStyles();
+    void applySelectionColors(QsciScintillaBase *view) const;
     void applyMargins();
     void restyle();
     void styleNeeded(long position);

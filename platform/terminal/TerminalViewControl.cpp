@@ -390,6 +390,9 @@ void TerminalViewControl::updateMetrics()
     m_cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
     m_cellHeight = std::max(1, fm.height());
     m_ascent = fm.ascent();
+    m_underlinePos = std::max(0, std::min(fm.underlinePos(), m_cellHeight - m_ascent - 1));
+    m_strikeOutPos = fm.strikeOutPos();
+    m_lineWidth = std::max(1, fm.lineWidth());
     updateGeometry();
     m_scrollBarsStale = true;
     m_dirtyAll = true;
@@ -747,19 +750,26 @@ void TerminalViewControl::paintEvent(QPaintEvent *event)
             int end = e;
             while (end > c && m_rowCells[size_t(end - 1)].ch == U' ')
                 --end;
-            const bool lines = first.flags & (TerminalCell::Underline | TerminalCell::Strike);
-            if (end > c || lines) {
-                QFont &f = m_fonts[((first.flags & TerminalCell::Bold) ? 1 : 0)
-                                   + ((first.flags & TerminalCell::Italic) ? 2 : 0)];
-                f.setUnderline(first.flags & TerminalCell::Underline);
-                f.setStrikeOut(first.flags & TerminalCell::Strike);
+            if (end > c) {
+                const QFont &f = m_fonts[((first.flags & TerminalCell::Bold) ? 1 : 0)
+                                         + ((first.flags & TerminalCell::Italic) ? 2 : 0)];
                 p.setFont(f);
                 p.setPen(fg);
-                run.resize(lines ? e - c : end - c);
-                for (int i = 0; i < run.size(); ++i)
-                    run[i] = glyph(m_rowCells[size_t(c + i)].ch);
-                p.drawText(cells.left(), y + m_ascent, run);
+                // Each character at its own cell: a font's advance is seldom exactly the
+                // cell width, and a run drawn as one text would drift from its columns.
+                for (int i = 0; i < end - c; ++i) {
+                    const char32_t ch = m_rowCells[size_t(c + i)].ch;
+                    if (ch == U' ')
+                        continue;
+                    run = glyph(ch);
+                    p.drawText(cells.left() + i * m_cellWidth, y + m_ascent, run);
+                }
             }
+            // Underline and strike-out span the run's cells exactly.
+            if (first.flags & TerminalCell::Underline)
+                p.fillRect(QRect(cells.left(), y + m_ascent + m_underlinePos, cells.width(), m_lineWidth), fg);
+            if (first.flags & TerminalCell::Strike)
+                p.fillRect(QRect(cells.left(), y + m_ascent - m_strikeOutPos, cells.width(), m_lineWidth), fg);
             c = e;
         }
     }

@@ -180,6 +180,9 @@ private:
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
+    int m_underlinePos = 1;  // below the base line
+    int m_strikeOutPos = 4;  // above the base line
+    int m_lineWidth = 1;
 
     VTermPos m_cursor{0, 0};
     bool m_cursorVisible = true;

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -126,10 +127,25 @@ SessionSend::SessionSend(frmSession &window)
         edit->setMaxLength(std::numeric_limits<int>::max());
         edit->installEventFilter(this);
         edit->setAcceptDrops(true);
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+                m_singleLineCommand = text;
+        });
+        connect(edit, &QLineEdit::textEdited, this, &SessionSend::commandBoxEdited);
     }
     connect(ws.cbCMD, &QComboBox::activated, this, [this] { commandBoxClick(); });
     for (QLineEdit *box : ws.commandWrapper)
         box->installEventFilter(this);
+    // What the boxes hold is the session's prefix and suffix, so that showing them again
+    // (UpdateCommandWrapper) keeps what was typed.
+    connect(ws.commandWrapper[0], &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_w.objSession)
+            m_w.objSession->CommandPrefix = text;
+    });
+    connect(ws.commandWrapper[1], &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_w.objSession)
+            m_w.objSession->CommandSuffix = text;
+    });
     ws.lblBuffering->installEventFilter(this);
     connect(&m_w.timers().tmrPauseCommands, &clsTimer::Timer, this, &SessionSend::tmrPauseCommands_Timer);
 }
@@ -179,9 +195,14 @@ void SessionSend::SendCommandData(bool clearCommandBar, bool sendToAll)
         ui::prompts().beep();
         return;
     }
+    sendCommand(m_w.widgets().cbCMD->currentText(), clearCommandBar, sendToAll);
+}
+
+// Sends typed with the prefix and suffix, and keeps it in the history.
+void SessionSend::sendCommand(const QString &typed, bool clearCommandBar, bool sendToAll)
+{
     SessionWidgets &ws = m_w.widgets();
     const SessionRef s = m_w.objSession;
-    const QString typed = ws.cbCMD->currentText();
     QString command = typed;
     if (s && s->CommandPrefixEnabled && !ws.commandWrapper[0]->text().isEmpty())
         command = ws.commandWrapper[0]->text() + command;
@@ -418,6 +439,39 @@ bool SessionSend::commandBoxDrop(QEvent *event)
     DragSourceTag.clear();
     drop->acceptProposedAction();
     return true;
+}
+
+// A paste may have put line breaks into the box: its lines are sent once the paste is done.
+void SessionSend::commandBoxEdited(const QString &text)
+{
+    if (m_pastePending || (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))))
+        return;
+    m_pastePending = true;
+    QTimer::singleShot(0, this, &SessionSend::sendPastedLines);
+}
+
+void SessionSend::sendPastedLines()
+{
+    m_pastePending = false;
+    QComboBox &box = *m_w.widgets().cbCMD;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = box.currentText().split(lineBreak);
+    if (lines.size() < 2)
+        return;
+    if (!connected()) {
+        // Nothing can be sent: the paste is refused, as typing is.
+        ui::prompts().beep();
+        box.setEditText(m_singleLineCommand);
+        return;
+    }
+    const QString rest = lines.takeLast();
+    const QPointer<frmSession> window(&m_w);
+    for (const QString &line : lines) {
+        sendCommand(line, true, false);
+        if (!window || m_w.state().bClosing)
+            return;
+    }
+    box.setEditText(rest);
 }
 
 // The list index the box stands on: -1 once its text is no longer that entry's.

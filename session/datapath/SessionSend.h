@@ -18,6 +18,10 @@ class QKeyEvent;
 //
 // Command entry: the command box cbCMD (its list the history, newest first), the prefix and
 // suffix boxes, their keys, focus, clicks and drops, and the prefix and suffix switches.
+// The prefix and suffix texts are the session's CommandPrefix and CommandSuffix as they are
+// edited. Several lines pasted into the command box go out as one command each, as if each
+// were typed and sent with Enter (on the next turn of the event loop); the text after the
+// last line break stays in the box.
 // Send pipeline: SendData takes a whole line (Host_Send, splitting at the delimiter,
 // internal commands, "cls"), txData one command (variables, quoted byte text, byte escapes,
 // script calls, terminator, echo). Transmission: TransmitToTransport broadcasts, paces or
@@ -117,6 +121,9 @@ private:
     void commandBoxFocus(bool gained);
     void commandBoxClick();
     bool commandBoxDrop(QEvent *event);
+    void commandBoxEdited(const QString &text);
+    void sendPastedLines();
+    void sendCommand(const QString &typed, bool clearCommandBar, bool sendToAll);
     void historyStep(int step);
     void autoComplete(const QString &typed);
 
@@ -125,6 +132,8 @@ private:
     int m_hostSendDepth = 0;       // Host_Send of this window is running
     int m_onePass = 0;             // the disconnect command is being handed over
     qint64 m_sliceNsecs = 4'000'000; // a line's parts per turn of the event loop
+    QString m_singleLineCommand;   // the command box's last text without a line break
+    bool m_pastePending = false;   // lines pasted into the command box wait to be sent
     QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent
     qsizetype m_backlogRead = 0;
     QPointer<clsTimer> m_pacer;    // the TransmissionTimer whose ticks come here

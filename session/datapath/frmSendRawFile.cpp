@@ -115,6 +115,8 @@ bool frmSendRawFile::eventFilter(QObject *watched, QEvent *event)
         });
         return false;
     }
+    if (const std::optional<bool> handled = NumericFieldEvent(box, event, QString()))
+        return *handled;
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -59,14 +59,14 @@ void sizeMode(SessionPropertiesWindow &w, QLineEdit *field, QRadioButton *automa
 LineViewControl::ColorItem frmSessionProperties::previewColorItem(int entry)
 {
     // The preview's colour table by entry number: 0 the window background, 4 the text; the
-    // three further entries the sheet fixes are the view's left margin (1) and its line
-    // numbers (26 their colour, 27 their background).
+    // three further entries the sheet fixes are the view's left margin (1) and its
+    // selection (26 the selected text, 27 behind it).
     switch (entry) {
     case 0: return LineViewControl::WindowColor;
     case 1: return LineViewControl::LeftMarginColor;
     case 4: return LineViewControl::TextColor;
-    case 26: return LineViewControl::LineNumberColor;
-    case 27: return LineViewControl::LineNumberBackColor;
+    case 26: return LineViewControl::SelectionColor;
+    case 27: return LineViewControl::SelectionBackColor;
     default: return LineViewControl::ColorItemCount;
     }
 }

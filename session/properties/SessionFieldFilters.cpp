@@ -56,14 +56,23 @@ protected:
                 if (edit)
                     edit->selectAll();
             });
-        } else if (event->type() == QEvent::KeyPress) {
+        }
+        const bool numeric = behaviour & (Digits | Telephone);
+        const QString extra = (behaviour & Telephone) ? QStringLiteral(",*#()-. ") : QString();
+        if (numeric) {
+            QLineEdit *box = qobject_cast<QLineEdit *>(watched);
+            if (auto *combo = qobject_cast<QComboBox *>(watched))
+                box = combo->lineEdit();
+            const std::optional<bool> handled = NumericFieldEvent(box, event, extra);
+            if (handled)
+                return *handled;
+        }
+        if (event->type() == QEvent::KeyPress) {
             const std::optional<std::int16_t> code = typedCode(static_cast<QKeyEvent *>(event));
             if (!code)
                 return false;
-            if (behaviour & (Digits | Telephone)) {
-                const QString extra = (behaviour & Telephone) ? QStringLiteral(",*#()-. ") : QString();
+            if (numeric)
                 return FilterNumericKey(*code, extra) == 0;
-            }
             if (behaviour & LastCharacter) {
                 if (auto *edit = qobject_cast<QLineEdit *>(watched))
                     edit->clear();

@@ -455,8 +455,10 @@ bool frmLogOptions::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && (watched == txtFileSize || watched == txtTimeStampFormat)) {
         static_cast<QLineEdit *>(watched)->selectAll();
-    } else if (event->type() == QEvent::KeyPress && watched == txtFileSize) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
+    } else if (watched == txtFileSize) {
+        if (const std::optional<bool> handled = NumericFieldEvent(txtFileSize, event, QString()))
+            return *handled;
+        const QString text = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->text() : QString();
         if (text.size() == 1 && FilterNumericKey(std::int16_t(text.at(0).unicode()), QString()) == 0)
             return true;
     } else if (event->type() == QEvent::FocusOut && watched == txtLogEndLineTerminator) {

@@ -2,6 +2,22 @@
 
 std::array<dvConverter2::typCustomDataType, 257> CustomDataFormatTable{};
 
+namespace {
+
+// The texts the entries were given, beside the bytes the conversion uses.
+std::array<QString, 257> &entryTexts()
+{
+    static std::array<QString, 257> texts;
+    return texts;
+}
+
+bool validEntry(int n)
+{
+    return n >= 0 && n < int(CustomDataFormatTable.size());
+}
+
+} // namespace
+
 QList<dvConverter2::typCustomDataType> CustomDataFormatRecords()
 {
     return QList<dvConverter2::typCustomDataType>(CustomDataFormatTable.begin(), CustomDataFormatTable.end());
@@ -30,4 +46,21 @@ QByteArray customDataBytes(const QString &text)
         i += n - 1;
     }
     return bytes;
+}
+
+void setCustomDataEntryText(int n, const QString &text)
+{
+    if (!validEntry(n))
+        return;
+    CustomDataFormatTable[std::size_t(n)].CData = customDataBytes(text);
+    entryTexts()[std::size_t(n)] = text;
+}
+
+QString customDataEntryText(int n)
+{
+    if (!validEntry(n))
+        return QString();
+    const QByteArray &bytes = CustomDataFormatTable[std::size_t(n)].CData;
+    const QString &kept = entryTexts()[std::size_t(n)];
+    return customDataBytes(kept) == bytes ? kept : customDataText(bytes);
 }

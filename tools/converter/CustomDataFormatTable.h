@@ -32,3 +32,9 @@ QList<dvConverter2::typCustomDataType> CustomDataFormatRecords();
 // becomes bytes the same way, a character above U+00FF as its UTF-8 bytes.
 QString customDataText(const QByteArray &data);
 QByteArray customDataBytes(const QString &text);
+
+// The text of entry n (0 to 256) as it was given, from a file or typed in the editor: its
+// CData become that text's bytes, while the text itself is what the editor shows and the
+// file keeps. An entry whose CData were set another way reads back as those bytes' text.
+void setCustomDataEntryText(int n, const QString &text);
+QString customDataEntryText(int n);

@@ -73,7 +73,7 @@ frmCustomDataEditor::frmCustomDataEditor(QWidget *parent)
     });
     connect(m_grid, &FlexGrid::afterEdit, this, [this](int row, int col) {
         if (row >= 1 && row <= 255 && col == gridColumn(cdfCustom))
-            CustomDataFormatTable[std::size_t(row)].CData = customDataBytes(m_grid->text(row, col));
+            setCustomDataEntryText(row, m_grid->text(row, col));
     });
     connect(m_grid, &FlexGrid::doubleClicked, this, [this] { passOver([this] { ApplySelectedFormat(); }); });
     connect(m_grid, &FlexGrid::keyPressed, this, [this](int key, int, bool *) {
@@ -147,7 +147,7 @@ void frmCustomDataEditor::ShowFormats()
 {
     for (int n = 1; n <= 255; ++n) {
         paintRow(n);
-        m_grid->setText(n, gridColumn(cdfCustom), customDataText(CustomDataFormatTable[std::size_t(n)].CData));
+        m_grid->setText(n, gridColumn(cdfCustom), customDataEntryText(n));
     }
 }
 

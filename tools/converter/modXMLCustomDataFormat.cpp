@@ -51,7 +51,8 @@ void readByte(const XmlNode &byte)
                 raiseError(Errors::Overflow);
             entryOf(value).Format = qint16(format);
         } else if (name == u"data") {
-            entryOf(value).CData = customDataBytes(child.text());
+            entryOf(value); // a value outside the table raises
+            setCustomDataEntryText(value, child.text());
         }
     }
 }
@@ -85,7 +86,7 @@ bool SaveCustomDataFormatFile(const QString &path)
             QDomElement byte = doc.createElement(QStringLiteral("byte"));
             byte.setAttribute(QStringLiteral("value"), QString::number(n));
             byte.appendChild(ToolDocumentFile::textElement(doc, QStringLiteral("format"), QString::number(entry.Format)));
-            byte.appendChild(ToolDocumentFile::textElement(doc, QStringLiteral("data"), customDataText(entry.CData)));
+            byte.appendChild(ToolDocumentFile::textElement(doc, QStringLiteral("data"), customDataEntryText(n)));
             bytes.appendChild(byte);
         }
         root.appendChild(bytes);

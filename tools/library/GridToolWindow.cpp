@@ -2,6 +2,7 @@
 
 #include "tools/library/GridSnapshot.h"
 #include "tools/library/ToolFileDialog.h"
+#include "tools/library/ToolListRows.h"
 #include "tools/library/ToolDocumentFile.h"
 
 #include "documents/DocumentRegistry.h"
@@ -227,7 +228,7 @@ void GridToolWindow::CheckAvailableRow()
 void GridToolWindow::ClearErroniousRows()
 {
     for (int r = m_grid->rows() - 1; r >= 1; --r) {
-        if (m_grid->text(r, 1).trimmed().isEmpty() && m_grid->text(r, 2).trimmed().isEmpty())
+        if (blankCell(m_grid->text(r, 1)) && blankCell(m_grid->text(r, 2)))
             m_grid->removeRow(r);
     }
 }

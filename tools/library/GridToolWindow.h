@@ -78,7 +78,8 @@ public:
     void Paste();
     // Hides or shows the tool band and stores the choice.
     void HideToolbox(bool bHide);
-    // Removes every row whose columns 1 and 2 are both blank.
+    // Removes every row whose columns 1 and 2 hold only blanks (spaces; other white space
+    // is text).
     void ClearErroniousRows();
 
     // What a click on the tool with this key does.

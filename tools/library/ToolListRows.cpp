@@ -6,6 +6,8 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <algorithm>
+
 namespace {
 
 void requireElement(const XmlNode &node)
@@ -15,6 +17,11 @@ void requireElement(const XmlNode &node)
 }
 
 } // namespace
+
+bool blankCell(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
 
 QDomElement writeListRows(QDomDocument &doc, const QString &groupName, const QString &rowElement,
                           const FlexGrid &grid, const ToolListColumns &columns)

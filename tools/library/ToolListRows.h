@@ -15,6 +15,10 @@ class XmlNode;
 // column. Columns are given as (element name, grid column).
 using ToolListColumns = std::vector<std::pair<QString, int>>;
 
+// A cell that holds nothing but blanks (U+0020) is empty; tabs, line ends, no-break spaces
+// and other white space are text.
+bool blankCell(const QString &text);
+
 // The group element groupName with one rowElement per data row of grid.
 QDomElement writeListRows(QDomDocument &doc, const QString &groupName, const QString &rowElement,
                           const FlexGrid &grid, const ToolListColumns &columns);

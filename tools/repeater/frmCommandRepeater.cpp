@@ -2,6 +2,7 @@
 
 #include "tools/library/ToolDocumentFile.h"
 #include "tools/library/ToolFileDialog.h"
+#include "tools/library/ToolListRows.h"
 #include "tools/library/ToolFileImport.h"
 #include "tools/library/VariableNames.h"
 #include "tools/library/GridSnapshot.h"
@@ -287,8 +288,7 @@ void frmCommandRepeater::ClearErroniousRows(int index)
         return;
     FlexGrid &g = grid(index);
     for (int r = g.rows() - 1; r >= 1; --r) {
-        const bool empty = index == 0 ? g.text(r, 2).trimmed().isEmpty() && g.text(r, 3).trimmed().isEmpty()
-                                      : g.text(r, 2).trimmed().isEmpty();
+        const bool empty = blankCell(g.text(r, 2)) && (index != 0 || blankCell(g.text(r, 3)));
         if (empty)
             g.removeRow(r);
     }

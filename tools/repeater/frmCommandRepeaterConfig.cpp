@@ -186,9 +186,15 @@ frmCommandRepeaterConfig::frmCommandRepeaterConfig(frmCommandRepeater &repeater,
 
 frmCommandRepeaterConfig::~frmCommandRepeaterConfig() = default;
 
+// The commands of the list: the grid's rows below its header, without the blank row that
+// editor mode keeps at the end for a new command.
 int frmCommandRepeaterConfig::commandCount() const
 {
-    return m_repeater.grid(0).rows() - 1;
+    const FlexGrid &g = m_repeater.grid(0);
+    int count = g.rows() - 1;
+    if (m_repeater.EditMode() && count > 0 && g.text(g.rows() - 1, 2).isEmpty())
+        --count;
+    return count;
 }
 
 // Each step on its own: one that fails leaves its control as designed.
@@ -316,7 +322,11 @@ bool frmCommandRepeaterConfig::eventFilter(QObject *watched, QEvent *event)
             if (edit)
                 edit->selectAll();
         });
-    } else if (event->type() == QEvent::KeyPress && box != txtResetCycles) {
+    } else if (box != txtResetCycles) {
+        if (const std::optional<bool> handled = NumericFieldEvent(box, event, QString()))
+            return *handled;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.isEmpty())
             return false;

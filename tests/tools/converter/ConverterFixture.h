@@ -7,12 +7,22 @@
 #include "tools/converter/CustomDataFormatTable.h"
 
 #include "documents/DocumentServices.h"
+#include "dvConverter2/Convert.h"
 #include "preferences/clsProgramPreferences.h"
 
 namespace convertertest {
 
 using testkind::readBytes;
 using testkind::writeBytes;
+
+// The custom conversion of data with the table as it stands.
+inline QByteArray custom(const QByteArray &data)
+{
+    dvConverter2::Convert conv;
+    conv.Delimiter = ",";
+    conv.setCustomDataType(CustomDataFormatRecords());
+    return conv.convert(data, 11);
+}
 
 // A custom-data-format document with the given body under root.
 inline QByteArray document(const QByteArray &body, const QByteArray &detail = "Zelmor Custom Data Format File")

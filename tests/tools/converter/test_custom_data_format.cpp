@@ -9,15 +9,6 @@ using namespace convertertest;
 
 namespace {
 
-// The custom conversion of data with the table as it stands.
-QByteArray custom(const QByteArray &data)
-{
-    dvConverter2::Convert conv;
-    conv.Delimiter = ",";
-    conv.setCustomDataType(CustomDataFormatRecords());
-    return conv.convert(data, 11);
-}
-
 class CustomDataFormatFileTest : public Fixture
 {
 protected:
