@@ -195,13 +195,13 @@ void frmMain::Arrange(qint32 arrangement)
 }
 
 // Each window keeps its size and steps one title bar down and right from the one before;
-// a window that would leave the area starts the steps again at the top left.
+// once a title bar would no longer show whole the steps start again at the top left.
 void frmMain::cascade(const QList<QMdiSubWindow *> &windows, const QRect &area)
 {
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
     QPoint at = area.topLeft();
     for (QMdiSubWindow *sub : windows) {
-        if (at != area.topLeft() && !area.contains(QRect(at, sub->size())))
+        if (!area.contains(QRect(at, QSize(2 * step, step))))
             at = area.topLeft();
         sub->move(at);
         sub->raise();
