@@ -7,6 +7,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QUrl>
 
 #include <QLinearGradient>
@@ -81,6 +82,14 @@ QPixmap ProgramLogo(int size)
     p.drawPolyline(QPolygonF({QPointF(2 * u, 2.5 * u), QPointF(4 * u, 4 * u), QPointF(2 * u, 5.5 * u)}));
     p.drawLine(QPointF(4.5 * u, 5.5 * u), QPointF(6 * u, 5.5 * u));
     return pixmap;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        icon.addPixmap(ProgramLogo(size));
+    return icon;
 }
 
 void OpenHomepage()

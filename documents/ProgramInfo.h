@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -29,6 +30,10 @@ QString HomepageAddress();
 
 // The program's logo, drawn at the given size.
 QPixmap ProgramLogo(int size);
+
+// The program's own icon (the logo at the usual icon sizes), for the main window and every
+// session window.
+QIcon ProgramIcon();
 
 // Opens HomepageAddress in the desktop's browser: http and https addresses only, never
 // through a shell. A failure shows the critical box "Error!"; while no address is set an

@@ -5,10 +5,10 @@
 
 namespace dvUILibrary {
 
-ComboDialog::ComboDialog(const Layout &layout, Kind kind) : ItemDialog(layout), cboList(new QComboBox(Frame1))
+ComboDialog::ComboDialog(Kind kind) : cboList(new QComboBox(Frame1))
 {
     cboList->setObjectName(QStringLiteral("cboList"));
-    cboList->setGeometry(pixels(QRect(120, 480, 4215, 315)));
+    addToFrame(cboList);
     if (kind == Kind::Edit) {
         cboList->setEditable(true);
         cboList->setInsertPolicy(QComboBox::NoInsert);

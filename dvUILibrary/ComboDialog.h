@@ -15,7 +15,7 @@ public:
     enum class Kind { List, Edit };
 
 protected:
-    ComboDialog(const Layout &layout, Kind kind);
+    explicit ComboDialog(Kind kind);
 
     void addItems(const QStringList &items) override;
     void setText(const QString &text) override;

@@ -30,11 +30,11 @@ double toDays(const QDateTime &t)
 
 } // namespace
 
-PickerDialog::PickerDialog(const Layout &layout, Part part)
-    : ValueDialog(layout), dtPick(new QDateTimeEdit(StartValue, Frame1)), m_part(part), m_given(StartValue)
+PickerDialog::PickerDialog(Part part)
+    : dtPick(new QDateTimeEdit(StartValue, Frame1)), m_part(part), m_given(StartValue)
 {
     dtPick->setObjectName(QStringLiteral("dtPick"));
-    dtPick->setGeometry(pixels(QRect(240, 600, 3975, 330)));
+    addToFrame(dtPick);
     dtPick->setDateTimeRange(Earliest, Latest);
     if (part == Part::Date) {
         dtPick->setDisplayFormat(QStringLiteral("M/d/yyyy"));

@@ -18,7 +18,7 @@ public:
     enum class Part { Date, Time };
 
 protected:
-    PickerDialog(const Layout &layout, Part part);
+    explicit PickerDialog(Part part);
 
     void initializeControl() override;
     void acceptValue() override;

@@ -2,28 +2,22 @@
 
 #include "platform/automation/Conversions.h"
 
+#include "platform/ui/WindowFit.h"
+
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using namespace automation;
 
 namespace dvUILibrary {
 
-namespace {
-
-constexpr int TwipsPerPixel = 15;
-constexpr int CancelLeft = 2160;
-constexpr int OkLeft = 3360;
-constexpr int ButtonWidth = 1215;
-constexpr int ButtonHeight = 375;
-
-} // namespace
-
-ValueDialog::ValueDialog(const Layout &layout) : QDialog(nullptr)
+ValueDialog::ValueDialog() : QDialog(nullptr)
 {
     // A tool window with a title only: no minimise, maximise or close command, no icon.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -31,42 +25,56 @@ ValueDialog::ValueDialog(const Layout &layout) : QDialog(nullptr)
     blank.fill(Qt::transparent);
     setWindowIcon(QIcon(blank));
     setModal(true);
-    setFixedSize(pixels(layout.client.width()), pixels(layout.client.height()));
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(pixels(layout.frame));
     lblCaption = new QLabel(Frame1);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    lblCaption->setGeometry(pixels(LabelRect));
     lblCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCaption->setWordWrap(true);
+    lblCaption->setMinimumWidth(ui::textColumns(*lblCaption, 45));
+    auto *frame = new QVBoxLayout(Frame1);
+    frame->addWidget(lblCaption);
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(pixels(QRect(CancelLeft, layout.buttonTop, ButtonWidth, ButtonHeight)));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(pixels(QRect(OkLeft, layout.buttonTop, ButtonWidth, ButtonHeight)));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] { acceptValue(); });
     connect(cmdCancel, &QPushButton::clicked, this, &ValueDialog::reject);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), size());
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1, 1);
+    layout->addLayout(buttons);
+}
+
+void ValueDialog::setVisible(bool visible)
+{
+    if (visible && !m_fitted) {
+        m_fitted = true;
+        ui::fitWindowToLayout(*this);
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), size());
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
     }
+    QDialog::setVisible(visible);
 }
 
-int ValueDialog::pixels(int twips)
+void ValueDialog::addToFrame(QWidget *control, int stretch)
 {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+    static_cast<QVBoxLayout *>(Frame1->layout())->addWidget(control, stretch);
 }
 
-QRect ValueDialog::pixels(const QRect &twips)
+void ValueDialog::addToFrame(QLayout *row)
 {
-    return QRect(pixels(twips.x()), pixels(twips.y()), pixels(twips.width()), pixels(twips.height()));
+    static_cast<QVBoxLayout *>(Frame1->layout())->addLayout(row);
 }
 
 void ValueDialog::setTabOrder(std::initializer_list<QWidget *> order)

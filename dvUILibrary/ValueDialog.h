@@ -12,10 +12,13 @@
 
 #include <initializer_list>
 
+class QLayout;
+
 namespace dvUILibrary {
 
-// What the seven value dialogs share: a fixed-size tool window centred on the screen, the
-// frame holding the prompt and the input control, and the OK and Cancel buttons.
+// What the seven value dialogs share: a tool window centred on the screen, the frame holding
+// the prompt and the input control, and the OK and Cancel buttons. The window opens at the
+// size its layout asks for and resizes down to the layout's minimum.
 //
 // A dialog talks to its value object only by member name (Caption, Message, Default, ...
 // and ReturnValue), so the object's own reading and assignment rules apply to every value
@@ -32,25 +35,19 @@ public:
 
     // Cancel: the empty text into ReturnValue, then the dialog closes.
     void reject() override;
+    // The first show sizes the window by its layout and centres it on the screen.
+    void setVisible(bool visible) override;
 
 protected:
-    // Sizes and places in twips (15 to a pixel), as the dialog tables give them.
-    struct Layout
-    {
-        QSize client;
-        QRect frame;
-        int buttonTop;
-    };
-    static constexpr QRect LabelRect{120, 240, 4215, 495};
-
-    explicit ValueDialog(const Layout &layout);
+    ValueDialog();
 
     virtual void initializeControl() = 0;
     // OK: assigns ReturnValue and closes the dialog, or keeps it open.
     virtual void acceptValue() = 0;
 
-    static int pixels(int twips);
-    static QRect pixels(const QRect &twips);
+    // Adds an input control below the prompt, in the frame; stretch as in a box layout.
+    void addToFrame(QWidget *control, int stretch = 0);
+    void addToFrame(QLayout *row);
     // Sets the tab order; the first control in it that can take the focus starts with it.
     void setTabOrder(std::initializer_list<QWidget *> order);
 
@@ -73,6 +70,7 @@ protected:
 
 private:
     automation::ObjectRef m_value;
+    bool m_fitted = false;
 };
 
 } // namespace dvUILibrary

@@ -9,7 +9,7 @@ class frmCombo : public ComboDialog
 {
     Q_OBJECT
 public:
-    frmCombo() : ComboDialog({{4665, 1785}, {120, 0, 4455, 1215}, 1320}, Kind::List) {}
+    frmCombo() : ComboDialog(Kind::List) {}
 };
 
 } // namespace dvUILibrary

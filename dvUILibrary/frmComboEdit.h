@@ -9,7 +9,7 @@ class frmComboEdit : public ComboDialog
 {
     Q_OBJECT
 public:
-    frmComboEdit() : ComboDialog({{4680, 1800}, {120, 0, 4455, 1215}, 1320}, Kind::Edit) {}
+    frmComboEdit() : ComboDialog(Kind::Edit) {}
 };
 
 } // namespace dvUILibrary

@@ -9,7 +9,7 @@ class frmDate : public PickerDialog
 {
     Q_OBJECT
 public:
-    frmDate() : PickerDialog({{4680, 1860}, {120, 0, 4455, 1215}, 1320}, Part::Date) {}
+    frmDate() : PickerDialog(Part::Date) {}
 };
 
 } // namespace dvUILibrary

@@ -5,11 +5,11 @@
 
 namespace dvUILibrary {
 
-frmList::frmList() : ItemDialog({{4680, 3840}, {120, 0, 4455, 3255}, 3360})
+frmList::frmList() : ItemDialog()
 {
     lstBox = new QListWidget(Frame1);
     lstBox->setObjectName(QStringLiteral("lstBox"));
-    lstBox->setGeometry(pixels(QRect(120, 480, 4095, 2595)));
+    addToFrame(lstBox, 1);
     lstBox->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(lstBox, &QListWidget::itemSelectionChanged, this, &frmList::lstBox_Click);
     cmdOK->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "platform/automation/Conversions.h"
 #include "platform/ui/Prompts.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -46,17 +47,21 @@ bool dropped(const QKeyEvent &key)
 
 } // namespace
 
-frmRange::frmRange() : ValueDialog({{4680, 1920}, {120, 120, 4455, 1215}, 1440})
+frmRange::frmRange() : ValueDialog()
 {
     txtValue = new QLineEdit(QStringLiteral("0"), Frame1);
     txtValue->setObjectName(QStringLiteral("txtValue"));
-    txtValue->setGeometry(pixels(QRect(120, 600, 3960, 325)));
     txtValue->setContextMenuPolicy(Qt::NoContextMenu);
     txtValue->setAcceptDrops(false);
     txtValue->installEventFilter(this);
     UpDown1 = new ui::UpDownControl(Frame1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setGeometry(pixels(QRect(4081, 600, 255, 325)));
+    UpDown1->setFixedWidth(UpDown1->fontMetrics().height());
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(txtValue);
+    row->addWidget(UpDown1);
+    addToFrame(row);
     UpDown1->setBuddy(txtValue);
     setTabOrder({txtValue, UpDown1, cmdCancel, cmdOK});
 }

@@ -9,15 +9,15 @@ using namespace automation;
 
 namespace dvUILibrary {
 
-frmSlider::frmSlider() : ValueDialog({{4680, 2535}, {120, 120, 4455, 1815}, 2040})
+frmSlider::frmSlider() : ValueDialog()
 {
     SLD = new QSlider(Qt::Horizontal, Frame1);
     SLD->setObjectName(QStringLiteral("SLD"));
-    SLD->setGeometry(pixels(QRect(120, 720, 4095, 615)));
+    addToFrame(SLD);
     SLD->setTickPosition(QSlider::TicksBelow);
     lblValue = new QLabel(QStringLiteral("0"), Frame1);
     lblValue->setObjectName(QStringLiteral("lblValue"));
-    lblValue->setGeometry(pixels(QRect(240, 1440, 3855, 255)));
+    addToFrame(lblValue);
     lblValue->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Change (the value changed) and Scroll (the thumb is dragged).
     connect(SLD, &QSlider::valueChanged, this, &frmSlider::showValue);

@@ -9,7 +9,7 @@ class frmTime : public PickerDialog
 {
     Q_OBJECT
 public:
-    frmTime() : PickerDialog({{4695, 1785}, {120, 0, 4455, 1215}, 1320}, Part::Time) {}
+    frmTime() : PickerDialog(Part::Time) {}
 };
 
 } // namespace dvUILibrary

@@ -83,7 +83,7 @@ std::span<const BarDesignRow> QuickConnectBarDesign()
 
         {.band = "tbQuickConnect", .kind = Toolbar, .caption = "Quick Connect Toolbar"},
         {.band = "tbQuickConnect", .key = "QuickConnect", .caption = "Telnet", .hint = "Select connection method.",
-         .subBand = "QCMethod"},
+         .subBand = "QCMethod", .menuOnly = true},
         {.band = "tbQuickConnect", .key = "QCTelnet", .type = ComboBox,
          .hint = "Select or Enter IP Address or Hotstname for telnet connection", .width = 198},
         {.band = "tbQuickConnect", .key = "QCSSH", .type = ComboBox,

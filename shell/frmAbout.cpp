@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "documents/ProgramInfo.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -57,7 +58,8 @@ frmAbout::frmAbout(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    setFixedWidth(460);
+    Label3->setMinimumWidth(ui::textColumns(*Label3, 50));
+    ui::fitWindowToLayout(*this);
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event)

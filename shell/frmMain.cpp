@@ -3,6 +3,7 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
+#include "documents/ProgramInfo.h"
 #include "documents/IDocumentWindow.h"
 #include "foundation/ProgramLocations.h"
 #include "documents/modFindText.h"
@@ -37,6 +38,7 @@ frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral(" Zelmor Terminal Emulator"));
+    setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -156,18 +158,15 @@ frmMain::~frmMain()
 
 void frmMain::Arrange(qint32 arrangement)
 {
-    if (arrangement == 3) {
-        m_mdi->cascadeSubWindows();
-        return;
-    }
     if (arrangement == 4) {
         if (QMdiSubWindow *active = m_mdi->activeSubWindow())
             active->showMaximized();
         return;
     }
-    if (arrangement != 1 && arrangement != 2)
+    if (arrangement < 1 || arrangement > 3)
         return;
-    // Qt tiles only in a grid: rows and columns are laid out here.
+    // Qt tiles only in a grid, and its cascade gives every window its size hint: rows,
+    // columns and the cascade are laid out here.
     QList<QMdiSubWindow *> windows;
     for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
         if (sub->isVisible() && !sub->isMinimized())
@@ -180,6 +179,10 @@ void frmMain::Arrange(qint32 arrangement)
             sub->showNormal();
     }
     const QRect area = m_mdi->viewport()->rect();
+    if (arrangement == 3) {
+        cascade(windows, area);
+        return;
+    }
     const int count = int(windows.size());
     for (int i = 0; i < count; ++i) {
         QRect cell;
@@ -191,6 +194,21 @@ void frmMain::Arrange(qint32 arrangement)
             cell = QRect(left, 0, right - left, area.height());
         }
         windows.at(i)->setGeometry(cell);
+    }
+}
+
+// Each window keeps its size and steps one title bar down and right from the one before;
+// once a title bar would no longer show whole the steps start again at the top left.
+void frmMain::cascade(const QList<QMdiSubWindow *> &windows, const QRect &area)
+{
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
+    QPoint at = area.topLeft();
+    for (QMdiSubWindow *sub : windows) {
+        if (!area.contains(QRect(at, QSize(2 * step, step))))
+            at = area.topLeft();
+        sub->move(at);
+        sub->raise();
+        at += QPoint(step, step);
     }
 }
 

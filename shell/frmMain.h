@@ -16,6 +16,7 @@ class frmCommandRepeater;
 class QDockWidget;
 class frmVariableManager;
 class QMdiArea;
+class QMdiSubWindow;
 class QTimer;
 class frmManager;
 namespace transports {
@@ -127,6 +128,8 @@ private:
     void tearDownLoadAndShutDown();
     void loadToolboxStates();
     QDockWidget *placePane(QDockWidget *dock, Qt::DockWidgetArea area);
+    void arrangeFirstStartPanes();
+    void cascade(const QList<QMdiSubWindow *> &windows, const QRect &area);
     void finishExit(bool doNotClose);
     void connectBarNotifications();
     void unloadToolWindows();
@@ -140,6 +143,7 @@ private:
     QTimer *m_tmrEnd = nullptr;
     QList<QPointer<QDockWidget>> m_panes;
     bool m_loadRan = false;
+    bool m_layoutRestored = false;
     bool m_closing = false;
     bool m_exitRunning = false;
     bool m_closeAccepted = false;

@@ -256,7 +256,12 @@ void frmMain::MDIForm_Load()
     step("session manager", [this] {
         auto *dock = new QDockWidget(QStringLiteral(" Session Manager"), this);
         dock->setObjectName(kManagerPane);
-        dock->setWidget(new frmManager(dock));
+        auto *manager = new frmManager(dock);
+        // The pane's title bar is the one shown: the manager inside keeps none of its own,
+        // so nothing closes the manager apart from the pane.
+        manager->setTitleBarWidget(new QWidget(manager));
+        manager->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(manager);
         placePane(dock, Qt::LeftDockWidgetArea);
     });
     // Each pane first docks at its own edge; the stored layout puts it back where it was.
@@ -277,6 +282,9 @@ void frmMain::MDIForm_Load()
                 placePane(p.factory(*this), p.firstEdge);
         });
     }
+
+    if (!m_layoutRestored)
+        step("first start layout", [this] { arrangeFirstStartPanes(); });
 
     trace(QStringLiteral("MAIN - rebuild all macros"));
     step("macros", [&] { call(services.RecallMacros, objPreferences.FileMacros); });
@@ -360,8 +368,10 @@ void frmMain::loadToolboxStates()
         return;
     const QByteArray state = in.readAll();
     in.close();
-    if (restoreState(state))
+    if (restoreState(state)) {
+        m_layoutRestored = true;
         return;
+    }
     const QString bad = file + QStringLiteral(".bad");
     QFile::remove(bad);
     if (QFile::copy(file, bad))
@@ -383,6 +393,26 @@ QDockWidget *frmMain::placePane(QDockWidget *dock, Qt::DockWidgetArea area)
         dock->show();
     }
     return dock;
+}
+
+// Without a stored layout the panes share at most a third of the width, a side column a
+// seventh each, and the documents take the rest; the bottom pane shows a few lines.
+void frmMain::arrangeFirstStartPanes()
+{
+    QList<QDockWidget *> columns, rows;
+    for (const QPointer<QDockWidget> &dock : m_panes) {
+        if (!dock || dock->isFloating() || dock->isHidden())
+            continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+            columns.append(dock);
+        else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+            rows.append(dock);
+    }
+    if (!columns.isEmpty())
+        resizeDocks(columns, QList<int>(columns.size(), width() / 7), Qt::Horizontal);
+    if (!rows.isEmpty())
+        resizeDocks(rows, QList<int>(rows.size(), height() / 5), Qt::Vertical);
 }
 
 void frmMain::saveToolboxStates()

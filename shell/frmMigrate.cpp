@@ -1,5 +1,6 @@
 #include "shell/frmMigrate.h"
 
+#include "platform/ui/WindowFit.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "platform/ui/Prompts.h"
@@ -54,7 +55,8 @@ frmMigrate::frmMigrate(const QString &dataFolder, const QStringList &sources,
     inner->addWidget(pb);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    setMinimumWidth(380);
+    pb->setMinimumWidth(ui::textColumns(*pb, 45));
+    ui::fitWindowToLayout(*this);
     tmrStart = new QTimer(this);
     tmrStart->setInterval(500);
     tmrStart->setSingleShot(true);

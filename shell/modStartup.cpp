@@ -1,5 +1,6 @@
 #include "shell/modStartup.h"
 
+#include "documents/ProgramInfo.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -7,6 +8,7 @@
 #include "manager/modQuickConnectPorts.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
+#include "platform/bars/BarDesign.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/properties/frmSessionProperties.h"
@@ -15,6 +17,7 @@
 #include "shell/frmMigrate.h"
 #include "shell/frmSplash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -121,6 +124,8 @@ std::optional<int> Main(const StartupHooks &given)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Drovane"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelmor"));
+    QApplication::setWindowIcon(ProgramIcon());
+    useFallbackIconTheme();
     const QString commandLine = hooks.arguments().join(QLatin1Char(' '));
 
     if (commandLine == QLatin1String("-debug"))

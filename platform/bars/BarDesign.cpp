@@ -15,6 +15,53 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// Design picture names and the standard icon names that stand for them. The data-format
+// pictures (hex, ascii, ...) have no standard counterpart and keep the program's own files.
+constexpr std::pair<const char *, const char *> kThemeNames[] = {
+    {"add", "list-add"},
+    {"addfolder", "folder-new"},
+    {"addsession", "document-new"},
+    {"approval", "dialog-ok-apply"},
+    {"byteanalysis", "view-statistics"},
+    {"commandwrapper", "format-text-code"},
+    {"configrepeater", "configure"},
+    {"connect", "network-connect"},
+    {"connection", "network-wired"},
+    {"copy", "edit-copy"},
+    {"cut", "edit-cut"},
+    {"datatype", "format-text-code"},
+    {"disconnect", "network-disconnect"},
+    {"down", "go-down"},
+    {"edit", "document-edit"},
+    {"find", "edit-find"},
+    {"findnext", "go-down-search"},
+    {"findprevious", "go-up-search"},
+    {"linearmode", "view-list-text"},
+    {"log", "document-save-as"},
+    {"new", "document-new"},
+    {"newterminalsession", "utilities-terminal"},
+    {"newwebbrowser", "internet-web-browser"},
+    {"noedit", "object-locked"},
+    {"open", "document-open"},
+    {"paste", "edit-paste"},
+    {"pause", "media-playback-pause"},
+    {"print", "document-print"},
+    {"reconnect", "view-refresh"},
+    {"remove", "list-remove"},
+    {"save", "document-save"},
+    {"sendcommanddata", "mail-send"},
+    {"sessionmanager", "view-list-tree"},
+    {"sessionproperties", "document-properties"},
+    {"sessionproperties2", "document-properties"},
+    {"start", "media-playback-start"},
+    {"stop", "media-playback-stop"},
+    {"terminalmode", "utilities-terminal"},
+    {"toggleterminalmode", "utilities-terminal"},
+    {"up", "go-up"},
+    {"about", "help-about"},
+    {"asciichart", "accessories-character-map"},
+};
+
 } // namespace
 
 void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
@@ -41,6 +88,8 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             tool->setEditable(false);
         if (row.hidden)
             tool->setVisible(false);
+        if (row.menuOnly)
+            tool->setMenuOnly(true);
         if (row.list) {
             for (const QString &entry : text(row.list).split(QLatin1Char('|')))
                 tool->addItem(entry);
@@ -63,9 +112,29 @@ QIcon designIcon(const QString &file)
     return *it;
 }
 
+QString themeIconName(const QString &picture)
+{
+    for (const auto &[name, standard] : kThemeNames)
+        if (picture == QLatin1String(name))
+            return QString::fromLatin1(standard);
+    return {};
+}
+
+void useFallbackIconTheme()
+{
+    const QString breeze = QStringLiteral("breeze");
+    QIcon::setFallbackThemeName(breeze);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(breeze);
+}
+
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder)
 {
-    const auto icon = [&](const char *name) { return designIcon(folder + text(name) + QStringLiteral(".xpm")); };
+    const auto icon = [&](const char *name) {
+        const QIcon own = designIcon(folder + text(name) + QStringLiteral(".xpm"));
+        const QString standard = themeIconName(text(name));
+        return standard.isEmpty() ? own : QIcon::fromTheme(standard, own);
+    };
     for (const BarDesignRow &row : rows) {
         if (!row.key || (!row.picture && !row.picture2))
             continue;

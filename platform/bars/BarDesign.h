@@ -29,6 +29,8 @@ struct BarDesignRow {
     int width = 0;                   // combo box or hosted control, in pixels
     bool readOnly = false;           // a combo box the user cannot type into
     bool hidden = false;
+    // A tool with a sub-band that has no command of its own: any click opens the sub-band.
+    bool menuOnly = false;
     // A combo box's fixed list, entries separated by '|'; the box starts on the first one.
     const char *list = nullptr;
     const char *category = nullptr;
@@ -43,8 +45,16 @@ struct BarDesignRow {
 // automation error: a design fault, met the first time the window loads.
 void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);
 
-// Gives the tools of rows their pictures: the icon file folder + name + ".xpm" for slot 0
-// (picture) and slot 2 (picture2). The tools must be on the bar.
+// Gives the tools of rows their pictures, slot 0 (picture) and slot 2 (picture2): the icon
+// theme's picture of the standard name that stands for the design name, or where the theme
+// has none (or the name has no standard counterpart) the icon file folder + name + ".xpm".
+// The tools must be on the bar.
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder);
 // The icon of a shipped picture file, read once: the bars of every window share it.
 QIcon designIcon(const QString &file);
+
+// The freedesktop icon name that stands for a design picture name; empty when none does.
+QString themeIconName(const QString &picture);
+
+// Breeze as the fallback icon theme, and as the theme when the desktop names none.
+void useFallbackIconTheme();

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -140,7 +141,26 @@ void CommandBand::attachSubMenu(CommandTool *tool)
     }
 }
 
+void CommandBand::setPopupModes()
+{
+    if (!m_toolBar)
+        return;
+    for (int i = 0; i < m_tools.count(); ++i) {
+        CommandTool *tool = m_tools.item(i);
+        if (!tool->action()->menu())
+            continue;
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(tool->action())))
+            button->setPopupMode(tool->menuOnly() ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+    }
+}
+
 void CommandBand::refresh()
+{
+    refreshActions();
+    setPopupModes();
+}
+
+void CommandBand::refreshActions()
 {
     QWidget *container = actionContainer();
     QList<QAction *> wanted;

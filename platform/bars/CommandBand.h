@@ -68,6 +68,8 @@ private:
     QWidget *actionContainer() const;
     // Gives the tool's action the menu of its sub-band, once that band is there.
     void attachSubMenu(CommandTool *tool);
+    void refreshActions();
+    void setPopupModes();
     friend class CommandTools;
     void toolAdded(CommandTool *tool);
 

@@ -41,6 +41,7 @@ void CommandTool::copyFrom(const CommandTool &other)
     m_width = other.m_width;
     m_editable = other.m_editable;
     m_subBand = other.m_subBand;
+    m_menuOnly = other.m_menuOnly;
     setType(other.m_type);
     setCaption(other.m_caption);
     setToolTip(other.m_toolTip);
@@ -208,6 +209,13 @@ void CommandTool::setWidth(int pixels)
 void CommandTool::setSubBand(const QString &bandName)
 {
     m_subBand = bandName;
+    if (m_band)
+        m_band->refresh();
+}
+
+void CommandTool::setMenuOnly(bool on)
+{
+    m_menuOnly = on;
     if (m_band)
         m_band->refresh();
 }

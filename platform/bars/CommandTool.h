@@ -71,6 +71,10 @@ public:
     // A menu entry that opens another band of the same control as its sub-menu.
     QString subBand() const { return m_subBand; }
     void setSubBand(const QString &bandName);
+    // On a toolbar, a tool with a sub-band runs its own command on a click of the button and
+    // opens the sub-band on a click of its arrow; a menu-only tool opens it on any click.
+    bool menuOnly() const { return m_menuOnly; }
+    void setMenuOnly(bool on);
 
     // Combo box (type ComboBox). Positions count from 0; -1 is no entry.
     bool editable() const { return m_editable; }
@@ -122,6 +126,7 @@ private:
     bool m_checkable = false;
     bool m_visible = true;
     bool m_editable = true;
+    bool m_menuOnly = false;
     int m_type = Button;
     int m_width = 0;
     QVariant m_tag;

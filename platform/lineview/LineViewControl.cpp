@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QPixmap>
 #include <QPointer>
 #include <QFileInfo>
@@ -459,14 +461,31 @@ void LineViewControl::afterLinesChanged()
     }
 }
 
-void LineViewControl::applyMargins()
+QFont LineViewControl::viewFont() const
 {
-    send(Sci::SCI_SETMARGINWIDTHN, kSymbolMargin, m_leftMarginShown ? m_markMarginWidth : 0);
     QFont font(m_fontName);
     font.setPointSize(m_fontSize);
     font.setBold(m_fontBold);
     font.setItalic(m_fontItalic);
-    m_numbers->setFont(font);
+    return font;
+}
+
+QSize LineViewControl::sizeForText(int columns, int lines) const
+{
+    const QFontMetrics metrics(viewFont());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    int margins = m_leftMarginShown ? m_markMarginWidth : 0;
+    if (m_lineNumbersShown)
+        margins += m_numbers->widthFor(m_lineNumberDigits);
+    return QSize(columns * metrics.horizontalAdvance(QLatin1Char('M')) + margins + bar + frame,
+                 lines * metrics.lineSpacing() + bar + frame);
+}
+
+void LineViewControl::applyMargins()
+{
+    send(Sci::SCI_SETMARGINWIDTHN, kSymbolMargin, m_leftMarginShown ? m_markMarginWidth : 0);
+    m_numbers->setFont(viewFont());
     m_lineNumberDigits = static_cast<int>(std::max(lineNumberText(0).size(),
                                                    lineNumberText(lineCount() - 1).size()));
     m_editor->setLeftWidget(m_numbers, m_lineNumbersShown ? m_numbers->widthFor(m_lineNumberDigits) : 0);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QWidget>
@@ -112,6 +113,10 @@ public:
     void setMarkImages(const QList<QImage> &images);
     quint8 lineMarks(int line) const;
     void setLineMarks(int line, quint8 marks);
+
+    // The size that shows columns by lines characters of the view's font, with its margins
+    // and scroll bars.
+    QSize sizeForText(int columns, int lines) const;
 
     // Appearance
     void setColor(ColorItem item, qint32 color);
@@ -252,6 +257,7 @@ private:
     QList<QImage> m_markImages;
 
     std::array<qint32, ColorItemCount> m_colors{};
+    QFont viewFont() const;
     QString m_fontName;
     int m_fontSize = 10;
     bool m_fontBold = false;

@@ -2,6 +2,7 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,15 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// Client area of the sheet, in pixels (twips / 15).
-constexpr int kClientWidth = 6450 / 15;
-constexpr int kClientHeight = 6495 / 15;
 
 QFont fixedFont()
 {
@@ -100,7 +98,6 @@ SessionPropertiesWindow::SessionPropertiesWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Session Properties"));
     setFont(QFont(QStringLiteral("Arial")));
-    setFixedSize(kClientWidth, kClientHeight);
 
     TabOne1 = new QTabWidget(this);
     const char *tabs[] = {"Connection", "Proxy", "Terminal", "Formatting", "Settings", "Send Commands"};
@@ -131,6 +128,7 @@ SessionPropertiesWindow::SessionPropertiesWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TabOne1);
     layout->addLayout(buttons);
+    ui::fitWindowToLayout(*this);
 }
 
 ui::UpDownControl *SessionPropertiesWindow::spin(QLineEdit *buddy, int step, int minimum, int maximum)
@@ -276,6 +274,10 @@ void SessionPropertiesWindow::buildConnectionTab(QWidget *page)
         frame->setParent(methodFrames);
         ml->addWidget(frame, 0, 0);
         frame->setVisible(frame == frameTelnet);
+        // The place keeps the size of the largest frame, whichever the method shows.
+        QSizePolicy policy = frame->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(policy);
     }
     layout->addWidget(methodFrames, 1);
 
@@ -627,6 +629,12 @@ void SessionPropertiesWindow::buildSettingsTab(QWidget *page)
     for (QWidget *w : fSett)
         static_cast<QVBoxLayout *>(w->layout())->addStretch();
 
+    // The list shows every node's caption whole.
+    int widest = 0;
+    for (const SettingsNode &node : kNodes)
+        widest = qMax(widest, tvSettings->fontMetrics().horizontalAdvance(QString::fromLatin1(node.caption)));
+    tvSettings->setMinimumWidth(widest + tvSettings->indentation() + 2 * tvSettings->frameWidth()
+                                + tvSettings->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     auto *fl = new QHBoxLayout(frame);
     fl->addWidget(tvSettings, 2);
     fl->addWidget(settingsPanels, 3);

@@ -1,6 +1,7 @@
 #include "session/properties/frmModemHayesSettings.h"
 
 #include "documents/DocumentSteps.h"
+#include "platform/ui/WindowFit.h"
 #include "session/model/clsSession.h"
 
 #include <QCheckBox>
@@ -20,10 +21,6 @@ std::function<void(frmModemHayesSettings &)> &showHook()
     static std::function<void(frmModemHayesSettings &)> hook;
     return hook;
 }
-
-// Client area in pixels (twips / 15).
-constexpr int kClientWidth = 4080 / 15;
-constexpr int kClientHeight = 3495 / 15;
 
 QLabel *resetLink(QWidget *parent)
 {
@@ -86,7 +83,7 @@ frmModemHayesSettings::frmModemHayesSettings(QWidget *owner)
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
-    resize(kClientWidth, kClientHeight);
+    ui::fitWindowToLayout(*this);
 
     linkResetInit->installEventFilter(this);
     lblResetAnswer->installEventFilter(this);

@@ -27,7 +27,7 @@ const BarDesignRow kDesign[] = {
     {.band = "tbS", .key = "sendcommanddata", .caption = "Send Command Text", .subBand = "popCmdText",
      .picture = "sendcommanddata"},
     {.band = "tbS", .key = "connection", .subBand = "popConnection", .picture = "connection"},
-    {.band = "tbS", .key = "datatype", .subBand = "popDataType", .picture = "datatype"},
+    {.band = "tbS", .key = "datatype", .subBand = "popDataType", .menuOnly = true, .picture = "datatype"},
     {.band = "tbS", .key = "pause", .caption = "Pause Incoming Data", .picture = "pause"},
     {.band = "tbS", .key = "sessionproperties2", .subBand = "popProperties", .picture = "sessionproperties2"},
 

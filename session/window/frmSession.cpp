@@ -3,6 +3,7 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/modDocuments.h"
+#include "documents/ProgramInfo.h"
 #include "dvConverter2/Convert.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -111,8 +112,17 @@ frmSession::frmSession(QWidget *parent)
     m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
         m_send->TransmitToTransport(bytes, false, false, false);
     };
+    setWindowIcon(ProgramIcon());
     Form_Load();
     m_send->timersCreated();
+}
+
+QSize frmSession::sizeHint() const
+{
+    const QSize text = m_widgets.TelnetDLX->isHidden() ? m_widgets.RT->sizeForText(80, 24)
+                                                       : m_widgets.TelnetDLX->sizeHint();
+    const QSize bars = QMainWindow::sizeHint();
+    return QSize(qMax(bars.width(), text.width()), bars.height() + text.height());
 }
 
 frmSession::~frmSession()

@@ -197,6 +197,10 @@ public:
     void sendFile() override;
     void receiveFile() override;
 
+    // The size that shows the terminal's rows and columns (80 by 24 characters in the line
+    // view) below the session bar with its command box.
+    QSize sizeHint() const override;
+
 signals:
     // The close teardown finished; the window closes for good right after.
     void tornDown();

@@ -329,8 +329,10 @@ TEST_F(ValueDialogs, DialogWindow)
             const Qt::WindowFlags f = d.windowFlags();
             EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
             EXPECT_FALSE(f & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
-            EXPECT_EQ(d.minimumSize(), d.maximumSize());
-            EXPECT_EQ(d.size(), QSize(312, 128)); // 4680 x 1920 twips
+            // Resizable down to what its layout needs; it opens no smaller than that.
+            EXPECT_LT(d.minimumSize().width(), d.maximumSize().width());
+            EXPECT_GE(d.width(), d.minimumWidth());
+            EXPECT_GE(d.height(), d.minimumHeight());
             EXPECT_TRUE(child<QPushButton>(d, "cmdOK").isDefault());
             EXPECT_EQ(child<QPushButton>(d, "cmdOK").text(), QStringLiteral("&OK"));
             EXPECT_EQ(child<QPushButton>(d, "cmdCancel").text(), QStringLiteral("&Cancel"));

@@ -268,6 +268,7 @@ TEST_F(ShellDocumentsTest, Arrangements)
             DocumentWindows(id)->setWindowState(0);
         objPreferences.AutoResize = c.autoResize;
         objPreferences.LastKnownResize = c.lastKnown;
+        const QList<QRect> before = geometries();
         ApplyAutoResize(ids[1]);
         const QList<QRect> g = geometries();
         if (c.expected == 1 || c.expected == 2) {
@@ -285,9 +286,13 @@ TEST_F(ShellDocumentsTest, Arrangements)
             EXPECT_EQ(c.expected == 1 ? g[2].bottom() : g[2].right(),
                       (c.expected == 1 ? area.height() : area.width()) - 1);
         } else if (c.expected == 3) {
-            window.mdiArea()->cascadeSubWindows();
-            EXPECT_EQ(g, geometries());
-            EXPECT_NE(g[0].topLeft(), g[1].topLeft());
+            // Cascaded: each window keeps its size, a step down and right of the one before.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(g[i].size(), before[i].size());
+            for (int i = 1; i < 3; ++i) {
+                EXPECT_GT(g[i].left(), g[i - 1].left());
+                EXPECT_GT(g[i].top(), g[i - 1].top());
+            }
         } else {
             EXPECT_EQ(DocumentWindows(ids[1])->WindowState(), 2);
         }

@@ -62,7 +62,7 @@ const BarDesignRow kBar[] = {
     {.band = "mnuDC", .key = "enabled", .caption = "enabled", .hint = "Data converter is enabled; Click to disable."},
     {.band = "mnuDC", .key = "disabled", .caption = "disabled", .hint = "Data converter is disabled; Click to enable."},
     {.band = "mnuDC", .key = "dataformat", .caption = "  Data Format", .hint = "Select data conversion format.",
-     .subBand = "popDataType", .picture = "datatype"},
+     .subBand = "popDataType", .menuOnly = true, .picture = "datatype"},
     {.band = "mnuDC", .key = "help", .caption = "Help", .hint = "Help Information"},
     {.band = "mnuDC", .key = "total", .caption = "Total Bytes: ##"},
     {.band = "popDataType", .kind = kPopup},

@@ -12,7 +12,8 @@ constexpr int Separator = CommandTool::Separator;
 const BarDesignRow kDesign[] = {
     {.band = "mnuCR", .kind = Toolbar},
     {.band = "mnuCR", .key = "new", .hint = "New Command Repeater File", .picture = "new"},
-    {.band = "mnuCR", .key = "openmenu", .caption = "Open", .hint = "Open", .subBand = "popOpen", .picture = "open"},
+    {.band = "mnuCR", .key = "openmenu", .caption = "Open", .hint = "Open", .subBand = "popOpen", .menuOnly = true,
+     .picture = "open"},
     {.band = "mnuCR", .key = "save", .hint = "Save Command Repeater File", .picture = "save"},
     {.band = "mnuCR", .key = "sep1", .type = Separator},
     {.band = "mnuCR", .key = "edit", .hint = "Close Edit", .picture = "edit"},

@@ -1,5 +1,6 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
+#include "platform/ui/WindowFit.h"
 #include "tools/library/ToolDocumentFile.h"
 #include "tools/library/ToolFileDialog.h"
 #include "tools/library/ToolListRows.h"
@@ -27,6 +28,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "preferences/clsProgramPreferences.h"
 
+#include <QTabBar>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -126,6 +128,10 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
     m_status = new QLabel(QStringLiteral("Ready"), holder);
     m_picture->installEventFilter(this);
     m_status->installEventFilter(this);
+    // The placed controls need room for a few rows of the lists and the status line.
+    holder->setMinimumSize(ui::textColumns(*holder, 30),
+                           m_tabs->tabBar()->sizeHint().height() + 4 * fontMetrics().lineSpacing()
+                               + std::max(m_picture->height(), m_status->sizeHint().height()) + 16);
     m_body->setCentralWidget(holder);
     m_body->installEventFilter(this);
 

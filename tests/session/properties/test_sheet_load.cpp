@@ -244,7 +244,10 @@ TEST_F(SheetTest, FrameAfterLoad)
         const QStringList tabs = {"Connection", "Proxy", "Terminal", "Formatting", "Settings", "Send Commands"};
         for (int i = 0; i < tabs.size(); ++i)
             EXPECT_EQ(w.TabOne1->tabText(i), tabs[i]);
-        EXPECT_EQ(w.size(), QSize(430, 433));
+        // Sized by its layout and resizable.
+        EXPECT_LT(w.minimumWidth(), w.maximumWidth());
+        EXPECT_GE(w.width(), w.minimumWidth());
+        EXPECT_GE(w.height(), w.minimumHeight());
         EXPECT_FALSE(w.cmdDone->isDefault());
         EXPECT_FALSE(w.cmdCancel->isDefault());
         EXPECT_EQ(w.cboProtocol->count(), 17);
