@@ -15,8 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -51,26 +49,23 @@ inline pid_t startFileServer(const std::string &file, quint16 port)
     return -1;
 }
 
-// Seconds from start to a successful exit (-1 otherwise); peakKiB: the child's resident peak.
-inline double runChild(const std::vector<std::string> &args, long *peakKiB = nullptr)
+// Seconds from start to a successful exit, -1 otherwise.
+inline double runChild(const std::vector<std::string> &args)
 {
     QElapsedTimer t;
     t.start();
     const pid_t pid = spawn(args);
     int status = 0;
-    rusage usage {};
-    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    if (peakKiB)
-        *peakKiB = std::max(*peakKiB, usage.ru_maxrss);
     return t.nsecsElapsed() / 1e9;
 }
 
-inline double bestChild(const std::vector<std::string> &args, int runs, long *peakKiB = nullptr)
+inline double bestChild(const std::vector<std::string> &args, int runs)
 {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const double s = runChild(args, peakKiB);
+        const double s = runChild(args);
         if (s > 0)
             best = std::min(best, s);
     }

@@ -6,7 +6,7 @@
 //                          the last byte; the peer is urxvt showing
 //                          `socat TCP:127.0.0.1:P - | tee log | xxd -g1` of the same bytes.
 //
-// The resident memory peak of each side is printed beside the figure.
+// The resident memory peak of the program is printed beside the figure.
 
 #include "bench/session/ReceiveBench.h"
 #include "session/model/clsSession.h"
@@ -132,18 +132,17 @@ int main(int argc, char **argv)
         }
         const long oursPeak = ownPeakKiB();
 
-        long peerPeak = 0;
         const std::string peerLog = dir.filePath(QStringLiteral("peer.log")).toStdString();
         const double peer = bestChild({"urxvt", "-e", "sh", "-c",
                                        "socat TCP:127.0.0.1:" + std::to_string(port) + " - | tee " + peerLog
                                            + " | xxd -g1"},
-                                      kRuns, &peerPeak);
+                                      kRuns);
         if (QFileInfo(QString::fromStdString(peerLog)).size() != kBytes)
             std::printf("bench_session_flood: the peer's log is short\n");
         stop(server);
 
-        std::printf("note: resident peak ours %.0f MiB (%.0f MiB before the floods), urxvt %.0f MiB\n",
-                    oursPeak / 1024.0, before / 1024.0, peerPeak / 1024.0);
+        std::printf("note: resident peak ours %.0f MiB (%.0f MiB before the floods)\n", oursPeak / 1024.0,
+                    before / 1024.0);
         figure("session.flood", ours, peer, "s", peer / ours, 1.0);
     }
     stop(xvfb);
