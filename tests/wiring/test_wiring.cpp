@@ -598,8 +598,9 @@ TEST_F(WiringTest, EveryCommandOfBothBarsShowsWhatItDid)
             EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](const QString &s) { return s.contains(part); }))
                 << "missing " << part.toStdString() << " in: " << shown.toStdString();
         }
-        if (!silent)
+        if (!silent) {
             EXPECT_FALSE(seen.isEmpty()) << "the command did nothing";
+        }
         EXPECT_FALSE(shown.contains(QLatin1String("prompt:message:ERROR"))) << shown.toStdString();
     }
 }

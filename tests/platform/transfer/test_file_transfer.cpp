@@ -404,6 +404,10 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
         EXPECT_EQ(farEvents.codes.last(), 2);
         EXPECT_EQ(other.transferFailureText(), "Cancelled by the far end");
     } else {
+        // What the far end still sends is read, as a session reads it: a port nobody reads
+        // stops reading, and a sender blocked on a full line never sees the cancel.
+        control.readInput();
+        QObject::connect(&control, &SerialControl::commEvent, &control, [&] { control.readInput(); });
         EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
     }
     EXPECT_FALSE(control.receiving());

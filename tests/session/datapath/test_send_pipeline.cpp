@@ -234,6 +234,8 @@ TEST_F(SendPipelineTest, PartsInOneTurnAndWhatEndsTheSlice)
     session().sCommandDelimiter = "||";
     session().bInternalCommandsEnabled = true;
     session().bLocalEcho = true;
+    // A slice no busy machine uses up: what ends it here is the parts alone.
+    send().setSlice(std::chrono::seconds(30));
     w->SendData("one||two");
     EXPECT_TRUE(w->RT()->text().contains("two")) << "both parts are handed over before SendData returns";
     EXPECT_EQ(sent(), "one\r\ntwo\r\n");
