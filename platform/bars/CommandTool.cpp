@@ -346,7 +346,9 @@ ui::AdmitsCharacter CommandTool::admittedCharacter()
 
 bool CommandTool::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_combo && watched == m_combo->lineEdit() && event->type() == QEvent::ContextMenu && filtersKeys()) {
+    // The event's type first: the filter also sees events of a box being destroyed, whose
+    // members can no longer be called.
+    if (event->type() == QEvent::ContextMenu && m_combo && watched == m_combo->lineEdit() && filtersKeys()) {
         // The box's menu pastes what the key filter lets through.
         return *ui::filteredFieldEvent(m_combo->lineEdit(), event, admittedCharacter());
     }
