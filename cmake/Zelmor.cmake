@@ -44,7 +44,7 @@ function(zelmor_refresh_autogen target)
   file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
 endfunction()
 
-# The target name of a source folder: "session/model" -> "session_model".
+# The target name of a source folder: "session/window" -> "session_window".
 function(zelmor_folder_target out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name ${rel})

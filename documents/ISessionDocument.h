@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/IDocumentWindow.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 #include <exception>
 

@@ -4,8 +4,8 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "foundation/CredentialPassPhrases.h"
-#include "session/model/SessionRef.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionRef.h"
+#include "model/modSessionFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

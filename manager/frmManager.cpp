@@ -25,7 +25,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
 

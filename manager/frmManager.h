@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/model/SessionDifferences.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionDifferences.h"
+#include "model/SessionRef.h"
 
 #include <QDockWidget>
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "foundation/clsFileIO.h"
 #include "manager/frmManager.h"
 #include "platform/ui/Prompts.h"
-#include "session/model/modDefaultSession.h"
-#include "session/model/modSessionFile.h"
+#include "model/modDefaultSession.h"
+#include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "manager/SessionDialog.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 class QButtonGroup;
 class QLineEdit;

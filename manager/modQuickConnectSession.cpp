@@ -8,8 +8,8 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modDefaultSession.h"
-#include "session/model/modSessionFile.h"
+#include "model/modDefaultSession.h"
+#include "model/modSessionFile.h"
 
 #include <QRegularExpression>
 

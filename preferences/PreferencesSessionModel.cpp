@@ -1,8 +1,8 @@
 #include "preferences/PreferencesSessionModel.h"
 
-#include "session/model/SessionRef.h"
-#include "session/model/modDefaultSession.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionRef.h"
+#include "model/modDefaultSession.h"
+#include "model/modSessionFile.h"
 
 bool writeBuiltInDefaultSession(const QString &path)
 {

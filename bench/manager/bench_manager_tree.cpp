@@ -6,7 +6,7 @@
 
 #include "manager/frmManager.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 // The resident memory peak of the program is printed beside the figure.
 
 #include "bench/session/ReceiveBench.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 
 #include <QApplication>

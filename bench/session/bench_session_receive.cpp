@@ -11,7 +11,7 @@
 
 #include "bench/session/ReceiveBench.h"
 #include "platform/lineview/LineViewControl.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/NetworkClient.h"

@@ -6,7 +6,7 @@
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/MainBarDesign.h"

@@ -5,7 +5,7 @@
 //   bench_session_log [--mib N]    (default 64)
 
 #include "foundation/ProgramLocations.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "session/connection/NetworkLink.h"
 
 #include "platform/transports/NetworkClient.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionWindowState.h"
 
 SessionLink::~SessionLink() = default;

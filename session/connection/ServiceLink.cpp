@@ -3,7 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/NetworkError.h"
 #include "platform/transports/ServiceClient.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 using transports::ServiceClient;
 

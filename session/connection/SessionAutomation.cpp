@@ -6,7 +6,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/frmSSHAuthentication.h"
 #include "session/datapath/SessionSend.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 

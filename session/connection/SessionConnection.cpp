@@ -19,7 +19,7 @@
 #include "session/connection/UdpLink.h"
 #include "session/datapath/SessionSend.h"
 #include "session/connection/clsSSHFingerprintCache.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 

@@ -9,7 +9,7 @@
 #include "session/connection/SessionConnection.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/modModem.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 

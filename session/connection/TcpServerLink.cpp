@@ -2,7 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/TcpListener.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 using transports::TcpListener;
 

@@ -3,7 +3,7 @@
 #include "documents/modInterface.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/UdpSocket.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 using transports::UdpSocket;
 

@@ -4,7 +4,7 @@
 #include "documents/DocumentWindowArray.h"
 #include "documents/ISessionDocument.h"
 #include "session/connection/modComPort.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 #include <QDialog>
 

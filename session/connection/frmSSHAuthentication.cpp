@@ -1,7 +1,7 @@
 #include "session/connection/frmSSHAuthentication.h"
 
 #include "platform/automation/Conversions.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 

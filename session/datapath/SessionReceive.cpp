@@ -7,7 +7,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/transports/SerialControl.h"
 #include "session/connection/SessionConnection.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"

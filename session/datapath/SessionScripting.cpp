@@ -10,7 +10,7 @@
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/frmDebug.h"
 #include "session/datapath/clsScriptHost.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 

@@ -20,7 +20,7 @@
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "session/datapath/modInternalCMD.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"

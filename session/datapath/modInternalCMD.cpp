@@ -15,7 +15,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/datapath/SessionSend.h"
 #include "session/datapath/clsScriptMgr.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"

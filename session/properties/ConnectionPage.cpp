@@ -4,7 +4,7 @@
 #include "documents/DocumentSteps.h"
 #include "documents/modConnectionMethods.h"
 #include "platform/ui/Prompts.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/properties/SessionFieldMap.h"
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmModemHayesSettings.h"

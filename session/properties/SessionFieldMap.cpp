@@ -4,7 +4,7 @@
 #include "foundation/modGeneric.h"
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmSessionProperties.h"
 

@@ -8,9 +8,9 @@
 #include "documents/ISessionDocument.h"
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
-#include "session/model/SessionRef.h"
-#include "session/model/clsSession.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionRef.h"
+#include "model/clsSession.h"
+#include "model/modSessionFile.h"
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmSessionProperties.h"
 

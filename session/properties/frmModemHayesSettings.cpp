@@ -2,7 +2,7 @@
 
 #include "documents/DocumentSteps.h"
 #include "platform/ui/WindowFit.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 #include <QCheckBox>
 #include <QEvent>

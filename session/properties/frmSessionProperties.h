@@ -2,7 +2,7 @@
 
 #include "platform/automation/ObjectRef.h"
 #include "platform/lineview/LineViewControl.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 #include <QObject>
 

@@ -7,7 +7,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/SessionSteps.h"

@@ -9,7 +9,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/MainWindowLinks.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 #include <QComboBox>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include "documents/DocumentWindowArray.h"
 #include "documents/modOpen.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/window/frmSession.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/session/window/MainWindowFixture.h"

@@ -14,7 +14,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "tests/documents/FakeDocuments.h"
 
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 #include "manager/frmManager.h"
 #include "manager/modTreeView.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "tests/documents/FakeDocuments.h"
 
 #include <QDir>

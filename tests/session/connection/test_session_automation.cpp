@@ -9,7 +9,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/display/SessionStatus.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "tests/peers/PeerProcess.h"
 
 #include <QFile>

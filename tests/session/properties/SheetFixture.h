@@ -3,7 +3,7 @@
 #include "foundation/modINIFile.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmSessionProperties.h"
 #include "platform/transports/SerialPortMap.h"

@@ -1,7 +1,7 @@
 #include "session/properties/frmSessionProperties.h"
 
-#include "session/model/SessionLocations.h"
-#include "session/model/clsSession.h"
+#include "model/SessionLocations.h"
+#include "model/clsSession.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "SheetFixture.h"
 
 #include "platform/lineview/LineViewControl.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 #include <QAction>
 #include <QApplication>

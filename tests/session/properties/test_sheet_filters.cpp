@@ -2,7 +2,7 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 #include <QApplication>
 #include <QComboBox>

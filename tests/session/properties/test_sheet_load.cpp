@@ -2,8 +2,8 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
-#include "session/model/SessionRef.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionRef.h"
+#include "model/modSessionFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/automation/Conversions.h"
-#include "session/model/SessionMemberInfo.h"
+#include "model/SessionMemberInfo.h"
 #include "session/properties/SessionFieldMap.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/clsFileIO.h"
 #include "foundation/modINIFile.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/window/SessionTwips.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"

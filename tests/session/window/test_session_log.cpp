@@ -5,7 +5,7 @@
 #include "platform/automation/DispatchObject.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandTool.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/window/SessionLog.h"
 #include "session/window/frmLogOptions.h"
 

@@ -12,7 +12,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionSend.h"
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 #include "tools/library/ToolDocumentFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/model/SessionRef.h"
+#include "model/SessionRef.h"
 
 // The default session: the starting point of every session not opened from a file of its
 // own, kept as the session file session.default in the configuration folder.

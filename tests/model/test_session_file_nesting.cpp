@@ -1,6 +1,6 @@
 #include "SessionTestSupport.h"
 
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 using namespace sessiontest;
 

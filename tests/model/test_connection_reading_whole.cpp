@@ -4,7 +4,7 @@
 
 #include "SessionTestSupport.h"
 
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 using namespace sessiontest;
 

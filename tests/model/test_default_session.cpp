@@ -1,8 +1,8 @@
 #include "SessionTestSupport.h"
 
-#include "session/model/SessionLocations.h"
-#include "session/model/modDefaultSession.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionLocations.h"
+#include "model/modDefaultSession.h"
+#include "model/modSessionFile.h"
 
 #include "foundation/ProgramLocations.h"
 

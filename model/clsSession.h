@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/automation/DispatchClass.h"
-#include "session/model/SessionMembers.h"
+#include "model/SessionMembers.h"
 
 #include <QString>
 

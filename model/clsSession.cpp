@@ -1,6 +1,6 @@
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
-#include "session/model/SessionMemberInfo.h"
+#include "model/SessionMemberInfo.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "session/model/SessionLocations.h"
+#include "model/SessionLocations.h"
 
 #include "foundation/ProgramLocations.h"
 

@@ -4,9 +4,9 @@
 
 #include "SessionTestSupport.h"
 
-#include "session/model/ConnectionGroupScan.h"
-#include "session/model/SessionDifferences.h"
-#include "session/model/modSessionFile.h"
+#include "model/ConnectionGroupScan.h"
+#include "model/SessionDifferences.h"
+#include "model/modSessionFile.h"
 
 #include <functional>
 

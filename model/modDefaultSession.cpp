@@ -1,7 +1,7 @@
-#include "session/model/modDefaultSession.h"
+#include "model/modDefaultSession.h"
 
-#include "session/model/SessionLocations.h"
-#include "session/model/modSessionFile.h"
+#include "model/SessionLocations.h"
+#include "model/modSessionFile.h"
 
 #include "foundation/clsLogger.h"
 

@@ -1,4 +1,4 @@
-#include "session/model/ConnectionGroupScan.h"
+#include "model/ConnectionGroupScan.h"
 
 #include <cstring>
 

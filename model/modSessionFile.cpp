@@ -1,8 +1,8 @@
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 #include "foundation/DocumentFileHeader.h"
-#include "session/model/ConnectionGroupScan.h"
-#include "session/model/SessionMemberInfo.h"
+#include "model/ConnectionGroupScan.h"
+#include "model/SessionMemberInfo.h"
 #include "foundation/XmlNode.h"
 #include "foundation/BlankText.h"
 

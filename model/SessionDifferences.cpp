@@ -1,4 +1,4 @@
-#include "session/model/SessionDifferences.h"
+#include "model/SessionDifferences.h"
 
 namespace {
 

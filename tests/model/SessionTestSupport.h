@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/model/SessionMemberInfo.h"
-#include "session/model/SessionRef.h"
+#include "model/SessionMemberInfo.h"
+#include "model/SessionRef.h"
 
 #include "foundation/CredentialPassPhrases.h"
 #include "platform/automation/Conversions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/model/clsSession.h"
+#include "model/clsSession.h"
 
 #include "platform/automation/ObjectRef.h"
 

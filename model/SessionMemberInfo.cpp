@@ -1,4 +1,4 @@
-#include "session/model/SessionMemberInfo.h"
+#include "model/SessionMemberInfo.h"
 
 #include "platform/automation/Conversions.h"
 

@@ -1,7 +1,7 @@
 #include "SessionTestSupport.h"
 
 #include "foundation/DocumentFileHeader.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 
 #include "foundation/CredentialText.h"
 
