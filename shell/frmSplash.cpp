@@ -4,7 +4,6 @@
 #include "foundation/clsLogger.h"
 #include "preferences/clsProgramPreferences.h"
 #include "shell/SingleInstance.h"
-#include "shell/modStartup.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,10 +16,13 @@
 
 #include <exception>
 
-frmSplash::frmSplash(const QString &commandLine, std::function<void()> showMainWindow, QWidget *parent)
+frmSplash::frmSplash(const QString &commandLine, std::function<void()> showMainWindow, HandOff handOff,
+                     QString &keptCommandLine, QWidget *parent)
     : QWidget(parent)
     , m_commandLine(commandLine)
     , m_showMainWindow(std::move(showMainWindow))
+    , m_handOff(std::move(handOff))
+    , m_keptCommandLine(keptCommandLine)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Zelmor Terminal Emulator"));
@@ -76,15 +78,15 @@ std::optional<int> frmSplash::Form_Load()
     // instance test.
     try {
         if (ProgramInstance().anotherInstanceRunning() && !objPreferences.MultiInstance) {
-            const int status = HandOffCommandLine(m_commandLine);
+            const int status = m_handOff(m_commandLine);
             close();
             return status;
         }
         lblVersion->setText(QStringLiteral("Version ") + ProgramVersionText());
         if (!m_commandLine.isEmpty())
-            StartupCommandLine = m_commandLine;
-        if (StartupCommandLine == QLatin1String("-debug"))
-            StartupCommandLine.clear();
+            m_keptCommandLine = m_commandLine;
+        if (m_keptCommandLine == QLatin1String("-debug"))
+            m_keptCommandLine.clear();
         tmrStart->start();
     } catch (const std::exception &e) {
         objLogger.error(QStringLiteral("SLASH - ERROR: ") + QString::fromLocal8Bit(e.what()));

@@ -18,10 +18,14 @@ class frmSplash : public QWidget
 {
     Q_OBJECT
 public:
+    // Hands a command line to the instance already running; returns the exit status of this start.
+    using HandOff = std::function<int(const QString &commandLine)>;
+
     // commandLine: the program's command line; showMainWindow: shows the main window at the
-    // hundredth tick.
-    frmSplash(const QString &commandLine, std::function<void()> showMainWindow,
-              QWidget *parent = nullptr);
+    // hundredth tick; handOff: used when another instance runs and only one may; keptCommandLine:
+    // where the command line is kept for the main window (it must outlive the splash).
+    frmSplash(const QString &commandLine, std::function<void()> showMainWindow, HandOff handOff,
+              QString &keptCommandLine, QWidget *parent = nullptr);
 
     // Runs once before the window is shown. A value: the command line went to the instance
     // already running (or could not), and the program ends with that status.
@@ -47,4 +51,6 @@ private:
 
     QString m_commandLine;
     std::function<void()> m_showMainWindow;
+    HandOff m_handOff;
+    QString &m_keptCommandLine;
 };

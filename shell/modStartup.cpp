@@ -157,7 +157,7 @@ std::optional<int> Main(const StartupHooks &given)
 
     if (loadSetting(QStringLiteral("splash"), QStringLiteral("true")) == QLatin1String("true")) {
         objLogger.trace(QStringLiteral("START - loading splash screen"));
-        auto *splash = new frmSplash(commandLine, hooks.showMainWindow);
+        auto *splash = new frmSplash(commandLine, hooks.showMainWindow, HandOffCommandLine, StartupCommandLine);
         if (const std::optional<int> ended = splash->Form_Load()) {
             delete splash;
             return ended;

@@ -242,7 +242,7 @@ TEST_F(StartupMainTest, SecondStartHandsOffToTheFirstAndEnds)
     // The splash repeats the test: a start that passed the first one still hands off there.
     resetGlobals();
     objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Drovane\\Zelmor"));
-    auto *splash = new frmSplash(QString(), [this] { ++mainShown; });
+    auto *splash = new frmSplash(QString(), [this] { ++mainShown; }, HandOffCommandLine, StartupCommandLine);
     EXPECT_EQ(splash->Form_Load(), 0);
     EXPECT_EQ(first.takeMessage(), QString());
     EXPECT_FALSE(splash->tmrStart->isActive());
@@ -370,10 +370,13 @@ protected:
 
     frmSplash *load(const QString &commandLine = QString())
     {
-        splash = new frmSplash(commandLine, [this] {
-            ++mainShown;
-            tickAtMain = splash->tmrStartTag;
-        });
+        splash = new frmSplash(
+            commandLine,
+            [this] {
+                ++mainShown;
+                tickAtMain = splash->tmrStartTag;
+            },
+            HandOffCommandLine, StartupCommandLine);
         EXPECT_EQ(splash->Form_Load(), std::nullopt);
         splash->show();
         return splash;

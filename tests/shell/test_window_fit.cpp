@@ -26,6 +26,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmMigrate.h"
 #include "shell/frmSplash.h"
+#include "shell/modStartup.h"
 #include "tools/converter/frmColorEditor.h"
 #include "tools/converter/frmCustomDataEditor.h"
 #include "tools/converter/frmDataConvert.h"
@@ -87,7 +88,11 @@ const std::vector<WindowCase> &windows()
 {
     static const std::vector<WindowCase> all = {
         {"About", make<frmAbout>()},
-        {"Splash", [] { return std::unique_ptr<QWidget>(new frmSplash(QString(), [] {})); }},
+        {"Splash",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 new frmSplash(QString(), [] {}, HandOffCommandLine, StartupCommandLine));
+         }},
         {"Migrate",
          [] {
              return std::unique_ptr<QWidget>(
