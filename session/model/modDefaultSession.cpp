@@ -1,5 +1,6 @@
 #include "session/model/modDefaultSession.h"
 
+#include "session/model/ConnectionMethods.h"
 #include "session/model/SessionLocations.h"
 #include "session/model/modSessionFile.h"
 
@@ -15,7 +16,7 @@ void SetSessionDefaults(clsSession &s)
 {
     s.sHost = QStringLiteral("192.168.1.1");
     s.lPort = 23;
-    s.ConnectionMethod = 0;
+    s.ConnectionMethod = cmTelnet;
     s.bAutoLogon = false;
     s.bAutoLogonWaitForPrompt = false;
     s.sAutoLogonPrompt = QString();
