@@ -6,6 +6,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 
 #include <exception>
@@ -52,22 +53,11 @@ QString flowText(qint32 flow)
     return flow >= 0 && flow <= 5 ? QString::fromLatin1(names[flow]) : QString();
 }
 
+// The name a network session's caption starts with; empty for a code outside the table.
 QString methodTag(qint32 method)
 {
-    switch (method) {
-    case 0: return QStringLiteral("TELNET ");
-    case 2: return QStringLiteral("REXEC ");
-    case 3: return QStringLiteral("RSH ");
-    case 4: return QStringLiteral("RLOGIN ");
-    case 5: return QStringLiteral("ECHO ");
-    case 6: return QStringLiteral("DT ");
-    case 7: return QStringLiteral("CG ");
-    case 8: return QStringLiteral("RAW-TCP-Client ");
-    case 9: return QStringLiteral("SSH1 ");
-    case 10: return QStringLiteral("SSH2 ");
-    case 11: return QStringLiteral("SSH ");
-    default: return QString();
-    }
+    const ConnectionMethodRow *row = connectionMethod(method);
+    return row ? QString::fromLatin1(row->tag) + QLatin1Char(' ') : QString();
 }
 
 } // namespace
@@ -77,21 +67,20 @@ QString BuildSessionCaption(const clsSession &s)
     const qint32 method = s.ConnectionMethod;
     const QString sep = QStringLiteral(", ");
     switch (method) {
-    case 1:
-    case 12:
-    case 13: {
-        const QString kind = method == 1 ? QStringLiteral("RS232") : method == 12 ? QStringLiteral("RS422")
-                                                                                   : QStringLiteral("RS485");
+    case cmRS232:
+    case cmRS422:
+    case cmRS485: {
+        const QString kind = QString::fromLatin1(connectionMethod(method)->name);
         return s.sSessionName + QStringLiteral(" : <") + kind + QStringLiteral(">  COM ")
                + QString::number(s.ComPort) + sep + QString::number(s.ComBaud) + sep + parityText(s.ComParity) + sep
                + QString::number(s.ComDataBits) + sep + QString::number(s.ComStopBits) + flowText(s.ComFlowControl);
     }
-    case 14:
+    case cmModem:
         return QStringLiteral("(MODEM) ") + (s.ModemListen ? QStringLiteral("Listen") : s.ModemTelephoneNumber.trimmed());
-    case 15:
+    case cmRawUdp:
         return QStringLiteral("<RAW-UDP ") + s.UDPRemoteAddress + QLatin1Char(':') + QString::number(s.UDPRemotePort)
                + QStringLiteral(" >");
-    case 16:
+    case cmRawTcpServer:
         return QStringLiteral("<RAW-TCP-Server ") + s.TCPLocalAddress + QLatin1Char(':')
                + QString::number(s.TCPLocalPort) + QStringLiteral(" >");
     default: {

@@ -25,6 +25,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
+#include "model/ConnectionMethods.h"
 #include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
@@ -79,15 +80,15 @@ const QString kClosingHint = QStringLiteral("(double-click session to open,\r\n"
 QString methodImage(qint32 method)
 {
     switch (method) {
-    case 0:
+    case cmTelnet:
         return QStringLiteral("ip");
-    case 1:
+    case cmRS232:
         return QStringLiteral("rs232");
-    case 12:
+    case cmRS422:
         return QStringLiteral("rs422");
-    case 13:
+    case cmRS485:
         return QStringLiteral("rs485");
-    case 14:
+    case cmModem:
         return QStringLiteral("modem");
     default:
         return QStringLiteral("terminal");
@@ -221,42 +222,26 @@ QString flowSuffix(qint32 flow)
 
 QString methodName(qint32 method)
 {
-    switch (method) {
-    case 0: return QStringLiteral("TELNET");
-    case 2: return QStringLiteral("REXEC");
-    case 3: return QStringLiteral("RSH");
-    case 4: return QStringLiteral("RLOGIN");
-    case 5: return QStringLiteral("ECHO");
-    case 6: return QStringLiteral("DATETIME");
-    case 7: return QStringLiteral("CHARGEN");
-    case 8: return QStringLiteral("RAW-TCP-Client");
-    case 9: return QStringLiteral("SSH1");
-    case 10: return QStringLiteral("SSH2");
-    case 11: return QStringLiteral("SSH");
-    case 15: return QStringLiteral("RAW-UDP");
-    case 16: return QStringLiteral("RAW-TCP-Server");
-    default: return QString();
-    }
+    const ConnectionMethodRow *row = connectionMethod(method);
+    return row ? QString::fromLatin1(row->name) : QString();
 }
 
 // The lines describing a session's connection.
 QStringList connectionLines(const clsSession &s)
 {
     switch (s.ConnectionMethod) {
-    case 1:
-    case 12:
-    case 13: {
-        const QString type = s.ConnectionMethod == 1 ? QStringLiteral("RS232")
-                             : s.ConnectionMethod == 12 ? QStringLiteral("RS422")
-                                                        : QStringLiteral("RS485");
+    case cmRS232:
+    case cmRS422:
+    case cmRS485: {
+        const QString type = methodName(s.ConnectionMethod);
         const QString settings = QStringLiteral("%1, %2,%3,%4").arg(s.ComBaud).arg(parityLetter(s.ComParity))
                                      .arg(s.ComDataBits).arg(s.ComStopBits)
                                  + flowSuffix(s.ComFlowControl);
         return {QStringLiteral("Type:\t\t") + type, QStringLiteral("Com Port:\t%1").arg(s.ComPort),
                 QStringLiteral("Settings:\t\t") + settings};
     }
-    case 14:
-        return {QStringLiteral("Type:\t\tMODEM"),
+    case cmModem:
+        return {QStringLiteral("Type:\t\t") + methodName(cmModem),
                 s.ModemListen ? QStringLiteral("Listen :\t\tWait For Incoming Call")
                               : QStringLiteral("Number:\t\t") + s.ModemTelephoneNumber.trimmed(),
                 QStringLiteral("Modem:\t\t") + s.ModemName};

@@ -8,6 +8,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
+#include "model/ConnectionMethods.h"
 #include "model/modDefaultSession.h"
 #include "model/modSessionFile.h"
 
@@ -148,7 +149,7 @@ void openHost(qint32 method, const QString &target)
 
     SessionRef session = templateSession();
     clsSession &s = *session;
-    s.ConnectionMethod = ssh ? 11 : 0;
+    s.ConnectionMethod = ssh ? cmSSHAuto : cmTelnet;
     // The template's password belongs to the template's host: never send it elsewhere.
     const bool sameHost = s.sHost.compare(host, Qt::CaseInsensitive) == 0;
     s.sHost = host;
@@ -187,7 +188,7 @@ void openSerial(qint32 method)
     clsSession &s = *session;
     QString port = toolText("QCComPort");
     port.remove(QStringLiteral("COM"));
-    s.ConnectionMethod = method == qcRS232 ? 1 : method == qcRS422 ? 12 : 13;
+    s.ConnectionMethod = method == qcRS232 ? cmRS232 : method == qcRS422 ? cmRS422 : cmRS485;
     setNumber(s.ComPort, port);
     setNumber(s.ComBaud, toolText("QCComBaud"));
     if (CommandTool *parity = qcTool("QCComParity"))
@@ -205,7 +206,7 @@ void openModem()
 {
     SessionRef session = templateSession();
     clsSession &s = *session;
-    s.ConnectionMethod = 14;
+    s.ConnectionMethod = cmModem;
     if (CommandTool *modem = qcTool("QCModemSelect")) {
         s.modemIndex = qint16(modem->listIndex());
         s.ModemName = modem->text();

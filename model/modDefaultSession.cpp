@@ -1,5 +1,6 @@
 #include "model/modDefaultSession.h"
 
+#include "model/ConnectionMethods.h"
 #include "model/SessionLocations.h"
 #include "model/modSessionFile.h"
 
@@ -15,7 +16,7 @@ void SetSessionDefaults(clsSession &s)
 {
     s.sHost = QStringLiteral("192.168.1.1");
     s.lPort = 23;
-    s.ConnectionMethod = 0;
+    s.ConnectionMethod = cmTelnet;
     s.bAutoLogon = false;
     s.bAutoLogonWaitForPrompt = false;
     s.sAutoLogonPrompt = QString();

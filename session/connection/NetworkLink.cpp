@@ -1,6 +1,7 @@
 #include "session/connection/NetworkLink.h"
 
 #include "platform/transports/NetworkClient.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 #include "session/window/SessionWindowState.h"
 
@@ -43,7 +44,7 @@ NetworkLink::Logon NetworkLink::logonFor(int logonMethod, bool telnet)
 void NetworkLink::open(const clsSession &s)
 {
     const int method = s.ConnectionMethod;
-    if (method == 8) {
+    if (method == cmRawTcpClient) {
         // A raw connect neither closes what is open nor touches the key.
         m_client.setProtocol(NetworkClient::RawTcp);
         m_client.setLogin(QString());
@@ -52,11 +53,11 @@ void NetworkLink::open(const clsSession &s)
         m_client.connectToHost(s.sHost, s.lPort);
         return;
     }
-    const bool telnet = method == 0;
+    const bool telnet = method == cmTelnet;
     m_client.disconnectFromHost();
     m_client.setProtocol(telnet ? NetworkClient::Telnet
-                                : method == 9 ? NetworkClient::Ssh1
-                                : method == 10 ? NetworkClient::Ssh2 : NetworkClient::SshAuto);
+                                : method == cmSSH1 ? NetworkClient::Ssh1
+                                : method == cmSSH2 ? NetworkClient::Ssh2 : NetworkClient::SshAuto);
     if (telnet && !s.bActiveTelnetNegotiation) {
         m_client.setTelnetNegotiation(1, 1);
         m_client.setTelnetNegotiation(3, 1);

@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/NetworkError.h"
 #include "platform/transports/ServiceClient.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 
 using transports::ServiceClient;
@@ -39,7 +40,7 @@ void ServiceLink::open(const clsSession &s)
     m_client.close();
     bool started = false;
     switch (s.ConnectionMethod) {
-    case 2:
+    case cmREXEC:
         // rexecd ends a logon without a user name silently: say what is missing before the
         // connection is even tried. (A session that gives a name logs on with it whatever
         // its logon method says, as it always did.)
@@ -49,10 +50,10 @@ void ServiceLink::open(const clsSession &s)
                                                                                : kRexecNeedsUser);
         started = m_client.rexec(s.sHost, s.sUsername, s.sPassword, s.sLogonCommand, port);
         break;
-    case 3:
+    case cmRSH:
         started = m_client.rsh(s.sHost, s.sUsername, s.sLogonCommand, port);
         break;
-    case 4:
+    case cmRLogin:
         started = m_client.rlogin(s.sHost, s.sUsername, QString(), 0, port);
         break;
     default:

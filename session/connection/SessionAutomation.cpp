@@ -38,7 +38,7 @@ SessionAutomation::SessionAutomation(frmSession &window)
 void SessionAutomation::tmrAutoConnect_Timer()
 {
     m_w.timers().tmrAutoConnect.setEnabled(false);
-    sessionStep([&] { m_w.CONNECTION_STATE(1); });
+    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
 }
 
 void SessionAutomation::sendPassword()
@@ -49,7 +49,7 @@ void SessionAutomation::sendPassword()
     QString text = s->sPassword;
     if (s->TerminatingCharEnabled)
         text += m_w.state().TerminatingCharacter;
-    sessionStep([&] { m_w.sendPart().TransmitToTransport(SessionSend::wireBytes(text), true, false, false); });
+    sessionStep(m_w, [&] { m_w.sendPart().TransmitToTransport(SessionSend::wireBytes(text), true, false, false); });
 }
 
 void SessionAutomation::tmrAutoLogon_Timer()
@@ -67,7 +67,7 @@ void SessionAutomation::tmrAutoLogon_Timer()
         return;
     }
     const QString user = m_w.objSession->sUsername;
-    sessionStep([&] { m_w.txData(user, false, false); });
+    sessionStep(m_w, [&] { m_w.txData(user, false, false); });
     if (!alive)
         return;
     logon.setTag(automation::Variant(QStringLiteral("password")));
@@ -100,7 +100,7 @@ void SessionAutomation::tmrAutoSendCommands_Timer()
         const QStringList commands = startCommands(s.bUseGlobalStartCmd, objPreferences.GlobalCommands,
                                                    s.bUseLocalStartCmd, s.sLocalStartCommands);
         for (const QString &command : commands) {
-            sessionStep([&] { m_w.SendData(command, false, false); });
+            sessionStep(m_w, [&] { m_w.SendData(command, false, false); });
             if (!alive)
                 return;
         }
@@ -133,12 +133,12 @@ void SessionAutomation::InitiateReboot()
         return;
     const QPointer<frmSession> alive(&m_w);
     const QString sequence = s->sRebootSequence;
-    sessionStep([&] { m_w.SendData(sequence, false, false); });
+    sessionStep(m_w, [&] { m_w.SendData(sequence, false, false); });
     if (!alive || !m_w.objSession)
         return;
     s = m_w.objSession.get();
     if (s->ClearScreenOnReboot)
-        sessionStep([&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
     clsTimer &rc = m_w.timers().tmrRC;
     SessionWindowState &st = m_w.stateForWrite();
     rc.setTag(automation::Variant(QStringLiteral("0")));
@@ -152,7 +152,7 @@ void SessionAutomation::InitiateReboot()
         st.nReconnectTick = 2;
     }
     st.bRebootCycle = true;
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
     rc.setEnabled(true);
 }
 
@@ -174,23 +174,23 @@ void SessionAutomation::tmrRC_Timer()
     rc.setTag(automation::Variant(QString::number(tick)));
     const QPointer<frmSession> alive(&m_w);
     if (tick == m_w.state().nDisconnectTick) {
-        sessionStep([&] { m_w.CONNECTION_STATE(0); });
+        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
         return;
     }
     if (tick != m_w.state().nReconnectTick)
         return;
-    sessionStep([&] { m_w.CONNECTION_STATE(1); });
+    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
     if (!alive)
         return;
     m_w.stateForWrite().bRebootCycle = false;
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
     m_w.timers().tmrRC.setEnabled(false);
 }
 
 void SessionAutomation::ApplyAutoReconnect()
 {
     m_w.timers().tmrAutoReconnect.setEnabled(m_w.objSession && m_w.objSession->autoReconnect);
-    sessionStep([&] { m_w.CONNECTION_STATE(3); });
+    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(3); });
 }
 
 void SessionAutomation::ToggleAutoReconnect()
@@ -216,7 +216,7 @@ void SessionAutomation::tmrAutoReconnect_Timer()
     const QPointer<frmSession> alive(&m_w);
     SessionWindowState &st = m_w.stateForWrite();
     if (st.bHasHostAttemptAutoReconnect && st.PostProcessingScriptHost)
-        sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
+        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
     if (alive)
-        sessionStep([&] { m_w.CONNECTION_STATE(1); });
+        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
 }

@@ -19,6 +19,7 @@
 #include "session/connection/UdpLink.h"
 #include "session/datapath/SessionSend.h"
 #include "session/connection/clsSSHFingerprintCache.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
@@ -40,10 +41,8 @@ constexpr int kDarkGrey = 0x404040;
 constexpr int kLightGrey = 0xC0C0C0;
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isNetworkClientMethod(int m) { return m == 0 || (m >= 8 && m <= 11); }
-bool isServiceMethod(int m) { return m >= 2 && m <= 7; }
-bool isSerialLine(int m) { return m == 1 || m == 12 || m == 13; }
-bool isSsh(int m) { return m >= 9 && m <= 11; }
+bool isNetworkClientMethod(int m) { return methodLink(m) == MethodLink::NetworkClient; }
+bool isSerialLine(int m) { return methodLink(m) == MethodLink::SerialLine; }
 
 void setBoxColours(QWidget *box, int back, int fore)
 {
@@ -112,14 +111,17 @@ SerialControl &SessionConnection::comPass() { return *m_comPass; }
 
 SessionLink *SessionConnection::linkFor(int method)
 {
-    if (isNetworkClientMethod(method))
-        return m_networkLink.get();
-    if (isServiceMethod(method))
-        return m_serviceLink.get();
-    if (method == 15)
-        return m_udpLink.get();
-    if (method == 16)
-        return m_tcpLink.get();
+    const std::optional<MethodLink> link = methodLink(method);
+    if (!link)
+        return nullptr;
+    switch (*link) {
+    case MethodLink::NetworkClient: return m_networkLink.get();
+    case MethodLink::Service: return m_serviceLink.get();
+    case MethodLink::Udp: return m_udpLink.get();
+    case MethodLink::TcpServer: return m_tcpLink.get();
+    case MethodLink::SerialLine:
+    case MethodLink::Modem: break; // the serial control is driven directly
+    }
     return nullptr;
 }
 
@@ -148,13 +150,13 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
         m_client->setTelnetNegotiation(1, 4);
         m_client->setTelnetNegotiation(3, 4);
         st.bNewLineTracking = true;
-        sessionStep([&] { m_w.UpdatePictureStatus(); });
+        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 
         // Disconnect preparation.
         if (request == 0 || (request == 5 && st.cnConnectionState == 1)) {
             if (st.cnConnectionState == 1) {
                 if (st.PostProcessingScriptHost && st.bHasHostDisconnected)
-                    sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
+                    sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
                 clsTimer &reconnect = m_w.timers().tmrAutoReconnect;
                 if (reconnect.Enabled()) {
                     reconnect.setEnabled(false);
@@ -199,7 +201,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
             } else if (st.cnConnectionState == 1) {
                 m_hangUp = 0; // a connect supersedes a hang-up still pending
                 tmrHangUpBound.setEnabled(false);
-                sessionStep([&] { m_w.CloseError(); });
+                sessionStep(m_w, [&] { m_w.CloseError(); });
                 if (!openTransport(session()))
                     return 0;
                 if (!window)
@@ -240,7 +242,7 @@ void SessionConnection::refresh()
     if (!st.bLoginPromptConnect)
         setAttempts(QStringLiteral("0"));
     m_w.timers().tmrAutoReconnect.setEnabled(s.autoReconnect);
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 }
 
 void SessionConnection::setAttempts(const QString &count)
@@ -254,7 +256,7 @@ bool SessionConnection::openTransport(const clsSession &s)
 {
     SessionWindowState &st = m_w.stateForWrite();
     const int method = s.ConnectionMethod;
-    if (method == 1 || (method >= 12 && method <= 14)) {
+    if (isSerialMethod(method)) {
         if (!m_serialOpener)
             automation::raiseError(automation::Errors::NotSupported);
         m_serialOpener(s);
@@ -264,7 +266,7 @@ bool SessionConnection::openTransport(const clsSession &s)
     if (!link)
         throw AutomationError(automation::Errors::InvalidProcedureCall,
                               QStringLiteral("Unknown connection method ") + QString::number(method));
-    st.bDropFirstChar = method == 2 || method == 3;
+    st.bDropFirstChar = method == cmREXEC || method == cmRSH;
     const QPointer<frmSession> window(&m_w);
     m_opening = true;
     try {
@@ -280,7 +282,7 @@ bool SessionConnection::openTransport(const clsSession &s)
     if (!window || st.bClosing)
         return false;
     m_w.objSession->bConnected = true;
-    if (method == 15 || method == 16)
+    if (method == cmRawUdp || method == cmRawTcpServer)
         ApplyConnectedState();
     return true;
 }
@@ -304,20 +306,21 @@ void SessionConnection::closeTransport(const clsSession &s)
     st.bModemConnected = false;
     stopTransmission();
     const int method = s.ConnectionMethod;
-    if (isNetworkClientMethod(method)) {
+    const std::optional<MethodLink> link = methodLink(method);
+    if (link == MethodLink::NetworkClient) {
         m_networkLink->close();
-    } else if (isServiceMethod(method)) {
+    } else if (link == MethodLink::Service) {
         m_serviceLink->close();
         m_w.objSession->bConnected = false;
-    } else if (method == 15 || method == 16) {
+    } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
         linkFor(method)->close();
         m_w.objSession->bConnected = false;
         ApplyDisconnectedState();
-    } else if (method == 14 || (isSerialLine(method) && s.ModemHayesDial)) {
+    } else if (link == MethodLink::Modem || (link == MethodLink::SerialLine && s.ModemHayesDial)) {
         hangUpSerial(s);
         if (m_hangUp)
             return; // the remaining steps follow when the modem has let the line go
-    } else if (isSerialLine(method)) {
+    } else if (link == MethodLink::SerialLine) {
         if (m_com->isPortOpen() && !m_com->setPortOpen(false))
             throw AutomationError(m_com->lastError(), m_com->lastErrorText());
         m_w.objSession->bConnected = m_com->isPortOpen();
@@ -342,7 +345,7 @@ void SessionConnection::hangUpSerial(const clsSession &s)
         m_com->setDialActive(false);
         m_com->setTransferBusy(false);
     }
-    if (s.ConnectionMethod == 14) {
+    if (s.ConnectionMethod == cmModem) {
         if (m_com->isPortOpen())
             m_com->setPortOpen(false);
         m_com->setDialActive(false);
@@ -364,15 +367,15 @@ void SessionConnection::finishSerialClose()
     const bool pending = m_hangUp != 0;
     m_hangUp = 0;
     tmrHangUpBound.setEnabled(false);
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (m_com->isPortOpen())
             m_com->setPortOpen(false);
         if (m_w.objSession)
-            m_w.objSession->bConnected = m_w.objSession->ConnectionMethod == 14 ? false : m_com->isPortOpen();
+            m_w.objSession->bConnected = m_w.objSession->ConnectionMethod == cmModem ? false : m_com->isPortOpen();
     });
     if (pending) {
         // The closing steps left when the hang-up began.
-        sessionStep([&] { applyColours(false); });
+        sessionStep(m_w, [&] { applyColours(false); });
         m_w.stateForWrite().bAutoLogonDone = false;
     }
 }
@@ -390,7 +393,7 @@ SessionConnection::ErrorReport SessionConnection::errorReport(int method, int nu
                      ? QStringLiteral("Unable to connect to COM Port ") + QString::number(comPort) + kCrLf
                            + QStringLiteral("Com Port is already in use!")
                      : QStringLiteral("Error Number: ") + n + kCrLf + description;
-    } else if (isSsh(method)) {
+    } else if (isSshMethod(method)) {
         if (number == 30002) {
             if ((logonMethod == 0 || logonMethod == 1) && attempts < 3) {
                 r.kind = ErrorReport::LoginPrompt;
@@ -416,12 +419,12 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
 {
     SessionWindowState &st = m_w.stateForWrite();
     const SessionRef s = m_w.objSession;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
-        const ErrorReport r = errorReport(s ? s->ConnectionMethod : 0, number, description,
+        const ErrorReport r = errorReport(s ? s->ConnectionMethod : cmTelnet, number, description,
                                           s ? s->SSHAuthenticationMethod : 0, attempts, s ? s->ComPort : 0);
         if (r.kind == ErrorReport::Panel)
-            sessionStep([&] { m_w.PostError(r.text); });
+            sessionStep(m_w, [&] { m_w.PostError(r.text); });
         else if (r.kind == ErrorReport::AuthenticationBox)
             ui::prompts().msgBox(r.text, ui::vbCritical, QStringLiteral("Authentication Failed"));
         if (r.resetCounter)
@@ -431,13 +434,13 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
     });
     st.cnConnectionState = 0;
     const bool autoReconnect = s && s->autoReconnect;
-    sessionStep([&] { UpdateConnectionMenu(0, autoReconnect ? -1 : 0); });
-    sessionStep([&] { setLook(QStringLiteral("disconnect"), true, false); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { UpdateConnectionMenu(0, autoReconnect ? -1 : 0); });
+    sessionStep(m_w, [&] { setLook(QStringLiteral("disconnect"), true, false); });
+    sessionStep(m_w, [&] {
         m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
             ->setChecked(autoReconnect);
     });
-    sessionStep([&] { applyColours(false); });
+    sessionStep(m_w, [&] { applyColours(false); });
     return 0;
 }
 
@@ -448,13 +451,13 @@ void SessionConnection::ApplyConnectedState()
     SessionWindowState &st = m_w.stateForWrite();
     if (st.bClosing)
         return;
-    sessionStep([&] { m_w.CloseError(); });
-    sessionStep([&] { applyConnectedLook(); });
+    sessionStep(m_w, [&] { m_w.CloseError(); });
+    sessionStep(m_w, [&] { applyConnectedLook(); });
     if (st.cnConnectionState != 1 || !m_w.objSession)
         return;
     const QPointer<frmSession> window(&m_w);
     if (st.bHasHostConnected && st.PostProcessingScriptHost)
-        sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
+        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
     if (!window || !m_w.objSession)
         return;
     const clsSession &s = *m_w.objSession;
@@ -478,37 +481,38 @@ void SessionConnection::ApplyDisconnectedState()
     // then (unlike leaving the window connecting for ever) takes the window down as well.
     if (st.cnConnectionState == 1 && m_w.objSession->bSendDisconnectCMD) {
         const QString command = m_w.objSession->sDisconnectCommand;
-        sessionStep([&] { m_w.sendPart().SendDataInOnePass(command); });
+        sessionStep(m_w, [&] { m_w.sendPart().SendDataInOnePass(command); });
         if (!window || st.bClosing || !m_w.objSession)
             return;
     }
     st.cnConnectionState = 0;
     const clsSession &s = *m_w.objSession;
-    sessionStep([&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
+    sessionStep(m_w, [&] {
         m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
             ->setChecked(s.autoReconnect);
     });
-    sessionStep([&] { closeByMethod(s.ConnectionMethod); });
-    sessionStep([&] { applyDisconnectedLook(); });
+    sessionStep(m_w, [&] { closeByMethod(s.ConnectionMethod); });
+    sessionStep(m_w, [&] { applyDisconnectedLook(); });
     st.bAutoLogonDone = false;
-    sessionStep([&] { m_w.widgets().abSession->repaint(); });
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.widgets().abSession->repaint(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 }
 
 void SessionConnection::closeByMethod(int method)
 {
     clsSession &s = *m_w.objSession;
-    if (isNetworkClientMethod(method)) {
+    const std::optional<MethodLink> link = methodLink(method);
+    if (link == MethodLink::NetworkClient) {
         m_networkLink->close();
-    } else if (isServiceMethod(method)) {
+    } else if (link == MethodLink::Service) {
         m_serviceLink->close();
         s.bConnected = false;
-    } else if (isSerialLine(method) || method == 14) {
+    } else if (isSerialMethod(method)) {
         if (m_com->isPortOpen())
             m_com->setPortOpen(false);
         s.bConnected = m_com->isPortOpen();
-    } else if (method == 15 || method == 16) {
+    } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
         linkFor(method)->close();
         s.bConnected = false;
     }
@@ -685,7 +689,7 @@ void SessionConnection::prepareReceived(ReceiveSource source, const std::functio
             fromPassPort = true;
             break;
         case Step::HandOn:
-            sessionStep([&] { m_w.ReceiveData(text, fromPassPort); });
+            sessionStep(m_w, [&] { m_w.ReceiveData(text, fromPassPort); });
             return;
         }
     }
@@ -699,14 +703,13 @@ void SessionConnection::readWaitingData()
         SessionLink *link = linkFor(method);
         if (!link || !link->hasWaitingData())
             return;
-        if (isNetworkClientMethod(method))
-            TelnetDLX_DataArrival();
-        else if (isServiceMethod(method))
-            TELNET_DataArrival();
-        else if (method == 15)
-            UDPSocket_Receive();
-        else
-            TCPServerSocket_Receive();
+        switch (methodReceive(method).value_or(MethodReceive::Serial)) {
+        case MethodReceive::NetworkClient: TelnetDLX_DataArrival(); break;
+        case MethodReceive::Service: TELNET_DataArrival(); break;
+        case MethodReceive::Udp: UDPSocket_Receive(); break;
+        case MethodReceive::TcpServer: TCPServerSocket_Receive(); break;
+        case MethodReceive::Serial: return; // the serial control's events read the port
+        }
     }
 }
 
@@ -717,7 +720,7 @@ SessionConnection::ErrorReport SessionConnection::completionReport(int method, i
 {
     ErrorReport r;
     r.text = QStringLiteral("Error Number: ") + QString::number(code) + kCrLf + text;
-    if (!isSsh(method) || (logonMethod != 0 && logonMethod != 1))
+    if (!isSshMethod(method) || (logonMethod != 0 && logonMethod != 1))
         return r;
     if (code == 30002 && attempts < 3) {
         r.kind = ErrorReport::LoginPrompt;
@@ -751,7 +754,7 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
     const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
     const ErrorReport r = completionReport(s.ConnectionMethod, code, text, s.SSHAuthenticationMethod, attempts);
     if (r.kind == ErrorReport::Panel)
-        sessionStep([&] { m_w.PostError(r.text); });
+        sessionStep(m_w, [&] { m_w.PostError(r.text); });
     else if (r.kind == ErrorReport::AuthenticationBox)
         ui::prompts().msgBox(r.text, ui::vbCritical, r.title);
     if (!window)
@@ -766,15 +769,15 @@ void SessionConnection::TelnetDLX_Disconnected()
 {
     if (closing())
         return;
-    sessionStep([&] { CONNECTION_STATE(0); });
+    sessionStep(m_w, [&] { CONNECTION_STATE(0); });
 }
 
 void SessionConnection::TelnetDLX_StateChanged()
 {
     if (closing() || m_client->state() != NetworkClient::Connecting)
         return;
-    sessionStep([&] { m_w.CloseError(); });
-    sessionStep([&] { applyConnectingLook(); });
+    sessionStep(m_w, [&] { m_w.CloseError(); });
+    sessionStep(m_w, [&] { applyConnectingLook(); });
 }
 
 clsSSHFingerprintCache &SessionConnection::objFingerprintCache()
@@ -898,13 +901,13 @@ void SessionConnection::TELNET_StateChanged()
     case ServiceClient::Closed:
         if (m_opening)
             return; // the open drops what was there before it starts
-        sessionStep([&] { CONNECTION_STATE(0); });
+        sessionStep(m_w, [&] { CONNECTION_STATE(0); });
         if (window)
-            sessionStep([&] { applyDisconnectedLook(); });
+            sessionStep(m_w, [&] { applyDisconnectedLook(); });
         break;
     case ServiceClient::Connecting:
-        sessionStep([&] { m_w.CloseError(); });
-        sessionStep([&] { applyConnectingLook(); });
+        sessionStep(m_w, [&] { m_w.CloseError(); });
+        sessionStep(m_w, [&] { applyConnectingLook(); });
         break;
     case ServiceClient::Connected:
         ApplyConnectedState();
@@ -950,9 +953,9 @@ void SessionConnection::TELNET_Error(int code, const QString &text)
         return;
     const QPointer<frmSession> window(&m_w);
     if (code == 10061)
-        sessionStep([&] { CONNECTION_STATE(0); });
+        sessionStep(m_w, [&] { CONNECTION_STATE(0); });
     if (window)
-        sessionStep([&] { m_w.PostError(*panel); });
+        sessionStep(m_w, [&] { m_w.PostError(*panel); });
 }
 
 // --- the sockets and the polled buffer -----------------------------------------------------
@@ -969,7 +972,7 @@ void SessionConnection::TCPServerSocket_Receive()
 
 void SessionConnection::TCPServerSocket_Changed()
 {
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 }
 
 void SessionConnection::tmrProcessData_Timer()

@@ -9,6 +9,7 @@
 #include "session/connection/SessionConnection.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/modModem.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
@@ -95,12 +96,12 @@ void SessionSerial::open(const clsSession &s)
 {
     SerialControl &com = m_w.connection().COM();
     m_w.stateForWrite().bDropFirstChar = false;
-    if (s.ConnectionMethod == 14) {
+    if (s.ConnectionMethod == cmModem) {
         openModem(s);
         return;
     }
     com.setPortNumber(s.ComPort);
-    com.setLineMode(s.ConnectionMethod == 13 ? SerialControl::LineRs485 : SerialControl::LineRs232);
+    com.setLineMode(s.ConnectionMethod == cmRS485 ? SerialControl::LineRs485 : SerialControl::LineRs232);
     check(com, com.setSettings(settingsText(s.ComBaud, s.ComParity, s.ComDataBits, s.ComStopBits)));
     check(com, com.setHandshaking(s.ComFlowControl));
     com.setDtr(s.ComDTR);
@@ -209,9 +210,9 @@ void SessionSerial::COM_CommEvent()
         const QString text = QStringLiteral("Error Number: ") + QString::number(com.lastError()) + kCrLf
                              + com.lastErrorText();
         const QPointer<frmSession> window(&m_w);
-        sessionStep([&] { m_w.CONNECTION_STATE(0); });
+        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
         if (window)
-            sessionStep([&] { m_w.PostError(text); });
+            sessionStep(m_w, [&] { m_w.PostError(text); });
         break;
     }
     default:
@@ -231,10 +232,10 @@ void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
         ws.frameDial->setVisible(false);
         const QString text = QStringLiteral("Unable to connect to number: ") + com.dialCommand() + kCrLf
                              + com.modemFailureText();
-        sessionStep([&] { m_w.CONNECTION_STATE(0); });
+        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
         if (!window)
             return;
-        sessionStep([&] { m_w.PostError(text); });
+        sessionStep(m_w, [&] { m_w.PostError(text); });
     } else if (code == SerialControl::ModemConnected) {
         if (m_w.objSession)
             m_w.objSession->bConnected = true;
@@ -242,7 +243,7 @@ void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
         t.tmrPoll.setEnabled(true);
         t.tmrModemPoll.setEnabled(true);
         ws.frameDial->setVisible(false);
-        sessionStep([&] { m_w.connection().ApplyConnectedState(); });
+        sessionStep(m_w, [&] { m_w.connection().ApplyConnectedState(); });
         if (!window)
             return;
         m_w.stateForWrite().bModemConnected = true;
@@ -267,7 +268,7 @@ void SessionSerial::HandleCarrierLost()
     ws.lblDialStatus->setText(QStringLiteral("Carrier lost ... disconnecting"));
     ws.cmdCancelDial->setEnabled(false);
     const QPointer<frmSession> window(&m_w);
-    sessionStep([&] { m_w.CONNECTION_STATE(0); });
+    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
     if (!window || !m_w.objSession || !m_w.objSession->ModemListen)
         return;
     ws.lblDialStatus->setText(QStringLiteral("Reinitializing modem..."));
@@ -284,12 +285,12 @@ void SessionSerial::tmrModemReListen_Timer()
 {
     m_w.timers().tmrModemReListen.setEnabled(false);
     if (m_w.objSession && m_w.objSession->ModemListen)
-        sessionStep([&] { m_w.CONNECTION_STATE(1); });
+        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
 }
 
 void SessionSerial::cmdCancelDial_Click()
 {
-    sessionStep([&] { m_w.CONNECTION_STATE(0); });
+    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
 }
 
 // --- pass-through mode -----------------------------------------------------------------------
@@ -323,21 +324,23 @@ bool SessionSerial::PASS_MODE(qint32 nState)
             const QString text = QStringLiteral("Error Number: ") + QString::number(e.number()) + kCrLf
                                  + e.description() + kCrLf + QStringLiteral("Pass Mode Failed !");
             const QPointer<frmSession> window(&m_w);
-            sessionStep([&] { m_w.PostError(text); });
+            sessionStep(m_w, [&] { m_w.PostError(text); });
             if (!window)
                 return false;
             st.bPassMode = false;
         }
     }
     setPassMarks(st.bPassMode);
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
     return st.bPassMode;
 }
 
 void SessionSerial::setPassMarks(bool on)
 {
-    sessionStep([&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
+        m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on);
+    });
+    sessionStep(m_w, [&] {
         if (CommandBar *menu = mainWindowLinks().menu)
             menu->tool(QStringLiteral("popSession"), QStringLiteral("pass"))->setChecked(on);
     });

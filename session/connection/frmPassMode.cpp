@@ -91,7 +91,7 @@ frmPassMode::frmPassMode(QWidget *parent)
     }
     for (QComboBox *typed : {cboPort, cboBaud, cboData, cboStop})
         typed->setEditable(true);
-    sessionStep([&] { FillComPortList(cboPort); });
+    sessionStep(*this, [&] { FillComPortList(cboPort); });
     FillBaudRateList(cboBaud);
     FillParityList(cboParity);
     FillDataBitsList(cboData);
@@ -182,14 +182,14 @@ void frmPassMode::cmdEnable_Click()
         s.passComParity = qint16(cboParity->currentIndex());
         s.passComFlowControl = qint16(cboFlow->currentIndex());
         const SessionRef session = m_session;
-        sessionStep([&] { DocumentWindows.session(m_index).ApplySessionProperties(session); });
-        sessionStep([&] { DocumentWindows.session(m_index).PASS_MODE(1); });
+        sessionStep(*this, [&] { DocumentWindows.session(m_index).ApplySessionProperties(session); });
+        sessionStep(*this, [&] { DocumentWindows.session(m_index).PASS_MODE(1); });
     }
     accept();
 }
 
 void frmPassMode::cmdDisable_Click()
 {
-    sessionStep([&] { DocumentWindows.session(m_index).PASS_MODE(0); });
+    sessionStep(*this, [&] { DocumentWindows.session(m_index).PASS_MODE(0); });
     accept();
 }

@@ -82,7 +82,7 @@ void frmSSHAuthentication::cmdOK_Click()
         prompt.setTag(automation::Variant(QString::number(count + 1)));
         // The connect's own refresh keeps the count; its refusal arrives later by event.
         st.bLoginPromptConnect = true;
-        sessionStep([&] { w->CONNECTION_STATE(1); });
+        sessionStep(*this, [&] { w->CONNECTION_STATE(1); });
         if (w)
             w->stateForWrite().bLoginPromptConnect = false;
     }

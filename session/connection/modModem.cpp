@@ -97,9 +97,8 @@ QString BuildDialString(bool waitForDialTone, bool toneDialing, const QString &t
     return s;
 }
 
-void SetComControlSwitches(transports::SerialControl &control, bool flag)
+void SetComControlSwitches(transports::SerialControl &control)
 {
-    (void)flag;
     for (int value : {4, 6, 8})
         control.setTransferSwitch(value);
 }

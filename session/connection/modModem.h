@@ -37,5 +37,5 @@ void FillModemList(QComboBox *combo);
 // "(", ")" and "-" removed from the whole text.
 QString BuildDialString(bool waitForDialTone, bool toneDialing, const QString &telephoneNumber);
 // Run on a session's serial control just before a file transfer starts: the transfer
-// switch is set to 4, then 6, then 8. Every caller passes false; true does the same.
-void SetComControlSwitches(transports::SerialControl &control, bool flag);
+// switch is set to 4, then 6, then 8.
+void SetComControlSwitches(transports::SerialControl &control);

@@ -222,7 +222,7 @@ void ProtocolTransferDialog::launch(bool sending)
     m_startAgain->setEnabled(false);
     if (!COM)
         return;
-    SetComControlSwitches(*COM, false);
+    SetComControlSwitches(*COM);
     // A start the control cannot carry out is reported as action 2 at once.
     if (sending)
         COM->setSending(true);

@@ -53,7 +53,7 @@ bool SessionReceive::process(QByteArray text, bool passedData)
 
     // The raw log: the text as it arrived.
     if (s.bLogEnabled && !st.bPauseIncomingData && s.LOGRaw)
-        sessionStep([&] { m_window.AppendToLog(text, false); });
+        sessionStep(m_window, [&] { m_window.AppendToLog(text, false); });
     if (!window)
         return false;
 
@@ -63,10 +63,10 @@ bool SessionReceive::process(QByteArray text, bool passedData)
     if (!runScripts(text))
         return false;
 
-    sessionStep([&] { m_window.widgets().TelnetDLX->feed(text); });
+    sessionStep(m_window, [&] { m_window.widgets().TelnetDLX->feed(text); });
 
     // The command repeater, only from the window that is the current document.
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         const SessionWindowServices &services = sessionWindowServices();
         if (!services.RepeaterState || !services.RepeaterSendCommandOn || !services.RepeaterReceiveData)
             return;
@@ -78,13 +78,13 @@ bool SessionReceive::process(QByteArray text, bool passedData)
         return false;
 
     // The pass-through port, never with what came from it.
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         transports::SerialControl &pass = m_window.connection().comPass();
         if (!passedData && pass.isPortOpen())
             pass.send(text);
     });
 
-    sessionStep([&] { watchLogonPrompt(text); });
+    sessionStep(m_window, [&] { watchLogonPrompt(text); });
 
     // Paused, the display step shows nothing: the display is left out altogether, so that
     // the wrap never waits for a line that does not grow.
@@ -114,11 +114,13 @@ bool SessionReceive::runScripts(QByteArray &text)
     }
     bool ok = false;
     automation::Variant result;
-    sessionStep([&] { result = host->run(procedure, {automation::Variant(QString::fromLatin1(text))}, &ok); });
+    sessionStep(m_window, [&] {
+        result = host->run(procedure, {automation::Variant(QString::fromLatin1(text))}, &ok);
+    });
     if (!window)
         return false;
     if (ok && takeResult)
-        sessionStep([&] { text = automation::CStr(result).toLatin1(); });
+        sessionStep(m_window, [&] { text = automation::CStr(result).toLatin1(); });
     return true;
 }
 
@@ -148,7 +150,7 @@ int SessionReceive::lastLineLength() const
 void SessionReceive::show(const QByteArray &piece, bool passedData)
 {
     QByteArray shown = piece;
-    sessionStep([&] { m_window.DisplayReceivedText(shown, passedData); });
+    sessionStep(m_window, [&] { m_window.DisplayReceivedText(shown, passedData); });
 }
 
 // The display conversion, then the display step once, or once per piece so that no line
@@ -156,7 +158,7 @@ void SessionReceive::show(const QByteArray &piece, bool passedData)
 void SessionReceive::display(QByteArray text, bool passedData)
 {
     const QPointer<frmSession> window(&m_window);
-    sessionStep([&] { m_window.ConvertForDisplay(text); });
+    sessionStep(m_window, [&] { m_window.ConvertForDisplay(text); });
     const clsSession *s = m_window.objSession.get();
     const int width = s && s->bAutoLineWrap ? s->lAutoLineWrapLength : 0;
     if (width < 1) {

@@ -43,27 +43,27 @@ void SessionScripting::createHost()
     h->setSleeper([this](int ms) { m_w.sendPart().sleep(ms); });
 
     frmSession &w = m_w;
-    connect(h, &clsScriptHost::connectRequested, this, [&w] { sessionStep([&] { w.CONNECTION_STATE(1); }); });
-    connect(h, &clsScriptHost::disconnectRequested, this, [&w] { sessionStep([&] { w.CONNECTION_STATE(0); }); });
+    connect(h, &clsScriptHost::connectRequested, this, [&w] { sessionStep(w, [&] { w.CONNECTION_STATE(1); }); });
+    connect(h, &clsScriptHost::disconnectRequested, this, [&w] { sessionStep(w, [&] { w.CONNECTION_STATE(0); }); });
     connect(h, &clsScriptHost::postRequested, this,
-            [&w](const QString &DATA) { sessionStep([&] { w.PostData(SessionSend::wireBytes(DATA)); }); });
+            [&w](const QString &DATA) { sessionStep(w, [&] { w.PostData(SessionSend::wireBytes(DATA)); }); });
     connect(h, &clsScriptHost::sendRequested, this,
-            [&w](const QString &DATA) { sessionStep([&] { w.SendData(DATA, false, false); }); });
+            [&w](const QString &DATA) { sessionStep(w, [&] { w.SendData(DATA, false, false); }); });
     connect(h, &clsScriptHost::logRequested, this, [&w](const QString &DATA) {
-        sessionStep([&] {
+        sessionStep(w, [&] {
             if (w.objSession && w.objSession->bLogEnabled)
                 w.AppendToLog(SessionSend::wireBytes(DATA), false);
         });
     });
     connect(h, &clsScriptHost::sendQueueRequested, this, &SessionScripting::sendQueue);
     connect(h, &clsScriptHost::clearQueueRequested, this, &SessionScripting::clearQueue);
-    connect(h, &clsScriptHost::clearRequested, this, [&w] { sessionStep([&] { w.CLEAR_DATA(); }); });
+    connect(h, &clsScriptHost::clearRequested, this, [&w] { sessionStep(w, [&] { w.CLEAR_DATA(); }); });
     connect(h, &clsScriptHost::timerElapsed, this, &SessionScripting::timerElapsed);
 }
 
 void SessionScripting::sendQueue(const automation::ObjectRef &queue)
 {
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         m_w.stateForWrite().objSendQueue = queue;
         auto *q = dynamic_cast<cScriptingHostQueue *>(queue.get());
         clsTimer *timer = m_w.state().tmrSendQueue.get();
@@ -76,7 +76,7 @@ void SessionScripting::sendQueue(const automation::ObjectRef &queue)
 
 void SessionScripting::clearQueue()
 {
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (clsTimer *timer = m_w.state().tmrSendQueue.get())
             timer->setEnabled(false);
     });
@@ -86,14 +86,14 @@ void SessionScripting::timerElapsed()
 {
     const SessionWindowState &st = m_w.state();
     if (st.PostProcessingScriptHost && st.bHasHostTimer)
-        sessionStep([&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
+        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
 }
 
 void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
 {
     const SessionWindowState &st = m_w.state();
     if (st.PostProcessingScriptHost)
-        sessionStep([&] { st.PostProcessingScriptHost->eval(SCCmd); });
+        sessionStep(m_w, [&] { st.PostProcessingScriptHost->eval(SCCmd); });
 }
 
 QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile)

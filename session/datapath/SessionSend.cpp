@@ -21,6 +21,7 @@
 #include "session/datapath/clsScriptMgr.h"
 #include "session/datapath/modInternalCMD.h"
 #include "model/clsSession.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
@@ -46,8 +47,6 @@ namespace {
 
 constexpr int kPasses = 6;
 const QString kVariableManagerTag = QStringLiteral("frmVariableManager");
-
-bool isSerialMethod(int m) { return m == 1 || (m >= 12 && m <= 14); }
 
 // A variable "[" name "]" may follow: there is a "[", and the first "]" of the text lies
 // at least two places after it.
@@ -166,7 +165,7 @@ bool SessionSend::connected() const
 
 void SessionSend::updatePictureStatus()
 {
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 }
 
 QByteArray SessionSend::wireBytes(const QString &text)
@@ -283,12 +282,12 @@ void SessionSend::UpdateCommandWrapper()
     const char *boxes[2] = {"commandprefix", "commandsuffix"};
     const char *checks[2] = {"commandprefixenable", "commandsuffixenable"};
     for (int i = 0; i < 2; ++i) {
-        sessionStep([&] { bar.tool(QStringLiteral("tbS"), QString::fromLatin1(boxes[i]))->setVisible(flags[i]); });
-        sessionStep([&] {
+        sessionStep(m_w, [&] { bar.tool(QStringLiteral("tbS"), QString::fromLatin1(boxes[i]))->setVisible(flags[i]); });
+        sessionStep(m_w, [&] {
             bar.tool(QStringLiteral("popCommandWrapper"), QString::fromLatin1(checks[i]))->setChecked(flags[i]);
         });
     }
-    sessionStep([&] { bar.recalcLayout(); });
+    sessionStep(m_w, [&] { bar.recalcLayout(); });
 }
 
 bool SessionSend::eventFilter(QObject *watched, QEvent *event)
@@ -319,7 +318,7 @@ bool SessionSend::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress)
             return wrapperBoxKey(i, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusIn) {
-            sessionStep([&] { m_w.RemoveKeyHook(); });
+            sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
             QTimer::singleShot(0, ws.commandWrapper[i], &QLineEdit::selectAll);
         }
         return false;
@@ -334,7 +333,7 @@ bool SessionSend::commandBoxKey(QKeyEvent *event)
     SessionWindowState &st = m_w.stateForWrite();
     const int key = event->key();
     // Key down.
-    sessionStep([&] { m_w.RemoveKeyHook(); });
+    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
         st.bSkipAutoComplete = true;
     if (key == Qt::Key_Shift)
@@ -411,7 +410,7 @@ void SessionSend::commandBoxFocus(bool gained)
     m_shiftDown = false;
     if (!gained)
         return;
-    sessionStep([&] { m_w.RemoveKeyHook(); });
+    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
     if (!st.bFocusRestorePending)
         st.sLastFocusControl = QStringLiteral("command");
 }
@@ -419,7 +418,7 @@ void SessionSend::commandBoxFocus(bool gained)
 void SessionSend::commandBoxClick()
 {
     SessionWindowState &st = m_w.stateForWrite();
-    sessionStep([&] { m_w.RemoveKeyHook(); });
+    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
     DocumentRegistry.LastActiveDocID = 0;
     m_w.timers().tmrFocus.setEnabled(false);
     if (!st.bFocusRestorePending)
@@ -522,13 +521,13 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
 {
     QString line = strDATA;
     SessionWindowState &st = m_w.stateForWrite();
-    sessionStep([&] { m_w.ResumeNewLineTracking(); });
+    sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
     st.sLastCommand = line;
     st.bLastCommandRaw = false;
     // A Host_Send that sends again through this window sends its line as given.
     if (st.bHasHostSend && st.PostProcessingScriptHost && m_hostSendDepth == 0) {
         ++m_hostSendDepth;
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             bool ok = false;
             const automation::Variant result =
                 st.PostProcessingScriptHost->run(QStringLiteral("Host_Send"), {automation::Variant(line)}, &ok);
@@ -556,7 +555,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
 void SessionSend::SendDataInOnePass(const QString &strDATA)
 {
     ++m_onePass;
-    sessionStep([&] { SendData(strDATA, false, false); });
+    sessionStep(m_w, [&] { SendData(strDATA, false, false); });
     --m_onePass;
 }
 
@@ -603,7 +602,7 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
     if (s->bInternalCommandsEnabled && part.startsWith(QLatin1Char(':'))) {
         internal = true;
         bool pause = false;
-        sessionStep([&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        sessionStep(m_w, [&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
         if (!window)
             return PartEnd::Parked;
         if (pause) {
@@ -614,9 +613,9 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
-        sessionStep([&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
     } else {
-        sessionStep([&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
+        sessionStep(m_w, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
     }
     if (!window)
         return PartEnd::Parked;
@@ -636,7 +635,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         return false;
     }
     const SessionWindowServices &services = sessionWindowServices();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (!objPreferences.VariableManagerEnabled || !s->bVariableReplacementEnabled
             || !services.VariableManagerGetVariableCount || !services.VariableManagerProcessString
             || services.VariableManagerGetVariableCount() <= 0)
@@ -644,7 +643,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         for (int pass = 0; pass < kPasses && variableMayFollow(text); ++pass)
             services.VariableManagerProcessString(text);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (s->bVariableReplacementEnabled && services.RepeaterGetVariableCount
             && services.RepeaterProcessString && services.RepeaterGetVariableCount() > 0
             && variableMayFollow(text))
@@ -655,7 +654,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"'))) {
             quoted = true;
-            sessionStep([&] {
+            sessionStep(m_w, [&] {
                 QString rest = text;
                 rest.remove(QLatin1Char('"'));
                 dvConverter2::Interpret interpret;
@@ -682,7 +681,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
 
     const bool terminated = s->TerminatingCharEnabled && !quoted;
     if (s->bLocalEcho)
-        sessionStep([&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
+        sessionStep(m_w, [&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
     TransmitToTransport(wireBytes(terminated ? text + st.TerminatingCharacter : text), ignoreBroadcast,
                         forceBroadcast, false);
     return true;
@@ -784,10 +783,10 @@ void SessionSend::writeByMethod(const QByteArray &bytes)
 {
     const int method = m_w.objSession->ConnectionMethod;
     SessionConnection &connection = m_w.connection();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (isSerialMethod(method)) {
             connection.COM().send(bytes);
-        } else if (method == 16) {
+        } else if (method == cmRawTcpServer) {
             if (connection.TCPServerSocketState() == 4)
                 connection.linkFor(method)->write(bytes);
         } else if (SessionLink *link = connection.linkFor(method)) {
@@ -896,8 +895,8 @@ bool SessionSend::SendRawData(const QString &strDATA, bool ignoreBroadcast)
     const SessionRef s = m_w.objSession;
     const QByteArray bytes = wireBytes(strDATA);
     if (s && s->bLocalEcho)
-        sessionStep([&] { m_w.PostData(bytes); });
-    sessionStep([&] { m_w.ResumeNewLineTracking(); });
+        sessionStep(m_w, [&] { m_w.PostData(bytes); });
+    sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
     SessionWindowState &st = m_w.stateForWrite();
     st.sLastCommand = strDATA;
     st.bLastCommandRaw = true;
@@ -935,7 +934,7 @@ void SessionSend::tmrPauseCommands_Timer()
 {
     clsTimer &timer = m_w.timers().tmrPauseCommands;
     QString rest;
-    sessionStep([&] { rest = automation::CStr(timer.Tag()); });
+    sessionStep(m_w, [&] { rest = automation::CStr(timer.Tag()); });
     timer.setTag(automation::Variant(QString()));
     timer.setEnabled(false);
     SendData(rest, false, false);

@@ -10,6 +10,7 @@
 #include "session/datapath/frmSendFile.h"
 #include "session/datapath/frmSendRawFile2.h"
 #include "session/datapath/frmSendTextFile.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/frmSession.h"
 
 namespace {
@@ -17,8 +18,7 @@ namespace {
 // Shows the "Unsupported" box unless the session is a serial or modem one.
 bool refusedForMethod(const SessionRef &session)
 {
-    const int method = session ? session->ConnectionMethod : 0;
-    if (method == 1 || method == 12 || method == 13 || method == 14)
+    if (session && isSerialMethod(session->ConnectionMethod))
         return false;
     ui::prompts().msgBox(QStringLiteral("File transfer are only supported for serial (RS232, RS422, RS485) and "
                                         "dial-up modem connection sessions."),

@@ -83,13 +83,13 @@ void openHelpFile()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void arrange(qint32 arrangement)
+void arrange(frmSession &w, qint32 arrangement)
 {
-    sessionStep([&] {
+    sessionStep(w, [&] {
         if (const auto &arrangeWindows = documentServices().arrange)
             arrangeWindows(arrangement);
     });
-    sessionStep([&] { objPreferences.LastKnownResize = qint16(arrangement); });
+    sessionStep(w, [&] { objPreferences.LastKnownResize = qint16(arrangement); });
 }
 
 void playMacro(frmSession &w, const QString &rest)
@@ -97,7 +97,7 @@ void playMacro(frmSession &w, const QString &rest)
     const qint32 n = leadingWholeNumber(rest);
     if (n <= 0)
         return;
-    sessionStep([&] {
+    sessionStep(w, [&] {
         CommandBar *menu = mainWindowLinks().menu;
         CommandBand *popMacro = menu ? menu->findBand(QStringLiteral("popMacro")) : nullptr;
         if (!popMacro)
@@ -110,7 +110,7 @@ void playMacro(frmSession &w, const QString &rest)
         }
     });
     if (n <= MacroTableArray::kSlots)
-        sessionStep([&] { w.SendData(MacroTable[n].command, false, false); });
+        sessionStep(w, [&] { w.SendData(MacroTable[n].command, false, false); });
 }
 
 void sendResult(frmSession &w, const QString &result)
@@ -164,9 +164,9 @@ const WholeCommand kWholeCommands[] = {
          if (const auto &about = documentServices().showAbout)
              about();
      }},
-    {":tileh", [](frmSession &) { arrange(1); }},
-    {":tilev", [](frmSession &) { arrange(2); }},
-    {":cascade", [](frmSession &) { arrange(3); }},
+    {":tileh", [](frmSession &w) { arrange(w, 1); }},
+    {":tilev", [](frmSession &w) { arrange(w, 2); }},
+    {":cascade", [](frmSession &w) { arrange(w, 3); }},
     {":maximize", [](frmSession &w) { static_cast<IDocumentWindow &>(w).setWindowState(2); }},
     {":minimize", [](frmSession &w) { static_cast<IDocumentWindow &>(w).setWindowState(1); }},
     {":reboot", [](frmSession &w) { w.InitiateReboot(); }},
@@ -264,7 +264,7 @@ void ExecuteInternalCommand(frmSession &session, const QString &command, bool *p
     const QString lower = command.toLower();
     for (const WholeCommand &c : kWholeCommands) {
         if (lower == QLatin1String(c.text)) {
-            sessionStep([&] { c.run(session); });
+            sessionStep(session, [&] { c.run(session); });
             return;
         }
     }
@@ -272,11 +272,11 @@ void ExecuteInternalCommand(frmSession &session, const QString &command, bool *p
         const QLatin1String prefix(c.prefix);
         if (lower.startsWith(prefix)) {
             const QString rest = command.mid(prefix.size());
-            sessionStep([&] { c.run(session, rest, pause); });
+            sessionStep(session, [&] { c.run(session, rest, pause); });
             return;
         }
     }
-    sessionStep([&] { session.txData(command, false, false); });
+    sessionStep(session, [&] { session.txData(command, false, false); });
 }
 
 void ShowInternalCommandListing(frmSession &session)
@@ -284,5 +284,5 @@ void ShowInternalCommandListing(frmSession &session)
     QByteArray text = QByteArrayLiteral("\r\n");
     for (const char *line : kListing)
         text += QByteArray(line) + QByteArrayLiteral("\r\n");
-    sessionStep([&] { session.PostData(text); });
+    sessionStep(session, [&] { session.PostData(text); });
 }

@@ -11,6 +11,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/transports/TcpListener.h"
 #include "platform/transports/UdpSocket.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 #include "tools/converter/CustomDataFormatTable.h"
@@ -23,9 +24,6 @@ namespace {
 // A held escape sequence longer than this is given up and shown as text, so that a lost
 // terminator cannot hide the rest of a session.
 constexpr qsizetype kMaxHeldSequence = 4096;
-
-constexpr int kRawUdp = 15;
-constexpr int kRawTcpServer = 16;
 
 // The converter's method and delimiter of each display conversion mode 0 to 9.
 struct ModeConversion {
@@ -82,7 +80,7 @@ void SessionDisplay::ConvertForDisplay(QByteArray &sData)
     // to convert with: the text stays as it is rather than vanish.
     if (sData.isEmpty() || st.cmDataConversion == 0 || st.cmDataConversion2 == 0 || !st.objConv)
         return;
-    sessionStep([&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
+    sessionStep(m_window, [&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
 }
 
 void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
@@ -91,32 +89,32 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
     if (st.bPauseIncomingData)
         return;
     const clsSession *s = m_window.objSession.get();
-    sessionStep([&] { runUserFunction(sData); });
-    sessionStep([&] {
+    sessionStep(m_window, [&] { runUserFunction(sData); });
+    sessionStep(m_window, [&] {
         if (s && s->bEnablePassIdentify && st.bPassMode) {
             const QString &label = passedData ? s->sPassOutput : s->sPassInput;
             sData = label.toLatin1() + " : " + sData + "\r\n";
         }
     });
-    sessionStep([&] {
-        if (s && s->ConnectionMethod == kRawUdp && s->UDPIncludeSender && st.UDPSocket)
+    sessionStep(m_window, [&] {
+        if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && st.UDPSocket)
             addSenderTag(sData, shownAddress(st.UDPSocket->senderAddress()), st.UDPSocket->senderPort());
     });
-    sessionStep([&] {
-        if (!s || s->ConnectionMethod != kRawTcpServer || !s->TCPIncludeSender)
+    sessionStep(m_window, [&] {
+        if (!s || s->ConnectionMethod != cmRawTcpServer || !s->TCPIncludeSender)
             return;
         if (st.TCPServerListenSocket && st.TCPServerListenSocket->isClientConnected())
             addSenderTag(sData, shownAddress(st.TCPServerListenSocket->clientAddress()),
                          st.TCPServerListenSocket->clientPort());
     });
-    sessionStep([&] { markOutputStart(); });
-    sessionStep([&] { stripEscapes(sData); });
-    sessionStep([&] { RTAddText(sData); });
-    sessionStep([&] {
+    sessionStep(m_window, [&] { markOutputStart(); });
+    sessionStep(m_window, [&] { stripEscapes(sData); });
+    sessionStep(m_window, [&] { RTAddText(sData); });
+    sessionStep(m_window, [&] {
         if (s && s->bLogEnabled && !s->LOGRaw)
             m_window.AppendToLog(sData, false);
     });
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         if (st.bNewLineTracking)
             followNewestText();
     });
@@ -176,7 +174,7 @@ void SessionDisplay::RTAddText(QByteArray &sData)
 {
     LineViewControl &rt = *m_window.widgets().RT;
     const clsSession *s = m_window.objSession.get();
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         if (!s || !s->TimestampEnabled)
             return;
         const QByteArray stamp = '[' + TimeToMillisecond().toLatin1() + "] ";
@@ -229,15 +227,15 @@ void SessionDisplay::PostData(const QByteArray &sData)
     if (m_window.state().bPauseIncomingData)
         return;
     QByteArray text = sData;
-    sessionStep([&] { markOutputStart(); });
+    sessionStep(m_window, [&] { markOutputStart(); });
     ConvertForDisplay(text);
-    sessionStep([&] { m_window.widgets().TelnetDLX->feed(text); });
-    sessionStep([&] { RTAddText(text); });
-    sessionStep([&] {
+    sessionStep(m_window, [&] { m_window.widgets().TelnetDLX->feed(text); });
+    sessionStep(m_window, [&] { RTAddText(text); });
+    sessionStep(m_window, [&] {
         if (m_window.objSession && m_window.objSession->bLogEnabled)
             m_window.AppendToLog(text, false);
     });
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         if (m_window.state().bNewLineTracking)
             followNewestText();
     });
@@ -247,20 +245,20 @@ void SessionDisplay::CLEAR_DATA()
 {
     ++m_window.stateForWrite().nViewClears;
     SessionWidgets &ws = m_window.widgets();
-    sessionStep([&] { ws.RT->setText(QByteArray()); });
-    sessionStep([&] {
+    sessionStep(m_window, [&] { ws.RT->setText(QByteArray()); });
+    sessionStep(m_window, [&] {
         for (int row = -ws.TelnetDLX->backLogLines(); row <= -1; ++row)
             ws.TelnetDLX->blankRow(row);
     });
-    sessionStep([&] { ws.TelnetDLX->clear(); });
-    sessionStep([&] { ResumeNewLineTracking(); });
+    sessionStep(m_window, [&] { ws.TelnetDLX->clear(); });
+    sessionStep(m_window, [&] { ResumeNewLineTracking(); });
 }
 
 void SessionDisplay::ResumeNewLineTracking()
 {
     m_window.stateForWrite().bNewLineTracking = true;
-    sessionStep([&] { m_window.UpdatePictureStatus(); });
-    sessionStep([&] { followNewestText(); });
+    sessionStep(m_window, [&] { m_window.UpdatePictureStatus(); });
+    sessionStep(m_window, [&] { followNewestText(); });
 }
 
 void SessionDisplay::RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA)
@@ -281,20 +279,22 @@ qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
     const QString popDataType = QStringLiteral("popDataType");
     const QString groupbytes = QStringLiteral("groupbytes");
 
-    sessionStep([&] { st.cmDataConversion = UpdateDataFormatMenu(cmMethod, st.cmDataConversion, groupBytes); });
+    sessionStep(m_window, [&] {
+        st.cmDataConversion = UpdateDataFormatMenu(cmMethod, st.cmDataConversion, groupBytes);
+    });
     const qint32 mode = st.cmDataConversion;
     for (qint32 m = 0; m <= 9; ++m)
-        sessionStep([&] { bar.tool(popDataType, DataConversionModeKey(m))->setChecked(false); });
+        sessionStep(m_window, [&] { bar.tool(popDataType, DataConversionModeKey(m))->setChecked(false); });
     if (mode >= 0 && mode <= 9) {
         const QString key = DataConversionModeKey(mode);
-        sessionStep([&] { bar.tool(popDataType, key)->setChecked(true); });
-        sessionStep([&] {
+        sessionStep(m_window, [&] { bar.tool(popDataType, key)->setChecked(true); });
+        sessionStep(m_window, [&] {
             const QIcon picture = bar.tool(popDataType, key)->picture(0);
             CommandTool *button = bar.tool(QStringLiteral("tbS"), QStringLiteral("datatype"));
             button->setPicture(0, picture);
             button->setPicture(2, picture);
         });
-        sessionStep([&] { bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode)); });
+        sessionStep(m_window, [&] { bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode)); });
     }
     if (st.objConv) {
         dvConverter2::Convert &conv = *st.objConv;
@@ -308,9 +308,11 @@ qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
         conv.HexSuffix = "h";
         conv.OctalPrefix = conv.OctalSuffix = QByteArray();
         // A group size the converter refuses (outside 1 to 4) keeps the one it has.
-        sessionStep([&] { conv.setGroupBytes(bar.tool(popDataType, groupbytes)->enabled() ? groupBytes : 1); });
+        sessionStep(m_window, [&] {
+            conv.setGroupBytes(bar.tool(popDataType, groupbytes)->enabled() ? groupBytes : 1);
+        });
     }
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         bar.tool(popDataType, groupbytes)->setListIndex(groupBytes == 2 ? 1 : groupBytes == 4 ? 2 : 0);
     });
     if (st.objConv) {
@@ -331,11 +333,11 @@ qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
 
 void SessionDisplay::DC_SET_GROUP_BYTES(qint16 groupbytes)
 {
-    sessionStep([&] {
+    sessionStep(m_window, [&] {
         if (m_window.objSession)
             m_window.objSession->nGroupBytes = groupbytes;
     });
-    sessionStep([&] { DC_SET_CONVERSION(10); });
+    sessionStep(m_window, [&] { DC_SET_CONVERSION(10); });
 }
 
 void SessionDisplay::abSession_ComboChange(CommandTool *tool)

@@ -117,12 +117,12 @@ void SessionEdit::RT_FIND()
 {
     LineViewControl &rt = *m_w.widgets().RT;
     QPointer<frmSession> alive(&m_w);
-    sessionStep([&] { rt.setFocus(); });
+    sessionStep(m_w, [&] { rt.setFocus(); });
     rt.showFindDialog();
     if (!alive)
         return;
     const QString text = QString::fromLatin1(rt.searchText());
-    sessionStep([&] { SetFindText(text); });
+    sessionStep(m_w, [&] { SetFindText(text); });
     m_w.stateForWrite().sFindText = text;
 }
 
@@ -134,7 +134,7 @@ void SessionEdit::Find()
     }
     SessionWindowState &st = m_w.stateForWrite();
     SessionWidgets &ws = m_w.widgets();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         // The selection seeds the search without the row end the view adds to every row.
         QString seed = ws.TelnetDLX->selectedText();
         if (seed.endsWith(QLatin1String("\r\n")))
@@ -161,7 +161,7 @@ void SessionEdit::Find()
     st.bFindMatchCase = matchCase;
     st.nTermFindColumn = 0;
     st.nTermFindRow = -ws.TelnetDLX->backLogLines();
-    sessionStep([&] { SetFindText(st.sFindText); });
+    sessionStep(m_w, [&] { SetFindText(st.sFindText); });
     ws.RT->setSearchText(st.sFindText.toLatin1());
 }
 
@@ -173,9 +173,9 @@ void SessionEdit::selectMatch(int column, int row)
     st.nTermFindEndColumn = column + int(st.sFindText.size());
     st.nTermFindEndRow = row;
     st.nTermFindRow = row;
-    sessionStep([&] { view.select(column, row, st.nTermFindEndColumn, row); });
-    sessionStep([&] { view.setHorizontalScrollPosition(0); });
-    sessionStep([&] { view.showRow(row); });
+    sessionStep(m_w, [&] { view.select(column, row, st.nTermFindEndColumn, row); });
+    sessionStep(m_w, [&] { view.setHorizontalScrollPosition(0); });
+    sessionStep(m_w, [&] { view.showRow(row); });
     // The selection moved the search position to the match; the search goes on from here.
     st.nTermFindRow = row;
     st.nTermFindEndColumn = column + int(st.sFindText.size());
@@ -185,7 +185,7 @@ void SessionEdit::selectMatch(int column, int row)
 void SessionEdit::lineViewSearch(bool forward)
 {
     LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep([&] { rt.setFocus(); });
+    sessionStep(m_w, [&] { rt.setFocus(); });
     rt.setSearchText(GetFindText().toLatin1());
     if (forward)
         rt.findNext();
@@ -220,7 +220,7 @@ void SessionEdit::FindNext(bool initial)
         st.nTermFindColumn = 0;
     }
     if (initial)
-        sessionStep([] { ui::prompts().beep(); });
+        sessionStep(m_w, [] { ui::prompts().beep(); });
 }
 
 void SessionEdit::FindPrevious(bool initial)
@@ -252,7 +252,7 @@ void SessionEdit::FindPrevious(bool initial)
         st.nTermFindColumn = view.columns() - 1;
     }
     if (initial)
-        sessionStep([] { ui::prompts().beep(); });
+        sessionStep(m_w, [] { ui::prompts().beep(); });
 }
 
 void SessionEdit::Copy()

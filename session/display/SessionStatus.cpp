@@ -69,9 +69,10 @@ CommandBar *mainMenu()
     return mainWindowLinks().menu;
 }
 
-void setMainTool(const char *band, const char *key, const std::function<void(CommandTool *)> &apply)
+void setMainTool(const QObject &window, const char *band, const char *key,
+                 const std::function<void(CommandTool *)> &apply)
 {
-    sessionStep([&] {
+    sessionStep(window, [&] {
         if (CommandBar *bar = mainMenu())
             apply(bar->tool(QString::fromLatin1(band), QString::fromLatin1(key)));
     });
@@ -108,8 +109,8 @@ bool SessionStatus::applySwitch(bool &flag, qint32 nState, const QString &key)
     else if (nState == 2)
         flag = !flag;
     const bool on = flag;
-    sessionStep([&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), key)->setChecked(on); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), key)->setChecked(on); });
+    sessionStep(m_w, [&] {
         if (CommandBar *bar = mainMenu())
             bar->tool(QStringLiteral("popSession"), key)->setChecked(on);
     });
@@ -129,7 +130,7 @@ bool SessionStatus::PAUSE_INCOMING_DATA(qint32 nState)
     const bool was = m_w.state().bPauseIncomingData;
     const bool on = applySwitch(m_w.stateForWrite().bPauseIncomingData, nState, QStringLiteral("pause"));
     if (was && !on && m_links.ReadWaitingData)
-        sessionStep([&] { m_links.ReadWaitingData(); });
+        sessionStep(m_w, [&] { m_links.ReadWaitingData(); });
     return on;
 }
 
@@ -167,17 +168,19 @@ void SessionStatus::UpdatePictureStatus()
 {
     SessionWidgets &ws = m_w.widgets();
     std::array<bool, IconCount> shown{};
-    sessionStep([&] { shown = visibleIcons(); });
+    sessionStep(m_w, [&] { shown = visibleIcons(); });
     for (int i = 0; i < IconCount; ++i)
-        sessionStep([&] { ws.pictStatus[i]->setVisible(shown[i]); });
-    sessionStep([&] { m_w.layoutPart().placeIcons(true); });
+        sessionStep(m_w, [&] { ws.pictStatus[i]->setVisible(shown[i]); });
+    sessionStep(m_w, [&] { m_w.layoutPart().placeIcons(true); });
     for (QLabel *icon : ws.pictStatus) {
         if (!icon->isHidden())
             icon->update();
     }
     const bool resume = !m_w.state().bNewLineTracking;
-    sessionStep([&] { ws.abSession->tool(QStringLiteral("popMain"), QStringLiteral("resumenewlinetracking"))->setVisible(resume); });
-    setMainTool("popSession", "resumenewlinetracking", [&](CommandTool *t) { t->setVisible(resume); });
+    sessionStep(m_w, [&] {
+        ws.abSession->tool(QStringLiteral("popMain"), QStringLiteral("resumenewlinetracking"))->setVisible(resume);
+    });
+    setMainTool(m_w, "popSession", "resumenewlinetracking", [&](CommandTool *t) { t->setVisible(resume); });
 }
 
 QString SessionStatus::statusIconTip(int index) const
@@ -251,7 +254,7 @@ void SessionStatus::pictStatus_MouseDown(int index, Qt::MouseButton button)
     CommandBar &bar = *m_w.widgets().abSession;
     if (button == Qt::RightButton) {
         const QString band = index == 3 ? QStringLiteral("popLog") : QStringLiteral("popProperties");
-        sessionStep([&] { bar.band(band)->popup(); });
+        sessionStep(m_w, [&] { bar.band(band)->popup(); });
     } else if (button == Qt::LeftButton) {
         iconClick(index);
     }
@@ -262,19 +265,19 @@ void SessionStatus::iconClick(int index)
     SessionWindowState &st = m_w.stateForWrite();
     switch (index) {
     case 0:
-        sessionStep([&] { PAUSE_INCOMING_DATA(0); });
+        sessionStep(m_w, [&] { PAUSE_INCOMING_DATA(0); });
         break;
     case 1:
-        sessionStep([&] { m_w.PROMPT_PASS_MODE(); });
+        sessionStep(m_w, [&] { m_w.PROMPT_PASS_MODE(); });
         break;
     case 2:
-        sessionStep([&] { LOCAL_ECHO(0); });
+        sessionStep(m_w, [&] { LOCAL_ECHO(0); });
         break;
     case 3:
-        sessionStep([&] { m_w.widgets().abSession->band(QStringLiteral("popLog"))->popup(); });
+        sessionStep(m_w, [&] { m_w.widgets().abSession->band(QStringLiteral("popLog"))->popup(); });
         break;
     case 4:
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             m_w.timers().tmrRC.setEnabled(false);
             m_w.timers().tmrRC.setTag(automation::Variant(QStringLiteral("0")));
         });
@@ -282,7 +285,7 @@ void SessionStatus::iconClick(int index)
         UpdatePictureStatus();
         break;
     case 5:
-        sessionStep([&] { m_w.ResumeNewLineTracking(); });
+        sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
         break;
     case 6:
         if (clsTimer *pacing = st.TransmissionTimer.get()) {
@@ -290,7 +293,7 @@ void SessionStatus::iconClick(int index)
             pacing->setTag(automation::Variant(QString()));
         }
         if (m_links.DropWaitingText)
-            sessionStep([&] { m_links.DropWaitingText(); });
+            sessionStep(m_w, [&] { m_links.DropWaitingText(); });
         UpdatePictureStatus();
         break;
     case 7:
@@ -298,14 +301,14 @@ void SessionStatus::iconClick(int index)
         UpdatePictureStatus();
         break;
     case 8:
-        sessionStep([&] { m_w.RemoveKeyHook(); });
+        sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
         break;
     case 9:
-        sessionStep([&] { BROADCAST_COMMANDS(0); });
+        sessionStep(m_w, [&] { BROADCAST_COMMANDS(0); });
         break;
     case 10:
         if (m_w.connection().TCPServerSocketState() == 4) {
-            sessionStep([&] { st.TCPServerListenSocket->closeClient(); });
+            sessionStep(m_w, [&] { st.TCPServerListenSocket->closeClient(); });
             UpdatePictureStatus();
         }
         break;
@@ -336,7 +339,7 @@ void SessionStatus::PostError(const QString &errMsg)
     const SessionWindowState &st = m_w.state();
     if (st.bHasHostConnectionError && st.PostProcessingScriptHost) {
         // Runs to its end (its time-out bounds it); a failure goes to the script's own box.
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             st.PostProcessingScriptHost->run(QStringLiteral("Host_ConnectionError"),
                                              {automation::Variant(errMsg)});
         });
@@ -344,23 +347,23 @@ void SessionStatus::PostError(const QString &errMsg)
             return;
     }
     SessionWidgets &ws = m_w.widgets();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (!ws.frameDial->isHidden())
             ws.frameDial->hide();
     });
-    sessionStep([&] { m_w.layoutPart().centre(ws.frameError); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.layoutPart().centre(ws.frameError); });
+    sessionStep(m_w, [&] {
         ws.frameError->show();
         ws.frameError->raise();
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         ws.lblSessionName->setText(m_w.SessionName);
         QString text = errMsg;
         text.replace(QLatin1String(kCrLf), QStringLiteral("\n"));
         ws.txtErrorMessage->setPlainText(text);
         ws.imgError->show();
     });
-    sessionStep([] { ui::prompts().beep(); });
+    sessionStep(m_w, [] { ui::prompts().beep(); });
 }
 
 void SessionStatus::CloseError()

@@ -11,6 +11,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
@@ -111,7 +112,7 @@ int controlCharacter(int vk, bool shift)
 // The methods whose transport is the terminal view itself.
 bool viewIsTransport(int method)
 {
-    return method == 0 || (method >= 8 && method <= 11);
+    return methodLink(method) == MethodLink::NetworkClient;
 }
 
 // A tool of the main window's bar; raises when there is none.
@@ -123,15 +124,21 @@ CommandTool *mainTool(const QString &band, const QString &key)
     return menu->tool(band, key);
 }
 
-void setMainMenuModes(bool terminal)
+void setMainMenuModes(const QObject &window, bool terminal)
 {
     CommandBar *menu = mainWindowLinks().menu;
     if (!menu)
         return;
-    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("linearmode"))->setEnabled(terminal); });
-    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("terminalmode"))->setEnabled(!terminal); });
-    sessionStep([&] { mainTool(QStringLiteral("popSession"), QStringLiteral("cleardataaboveline"))->setVisible(!terminal); });
-    sessionStep([&] {
+    sessionStep(window, [&] {
+        mainTool(QStringLiteral("popSession"), QStringLiteral("linearmode"))->setEnabled(terminal);
+    });
+    sessionStep(window, [&] {
+        mainTool(QStringLiteral("popSession"), QStringLiteral("terminalmode"))->setEnabled(!terminal);
+    });
+    sessionStep(window, [&] {
+        mainTool(QStringLiteral("popSession"), QStringLiteral("cleardataaboveline"))->setVisible(!terminal);
+    });
+    sessionStep(window, [&] {
         menu->recalcLayout();
         menu->repaint();
     });
@@ -181,9 +188,9 @@ void SessionTerminalMode::DirectTerminalMode()
     SessionWidgets &ws = m_w.widgets();
     showView(true);
     setViewTools(true);
-    setMainMenuModes(true);
+    setMainMenuModes(m_w, true);
     // The hook follows when the terminal view itself gets the focus.
-    sessionStep([&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
     updatePictureStatus();
 }
 
@@ -193,21 +200,21 @@ void SessionTerminalMode::StandardTerminalMode()
     showView(false);
     RemoveKeyHook();
     setViewTools(false);
-    setMainMenuModes(false);
+    setMainMenuModes(m_w, false);
     for (QLabel *icon : ws.pictStatus)
-        sessionStep([&] { icon->raise(); });
+        sessionStep(m_w, [&] { icon->raise(); });
     updatePictureStatus();
-    sessionStep([&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
 }
 
 void SessionTerminalMode::showView(bool terminal)
 {
     SessionWidgets &ws = m_w.widgets();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (m_w.objSession)
             m_w.objSession->TerminalActive = terminal;
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         ws.RT->setVisible(!terminal);
         ws.TelnetDLX->setVisible(terminal);
     });
@@ -217,11 +224,11 @@ void SessionTerminalMode::setViewTools(bool terminal)
 {
     CommandBar &bar = *m_w.widgets().abSession;
     const QString shown = terminal ? QStringLiteral("terminalmode") : QStringLiteral("linearmode");
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(!terminal);
         bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(terminal);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
             ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), shown)->picture(0));
     });
@@ -235,9 +242,9 @@ void SessionTerminalMode::setViewTools(bool terminal)
         const char *key = entry.first;
         const bool on = entry.second;
         const QString band = qstrcmp(key, "datatype") == 0 ? QStringLiteral("tbS") : QStringLiteral("popMain");
-        sessionStep([&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
+        sessionStep(m_w, [&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
     }
-    sessionStep([&] { bar.recalcLayout(); });
+    sessionStep(m_w, [&] { bar.recalcLayout(); });
 }
 
 void SessionTerminalMode::ToggleTerminalMode()
@@ -259,7 +266,7 @@ void SessionTerminalMode::AddKeyboardHook()
         return;
     if (m_w.state().bKeyboardHooked)
         return;
-    sessionStep([&] { objWindowsHook().InstallHook(kKeyboardHook, &m_w); });
+    sessionStep(m_w, [&] { objWindowsHook().InstallHook(kKeyboardHook, &m_w); });
     m_w.stateForWrite().bKeyboardHooked = true;
     updatePictureStatus();
 }
@@ -268,7 +275,7 @@ void SessionTerminalMode::RemoveKeyHook()
 {
     if (!m_w.state().bKeyboardHooked)
         return;
-    sessionStep([&] { objWindowsHook().RemoveHook(kKeyboardHook, &m_w); });
+    sessionStep(m_w, [&] { objWindowsHook().RemoveHook(kKeyboardHook, &m_w); });
     m_w.stateForWrite().bKeyboardHooked = false;
     updatePictureStatus();
 }
@@ -321,7 +328,7 @@ int SessionTerminalMode::IWindowsHook_HookProc(int eType, const HookKeyInfo &key
 void SessionTerminalMode::SendTerminalKey(int code)
 {
     QByteArray bytes;
-    sessionStep([&] { bytes = m_w.widgets().TelnetDLX->keySequence(code); });
+    sessionStep(m_w, [&] { bytes = m_w.widgets().TelnetDLX->keySequence(code); });
     SendTerminalChar(bytes);
 }
 
@@ -349,7 +356,7 @@ void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
     takeTerminalInput(false);
     const SessionRef session = m_w.objSession;
     if (session && session->bLocalEcho && m_links.PostData)
-        sessionStep([&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
+        sessionStep(m_w, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
     if (!session)
         return;
     if (viewIsTransport(session->ConnectionMethod)) {
@@ -404,7 +411,7 @@ void SessionTerminalMode::TelnetDLX_SendSelection(bool &handled)
 {
     if (onlyBlanks(m_w.widgets().TelnetDLX->selectedText()))
         return;
-    sessionStep([&] { m_w.SendSelectedText(true); });
+    sessionStep(m_w, [&] { m_w.SendSelectedText(true); });
     handled = true;
 }
 
@@ -412,12 +419,14 @@ void SessionTerminalMode::TelnetDLX_ContextMenu(bool &handled)
 {
     handled = false;
     CommandBar &bar = *m_w.widgets().abSession;
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("find"))->setVisible(true); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("findnext"))->setVisible(true); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("gotoline"))->setVisible(false); });
-    sessionStep([&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("dataformat"))->setVisible(false); });
-    sessionStep([&] { bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(false); });
-    sessionStep([&] { bar.band(QStringLiteral("popMain"))->popup(); });
+    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("find"))->setVisible(true); });
+    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("findnext"))->setVisible(true); });
+    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("gotoline"))->setVisible(false); });
+    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("dataformat"))->setVisible(false); });
+    sessionStep(m_w, [&] {
+        bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(false);
+    });
+    sessionStep(m_w, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
 }
 
 // ---- focus restore ----------------------------------------------------------------------
@@ -432,7 +441,7 @@ void SessionTerminalMode::tmrFocus_Timer()
     m_w.timers().tmrFocus.setEnabled(false);
     SessionWidgets &ws = m_w.widgets();
     const QString target = m_w.state().sLastFocusControl;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (target == QLatin1String("telnetdlx")) {
             ws.TelnetDLX->setFocus();
             AddKeyboardHook();
@@ -463,26 +472,26 @@ void SessionTerminalMode::RT_KeyPress(int k, bool *)
     LineViewControl &rt = *ws.RT;
     switch (k) {
     case 1:
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             const int last = rt.lineCount() - 1;
             rt.select({0, 0, last, rt.lineLength(last)});
         });
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             const QByteArray text = rt.selectedText();
             if (objPreferences.DataConverterEnabled && !text.isEmpty())
                 toConverter(QString::fromLatin1(text));
         });
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             if (m_w.state().bHighlight)
                 rt.setHighlightedLine(m_w.state().cmRange.endLine);
         });
         return;
     case 3:
     case 24:
-        sessionStep([&] { rt.copy(); });
+        sessionStep(m_w, [&] { rt.copy(); });
         return;
     case 22:
-        sessionStep([&] { rt.paste(); });
+        sessionStep(m_w, [&] { rt.paste(); });
         return;
     default:
         break;
@@ -490,11 +499,11 @@ void SessionTerminalMode::RT_KeyPress(int k, bool *)
     // Only a printable character joins the command: a control key would end up in what the
     // next Enter sends.
     const bool printable = (k >= 32 && k <= 126) || (k >= 128 && k <= 255);
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (m_w.state().cnConnectionState == 1 && printable)
             ws.cbCMD->setEditText(ws.cbCMD->currentText() + QChar(k));
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         ws.cbCMD->setFocus();
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->end(false);
@@ -507,14 +516,16 @@ void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
     if (button == 2) {
         CommandBar &bar = *ws.abSession;
         for (const char *key : {"find", "findnext", "gotoline", "dataformat"})
-            sessionStep([&] { bar.tool(QStringLiteral("popMain"), QLatin1String(key))->setVisible(true); });
-        sessionStep([&] { bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(true); });
-        sessionStep([&] { bar.band(QStringLiteral("popMain"))->popup(); });
+            sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QLatin1String(key))->setVisible(true); });
+        sessionStep(m_w, [&] {
+            bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(true);
+        });
+        sessionStep(m_w, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
     }
     if (button == 4) {
         const QByteArray text = ws.RT->selectedText();
         if (!onlyBlanks(QString::fromLatin1(text))) {
-            sessionStep([&] { m_w.SendSelectedText(true); });
+            sessionStep(m_w, [&] { m_w.SendSelectedText(true); });
             if (skip)
                 *skip = true;
         }
@@ -524,18 +535,18 @@ void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
 void SessionTerminalMode::RT_SelectionChanged()
 {
     LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep([&] { m_w.stateForWrite().cmRange = rt.selection(); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.stateForWrite().cmRange = rt.selection(); });
+    sessionStep(m_w, [&] {
         const QByteArray text = rt.selectedText();
         if (objPreferences.DataConverterEnabled && !text.isEmpty())
             toConverter(QString::fromLatin1(text));
     });
     const LineViewRange range = m_w.state().cmRange;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (m_w.state().bHighlight)
             rt.setHighlightedLine(range.endLine);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (rt.lineCount() == range.startLine + 1) {
             if (!m_w.state().bNewLineTracking)
                 setNewLineTracking(true);
@@ -567,8 +578,10 @@ bool SessionTerminalMode::RT_HIGHLIGHT(qint32 nState)
     else if (nState == 2)
         s.bHighlight = !s.bHighlight;
     LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep([&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
-    sessionStep([&] { mainTool(QStringLiteral("popView"), QStringLiteral("highlight"))->setChecked(s.bHighlight); });
+    sessionStep(m_w, [&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
+    sessionStep(m_w, [&] {
+        mainTool(QStringLiteral("popView"), QStringLiteral("highlight"))->setChecked(s.bHighlight);
+    });
     return s.bHighlight;
 }
 
@@ -582,7 +595,7 @@ bool SessionTerminalMode::RT_LINENUMBER(qint32 nState)
     else if (nState == 2)
         rt.setLineNumbersShown(!rt.lineNumbersShown());
     const bool shown = rt.lineNumbersShown();
-    sessionStep([&] { mainTool(QStringLiteral("popView"), QStringLiteral("linenumber"))->setChecked(shown); });
+    sessionStep(m_w, [&] { mainTool(QStringLiteral("popView"), QStringLiteral("linenumber"))->setChecked(shown); });
     return shown;
 }
 
@@ -609,7 +622,7 @@ void SessionTerminalMode::ClearDataAboveSelectedLine()
 void SessionTerminalMode::updatePictureStatus()
 {
     if (m_links.UpdatePictureStatus)
-        sessionStep([&] { m_links.UpdatePictureStatus(); });
+        sessionStep(m_w, [&] { m_links.UpdatePictureStatus(); });
 }
 
 void SessionTerminalMode::setNewLineTracking(bool on)

@@ -4,6 +4,7 @@
 #include "documents/DocumentSteps.h"
 #include "documents/modConnectionMethods.h"
 #include "platform/ui/Prompts.h"
+#include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 #include "session/properties/SessionFieldMap.h"
 #include "session/properties/SessionPropertiesWindow.h"
@@ -55,16 +56,16 @@ constexpr AuthFlags kNoLogin{false, false, false, false, false};
 std::optional<MethodRule> methodRule(qint32 code)
 {
     switch (code) {
-    case 0:
+    case cmTelnet:
         return MethodRule{Frame::Telnet,
                           true,
                           true,
                           AuthFlags{true, true, true, true, false},
                           {kPasswordConnection, kPasswordManual},
                           {kDisabled, kPasswordConnection, kPasswordManual, kDisabled, kDisabled, kDisabled}};
-    case 9:
-    case 10:
-    case 11:
+    case cmSSH1:
+    case cmSSH2:
+    case cmSSHAuto:
         return MethodRule{Frame::Telnet,
                           true,
                           false,
@@ -72,32 +73,32 @@ std::optional<MethodRule> methodRule(qint32 code)
                           {kPasswordConnection, kPrivateKey, kPrivateKeyPassword},
                           {kDisabled, kPasswordConnection, kPasswordConnection, kPrivateKey, kPrivateKeyPassword,
                            kDisabled}};
-    case 2:
+    case cmREXEC:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, true, false, true},
                           {kPasswordConnection}, kRemoteSelected};
-    case 3:
-    case 4:
+    case cmRSH:
+    case cmRLogin:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, false, false, true},
                           {kPasswordConnection}, kRemoteSelected};
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case cmEcho:
+    case cmDaytime:
+    case cmChargen:
+    case cmRawTcpClient:
         return MethodRule{Frame::Telnet, true, false, kNoLogin, {}, kNothingSelected};
-    case 1:
-    case 12:
-    case 13:
+    case cmRS232:
+    case cmRS422:
+    case cmRS485:
         return MethodRule{Frame::Serial,
                           false,
                           false,
                           AuthFlags{true, true, true, true, false},
                           {kPasswordManual},
                           {kDisabled, kDisabled, kPasswordManual, kDisabled, kDisabled, kDisabled}};
-    case 14:
+    case cmModem:
         return MethodRule{Frame::DialUp, false, false, std::nullopt, {}, kNothingSelected};
-    case 15:
+    case cmRawUdp:
         return MethodRule{Frame::Udp, false, false, kNoLogin, {}, kNothingSelected};
-    case 16:
+    case cmRawTcpServer:
         return MethodRule{Frame::TcpServer, true, false, kNoLogin, {}, kNothingSelected};
     default:
         return std::nullopt;

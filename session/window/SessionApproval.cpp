@@ -30,7 +30,7 @@ void SessionApproval::ApproveSelectedLines()
     const int e = qMax(range.startLine, range.endLine);
     for (int line = s; line <= e; ++line) {
         if (rt.lineMarks(line) & ApprovalMark) {
-            sessionStep([] { ui::prompts().beep(); });
+            sessionStep(m_w, [] { ui::prompts().beep(); });
             return;
         }
     }
@@ -44,7 +44,7 @@ void SessionApproval::ApproveSelectedLines()
     if (!alive)
         return;
     if (!answered || signature.isEmpty()) {
-        sessionStep([] { ui::prompts().beep(); });
+        sessionStep(m_w, [] { ui::prompts().beep(); });
         ui::prompts().msgBox(QStringLiteral("A signature is required to approve this data.  Please try again."),
                              ui::vbCritical, QStringLiteral("Data Approval Failed"));
         return;
@@ -57,19 +57,19 @@ void SessionApproval::ApproveSelectedLines()
     const QByteArray dashes(80, '-');
     const QByteArray approved = "<APPROVED>   DATA APPROVED BY [" + SessionEdit::clipboardBytes(signature) + "] @ "
                                 + SessionEdit::clipboardBytes(approvalTime(m_w.clock().now()));
-    sessionStep([&] { rt.insertLine(s, dashes); });
-    sessionStep([&] { rt.insertLine(s + 1, approved); });
-    sessionStep([&] { rt.insertLine(s + 2, QByteArray()); });
-    sessionStep([&] { rt.insertLine(e + 4, QByteArray()); });
-    sessionStep([&] { rt.insertLine(e + 5, "</APPROVED>"); });
-    sessionStep([&] { rt.insertLine(e + 6, dashes); });
+    sessionStep(m_w, [&] { rt.insertLine(s, dashes); });
+    sessionStep(m_w, [&] { rt.insertLine(s + 1, approved); });
+    sessionStep(m_w, [&] { rt.insertLine(s + 2, QByteArray()); });
+    sessionStep(m_w, [&] { rt.insertLine(e + 4, QByteArray()); });
+    sessionStep(m_w, [&] { rt.insertLine(e + 5, "</APPROVED>"); });
+    sessionStep(m_w, [&] { rt.insertLine(e + 6, dashes); });
 
     const bool logging = m_w.objSession && m_w.objSession->bLogEnabled;
     if (logging)
-        sessionStep([&] { m_w.AppendBlankLinesToLog(1); });
+        sessionStep(m_w, [&] { m_w.AppendBlankLinesToLog(1); });
     for (int line = s; line <= e + 6; ++line) {
-        sessionStep([&] { rt.setLineMarks(line, rt.lineMarks(line) | ApprovalMark); });
+        sessionStep(m_w, [&] { rt.setLineMarks(line, rt.lineMarks(line) | ApprovalMark); });
         if (logging)
-            sessionStep([&] { m_w.AppendToLog(rt.lineText(line), true); });
+            sessionStep(m_w, [&] { m_w.AppendToLog(rt.lineText(line), true); });
     }
 }

@@ -71,20 +71,20 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
     SessionWindowState &st = m_w.stateForWrite();
     const SessionRef session = m_w.objSession;
     SessionWidgets &ws = m_w.widgets();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (!session->bBufferSendCommands)
             return;
         const QStringList entries = historyFromText(session->sLastCommands, session->nBufferSendCommandHistoryCount);
         ws.cbCMD->addItems(entries);
     });
-    sessionStep([&] { ApplySessionToWindow(false); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { ApplySessionToWindow(false); });
+    sessionStep(m_w, [&] {
         if (CommandTool *tool = findTool(ws.abSession, "popProperties", "log"))
             tool->setChecked(false);
         if (CommandTool *tool = findTool(mainWindowLinks().menu, "popSession", "log"))
             tool->setChecked(false);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (QMdiSubWindow *sub = m_w.subWindow()) {
             sub->show();
             if (QMdiArea *area = m_w.mdiArea())
@@ -93,17 +93,17 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
             m_w.show();
         }
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (startLog && session->LOGAutoStart && !session->sLogFile.isEmpty())
             m_w.LOG_DATA_TO_FILE(1, session->sLogFile);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
             m_w.timers().tmrAutoConnect.setEnabled(true);
     });
     m_w.sessionFile = sFile;
     m_w.SessionName = session->sSessionName;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (session->bAlwaysStartThisSessionMaximized) {
             if (QMdiSubWindow *sub = m_w.subWindow())
                 sub->showMaximized();
@@ -111,11 +111,11 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
                 m_w.showMaximized();
         }
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (CommandBar *menu = mainWindowLinks().menu)
             menu->recalcLayout();
     });
-    sessionStep([&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
 }
 
 bool SessionBinding::OpenSessionFile(const QString &sFile)
@@ -149,8 +149,8 @@ bool SessionBinding::OpenSessionObject(const SessionRef &oSess)
 void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 {
     m_w.objSession = objSess;
-    sessionStep([&] { ApplySessionToWindow(true); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { ApplySessionToWindow(true); });
+    sessionStep(m_w, [&] {
         if (sessionWindowServices().ApplySessionProperties)
             sessionWindowServices().ApplySessionProperties(objSess);
     });
@@ -170,7 +170,7 @@ void SessionBinding::OpenSessionProperties()
                        "settings\r\n\r\nWould you like to reconnect now?"),
         ui::vbQuestion | ui::vbYesNo, QStringLiteral("Session Settings Updated"));
     if (answer == ui::vbYes)
-        sessionStep([&] { m_w.InitiateReconnect(); });
+        sessionStep(m_w, [&] { m_w.InitiateReconnect(); });
 }
 
 bool SessionBinding::SaveSessionFile(const QString &sFile)

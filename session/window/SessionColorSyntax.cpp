@@ -116,13 +116,13 @@ QString SessionColorSyntax::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
 {
     if (!sColorSyntax.isEmpty()) {
         if (sColorSyntax.compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0) {
-            sessionStep([&] {
+            sessionStep(m_w, [&] {
                 if (m_w.objSession)
                     m_w.objSession->sSessionColorFile.clear();
             });
-            sessionStep([&] { m_w.widgets().RT->setColorHighlighting(false); });
+            sessionStep(m_w, [&] { m_w.widgets().RT->setColorHighlighting(false); });
         } else {
-            sessionStep([&] {
+            sessionStep(m_w, [&] {
                 if (SetColorSyntaxFilter(sColorSyntax) && m_w.objSession)
                     m_w.objSession->sSessionColorFile = sColorSyntax;
             });
@@ -130,30 +130,30 @@ QString SessionColorSyntax::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
     }
     const QString file = sessionColorFile();
     CommandBar *main = mainWindowLinks().menu;
-    sessionStep([&] { checkTemplate(main, file); });
-    sessionStep([&] { checkTemplate(m_w.widgets().abSession, file); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { checkTemplate(main, file); });
+    sessionStep(m_w, [&] { checkTemplate(m_w.widgets().abSession, file); });
+    sessionStep(m_w, [&] {
         if (main)
             main->recalcLayout();
     });
-    sessionStep([&] { m_w.widgets().abSession->recalcLayout(); });
+    sessionStep(m_w, [&] { m_w.widgets().abSession->recalcLayout(); });
     return file;
 }
 
 void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile)
 {
     const QString cur = sessionColorFile();
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (const auto &rebuild = sessionWindowServices().RebuildColorSyntaxMenu)
             rebuild(*m_w.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
     });
     if (!cur.isEmpty() && (cur == colorSyntaxFile || colorSyntaxFile.isEmpty())) {
-        sessionStep([&] { m_w.COLOR_SYNTAX_SELECTION(cur); });
+        sessionStep(m_w, [&] { m_w.COLOR_SYNTAX_SELECTION(cur); });
         return;
     }
     if (colorSyntaxFile.isEmpty() || DocumentRegistry.ActiveTerminalSession != m_w.DocumentID)
         return;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         const int answer = ui::prompts().msgBox(
             QStringLiteral("Do you want to apply this new or updated color \r\nsyntax template to this active "
                            "terminal session window?"),

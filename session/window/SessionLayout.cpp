@@ -105,15 +105,15 @@ void SessionLayout::Form_Resize()
     const bool main = mainMinimized();
     if (self || main)
         m_w.stateForWrite().bFocusRestorePending = true;
-    sessionStep([&] { m_w.widgets().abSession->recalcLayout(); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.widgets().abSession->recalcLayout(); });
+    sessionStep(m_w, [&] {
         const QMdiSubWindow *sub = m_w.subWindow();
         if (sub ? sub->isMaximized() : m_w.isMaximized())
             objPreferences.LastKnownResize = 4;
     });
     if (!self) {
-        sessionStep([&] { terminalOverLineView(); });
-        sessionStep([&] {
+        sessionStep(m_w, [&] { terminalOverLineView(); });
+        sessionStep(m_w, [&] {
             const SessionRef session = m_w.objSession;
             if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
                 return;
@@ -136,16 +136,16 @@ void SessionLayout::Form_Resize()
         });
     }
     if (!self && !main)
-        sessionStep([&] { placeIcons(true); });
+        sessionStep(m_w, [&] { placeIcons(true); });
     const SessionWidgets &ws = m_w.widgets();
     if (!ws.frameError->isHidden())
-        sessionStep([&] { centre(ws.frameError); });
+        sessionStep(m_w, [&] { centre(ws.frameError); });
     if (!ws.frameDial->isHidden())
-        sessionStep([&] { centre(ws.frameDial); });
+        sessionStep(m_w, [&] { centre(ws.frameDial); });
 }
 
 void SessionLayout::abSession_LayoutChanged()
 {
-    sessionStep([&] { placeIcons(false); });
-    sessionStep([&] { terminalOverLineView(); });
+    sessionStep(m_w, [&] { placeIcons(false); });
+    sessionStep(m_w, [&] { terminalOverLineView(); });
 }

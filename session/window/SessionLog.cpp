@@ -208,8 +208,10 @@ qint64 SessionLog::footerFileSize(qint64 lengthWithoutFigure)
 
 void SessionLog::setLogTools(bool on)
 {
-    sessionStep([&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
+        m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on);
+    });
+    sessionStep(m_w, [&] {
         if (CommandBar *menu = mainWindowLinks().menu)
             menu->tool(QStringLiteral("popSession"), QStringLiteral("log"))->setChecked(on);
     });
@@ -246,7 +248,7 @@ bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
         }
         const bool on = s.bLogEnabled;
         setLogTools(on);
-        sessionStep([&] { m_w.UpdatePictureStatus(); });
+        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
         m_w.timers().tmrLog.setEnabled(on);
         return on;
     } catch (...) {
@@ -255,7 +257,7 @@ bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
         if (m_w.objSession)
             m_w.objSession->bLogEnabled = false;
         setLogTools(false);
-        sessionStep([&] { m_w.UpdatePictureStatus(); });
+        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
         return false;
     }
 }
@@ -499,7 +501,7 @@ void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
     const clsSession &s = *session;
     SessionWindowState &st = m_w.stateForWrite();
     bool clear = false;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         bool roll = false;
         if (s.LOGAutoDate)
             roll = dayChanged();
@@ -515,10 +517,10 @@ void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
         return;
     st.nLogDataSize += std::int32_t(sData.size());
     QByteArray out;
-    sessionStep([&] { out = stampedBody(sData, forceWriteData); });
+    sessionStep(m_w, [&] { out = stampedBody(sData, forceWriteData); });
     appendToFile(st.sCurrentLogFile, out);
     if (clear)
-        sessionStep([&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
 }
 
 void SessionLog::AppendBlankLinesToLog(qint32 Lines)
@@ -545,9 +547,9 @@ void SessionLog::tmrLog_Timer()
     if (!session || !session->LOGAutoDate || !dayChanged())
         return;
     QPointer<frmSession> alive(&m_w);
-    sessionStep([&] { LogFileEnd(); });
+    sessionStep(m_w, [&] { LogFileEnd(); });
     if (session->LOGAutoClear)
-        sessionStep([&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
     if (alive)
-        sessionStep([&] { LogFileStart(true); });
+        sessionStep(m_w, [&] { LogFileStart(true); });
 }

@@ -24,6 +24,7 @@
 #include "session/datapath/SessionScripting.h"
 #include "session/datapath/SessionSend.h"
 #include "session/window/SessionLayout.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionTwips.h"
 #include "session/window/frmSession.h"
@@ -35,12 +36,6 @@ namespace {
 constexpr int kMinimumFontSize = 4;
 constexpr int kDefaultRows = 25;
 constexpr int kDefaultColumns = 80;
-
-// The serial and modem connection methods.
-bool isSerialMethod(int method)
-{
-    return method == 1 || method == 12 || method == 13 || method == 14;
-}
 
 CommandTool *findTool(CommandBar *bar, const char *band, const char *key)
 {
@@ -100,8 +95,8 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     CommandBar &bar = *ws.abSession;
     CommandBar *main = mainWindowLinks().menu;
 
-    sessionStep([&] { m_w.setCaption(s.sSessionName); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.setCaption(s.sSessionName); });
+    sessionStep(m_w, [&] {
         rt.setFontBold(s.bFontBold);
         rt.setFontItalic(s.bFontItalic);
         if (s.nFontSize >= kMinimumFontSize)
@@ -115,21 +110,21 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         font.setFamily(SessionWidgets::installedFont(rt.fontName()).family());
         ws.TelnetDLX->setFont(font);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (st.cnConnectionState == 1)
             m_w.connection().applyColours(true);
     });
-    sessionStep([&] { m_w.RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
-    sessionStep([&] { m_w.RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
+    sessionStep(m_w, [&] { m_w.RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
+    sessionStep(m_w, [&] {
         bool number = false;
         const int start = s.sLineNumberStart.trimmed().toInt(&number);
         if (number)
             rt.setFirstLineNumber(start);
     });
-    sessionStep([&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
-    sessionStep([&] { m_w.DC_SET_CONVERSION(s.nConversionFormat); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
+    sessionStep(m_w, [&] { m_w.DC_SET_CONVERSION(s.nConversionFormat); });
+    sessionStep(m_w, [&] {
         rt.setWhiteSpaceShown(s.bDisplayWhiteSpace);
         rt.setSmoothScrolling(s.bSmoothScrolling);
         rt.setVerticalScrollBarShown(s.bVScrollVisible);
@@ -139,25 +134,25 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         rt.setDragDrop(s.bEnableDragDrop);
         rt.setUndoLimit(s.bUndoLimited ? s.nUndoLimit : -1);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         bar.band(QStringLiteral("tbS"))
             ->setDockingArea(s.bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
     });
-    sessionStep([&] { m_w.LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
+    sessionStep(m_w, [&] {
         showTool(findTool(&bar, "popProperties", "reboot"), s.bRebootEnabled);
         showTool(findTool(&bar, "popMain", "reboot"), s.bRebootEnabled);
     });
     if (!bKeepLogging) {
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             s.bLogEnabled = false;
             m_w.LOG_DATA_TO_FILE(0, QString());
         });
     }
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         m_w.COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         const bool serial = isSerialMethod(s.ConnectionMethod);
         CommandTool *pass = findTool(&bar, "popProperties", "pass");
         CommandTool *mainPass = findTool(main, "popSession", "pass");
@@ -172,23 +167,23 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
             mainPass->setChecked(checked);
     });
     applyTerminal(s);
-    sessionStep([&] { SetStatusMessage(BuildSessionCaption(s), false); });
-    sessionStep([&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
-    sessionStep([&] { loadPostProcessingScript(s); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { SetStatusMessage(BuildSessionCaption(s), false); });
+    sessionStep(m_w, [&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
+    sessionStep(m_w, [&] { loadPostProcessingScript(s); });
+    sessionStep(m_w, [&] {
         m_w.connection().networkClient().setKeepAliveInterval(s.bKeepAlive ? s.nKeepAliveTimeout : 0);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (!s.bForceNewLineTracking || st.bNewLineTracking)
             return;
         m_w.ResumeNewLineTracking();
         rt.setFocus();
         m_w.UpdatePictureStatus();
     });
-    sessionStep([&] { m_w.timers().tmrProcessData.setEnabled(s.bPolledDataReceiveMode); });
-    sessionStep([&] { applyPacing(s); });
-    sessionStep([&] { m_w.UpdateCommandWrapper(); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { m_w.timers().tmrProcessData.setEnabled(s.bPolledDataReceiveMode); });
+    sessionStep(m_w, [&] { applyPacing(s); });
+    sessionStep(m_w, [&] { m_w.UpdateCommandWrapper(); });
+    sessionStep(m_w, [&] {
         st.objPrivateKey.reset();
         if (s.PrivateKeyFile.isEmpty() || !objFileIO.FileExists(s.PrivateKeyFile))
             return;
@@ -197,10 +192,10 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         key->load(s.PrivateKeyFile, s.PrivateKeyPassphrase);
         st.objPrivateKey = std::move(key);
     });
-    sessionStep([&] { ws.TelnetDLX->setCursorHeight(s.TerminalCursorHeight); });
-    sessionStep([&] { bar.recalcLayout(); });
-    sessionStep([&] { m_w.automationPart().ApplyAutoReconnect(); });
-    sessionStep([&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_w, [&] { ws.TelnetDLX->setCursorHeight(s.TerminalCursorHeight); });
+    sessionStep(m_w, [&] { bar.recalcLayout(); });
+    sessionStep(m_w, [&] { m_w.automationPart().ApplyAutoReconnect(); });
+    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
 }
 
 void SessionSettings::applyTerminal(clsSession &s)
@@ -208,9 +203,9 @@ void SessionSettings::applyTerminal(clsSession &s)
     SessionWidgets &ws = m_w.widgets();
     TerminalViewControl &term = *ws.TelnetDLX;
     NetworkClient *client = nullptr;
-    sessionStep([&] { client = &m_w.connection().networkClient(); });
+    sessionStep(m_w, [&] { client = &m_w.connection().networkClient(); });
     const auto onClient = [&](auto &&change) {
-        sessionStep([&] {
+        sessionStep(m_w, [&] {
             if (client)
                 change(*client);
         });
@@ -229,25 +224,25 @@ void SessionSettings::applyTerminal(clsSession &s)
         c.setProxyHost(s.ProxyHostname);
         c.setProxyPort(c.proxyHost().isEmpty() ? 0 : int(s.ProxyPort));
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         term.setEmulation(TerminalEmulation(s.TerminalEmulation));
         term.setTerminalType(s.TerminalType);
     });
     onClient([&](NetworkClient &c) { c.setTerminalType(s.TerminalType); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (s.TerminalRows <= 0)
             s.TerminalRows = kDefaultRows;
         if (s.TerminalColumns <= 0)
             s.TerminalColumns = kDefaultColumns;
     });
-    sessionStep([&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
+    sessionStep(m_w, [&] {
         if (!s.TerminalAutoRows)
             term.setRows(s.TerminalRows);
         if (!s.TerminalAutoCols)
             term.setColumns(s.TerminalColumns);
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (s.TerminalAutoRows) {
             const int rows = SessionLayout::autoRows(twips::fromPixelsY(&m_w, term.height()), term.cellHeight(),
                                                      twips::perPixelY(&m_w));
@@ -265,14 +260,14 @@ void SessionSettings::applyTerminal(clsSession &s)
         c.setRows(term.rows());
         c.setColumns(term.columns());
     });
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         if (s.TerminalActive)
             m_w.DirectTerminalMode();
         else
             m_w.StandardTerminalMode();
     });
-    sessionStep([&] { term.setGeometry(ws.RT->geometry()); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { term.setGeometry(ws.RT->geometry()); });
+    sessionStep(m_w, [&] {
         term.setBackLogSize(s.TerminalBackLog);
         term.setTimeOut(s.TerminalTimeout);
     });
@@ -317,17 +312,17 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
     connect(control.get(), &script::ScriptControl::errorOccurred, this, &SessionSettings::showScriptError);
     script::ScriptControl &host = *control;
     st.PostProcessingScriptHost = std::move(control);
-    sessionStep([&] { host.setLanguage(s.sPostProcessingLanguage); });
+    sessionStep(m_w, [&] { host.setLanguage(s.sPostProcessingLanguage); });
     host.setAllowUI(true);
     host.setUseSafeSubset(false);
-    sessionStep([&] { host.reset(); });
-    sessionStep([&] {
+    sessionStep(m_w, [&] { host.reset(); });
+    sessionStep(m_w, [&] {
         if (st.ScriptHostInterface)
             host.addObject(QStringLiteral("Host"), st.ScriptHostInterface, true);
     });
-    sessionStep([&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
+    sessionStep(m_w, [&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
     st.bPPRunLast = false;
-    sessionStep([&] {
+    sessionStep(m_w, [&] {
         m_quietErrors = true;
         bool ok = false;
         const automation::Variant value = host.eval(QStringLiteral("RUN_LAST"), &ok);

@@ -234,11 +234,11 @@ void frmLogOptions::InitializeLogOptions(frmSession &fSess)
     if (!fSess.objSession)
         return;
     clsSession &s = *fSess.objSession;
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         chkHeader->setChecked(s.LOGHeader);
         chkFooter->setChecked(s.LOGFooter);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         if (!s.LOGAutoDate && !s.LOGAutoSize)
             optNewLog[0]->setChecked(true);
         if (s.LOGAutoDate)
@@ -247,18 +247,18 @@ void frmLogOptions::InitializeLogOptions(frmSession &fSess)
             optNewLog[2]->setChecked(true);
         optNewLog_Click();
     });
-    sessionStep([&] { txtFileSize->setText(QString::number(s.LOGMaxFileSize)); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { txtFileSize->setText(QString::number(s.LOGMaxFileSize)); });
+    sessionStep(*this, [&] {
         chkClear->setChecked(s.LOGAutoClear);
         chkAutoStart->setChecked(s.LOGAutoStart);
         chkIncludeTimeStampLines->setChecked(s.LOGTimeStampLines);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         txtTimeStampFormat->setText(s.LOGTimeStampFormat);
         cboTimestampDelimiter->setCurrentIndex(s.LOGEndOfLineTerminator);
         txtLogEndLineTerminator->setText(s.LOGEndOfLineTerminatorChar);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         // The session's name, without the quick-connect mark, as a file name.
         QString name = s.sSessionName;
         if (name.left(5).toUpper() == QLatin1String("<QC> "))
@@ -266,7 +266,7 @@ void frmLogOptions::InitializeLogOptions(frmSession &fSess)
         if (s.sLogFile.isEmpty())
             s.sLogFile = logFilesFolder() + QLatin1Char('/') + cleanFileName(name) + QStringLiteral(".log");
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         const QString path = clsFileIO::toLinuxPath(s.sLogFile);
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         // A path without a folder goes into the log folder.
@@ -276,14 +276,14 @@ void frmLogOptions::InitializeLogOptions(frmSession &fSess)
         s.sLogFile = folder + cleanFileName(path.mid(slash + 1));
         m_logFileTag = s.sLogFile;
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         optLogAppend[0]->setChecked(s.LOGFileAutoDate);
         optLogAppend[1]->setChecked(!s.LOGFileAutoDate);
     });
-    sessionStep([&] { applyEnabling(); });
-    sessionStep([&] { chkRaw->setChecked(s.LOGRaw); });
-    sessionStep([&] { chooseTimestampFrame(); });
-    sessionStep([&] { UpdateLogFilePreview(); });
+    sessionStep(*this, [&] { applyEnabling(); });
+    sessionStep(*this, [&] { chkRaw->setChecked(s.LOGRaw); });
+    sessionStep(*this, [&] { chooseTimestampFrame(); });
+    sessionStep(*this, [&] { UpdateLogFilePreview(); });
 }
 
 void frmLogOptions::applyEnabling()
@@ -332,35 +332,35 @@ void frmLogOptions::UpdateLogFilePreview()
 void frmLogOptions::optNewLog_Click()
 {
     const bool naming = !optNewLog[0]->isChecked();
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         optLogAppend[0]->setVisible(naming);
         optLogAppend[1]->setVisible(naming);
     });
-    sessionStep([&] { UpdateLogFilePreview(); });
+    sessionStep(*this, [&] { UpdateLogFilePreview(); });
 }
 
 void frmLogOptions::optLogAppend_Click()
 {
-    sessionStep([&] { UpdateLogFilePreview(); });
+    sessionStep(*this, [&] { UpdateLogFilePreview(); });
 }
 
 void frmLogOptions::chkIncludeTimeStampLines_Click()
 {
-    sessionStep([&] { applyEnabling(); });
+    sessionStep(*this, [&] { applyEnabling(); });
 }
 
 void frmLogOptions::cboTimestampDelimiter_Click()
 {
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         if (SessionWindow && SessionWindow->objSession)
             SessionWindow->objSession->LOGEndOfLineTerminator = std::int16_t(cboTimestampDelimiter->currentIndex());
     });
-    sessionStep([&] { applyEnabling(); });
+    sessionStep(*this, [&] { applyEnabling(); });
 }
 
 void frmLogOptions::chkRaw_Click()
 {
-    sessionStep([&] { chooseTimestampFrame(); });
+    sessionStep(*this, [&] { chooseTimestampFrame(); });
 }
 
 bool frmLogOptions::txtLogEndLineTerminator_Validate()
@@ -437,9 +437,9 @@ void frmLogOptions::cmdOK_Click()
     s.LOGStripCRLF = false;
     s.LOGRaw = chkRaw->isChecked();
     const QString file = s.sLogFile;
-    sessionStep([&] { window->LOG_DATA_TO_FILE(1, file); });
+    sessionStep(*this, [&] { window->LOG_DATA_TO_FILE(1, file); });
     if (window)
-        sessionStep([&] { window->UpdatePictureStatus(); });
+        sessionStep(*this, [&] { window->UpdatePictureStatus(); });
     unload();
 }
 
@@ -447,7 +447,7 @@ void frmLogOptions::cmdCancel_Click()
 {
     QPointer<frmSession> window = SessionWindow;
     if (window)
-        sessionStep([&] { window->LOG_DATA_TO_FILE(0, QString()); });
+        sessionStep(*this, [&] { window->LOG_DATA_TO_FILE(0, QString()); });
     unload();
 }
 

@@ -34,6 +34,7 @@
 #include "session/window/SessionApproval.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/display/SessionEdit.h"
+#include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
 #include "session/window/SessionWindowServices.h"
@@ -71,12 +72,6 @@ void hostBox(CommandTool *tool, const QString &caption, const QString &tip, QWid
         tool->setToolTip(tip);
     tool->setHostedControl(box);
     tool->setWidth(box->width());
-}
-
-// The serial and modem connection methods.
-bool isSerialMethod(int method)
-{
-    return method == 1 || method == 12 || method == 13 || method == 14;
 }
 
 } // namespace
@@ -149,9 +144,9 @@ void frmSession::Form_Load()
     connect(ws.abSession, &CommandBar::comboChosen, this,
             [this](CommandTool *tool) { m_display->abSession_ComboChange(tool); });
 
-    sessionStep([&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
-    sessionStep([&] { objPreferences.ApplyMenuFont(*ws.abSession); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
+    sessionStep(*this, [&] { objPreferences.ApplyMenuFont(*ws.abSession); });
+    sessionStep(*this, [&] {
         LineViewControl &rt = *ws.RT;
         rt.setColor(LineViewControl::WindowColor, kDarkGrey);
         rt.setColor(LineViewControl::TextColor, kLightGrey);
@@ -160,18 +155,18 @@ void frmSession::Form_Load()
         rt.setColor(LineViewControl::LineNumberBackColor, kDarkGrey);
         rt.setColor(LineViewControl::HighlightedLineColor, 0x000080);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         ws.RT->setLeftMarginShown(true);
         ws.RT->setMarkImages(ws.ImageList1);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         setBoxColours(ws.cbCMD, kDarkGrey, kLightGrey);
         ws.TelnetDLX->setBackColor(ui::colorFromValue(kDarkGrey));
         ws.TelnetDLX->setForeColor(ui::colorFromValue(kLightGrey));
         for (QLineEdit *box : ws.commandWrapper)
             setBoxColours(box, kDarkGrey, kLightGrey);
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         CommandBar &bar = *ws.abSession;
         hostBox(bar.tool(QStringLiteral("tbS"), QStringLiteral("cb")), QStringLiteral("Combo"), QString(), ws.cbCMD);
         ws.cbCMD->setToolTip(QStringLiteral("Type command to send here and press the ENTER key to submit."));
@@ -182,20 +177,20 @@ void frmSession::Form_Load()
                 QStringLiteral("Command Suffix"), ws.commandWrapper[1]);
         ws.commandWrapper[1]->setToolTip(QStringLiteral("Command Suffix"));
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         ws.abSession->setClientControl(ws.RT);
         ws.abSession->recalcLayout();
     });
-    sessionStep([&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
-    sessionStep([&] { m_scripting->createHost(); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
+    sessionStep(*this, [&] { m_scripting->createHost(); });
+    sessionStep(*this, [&] {
         CommandBand *popMain = ws.abSession->band(QStringLiteral("popMain"));
         popMain->tool(QStringLiteral("approvedata"))->setVisible(objPreferences.LineApproval);
         popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
     });
-    sessionStep([&] { RebuildSessionColorSyntaxMenu(QString()); });
+    sessionStep(*this, [&] { RebuildSessionColorSyntaxMenu(QString()); });
     m_state.bNewLineTracking = true;
-    sessionStep([&] { UpdatePictureStatus(); });
+    sessionStep(*this, [&] { UpdatePictureStatus(); });
 }
 
 QMdiArea *frmSession::mdiArea() const
@@ -214,23 +209,23 @@ automation::ObjectRef frmSession::automationObject()
 void frmSession::Form_Activate()
 {
     HasFocus = true;
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         DocumentRegistry.LastActiveDocID = 0;
         DocumentRegistry.ActiveTerminalSession = DocumentID;
         DocumentRegistry.CurrentDocID = DocumentID;
     });
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         if (objSession)
             SetStatusMessage(BuildSessionCaption(*objSession), false);
     });
-    sessionStep([&] { UpdatePictureStatus(); });
-    sessionStep([&] { RT_HIGHLIGHT(-1); });
-    sessionStep([&] { RT_LINENUMBER(-1); });
-    sessionStep([&] { DC_SET_CONVERSION(10); });
-    sessionStep([&] { CONNECTION_STATE(3); });
-    sessionStep([&] { COLOR_SYNTAX_SELECTION(QString()); });
-    sessionStep([&] { PASS_MODE(-1); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { UpdatePictureStatus(); });
+    sessionStep(*this, [&] { RT_HIGHLIGHT(-1); });
+    sessionStep(*this, [&] { RT_LINENUMBER(-1); });
+    sessionStep(*this, [&] { DC_SET_CONVERSION(10); });
+    sessionStep(*this, [&] { CONNECTION_STATE(3); });
+    sessionStep(*this, [&] { COLOR_SYNTAX_SELECTION(QString()); });
+    sessionStep(*this, [&] { PASS_MODE(-1); });
+    sessionStep(*this, [&] {
         CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
                                                          : nullptr;
         if (!popSession)
@@ -263,7 +258,7 @@ void frmSession::ShowStateInMainMenu()
         {"popConnection", "autoreconnect", "popConnection"},
     };
     for (const auto &s : switches) {
-        sessionStep([&] {
+        sessionStep(*this, [&] {
             const bool on = m_widgets.abSession->tool(QLatin1String(s.band), QLatin1String(s.key))->checked();
             main->tool(QLatin1String(s.mainBand), QLatin1String(s.key))->setChecked(on);
         });
@@ -280,19 +275,19 @@ void frmSession::DeactivateFocus()
     HasFocus = false;
     m_state.bSkipAutoComplete = false;
     m_state.bFocusRestorePending = true;
-    sessionStep([&] { RemoveKeyHook(); });
+    sessionStep(*this, [&] { RemoveKeyHook(); });
 }
 
 void frmSession::ActivateFocus()
 {
     HasFocus = false;
     m_state.bSkipAutoComplete = false;
-    sessionStep([&] { m_terminalMode->StartFocusRestore(); });
+    sessionStep(*this, [&] { m_terminalMode->StartFocusRestore(); });
 }
 
 void frmSession::abSession_ToolClick(CommandTool *tool)
 {
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         if (DocumentRegistry.ActiveTerminalSession != DocumentID)
             Form_Activate();
     });
@@ -302,17 +297,17 @@ void frmSession::abSession_ToolClick(CommandTool *tool)
 
 void frmSession::CloseTeardown()
 {
-    sessionStep([&] { RemoveKeyHook(); });
+    sessionStep(*this, [&] { RemoveKeyHook(); });
     if (m_state.bTornDown || m_state.bClosing)
         return;
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         for (clsTimer *t : {&m_timers.tmrAutoConnect, &m_timers.tmrAutoLogon, &m_timers.tmrAutoSendCommands,
                             &m_timers.tmrPoll, &m_timers.tmrRC})
             t->setEnabled(false);
     });
     m_state.bClosing = true;
-    sessionStep([&] { CONNECTION_STATE(0); });
-    sessionStep([&] { PASS_MODE(0); });
+    sessionStep(*this, [&] { CONNECTION_STATE(0); });
+    sessionStep(*this, [&] { PASS_MODE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
     // turns while bClosing is set; the rest of the teardown follows after the third.
     QPointer<frmSession> self(this);
@@ -333,14 +328,14 @@ void frmSession::CloseTeardown()
 
 void frmSession::finishTeardown()
 {
-    sessionStep([&] { m_connection->TELNET().close(); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { m_connection->TELNET().close(); });
+    sessionStep(*this, [&] {
         if (objSession && objSession->bLogEnabled)
             LOG_DATA_TO_FILE(0, QString());
     });
-    sessionStep([&] { SaveSessionFile(QString()); });
-    sessionStep([&] { m_state.objConv.reset(); });
-    sessionStep([&] {
+    sessionStep(*this, [&] { SaveSessionFile(QString()); });
+    sessionStep(*this, [&] { m_state.objConv.reset(); });
+    sessionStep(*this, [&] {
         CommandTool *cb = m_widgets.abSession->tool(QStringLiteral("tbS"), QStringLiteral("cb"));
         cb->setHostedControl(nullptr);
         m_widgets.cbCMD->setParent(this);
@@ -368,13 +363,13 @@ void frmSession::closeEvent(QCloseEvent *event)
 
 void frmSession::Form_Unload()
 {
-    sessionStep([&] { SetStatusMessage(QString(), false); });
+    sessionStep(*this, [&] { SetStatusMessage(QString(), false); });
     objSession = SessionRef();
-    sessionStep([&] {
+    sessionStep(*this, [&] {
         if (documentServices().startAutoResizeTimer)
             documentServices().startAutoResizeTimer();
     });
-    sessionStep([&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
+    sessionStep(*this, [&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
     DocumentRegistry.CurrentDocID = 0;
     DocumentRegistry.ActiveTerminalSession = 0;
 }

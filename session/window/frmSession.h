@@ -149,7 +149,8 @@ public:
     // The name of a serial comm event code.
     QString GetEventStr(qint16 iEvent) const;
 
-    // Members of the parts still to come.
+    // The commands the parts carry out: the error panel, status pictures, sending, pass mode,
+    // find and clipboard, the terminal mode, logging and file transfer.
     void PostError(const QString &errMsg);
     void CloseError();
     void UpdatePictureStatus();

@@ -9,8 +9,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include <optional>
-
 // A connection fixture whose windows record every text that reaches ReceiveData, through
 // a post-processing script whose Host_Receive keeps the text and returns it unchanged.
 class ReceiveFixture : public ConnectionFixture
@@ -38,20 +36,9 @@ protected:
     static void forget(frmSession *w) { w->state().PostProcessingScriptHost->eval("got = []"); }
     static QByteArray receivedJoined(frmSession *w) { return received(w).join(); }
     static bool waitFor(const std::function<bool()> &done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
-    // The error panel's text, or nothing while the window does not carry the panel yet.
-    static std::optional<QString> panelText(frmSession *w)
+    // The error panel's text.
+    static QString panelText(frmSession *w)
     {
-        static const bool carried = [] {
-            frmSession probe;
-            try {
-                probe.CloseError();
-            } catch (const automation::AutomationError &) {
-                return false;
-            }
-            return true;
-        }();
-        if (!carried)
-            return std::nullopt;
         // The panel shows each line of the message on a line of its own.
         return w->widgets().txtErrorMessage->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }

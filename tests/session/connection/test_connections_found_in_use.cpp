@@ -200,11 +200,10 @@ TEST_F(FoundInUseTest, RexecWithoutUserNameSaysSo)
         EXPECT_EQ(w->CONNECTION_STATE(1), 0);
         EXPECT_EQ(w->state().cnConnectionState, 0);
         EXPECT_EQ(surfaceColours(w), disconnectedColours());
-        if (const auto panel = panelText(w)) {
-            EXPECT_TRUE(panel->startsWith("Connection Error: 30002\r\nREXEC logs on with a user name and a password"))
-                << panel->toStdString();
-            EXPECT_TRUE(panel->contains(c.says)) << panel->toStdString();
-        }
+        const QString panel = panelText(w);
+        EXPECT_TRUE(panel.startsWith("Connection Error: 30002\r\nREXEC logs on with a user name and a password"))
+            << panel.toStdString();
+        EXPECT_TRUE(panel.contains(c.says)) << panel.toStdString();
         delete w->subWindow();
     }
 }

@@ -214,9 +214,8 @@ TEST_F(ReceiveEventsTest, RefusedConnectThenConnect)
         EXPECT_EQ(surfaceColours(w), disconnectedColours());
         EXPECT_EQ(buttonPicture(w), "disconnect");
         EXPECT_TRUE(connectOffered(w));
-        if (const auto panel = panelText(w)) {
-            EXPECT_TRUE(panel->startsWith("Error Number: 10061\r\n")) << panel->toStdString();
-        }
+        const QString panel = panelText(w);
+        EXPECT_TRUE(panel.startsWith("Error Number: 10061\r\n")) << panel.toStdString();
 
         peers::PeerProcess server;
         QString error;
@@ -342,9 +341,8 @@ TEST_F(ReceiveEventsTest, ServiceErrorsOnTheWindow)
         EXPECT_FALSE(w->state().bDropFirstChar);
         ASSERT_TRUE(waitFor([&] { return w->state().cnConnectionState == c.stateAfter; }));
         EXPECT_EQ(surfaceColours(w), disconnectedColours());
-        if (const auto panel = panelText(w)) {
-            EXPECT_EQ(*panel, SessionConnection::serviceErrorText(c.code, c.host, QString()));
-        }
+        const QString panel = panelText(w);
+        EXPECT_EQ(panel, SessionConnection::serviceErrorText(c.code, c.host, QString()));
         delete w->subWindow();
     }
 
@@ -367,9 +365,8 @@ TEST_F(ReceiveEventsTest, ServiceErrorsOnTheWindow)
     w->stateForWrite().cnConnectionState = 1;
     emit part(w).TELNET().errorOccurred(10054, "PowerTcp PowerTcp");
     EXPECT_EQ(w->state().cnConnectionState, 1) << "only 10061 ends the connection here";
-    if (const auto panel = panelText(w)) {
-        EXPECT_EQ(*panel, "Telnet Error [10054]\r\nZelmor Zelmor");
-    }
+    const QString panel = panelText(w);
+    EXPECT_EQ(panel, "Telnet Error [10054]\r\nZelmor Zelmor");
 }
 
 // Datagrams from socat reach the receive path, each whole; a TCP server serves one client

@@ -186,9 +186,8 @@ TEST_F(SessionSerialTest, OpeningErrors)
         EXPECT_EQ(w->state().cnConnectionState, 0);
         EXPECT_FALSE(w->timers().tmrPoll.Enabled());
         EXPECT_EQ(surfaceColours(w), disconnectedColours());
-        if (const auto panel = panelText(w)) {
-            EXPECT_TRUE(panel->startsWith(c.panel)) << panel->toStdString();
-        }
+        const QString panel = panelText(w);
+        EXPECT_TRUE(panel.startsWith(c.panel)) << panel.toStdString();
         delete w->subWindow();
     }
 }
@@ -204,9 +203,8 @@ TEST_F(SessionSerialTest, VanishedDeviceEndsTheSession)
     EXPECT_EQ(surfaceColours(w), disconnectedColours());
     EXPECT_FALSE(part(w).COM().isPortOpen());
     EXPECT_EQ(events.size(), 1);
-    if (const auto panel = panelText(w)) {
-        EXPECT_TRUE(panel->startsWith("Error Number: 8012\r\n")) << panel->toStdString();
-    }
+    const QString panel = panelText(w);
+    EXPECT_TRUE(panel.startsWith("Error Number: 8012\r\n")) << panel.toStdString();
 }
 
 // Pass-through: device text reaches the pass port and shows tagged; pass-port text reaches
@@ -257,9 +255,8 @@ TEST_F(SessionSerialTest, PassThrough)
     EXPECT_FALSE(w->PASS_MODE(1));
     EXPECT_FALSE(w->state().bPassMode);
     EXPECT_FALSE(mark->checked());
-    if (const auto panel = panelText(w)) {
-        EXPECT_TRUE(panel->endsWith("\r\nPass Mode Failed !")) << panel->toStdString();
-    }
+    const QString panel = panelText(w);
+    EXPECT_TRUE(panel.endsWith("\r\nPass Mode Failed !")) << panel.toStdString();
     w->CONNECTION_STATE(0);
 }
 
@@ -348,10 +345,9 @@ TEST_F(SessionModemTest, DialledCalls)
         EXPECT_EQ(w->state().cnConnectionState, 0);
         EXPECT_TRUE(w->widgets().frameDial->isHidden());
         EXPECT_FALSE(w->timers().tmrPoll.Enabled());
-        if (const auto panel = panelText(w)) {
-            EXPECT_TRUE(panel->startsWith("Unable to connect to number: " + part(w).COM().dialCommand() + "\r\n"))
-                << panel->toStdString();
-        }
+        const QString panel = panelText(w);
+        EXPECT_TRUE(panel.startsWith("Unable to connect to number: " + part(w).COM().dialCommand() + "\r\n"))
+            << panel.toStdString();
         delete w->subWindow();
     }
     frmSession *w = dialWindow("5550100");
