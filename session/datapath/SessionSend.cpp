@@ -103,16 +103,72 @@ int pressedCharacter(const QKeyEvent *event)
     return text.isEmpty() ? -1 : int(text.at(0).unicode());
 }
 
+// Appends text of bytes only (every character U+0000-U+00FF, the usual case) one byte a
+// character, in one pass; false when a character lies above, and then what was appended is
+// not the text's wire form.
+bool narrowInto(QByteArray &bytes, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size());
+    char *out = bytes.data() + at;
+    char16_t wide = 0;
+    for (const QChar c : text) {
+        wide |= c.unicode();
+        *out++ = char(c.unicode());
+    }
+    return wide <= 0xFF;
+}
+
+// The text and what ends it as they go to the wire, without joining them first when both
+// are bytes only.
+QByteArray wireLine(const QString &text, const QString &end)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() + end.size());
+    if (narrowInto(bytes, text) && narrowInto(bytes, end))
+        return bytes;
+    return SessionSend::wireBytes(text + end);
+}
+
 } // namespace
 
+// A line being handed over: its parts are cut from the text one at a time, so that a long
+// paste is not copied into a list of parts first.
 struct SessionSend::Line {
-    QStringList parts;
-    qsizetype next = 0;
+    QString text;
+    QString delimiter;
+    qsizetype next = 0; // where the next part starts; -1 once every part is taken
     bool split = false;
     bool onePass = false;
     bool ignoreBroadcast = false;
     bool forceBroadcast = false;
-    QString delimiter;
+
+    bool done() const { return next < 0; }
+    QString takePart()
+    {
+        const qsizetype end = split ? findDelimiter() : -1;
+        const qsizetype start = next;
+        next = end < 0 ? -1 : end + delimiter.size();
+        if (start == 0 && end < 0)
+            return text;
+        return text.mid(start, end < 0 ? -1 : end - start);
+    }
+    // The next delimiter from where the next part starts: a search for its first character,
+    // which is quick, then a look at the rest of it.
+    qsizetype findDelimiter() const
+    {
+        const QStringView all(text);
+        const QChar first = delimiter.front();
+        for (qsizetype at = next;; ++at) {
+            at = all.indexOf(first, at);
+            if (at < 0 || all.size() - at < delimiter.size())
+                return -1;
+            if (all.sliced(at, delimiter.size()) == delimiter)
+                return at;
+        }
+    }
+    // The parts not yet taken, joined by the delimiter as they stood in the line.
+    QString rest() const { return done() ? QString() : text.mid(next); }
 };
 
 SessionSend::SessionSend(frmSession &window)
@@ -172,6 +228,9 @@ void SessionSend::updatePictureStatus()
 QByteArray SessionSend::wireBytes(const QString &text)
 {
     QByteArray bytes;
+    if (narrowInto(bytes, text))
+        return bytes;
+    bytes.clear();
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
@@ -548,7 +607,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
     run->onePass = m_onePass > 0;
     run->delimiter = s->sCommandDelimiter;
     run->split = s->bMultiCommandEnabled && !run->delimiter.isEmpty() && line.contains(run->delimiter);
-    run->parts = run->split ? line.split(run->delimiter) : QStringList{line};
+    run->text = line;
     runParts(run);
     return false;
 }
@@ -570,11 +629,11 @@ void SessionSend::runParts(const std::shared_ptr<Line> &line)
     const QPointer<frmSession> window(&m_w);
     QElapsedTimer slice;
     slice.start();
-    while (line->next < line->parts.size()) {
+    while (!line->done()) {
         const PartEnd end = runPart(*line);
         if (end == PartEnd::Parked || !window)
             return;
-        if (line->next >= line->parts.size() || line->onePass)
+        if (line->done() || line->onePass)
             continue;
         if (end == PartEnd::Next && slice.nsecsElapsed() < m_sliceNsecs)
             continue;
@@ -591,8 +650,7 @@ void SessionSend::runParts(const std::shared_ptr<Line> &line)
 // Handles the line's next part. A part that waited or changed the session ends the slice.
 SessionSend::PartEnd SessionSend::runPart(Line &line)
 {
-    const qsizetype index = line.next++;
-    const QString part = line.parts.at(index);
+    const QString part = line.takePart();
     const SessionRef s = m_w.objSession;
     if (!s)
         return PartEnd::Parked;
@@ -607,10 +665,8 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
         if (!window)
             return PartEnd::Parked;
         if (pause) {
-            if (index + 1 < line.parts.size()) {
-                const QString rest = line.parts.mid(index + 1).join(line.delimiter);
-                m_w.timers().tmrPauseCommands.setTag(automation::Variant(rest));
-            }
+            if (!line.done())
+                m_w.timers().tmrPauseCommands.setTag(automation::Variant(line.rest()));
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
@@ -674,16 +730,19 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
                 break;
         }
     }
-    const automation::ObjectRef host = st.ScriptHostInterface;
-    text = replaceCalls(text, QStringLiteral("[@"), 1,
-                        [&](const QString &name) { return objScriptMgr().FunctionCall(name, host); });
-    text = replaceCalls(text, QStringLiteral("[="), 0,
-                        [&](const QString &code) { return objScriptMgr().ExecuteStatement(code, host); });
+    // Script calls open with "[".
+    if (text.contains(QLatin1Char('['))) {
+        const automation::ObjectRef host = st.ScriptHostInterface;
+        text = replaceCalls(text, QStringLiteral("[@"), 1,
+                            [&](const QString &name) { return objScriptMgr().FunctionCall(name, host); });
+        text = replaceCalls(text, QStringLiteral("[="), 0,
+                            [&](const QString &code) { return objScriptMgr().ExecuteStatement(code, host); });
+    }
 
     const bool terminated = s->TerminatingCharEnabled && !quoted;
     if (s->bLocalEcho)
         sessionStep([&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
-    TransmitToTransport(wireBytes(terminated ? text + st.TerminatingCharacter : text), ignoreBroadcast,
+    TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()), ignoreBroadcast,
                         forceBroadcast, false);
     return true;
 }

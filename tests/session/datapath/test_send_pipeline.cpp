@@ -178,6 +178,11 @@ TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
     w->SendData("a||||b");
     EXPECT_EQ(sent(), "a\r\n\r\nb\r\n");
     EXPECT_EQ(w->state().sLastCommand, "a||||b");
+    // A delimiter is taken from the left; what ends the line is a part too.
+    w->SendData("a|||b||");
+    EXPECT_EQ(sent(), "a\r\n|b\r\n\r\n");
+    w->SendData("|a||b|");
+    EXPECT_EQ(sent(), "|a\r\nb|\r\n");
 
     // Internal commands: "cls" clears the view, a pause parks the rest on tmrPauseCommands,
     // whose tick sends it through SendData again, which splits it once more.
