@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -109,14 +110,27 @@ int pressedCharacter(const QKeyEvent *event)
 bool narrowInto(QByteArray &bytes, QStringView text)
 {
     const qsizetype at = bytes.size();
-    bytes.resize(at + text.size());
+    const qsizetype size = text.size();
+    bytes.resize(at + size);
     char *out = bytes.data() + at;
-    char16_t wide = 0;
-    for (const QChar c : text) {
-        wide |= c.unicode();
-        *out++ = char(c.unicode());
+    const char16_t *in = text.utf16();
+    // Four characters a step: their high bytes gathered, their low bytes stored.
+    quint64 wide = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four;
+        std::memcpy(&four, in + i, sizeof four);
+        wide |= four;
+        out[i] = char(in[i]);
+        out[i + 1] = char(in[i + 1]);
+        out[i + 2] = char(in[i + 2]);
+        out[i + 3] = char(in[i + 3]);
     }
-    return wide <= 0xFF;
+    for (; i < size; ++i) {
+        wide |= in[i];
+        out[i] = char(in[i]);
+    }
+    return (wide & 0xFF00FF00FF00FF00ULL) == 0;
 }
 
 // The text and what ends it as they go to the wire, without joining them first when both

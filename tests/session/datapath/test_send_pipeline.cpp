@@ -134,6 +134,8 @@ TEST_F(SendPipelineTest, CommandsReachTheWireAsProcessed)
         {"[=1+2]", false, "3\r\n"},
         {QString(QChar(0xE9)) + QChar(0x20AC), false, "\xe9\xe2\x82\xac\r\n"},
         {QString(QChar(0)) + QChar(0xFF), false, QByteArray("\0\xff\r\n", 4)},
+        {"abcd" + QString(QChar(0x100)) + "efgh", false, "abcd\xc4\x80" "efgh\r\n"},
+        {"abcdefg" + QString::fromUtf8("\xf0\x9f\x98\x80"), false, "abcdefg\xf0\x9f\x98\x80\r\n"},
     };
     for (const auto &c : cases) {
         session().bAdvancedSendCommandsEnabled = c.advanced;
