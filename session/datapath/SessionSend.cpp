@@ -42,6 +42,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -183,6 +184,30 @@ struct SessionSend::Line {
     }
     // The parts not yet taken, joined by the delimiter as they stood in the line.
     QString rest() const { return done() ? QString() : text.mid(next); }
+};
+
+// What runs inside it writes at once, after the bytes held so far; holding resumes after it
+// (unless the window went meanwhile).
+class SessionSend::Unheld
+{
+public:
+    explicit Unheld(SessionSend &send)
+        : m_send(&send), m_holding(send.m_holding)
+    {
+        send.releaseHeld();
+        send.m_holding = 0;
+    }
+    ~Unheld()
+    {
+        if (m_send)
+            m_send->m_holding = m_holding;
+    }
+    Unheld(const Unheld &) = delete;
+    Unheld &operator=(const Unheld &) = delete;
+
+private:
+    QPointer<SessionSend> m_send;
+    int m_holding;
 };
 
 SessionSend::SessionSend(frmSession &window)
@@ -641,24 +666,39 @@ void SessionSend::setSlice(std::chrono::nanoseconds slice)
 void SessionSend::runParts(const std::shared_ptr<Line> &line)
 {
     const QPointer<frmSession> window(&m_w);
+    ++m_holding;
+    const bool later = runSlice(*line);
+    if (!window)
+        return;
+    if (--m_holding == 0)
+        releaseHeld();
+    if (!later)
+        return;
+    // The slice is used up: received data, timers, other sends and the user's input run
+    // before the rest of the line.
+    QTimer::singleShot(0, this, [this, window, line] {
+        if (window && !window->state().bClosing)
+            runParts(line);
+    });
+}
+
+// Hands the line's parts over for a slice; true when the rest waits for a later turn.
+bool SessionSend::runSlice(Line &line)
+{
+    const QPointer<frmSession> window(&m_w);
     QElapsedTimer slice;
     slice.start();
-    while (!line->done()) {
-        const PartEnd end = runPart(*line);
+    while (!line.done()) {
+        const PartEnd end = runPart(line);
         if (end == PartEnd::Parked || !window)
-            return;
-        if (line->done() || line->onePass)
+            return false;
+        if (line.done() || line.onePass)
             continue;
         if (end == PartEnd::Next && slice.nsecsElapsed() < m_sliceNsecs)
             continue;
-        // The slice is used up: received data, timers, other sends and the user's input
-        // run before the rest of the line.
-        QTimer::singleShot(0, this, [this, window, line] {
-            if (window && !window->state().bClosing)
-                runParts(line);
-        });
-        return;
+        return true;
     }
+    return false;
 }
 
 // Handles the line's next part. A part that waited or changed the session ends the slice.
@@ -675,7 +715,10 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
     if (s->bInternalCommandsEnabled && part.startsWith(QLatin1Char(':'))) {
         internal = true;
         bool pause = false;
-        sessionStep([&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        {
+            const Unheld unheld(*this);
+            sessionStep([&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        }
         if (!window)
             return PartEnd::Parked;
         if (pause) {
@@ -684,6 +727,7 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
+        const Unheld unheld(*this);
         sessionStep([&] { m_w.CLEAR_DATA(); });
     } else {
         sessionStep([&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
@@ -747,15 +791,21 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     // Script calls open with "[".
     if (text.contains(QLatin1Char('['))) {
         const automation::ObjectRef host = st.ScriptHostInterface;
-        text = replaceCalls(text, QStringLiteral("[@"), 1,
-                            [&](const QString &name) { return objScriptMgr().FunctionCall(name, host); });
-        text = replaceCalls(text, QStringLiteral("[="), 0,
-                            [&](const QString &code) { return objScriptMgr().ExecuteStatement(code, host); });
+        text = replaceCalls(text, QStringLiteral("[@"), 1, [&](const QString &name) {
+            const Unheld unheld(*this);
+            return objScriptMgr().FunctionCall(name, host);
+        });
+        text = replaceCalls(text, QStringLiteral("[="), 0, [&](const QString &code) {
+            const Unheld unheld(*this);
+            return objScriptMgr().ExecuteStatement(code, host);
+        });
     }
 
     const bool terminated = s->TerminatingCharEnabled && !quoted;
-    if (s->bLocalEcho)
+    if (s->bLocalEcho) {
+        const Unheld unheld(*this);
         sessionStep([&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
+    }
     TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()), ignoreBroadcast,
                         forceBroadcast, false);
     return true;
@@ -831,6 +881,7 @@ void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadca
         return;
     const SessionWindowState &st = m_w.state();
     if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
+        const Unheld unheld(*this);
         AllSessionSendRawData(QString::fromLatin1(data));
         return;
     }
@@ -855,6 +906,25 @@ void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadca
 
 void SessionSend::writeByMethod(const QByteArray &bytes)
 {
+    if (m_holding > 0) {
+        m_held += bytes;
+        return;
+    }
+    writeNow(bytes);
+}
+
+void SessionSend::releaseHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_held, QByteArray());
+    writeNow(bytes);
+}
+
+void SessionSend::writeNow(const QByteArray &bytes)
+{
+    if (!m_w.objSession)
+        return;
     const int method = m_w.objSession->ConnectionMethod;
     SessionConnection &connection = m_w.connection();
     sessionStep([&] {

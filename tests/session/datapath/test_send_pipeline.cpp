@@ -273,6 +273,26 @@ TEST_F(SendPipelineTest, PartsInOneTurnAndWhatEndsTheSlice)
         << peer.endedWith().last().toStdString();
 }
 
+// The parts of a slice go to the connection together, but what was handed over before a part
+// that waits is on its way to the peer while it waits.
+TEST_F(SendPipelineTest, PartsBeforeAWaitAreOnTheirWay)
+{
+    writeScript("s.vbs", "Function nap\r\n  Host.Pause 1\r\n  nap = \"z\"\r\nEnd Function\r\n");
+    session().bMultiCommandEnabled = true;
+    session().sCommandDelimiter = "||";
+    session().bInternalCommandsEnabled = true;
+    send().setSlice(std::chrono::seconds(30));
+    for (const char *line : {"one||two||:s:5||later", "one||two||x[@s.nap]||later"}) {
+        bool arrived = false;
+        send().setSleeper([&](int) {
+            arrived = QTest::qWaitFor([&] { return peer.bytes().contains("one\r\ntwo\r\n"); }, 5000);
+        });
+        w->SendData(line);
+        EXPECT_TRUE(arrived) << line;
+        EXPECT_TRUE(sent().endsWith("later\r\n")) << line;
+    }
+}
+
 // A paste of 20,000 commands with the slice forced short, so that it runs over many turns.
 class SlicedPasteTest : public SendPipelineTest
 {
