@@ -1,5 +1,6 @@
 // bench: session.send, seconds for a 1 MiB paste from the command box to a loopback sink,
-// against socat sending the same resulting bytes to the same kind of sink.
+// against socat sending the same resulting bytes to the same kind of sink. Each run is timed
+// until the sink has counted every byte; what it received is compared with the paste after.
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/transports/NetworkClient.h"
@@ -10,6 +11,7 @@
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/MainBarDesign.h"
+#include "tools/library/VariableNames.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -58,9 +61,11 @@ public:
                 const ssize_t n = ::read(client, buffer, sizeof buffer);
                 if (n <= 0)
                     break;
+                received.append(buffer, size_t(n));
                 bytes += n;
             }
             ::close(client);
+            ended = true;
         });
     }
     ~Sink()
@@ -77,9 +82,22 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         return bytes >= count;
     }
+    // Waits until the client has closed; then received holds all it sent.
+    bool waitForEnd(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!ended)
+            return false;
+        reader.join();
+        return true;
+    }
     int listener = -1;
     quint16 port = 0;
     std::atomic<qint64> bytes{0};
+    std::atomic<bool> ended{false};
+    std::string received; // the reader's until ended
     std::thread reader;
 };
 
@@ -107,12 +125,10 @@ int main(int argc, char **argv)
     const QString value = QStringLiteral("12");
     objPreferences.VariableManagerEnabled = true;
     sessionWindowServices().VariableManagerGetVariableCount = [] { return 1; };
+    // One variable, replaced as the variable manager replaces each of its variables.
+    const QString name = QStringLiteral("PORT");
     sessionWindowServices().VariableManagerProcessString = [&](QString &text) {
-        const qsizetype at = text.indexOf(QStringLiteral("[PORT]"), 0, Qt::CaseInsensitive);
-        if (at < 0)
-            return false;
-        text.replace(at, 6, value);
-        return true;
+        return variableNames::replaceFirstToken(text, name, value);
     };
 
     QStringList commands;
@@ -170,6 +186,10 @@ int main(int argc, char **argv)
         }
         ours = qMin(ours, clock.nsecsElapsed() / 1e9);
         window.CONNECTION_STATE(0);
+        if (!sink.waitForEnd(10000) || sink.received != expected.toStdString()) {
+            std::fprintf(stderr, "session.send: the sink received other bytes than the paste's\n");
+            return 1;
+        }
     }
 
     QTemporaryFile file;
@@ -190,6 +210,10 @@ int main(int argc, char **argv)
         }
         peer = qMin(peer, clock.nsecsElapsed() / 1e9);
         socat.waitForFinished(5000);
+        if (!sink.waitForEnd(10000) || sink.received != expected.toStdString()) {
+            std::fprintf(stderr, "session.send: socat delivered other bytes than the paste's\n");
+            return 1;
+        }
     }
     std::printf("bench: session.send ours=%.4f peer=%.4f unit=s ratio=%.3f target=0.5\n", ours, peer, peer / ours);
     return 0;

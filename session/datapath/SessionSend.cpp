@@ -40,8 +40,10 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -102,16 +104,109 @@ int pressedCharacter(const QKeyEvent *event)
     return text.isEmpty() ? -1 : int(text.at(0).unicode());
 }
 
+// Appends text of bytes only (every character U+0000-U+00FF, the usual case) one byte a
+// character, in one pass; false when a character lies above, and then what was appended is
+// not the text's wire form.
+bool narrowInto(QByteArray &bytes, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    const qsizetype size = text.size();
+    bytes.resize(at + size);
+    char *out = bytes.data() + at;
+    const char16_t *in = text.utf16();
+    // Four characters a step: their high bytes gathered, their low bytes stored.
+    quint64 wide = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four;
+        std::memcpy(&four, in + i, sizeof four);
+        wide |= four;
+        out[i] = char(in[i]);
+        out[i + 1] = char(in[i + 1]);
+        out[i + 2] = char(in[i + 2]);
+        out[i + 3] = char(in[i + 3]);
+    }
+    for (; i < size; ++i) {
+        wide |= in[i];
+        out[i] = char(in[i]);
+    }
+    return (wide & 0xFF00FF00FF00FF00ULL) == 0;
+}
+
+// The text and what ends it as they go to the wire, without joining them first when both
+// are bytes only.
+QByteArray wireLine(const QString &text, const QString &end)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() + end.size());
+    if (narrowInto(bytes, text) && narrowInto(bytes, end))
+        return bytes;
+    return SessionSend::wireBytes(text + end);
+}
+
 } // namespace
 
+// A line being handed over: its parts are cut from the text one at a time, so that a long
+// paste is not copied into a list of parts first.
 struct SessionSend::Line {
-    QStringList parts;
-    qsizetype next = 0;
+    QString text;
+    QString delimiter;
+    qsizetype next = 0; // where the next part starts; -1 once every part is taken
     bool split = false;
     bool onePass = false;
     bool ignoreBroadcast = false;
     bool forceBroadcast = false;
-    QString delimiter;
+
+    bool done() const { return next < 0; }
+    QString takePart()
+    {
+        const qsizetype end = split ? findDelimiter() : -1;
+        const qsizetype start = next;
+        next = end < 0 ? -1 : end + delimiter.size();
+        if (start == 0 && end < 0)
+            return text;
+        return text.mid(start, end < 0 ? -1 : end - start);
+    }
+    // The next delimiter from where the next part starts: a search for its first character,
+    // which is quick, then a look at the rest of it.
+    qsizetype findDelimiter() const
+    {
+        const QStringView all(text);
+        const QChar first = delimiter.front();
+        for (qsizetype at = next;; ++at) {
+            at = all.indexOf(first, at);
+            if (at < 0 || all.size() - at < delimiter.size())
+                return -1;
+            if (all.sliced(at, delimiter.size()) == delimiter)
+                return at;
+        }
+    }
+    // The parts not yet taken, joined by the delimiter as they stood in the line.
+    QString rest() const { return done() ? QString() : text.mid(next); }
+};
+
+// What runs inside it writes at once, after the bytes held so far; holding resumes after it
+// (unless the window went meanwhile).
+class SessionSend::Unheld
+{
+public:
+    explicit Unheld(SessionSend &send)
+        : m_send(&send), m_holding(send.m_holding)
+    {
+        send.releaseHeld();
+        send.m_holding = 0;
+    }
+    ~Unheld()
+    {
+        if (m_send)
+            m_send->m_holding = m_holding;
+    }
+    Unheld(const Unheld &) = delete;
+    Unheld &operator=(const Unheld &) = delete;
+
+private:
+    QPointer<SessionSend> m_send;
+    int m_holding;
 };
 
 SessionSend::SessionSend(frmSession &window)
@@ -171,6 +266,9 @@ void SessionSend::updatePictureStatus()
 QByteArray SessionSend::wireBytes(const QString &text)
 {
     QByteArray bytes;
+    if (narrowInto(bytes, text))
+        return bytes;
+    bytes.clear();
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
@@ -547,7 +645,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
     run->onePass = m_onePass > 0;
     run->delimiter = s->sCommandDelimiter;
     run->split = s->bMultiCommandEnabled && !run->delimiter.isEmpty() && line.contains(run->delimiter);
-    run->parts = run->split ? line.split(run->delimiter) : QStringList{line};
+    run->text = line;
     runParts(run);
     return false;
 }
@@ -567,31 +665,45 @@ void SessionSend::setSlice(std::chrono::nanoseconds slice)
 void SessionSend::runParts(const std::shared_ptr<Line> &line)
 {
     const QPointer<frmSession> window(&m_w);
+    ++m_holding;
+    const bool later = runSlice(*line);
+    if (!window)
+        return;
+    if (--m_holding == 0)
+        releaseHeld();
+    if (!later)
+        return;
+    // The slice is used up: received data, timers, other sends and the user's input run
+    // before the rest of the line.
+    QTimer::singleShot(0, this, [this, window, line] {
+        if (window && !window->state().bClosing)
+            runParts(line);
+    });
+}
+
+// Hands the line's parts over for a slice; true when the rest waits for a later turn.
+bool SessionSend::runSlice(Line &line)
+{
+    const QPointer<frmSession> window(&m_w);
     QElapsedTimer slice;
     slice.start();
-    while (line->next < line->parts.size()) {
-        const PartEnd end = runPart(*line);
+    while (!line.done()) {
+        const PartEnd end = runPart(line);
         if (end == PartEnd::Parked || !window)
-            return;
-        if (line->next >= line->parts.size() || line->onePass)
+            return false;
+        if (line.done() || line.onePass)
             continue;
         if (end == PartEnd::Next && slice.nsecsElapsed() < m_sliceNsecs)
             continue;
-        // The slice is used up: received data, timers, other sends and the user's input
-        // run before the rest of the line.
-        QTimer::singleShot(0, this, [this, window, line] {
-            if (window && !window->state().bClosing)
-                runParts(line);
-        });
-        return;
+        return true;
     }
+    return false;
 }
 
 // Handles the line's next part. A part that waited or changed the session ends the slice.
 SessionSend::PartEnd SessionSend::runPart(Line &line)
 {
-    const qsizetype index = line.next++;
-    const QString part = line.parts.at(index);
+    const QString part = line.takePart();
     const SessionRef s = m_w.objSession;
     if (!s)
         return PartEnd::Parked;
@@ -602,17 +714,19 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
     if (s->bInternalCommandsEnabled && part.startsWith(QLatin1Char(':'))) {
         internal = true;
         bool pause = false;
-        sessionStep(m_w, [&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        {
+            const Unheld unheld(*this);
+            sessionStep(m_w, [&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+        }
         if (!window)
             return PartEnd::Parked;
         if (pause) {
-            if (index + 1 < line.parts.size()) {
-                const QString rest = line.parts.mid(index + 1).join(line.delimiter);
-                m_w.timers().tmrPauseCommands.setTag(automation::Variant(rest));
-            }
+            if (!line.done())
+                m_w.timers().tmrPauseCommands.setTag(automation::Variant(line.rest()));
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
+        const Unheld unheld(*this);
         sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
     } else {
         sessionStep(m_w, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
@@ -673,16 +787,25 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
                 break;
         }
     }
-    const automation::ObjectRef host = st.ScriptHostInterface;
-    text = replaceCalls(text, QStringLiteral("[@"), 1,
-                        [&](const QString &name) { return objScriptMgr().FunctionCall(name, host); });
-    text = replaceCalls(text, QStringLiteral("[="), 0,
-                        [&](const QString &code) { return objScriptMgr().ExecuteStatement(code, host); });
+    // Script calls open with "[".
+    if (text.contains(QLatin1Char('['))) {
+        const automation::ObjectRef host = st.ScriptHostInterface;
+        text = replaceCalls(text, QStringLiteral("[@"), 1, [&](const QString &name) {
+            const Unheld unheld(*this);
+            return objScriptMgr().FunctionCall(name, host);
+        });
+        text = replaceCalls(text, QStringLiteral("[="), 0, [&](const QString &code) {
+            const Unheld unheld(*this);
+            return objScriptMgr().ExecuteStatement(code, host);
+        });
+    }
 
     const bool terminated = s->TerminatingCharEnabled && !quoted;
-    if (s->bLocalEcho)
+    if (s->bLocalEcho) {
+        const Unheld unheld(*this);
         sessionStep(m_w, [&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
-    TransmitToTransport(wireBytes(terminated ? text + st.TerminatingCharacter : text), ignoreBroadcast,
+    }
+    TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()), ignoreBroadcast,
                         forceBroadcast, false);
     return true;
 }
@@ -757,6 +880,7 @@ void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadca
         return;
     const SessionWindowState &st = m_w.state();
     if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
+        const Unheld unheld(*this);
         AllSessionSendRawData(QString::fromLatin1(data));
         return;
     }
@@ -781,6 +905,25 @@ void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadca
 
 void SessionSend::writeByMethod(const QByteArray &bytes)
 {
+    if (m_holding > 0) {
+        m_held += bytes;
+        return;
+    }
+    writeNow(bytes);
+}
+
+void SessionSend::releaseHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_held, QByteArray());
+    writeNow(bytes);
+}
+
+void SessionSend::writeNow(const QByteArray &bytes)
+{
+    if (!m_w.objSession)
+        return;
     const int method = m_w.objSession->ConnectionMethod;
     SessionConnection &connection = m_w.connection();
     sessionStep(m_w, [&] {

@@ -108,10 +108,14 @@ private:
     // How a part ended: the rest is parked (a pause), the next part may follow in this
     // slice, or only on a later turn.
     enum class PartEnd { Parked, Next, NextTurn };
+    class Unheld;
     void runParts(const std::shared_ptr<Line> &line);
+    bool runSlice(Line &line);
     PartEnd runPart(Line &line);
     bool connected() const;
     void writeByMethod(const QByteArray &bytes);
+    void writeNow(const QByteArray &bytes);
+    void releaseHeld();
     void setBufferingCaption(const QString &caption);
     void updatePictureStatus();
 
@@ -132,6 +136,11 @@ private:
     int m_hostSendDepth = 0;       // Host_Send of this window is running
     int m_onePass = 0;             // the disconnect command is being handed over
     qint64 m_sliceNsecs = 4'000'000; // a line's parts per turn of the event loop
+    // While a slice runs, the bytes of its parts gather in m_held and go to the connection in
+    // one write when the slice ends, or before anything that may run other code between two
+    // parts (an internal command, a script call, the echo, a broadcast): see Unheld.
+    int m_holding = 0;
+    QByteArray m_held;
     QString m_singleLineCommand;   // the command box's last text without a line break
     bool m_pastePending = false;   // lines pasted into the command box wait to be sent
     QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent

@@ -1,6 +1,5 @@
 #include "tools/library/Latin1Case.h"
 
-#include <algorithm>
 #include <array>
 
 namespace latin1 {
@@ -71,9 +70,22 @@ qsizetype indexOfIgnoringCase(QStringView haystack, QStringView needle, qsizetyp
         return -1;
     if (needle.isEmpty())
         return from;
-    const auto same = [](QChar a, QChar b) { return fold(a) == fold(b); };
-    const auto it = std::search(haystack.begin() + from, haystack.end(), needle.begin(), needle.end(), same);
-    return it == haystack.end() ? -1 : it - haystack.begin();
+    // Variables are replaced in every command sent: the table is looked up once, and a place
+    // is looked at further only where its first character matches.
+    const std::array<char16_t, 256> &t = table();
+    const auto folded = [&t](QChar c) { return c.unicode() < 256 ? t[c.unicode()] : c.unicode(); };
+    const char16_t first = folded(needle.front());
+    const qsizetype last = haystack.size() - needle.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        if (folded(haystack[at]) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < needle.size() && folded(haystack[at + i]) == folded(needle[i]))
+            ++i;
+        if (i == needle.size())
+            return at;
+    }
+    return -1;
 }
 
 } // namespace latin1

@@ -4,6 +4,8 @@
 
 #include "platform/grid/FlexGrid.h"
 
+#include <QVarLengthArray>
+
 namespace variableNames {
 
 namespace {
@@ -41,8 +43,12 @@ bool replaceFirstToken(QString &text, const QString &name, const QString &value)
 {
     if (name.isEmpty())
         return false;
-    const QString token = QLatin1Char('[') + name + QLatin1Char(']');
-    const qsizetype at = latin1::indexOfIgnoringCase(text, token);
+    // The token is put together on the stack: this runs for every command sent.
+    QVarLengthArray<QChar, 64> token;
+    token.append(QLatin1Char('['));
+    token.append(name.constData(), name.size());
+    token.append(QLatin1Char(']'));
+    const qsizetype at = latin1::indexOfIgnoringCase(text, QStringView(token.constData(), token.size()));
     if (at < 0)
         return false;
     text.replace(at, token.size(), value);

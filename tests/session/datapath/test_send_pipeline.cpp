@@ -134,6 +134,8 @@ TEST_F(SendPipelineTest, CommandsReachTheWireAsProcessed)
         {"[=1+2]", false, "3\r\n"},
         {QString(QChar(0xE9)) + QChar(0x20AC), false, "\xe9\xe2\x82\xac\r\n"},
         {QString(QChar(0)) + QChar(0xFF), false, QByteArray("\0\xff\r\n", 4)},
+        {"abcd" + QString(QChar(0x100)) + "efgh", false, "abcd\xc4\x80" "efgh\r\n"},
+        {"abcdefg" + QString::fromUtf8("\xf0\x9f\x98\x80"), false, "abcdefg\xf0\x9f\x98\x80\r\n"},
     };
     for (const auto &c : cases) {
         session().bAdvancedSendCommandsEnabled = c.advanced;
@@ -178,6 +180,11 @@ TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
     w->SendData("a||||b");
     EXPECT_EQ(sent(), "a\r\n\r\nb\r\n");
     EXPECT_EQ(w->state().sLastCommand, "a||||b");
+    // A delimiter is taken from the left; what ends the line is a part too.
+    w->SendData("a|||b||");
+    EXPECT_EQ(sent(), "a\r\n|b\r\n\r\n");
+    w->SendData("|a||b|");
+    EXPECT_EQ(sent(), "|a\r\nb|\r\n");
 
     // Internal commands: "cls" clears the view, a pause parks the rest on tmrPauseCommands,
     // whose tick sends it through SendData again, which splits it once more.
@@ -264,6 +271,26 @@ TEST_F(SendPipelineTest, PartsInOneTurnAndWhatEndsTheSlice)
     ASSERT_TRUE(peer.waitForEnd());
     EXPECT_TRUE(peer.endedWith().last().endsWith("#END#bye\r\nexit\r\n"))
         << peer.endedWith().last().toStdString();
+}
+
+// The parts of a slice go to the connection together, but what was handed over before a part
+// that waits is on its way to the peer while it waits.
+TEST_F(SendPipelineTest, PartsBeforeAWaitAreOnTheirWay)
+{
+    writeScript("s.vbs", "Function nap\r\n  Host.Pause 1\r\n  nap = \"z\"\r\nEnd Function\r\n");
+    session().bMultiCommandEnabled = true;
+    session().sCommandDelimiter = "||";
+    session().bInternalCommandsEnabled = true;
+    send().setSlice(std::chrono::seconds(30));
+    for (const char *line : {"one||two||:s:5||later", "one||two||x[@s.nap]||later"}) {
+        bool arrived = false;
+        send().setSleeper([&](int) {
+            arrived = QTest::qWaitFor([&] { return peer.bytes().contains("one\r\ntwo\r\n"); }, 5000);
+        });
+        w->SendData(line);
+        EXPECT_TRUE(arrived) << line;
+        EXPECT_TRUE(sent().endsWith("later\r\n")) << line;
+    }
 }
 
 // A paste of 20,000 commands with the slice forced short, so that it runs over many turns.

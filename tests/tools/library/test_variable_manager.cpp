@@ -99,6 +99,9 @@ TEST_F(VariableManagerTest, Substitution)
         {{}, "[A]", "[A]", false},
         {{{"", ""}}, "[A]", "[A]", false},
         {{{"µS", "micro"}}, "[µs]", "micro", true},
+        {{{"FOO", "bar"}}, "[FO[fOo]]", "[FObar]", true},
+        {{{QString(70, 'N'), "long"}}, "x[" + QString(70, 'n') + "]", "xlong", true},
+        {{{"AB", "1"}}, "[ab", "[ab", false},
         {{{"HIGH", QString::fromLatin1("\xe9\xff\x80")}}, "<[high]>", QString::fromLatin1("<\xe9\xff\x80>"), true},
     };
     for (const auto &c : cases) {
