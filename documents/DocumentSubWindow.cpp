@@ -83,3 +83,15 @@ void connectDocumentArea(QMdiArea &area)
             doc->Form_Activate();
     });
 }
+
+void fitSubWindowToArea(QMdiSubWindow &sub)
+{
+    QMdiArea *area = sub.mdiArea();
+    if (!area)
+        return;
+    const QRect room = area->viewport()->rect();
+    sub.resize(sub.sizeHint().boundedTo(room.size()));
+    const int left = qMax(room.left(), qMin(sub.x(), room.right() + 1 - sub.width()));
+    const int top = qMax(room.top(), qMin(sub.y(), room.bottom() + 1 - sub.height()));
+    sub.move(left, top);
+}
