@@ -226,6 +226,16 @@ TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
         // The command box shows on the bar, not in its overflow.
         EXPECT_TRUE(ws.cbCMD->isVisible());
         EXPECT_GE(ws.cbCMD->width(), ws.cbCMD->minimumSizeHint().width());
+        if (c.terminal && sub->size() != area.size()) {
+            // The terminal view follows the window as it grows.
+            const QSize before = ws.TelnetDLX->size();
+            sub->resize(area.size());
+            QCoreApplication::processEvents();
+            EXPECT_GT(ws.TelnetDLX->width(), before.width());
+            EXPECT_GT(ws.TelnetDLX->height(), before.height());
+            EXPECT_EQ(ws.TelnetDLX->geometry(), ws.RT->geometry());
+            EXPECT_TRUE(session.rect().contains(ws.TelnetDLX->geometry()));
+        }
         session.CloseMe();
         QTest::qWaitFor([&] { return DocumentRegistry.Count() == 0; }, 10000);
     }
