@@ -33,6 +33,7 @@ IDocumentWindow *documentOf(QMdiSubWindow *sub);
 
 // Sizes sub to its size hint (its document at the document's own size hint, with the frame
 // and title bar), held within its area, and moves it as far as needed to lie inside the area.
+// While the area is not shown yet, this is done when the sub-window shows with it.
 void fitSubWindowToArea(QMdiSubWindow &sub);
 
 // Runs the documents' activation when area activates their sub-windows (and the

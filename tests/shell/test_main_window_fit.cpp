@@ -295,3 +295,30 @@ TEST_F(MainWindowFitTest, SessionWindowsShowTheProgramIcon)
     ASSERT_NE(session.subWindow(), nullptr);
     EXPECT_EQ(session.subWindow()->windowIcon().pixmap(32).toImage(), program);
 }
+
+// A session opened while the main window loads, before it shows, opens at its size within
+// the area the shown window gives it.
+TEST_F(MainWindowFitTest, ASessionOpenedAtStartUpOpensAtItsSizeWithinTheArea)
+{
+    const QString file = path("start.ztf");
+    SessionRef s = SessionRef::create();
+    s->sSessionFile = file;
+    s->TerminalActive = true;
+    s->TerminalRows = 24;
+    s->TerminalColumns = 80;
+    ASSERT_TRUE(WriteSessionFile(*s));
+    StartupCommandLine = file;
+    frmMain &w = firstStart();
+    QCoreApplication::processEvents();
+    auto *session = dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(file)));
+    ASSERT_NE(session, nullptr);
+    QMdiSubWindow *sub = session->subWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    const QRect area = w.mdiArea()->viewport()->rect();
+    const QSize whole = session->sizeHint() + (sub->size() - session->size());
+    ASSERT_TRUE(QRect(QPoint(), area.size()).contains(QRect(QPoint(), whole)));
+    EXPECT_EQ(sub->size(), whole);
+    EXPECT_TRUE(area.contains(sub->geometry())) << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                << sub->height() << " in " << area.width() << "x" << area.height();
+}
