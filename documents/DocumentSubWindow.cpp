@@ -3,6 +3,7 @@
 #include "documents/IDocumentWindow.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -82,4 +83,45 @@ void connectDocumentArea(QMdiArea &area)
         if (IDocumentWindow *doc = documentOf(sub))
             doc->Form_Activate();
     });
+}
+
+namespace {
+
+// Fits its sub-window when the sub-window first shows with its area, then goes.
+class FitOnShow : public QObject
+{
+public:
+    explicit FitOnShow(QMdiSubWindow &sub) : QObject(&sub) { sub.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(watched);
+        if (sub && event->type() == QEvent::Show && sub->mdiArea() && sub->mdiArea()->isVisible()) {
+            sub->removeEventFilter(this);
+            deleteLater();
+            fitSubWindowToArea(*sub);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void fitSubWindowToArea(QMdiSubWindow &sub)
+{
+    QMdiArea *area = sub.mdiArea();
+    if (!area)
+        return;
+    if (!area->isVisible()) {
+        // The area has its size once it shows (a window opened while the program loads).
+        if (!sub.findChild<FitOnShow *>(QString(), Qt::FindDirectChildrenOnly))
+            new FitOnShow(sub);
+        return;
+    }
+    const QRect room = area->viewport()->rect();
+    sub.resize(sub.sizeHint().boundedTo(room.size()));
+    const int left = qMax(room.left(), qMin(sub.x(), room.right() + 1 - sub.width()));
+    const int top = qMax(room.top(), qMin(sub.y(), room.bottom() + 1 - sub.height()));
+    sub.move(left, top);
 }

@@ -31,6 +31,11 @@ private:
 // The document shown in a sub-window, nullptr for none.
 IDocumentWindow *documentOf(QMdiSubWindow *sub);
 
+// Sizes sub to its size hint (its document at the document's own size hint, with the frame
+// and title bar), held within its area, and moves it as far as needed to lie inside the area.
+// While the area is not shown yet, this is done when the sub-window shows with it.
+void fitSubWindowToArea(QMdiSubWindow &sub);
+
 // Runs the documents' activation when area activates their sub-windows (and the
 // deactivation of the one that was active before).
 void connectDocumentArea(QMdiArea &area);

@@ -198,13 +198,16 @@ void frmMain::Arrange(qint32 arrangement)
 }
 
 // Each window keeps its size and steps one title bar down and right from the one before;
-// once a title bar would no longer show whole the steps start again at the top left.
+// a window that would leave the area starts the steps again at the top left. A window too
+// large to take a step inside the area starts again once its title bar would leave it.
 void frmMain::cascade(const QList<QMdiSubWindow *> &windows, const QRect &area)
 {
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
     QPoint at = area.topLeft();
     for (QMdiSubWindow *sub : windows) {
-        if (!area.contains(QRect(at, QSize(2 * step, step))))
+        const bool roomToStep = area.width() - sub->width() >= step && area.height() - sub->height() >= step;
+        const QSize kept = roomToStep ? sub->size() : QSize(2 * step, step);
+        if (!area.contains(QRect(at, kept)))
             at = area.topLeft();
         sub->move(at);
         sub->raise();

@@ -1,5 +1,6 @@
 #include "session/window/SessionBinding.h"
 
+#include "documents/DocumentSubWindow.h"
 #include "foundation/clsFileIO.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -86,6 +87,9 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
     });
     sessionStep(m_w, [&] {
         if (QMdiSubWindow *sub = m_w.subWindow()) {
+            // Shown for the first time: at the size that shows its terminal, within the area.
+            if (sub->isHidden())
+                fitSubWindowToArea(*sub);
             sub->show();
             if (QMdiArea *area = m_w.mdiArea())
                 area->setActiveSubWindow(sub);

@@ -72,6 +72,12 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
     RT = new LineViewControl(&window);
     RT->setObjectName(QStringLiteral("RT"));
     RT->setMaxLines(lineViewMaxLines());
+    // The line view is the window's client control. The window's size hint counts the text
+    // it is to show, not the view's own hint; the layout keeps placing it while the terminal
+    // view stands in its place, so that view follows the window's size.
+    QSizePolicy clientPolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    clientPolicy.setRetainSizeWhenHidden(true);
+    RT->setSizePolicy(clientPolicy);
     TelnetDLX = new TerminalViewControl(&window);
     TelnetDLX->setObjectName(QStringLiteral("TelnetDLX"));
     TelnetDLX->hide();

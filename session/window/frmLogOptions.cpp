@@ -5,6 +5,8 @@
 #include "foundation/clsFileIO.h"
 #include "foundation/modGeneric.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/UpDownControl.h"
+#include "platform/ui/WindowFit.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -89,6 +90,8 @@ void frmLogOptions::open(frmSession &window)
 {
     frmLogOptions &dialog = instance();
     dialog.InitializeLogOptions(window);
+    // The frames the session calls for are in place: the dialog opens at their size.
+    ui::fitWindowToLayout(dialog);
     QPointer<frmLogOptions> shown(&dialog);
     if (showHook()) {
         showHook()(dialog);
@@ -142,8 +145,11 @@ void frmLogOptions::build()
     auto *newLogGroup = new QButtonGroup(Frame3);
     for (int i = 0; i < 3; ++i)
         newLogGroup->addButton(optNewLog[i], i);
-    UpDown2 = new QSpinBox(Frame3);
-    UpDown2->setFixedWidth(18);
+    UpDown2 = new ui::UpDownControl(Frame3);
+    UpDown2->setMinimum(0);
+    UpDown2->setMaximum(std::numeric_limits<qint32>::max());
+    UpDown2->setBuddy(txtFileSize);
+    UpDown2->setFixedWidth(16);
     Label3 = new QLabel(QStringLiteral("( ***  Recommended to conserve memory.)"), Frame3);
     Label1 = new QLabel(QStringLiteral("Bytes:"), Frame3);
     auto *newLayout = new QGridLayout(Frame3);

@@ -16,7 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
+
+namespace ui {
+class UpDownControl;
+}
 
 // "Logging Options": the modal dialog that edits how one session window logs. It edits the
 // window's session directly; OK starts logging with the chosen file, Cancel switches it
@@ -63,7 +66,7 @@ public:
     QCheckBox *chkClear = nullptr;
     QLineEdit *txtFileSize = nullptr;
     std::array<QRadioButton *, 3> optNewLog{};
-    QSpinBox *UpDown2 = nullptr;
+    ui::UpDownControl *UpDown2 = nullptr; // arrows that step the size box
     QLabel *Label3 = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *cmdCancel = nullptr;

@@ -1,8 +1,11 @@
 // Every dialog and tool window of the program, shown offscreen at the default font and at a
-// font half as large again: nothing cut, nothing piled up, nothing outside its window. A
-// window added to the program is added to the table.
+// font half as large again: nothing cut, nothing piled up, nothing outside its window. Each
+// window is opened the way the program opens it (dialogs shown modally are checked from
+// inside their modal loop). A window added to the program is added to the table.
 
 #include "tests/session/properties/SheetFixture.h"
+#include "tests/session/window/MainWindowFixture.h"
+#include "tests/shell/SessionFileWindow.h"
 #include "tests/shell/WindowFitCheck.h"
 
 #include "dvUILibrary/frmCombo.h"
@@ -12,13 +15,20 @@
 #include "dvUILibrary/frmRange.h"
 #include "dvUILibrary/frmSlider.h"
 #include "dvUILibrary/frmTime.h"
+#include "documents/ToolServices.h"
 #include "manager/frmManager.h"
+#include "manager/frmMoveSession.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "preferences/clsProgramPreferences.h"
 #include "preferences/frmDirectory.h"
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/frmSSHAuthentication.h"
+#include "session/datapath/frmDebug.h"
 #include "session/datapath/frmSendRawFile.h"
+#include "session/datapath/frmSendRawFile2.h"
+#include "session/datapath/frmSendTextFile.h"
 #include "session/display/frmFind.h"
 #include "session/properties/frmEditGlobalCommands.h"
 #include "session/properties/frmModemHayesSettings.h"
@@ -38,9 +48,15 @@
 #include "tools/repeater/frmCommandRepeaterConfig.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QLayout>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -73,83 +89,235 @@ QStringList openAndSmallest(QWidget &window)
     return out;
 }
 
-struct WindowCase {
-    const char *name;
-    std::function<std::unique_ptr<QWidget>()> make;
-};
+using Check = std::function<void(QWidget &)>;
 
-template<typename T, typename... Args>
-std::function<std::unique_ptr<QWidget>()> make(Args... args)
+// Runs open, which shows a dialog modally as the program does, and check on the dialog
+// from inside its modal loop; the dialog is then rejected, so open returns. False when no
+// modal dialog showed.
+bool whileModal(const std::function<void()> &open, const Check &check)
 {
-    return [=] { return std::unique_ptr<QWidget>(new T(args...)); };
+    class ShowWatch : public QObject
+    {
+    public:
+        explicit ShowWatch(const Check &check) : m_check(check) {}
+        bool ran = false;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->isModal() && !m_seen) {
+                m_seen = dialog;
+                QTimer::singleShot(0, dialog, [this, dialog] {
+                    m_check(*dialog);
+                    ran = true;
+                    dialog->reject();
+                });
+            }
+            return false;
+        }
+
+    private:
+        const Check &m_check;
+        QPointer<QDialog> m_seen;
+    } watch(check);
+    qApp->installEventFilter(&watch);
+    open();
+    qApp->removeEventFilter(&watch);
+    return watch.ran;
 }
 
-const std::vector<WindowCase> &windows()
+// The program's main window with its services, a session folder and sessions in it, and
+// the windows each opens through the program's own paths.
+class WindowFitTest : public MainWindowFixture, public ::testing::WithParamInterface<double>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        objPreferences.SessionDirectory = dir.path();
+        objPreferences.AutoResize = 0;
+        MainWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        objPreferences = clsProgramPreferences();
+    }
+
+    frmSession &openSession(const QString &name, const std::function<void(clsSession &)> &edit = {})
+    {
+        return openSessionFileWindow(dir.filePath(name), edit);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    struct WindowCase {
+        const char *name;
+        // Opens the window as the program does and runs check on it while it is open.
+        std::function<void(WindowFitTest &, const Check &)> open;
+    };
+
+    template<typename T, typename... Args>
+    static std::function<void(WindowFitTest &, const Check &)> made(Args... args)
+    {
+        return [=](WindowFitTest &, const Check &check) {
+            T window(args...);
+            check(window);
+        };
+    }
+
+    // A tool window on the program's links to the session windows.
+    template<typename T>
+    static std::function<void(WindowFitTest &, const Check &)> onLinks()
+    {
+        return [](WindowFitTest &, const Check &check) {
+            T window(programSessionLinks());
+            check(window);
+        };
+    }
+
+    // The logging options of a session window, edited by edit, as its menu opens them.
+    static std::function<void(WindowFitTest &, const Check &)> logOptions(std::function<void(clsSession &)> edit)
+    {
+        return [edit](WindowFitTest &t, const Check &check) {
+            frmSession &w = t.openSession(QStringLiteral("log.ztf"), edit);
+            EXPECT_TRUE(whileModal([&] { w.LOG_DATA_TO_FILE(2); }, check));
+            w.CloseMe();
+            settle([] { return DocumentRegistry.Count() == 0; });
+        };
+    }
+
+    // A file sender of the main window sending a file of bytes to a session window; its send
+    // is held back while the window is checked.
+    using SendEntry = std::function<void(const QString &, ISessionDocument &)> ToolServices::*;
+    static std::function<void(WindowFitTest &, const Check &)> fileSender(SendEntry entry, FileSenderDialog &sender,
+                                                                          const QByteArray &bytes)
+    {
+        return [entry, &sender, bytes](WindowFitTest &t, const Check &check) {
+            frmSession &w = t.openSession(QStringLiteral("sender.ztf"));
+            const QString file = t.writeFile(QStringLiteral("sent.bin"), bytes);
+            EXPECT_TRUE(whileModal([&] { (toolServices().*entry)(file, w); },
+                                   [&](QWidget &dialog) {
+                                       check(dialog);
+                                       sender.tmrStart.setEnabled(false);
+                                   }));
+            w.CloseMe();
+            settle([] { return DocumentRegistry.Count() == 0; });
+        };
+    }
+
+    static const std::vector<WindowCase> &windows();
+
+    QTemporaryDir dir;
+    ui::ScriptedPrompts prompts;
+};
+
+const std::vector<WindowFitTest::WindowCase> &WindowFitTest::windows()
 {
     static const std::vector<WindowCase> all = {
-        {"About", make<frmAbout>()},
+        {"About", made<frmAbout>()},
         {"Splash",
-         [] {
-             return std::unique_ptr<QWidget>(
-                 new frmSplash(QString(), [] {}, HandOffCommandLine, StartupCommandLine));
+         [](WindowFitTest &, const Check &check) {
+             frmSplash window(QString(), [] {}, HandOffCommandLine, StartupCommandLine);
+             check(window);
          }},
-        {"Migrate",
-         [] {
-             return std::unique_ptr<QWidget>(
-                 new frmMigrate(QStringLiteral("/tmp/data"), {QStringLiteral("/tmp/old")}, QString()));
-         }},
-        {"Preferences", make<frmPreferences>()},
-        {"Directory", make<frmDirectory>()},
-        {"Window Slot", make<frmWindowSlot>()},
-        {"Find", make<frmFind>()},
-        {"Edit Global Commands", make<frmEditGlobalCommands>()},
-        {"Hayes Settings", make<frmModemHayesSettings>()},
-        {"SSH Authentication", make<frmSSHAuthentication>()},
-        {"Pass Mode", make<frmPassMode>()},
-        {"Send Raw File", make<frmSendRawFile>()},
-        {"ASCII Chart", make<frmASCIIChart>()},
-        {"Session Manager", make<frmManager>()},
-        {"Data Converter", make<frmDataConvert>()},
-        {"Custom Data Editor", make<frmCustomDataEditor>()},
-        {"Color Editor", make<frmColorEditor>()},
-        {"Macro Editor", make<frmMacroEditor>()},
-        {"Command Library", [] { return std::unique_ptr<QWidget>(new frmCommandLibrary(programSessionLinks())); }},
-        {"Variable Manager", [] { return std::unique_ptr<QWidget>(new frmVariableManager(programSessionLinks())); }},
-        {"Command Repeater", [] { return std::unique_ptr<QWidget>(new frmCommandRepeater(programSessionLinks())); }},
+        {"Migrate", made<frmMigrate>(QStringLiteral("/tmp/data"), QStringList{QStringLiteral("/tmp/old")}, QString())},
+        {"Preferences", made<frmPreferences>()},
+        {"Directory", made<frmDirectory>()},
+        {"Window Slot", made<frmWindowSlot>()},
+        {"Find", made<frmFind>()},
+        {"Edit Global Commands", made<frmEditGlobalCommands>()},
+        {"Hayes Settings", made<frmModemHayesSettings>()},
+        {"SSH Authentication", made<frmSSHAuthentication>()},
+        {"Pass Mode", made<frmPassMode>()},
+        {"Send Raw File", made<frmSendRawFile>()},
+        {"ASCII Chart", made<frmASCIIChart>()},
+        {"Session Manager", made<frmManager>()},
+        {"Data Converter", made<frmDataConvert>()},
+        {"Custom Data Editor", made<frmCustomDataEditor>()},
+        {"Color Editor", made<frmColorEditor>()},
+        {"Macro Editor", made<frmMacroEditor>()},
+        {"Command Library", onLinks<frmCommandLibrary>()},
+        {"Variable Manager", onLinks<frmVariableManager>()},
+        {"Command Repeater", onLinks<frmCommandRepeater>()},
         {"Repeater Settings",
-         [] {
-             // The settings dialog reads its repeater; the repeater goes with the dialog.
-             auto *repeater = new frmCommandRepeater(programSessionLinks());
-             auto dialog = std::make_unique<frmCommandRepeaterConfig>(*repeater);
-             QObject::connect(dialog.get(), &QObject::destroyed, repeater, [repeater] { delete repeater; });
-             return std::unique_ptr<QWidget>(dialog.release());
+         [](WindowFitTest &, const Check &check) {
+             frmCommandRepeater repeater(programSessionLinks());
+             frmCommandRepeaterConfig dialog(repeater);
+             check(dialog);
          }},
-        {"Value: Slider", make<dvUILibrary::frmSlider>()},
-        {"Value: Range", make<dvUILibrary::frmRange>()},
-        {"Value: List", make<dvUILibrary::frmList>()},
-        {"Value: Combo", make<dvUILibrary::frmCombo>()},
-        {"Value: Combo Edit", make<dvUILibrary::frmComboEdit>()},
-        {"Value: Date", make<dvUILibrary::frmDate>()},
-        {"Value: Time", make<dvUILibrary::frmTime>()},
+        {"Value: Slider", made<dvUILibrary::frmSlider>()},
+        {"Value: Range", made<dvUILibrary::frmRange>()},
+        {"Value: List", made<dvUILibrary::frmList>()},
+        {"Value: Combo", made<dvUILibrary::frmCombo>()},
+        {"Value: Combo Edit", made<dvUILibrary::frmComboEdit>()},
+        {"Value: Date", made<dvUILibrary::frmDate>()},
+        {"Value: Time", made<dvUILibrary::frmTime>()},
+        {"Log Options", logOptions({})},
+        {"Log Options: raw data", logOptions([](clsSession &s) { s.LOGRaw = true; })},
+        {"Log Options: session time stamps", logOptions([](clsSession &s) { s.TimestampEnabled = true; })},
+        {"Debug window",
+         [](WindowFitTest &, const Check &check) {
+             frmDebug &debug = frmDebug::instance();
+             ASSERT_NE(debug.subWindow(), nullptr);
+             check(*debug.subWindow());
+             debug.CloseMe();
+             settle([] { return frmDebug::loaded() == nullptr; });
+         }},
+        {"New Session",
+         [](WindowFitTest &, const Check &check) {
+             EXPECT_TRUE(
+                 whileModal([] { toolServices().newTerminalSession(objPreferences.SessionDirectory, -1); }, check));
+         }},
+        {"New Web Session",
+         [](WindowFitTest &, const Check &check) {
+             EXPECT_TRUE(whileModal([] { toolServices().newWebSession(objPreferences.SessionDirectory); }, check));
+         }},
+        {"Move Session",
+         [](WindowFitTest &t, const Check &check) {
+             const QString file = t.writeFile(QStringLiteral("moved.ztf"), QByteArray());
+             // The dialog shows itself modally when its timer fires.
+             EXPECT_TRUE(whileModal(
+                 [&] {
+                     frmMoveSession::Initialize(file);
+                     QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 5000);
+                 },
+                 check));
+         }},
+        {"File Sender: text", fileSender(&ToolServices::sendTextFile, SendTextFileDialog(), "one\r\ntwo\r\n")},
+        {"File Sender: raw", fileSender(&ToolServices::sendRawFile2, SendRawFile2Dialog(), QByteArray(5000, 'x'))},
+        {"Protocol Transfer: send",
+         [](WindowFitTest &t, const Check &check) {
+             frmSession &w = t.openSession(QStringLiteral("serial.ztf"), [](clsSession &s) { s.ConnectionMethod = 1; });
+             EXPECT_TRUE(whileModal([&] { w.sendFile(); }, check));
+         }},
+        {"Protocol Transfer: receive",
+         [](WindowFitTest &t, const Check &check) {
+             frmSession &w = t.openSession(QStringLiteral("serial.ztf"), [](clsSession &s) { s.ConnectionMethod = 1; });
+             EXPECT_TRUE(whileModal([&] { w.receiveFile(); }, check));
+         }},
     };
     return all;
 }
-
-class WindowFitTest : public ::testing::TestWithParam<double>
-{
-};
 
 } // namespace
 
 TEST_P(WindowFitTest, EveryWindowShowsItsControlsWhole)
 {
-    windowfit::withFontScale(GetParam(), [] {
+    windowfit::withFontScale(GetParam(), [this] {
         for (const WindowCase &c : windows()) {
             SCOPED_TRACE(c.name);
-            std::unique_ptr<QWidget> window = c.make();
-            ASSERT_NE(window, nullptr);
-            const QStringList out = openAndSmallest(*window);
-            EXPECT_TRUE(out.isEmpty()) << c.name << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+            c.open(*this, [&c](QWidget &window) {
+                const QStringList out = openAndSmallest(window);
+                EXPECT_TRUE(out.isEmpty()) << c.name << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+            });
         }
     });
 }
