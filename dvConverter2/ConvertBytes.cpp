@@ -2,6 +2,7 @@
 #include "dvConverter2/NotationTables.h"
 
 #include <cstring>
+#include <limits>
 #include <sys/mman.h>
 
 namespace dvConverter2 {
@@ -60,14 +61,15 @@ struct PieceTable {
 };
 
 // Output of many megabytes is written once, front to back: large pages spare the system
-// most of the page faults of first touch.
-void adviseLargeBuffer(char *data, qsizetype size)
+// most of the page faults of first touch. Only the part the output is sure to fill gets
+// them: a large page the output ends in would be resident whole, up to 2 MiB past the text.
+void adviseLargeBuffer(char *data, qsizetype filled)
 {
     constexpr qsizetype kHuge = qsizetype(2) << 20;
-    if (size < 4 * kHuge)
+    if (filled < 4 * kHuge)
         return;
     const auto begin = (quintptr(data) + kHuge - 1) & ~quintptr(kHuge - 1);
-    const auto end = (quintptr(data) + quintptr(size)) & ~quintptr(kHuge - 1);
+    const auto end = (quintptr(data) + quintptr(filled)) & ~quintptr(kHuge - 1);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
@@ -129,6 +131,8 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     // Build this call's pieces once; the loop below only copies them.
     auto table = std::make_unique<PieceTable>();
     int longest = 0;
+    constexpr int kNone = std::numeric_limits<int>::max();
+    int shortest[4] = {kNone, kNone, kNone, kNone};
     for (int b = 0; b < 256; ++b) {
         const Token tok = tokenFor(t, o.code, b);
         QByteArray token;
@@ -145,6 +149,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         for (int r = 0; r < 4; ++r) {
             const QByteArray &p = table->pieces[r][b];
             longest = qMax(longest, int(p.size()));
+            shortest[r] = qMin(shortest[r], int(p.size()));
             if (p.size() < kSlot) {
                 std::memset(table->text[r][b], 0, kSlot);
                 std::memcpy(table->text[r][b], p.constData(), size_t(p.size()));
@@ -155,12 +160,22 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         }
     }
 
+    // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
+    // data's last byte closes its group early.
+    Role pattern[kMaxGroupBytes];
+    for (int k = 0; k < g; ++k)
+        pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
+
     // Largest output: every byte its longest piece and two line-break bytes, plus the
-    // slack the fixed-size copies write past the end.
+    // slack the fixed-size copies write past the end. Smallest: every whole group its
+    // shortest pieces; only that much is sure to be written.
     QByteArray out;
     const qsizetype bound = n * (qsizetype(longest) + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
+    qsizetype groupShortest = 0;
+    for (int k = 0; k < g; ++k)
+        groupShortest += shortest[pattern[k]];
     out.resize(bound);
-    adviseLargeBuffer(out.data(), bound);
+    adviseLargeBuffer(out.data(), n / g * groupShortest);
     char *w = out.data();
 
     const bool breaks = !o.excludeAsciiLF;
@@ -221,11 +236,6 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     }
 
     if (table->fits) {
-        // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
-        // data's last byte closes its group early.
-        Role pattern[kMaxGroupBytes];
-        for (int k = 0; k < g; ++k)
-            pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
         int k = int(start % g);
         for (qsizetype i = start; i < n; ++i) {
             const quint8 b = quint8(in[i]);

@@ -8,15 +8,20 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,23 +75,28 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 bool SingleInstance::anotherInstanceRunning()
 {
     if (m_holding || m_base.isEmpty())
         return false;
-    if (!m_lock) {
-        m_lock = std::make_unique<QLockFile>(lockFilePath());
-        // Only a dead holder makes a lock stale, never its age.
-        m_lock->setStaleLockTime(0);
+    if (m_lockFd < 0) {
+        m_lockFd = ::open(QFile::encodeName(lockFilePath()).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFd < 0) {
+            objLogger.warn(QStringLiteral("START - cannot open the instance lock: ") + lockFilePath());
+            return false;
+        }
     }
-    if (m_lock->tryLock(0)) {
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
         m_holding = true;
         listen();
         return false;
     }
-    return m_lock->error() == QLockFile::LockFailedError;
+    return errno == EWOULDBLOCK;
 }
 
 void SingleInstance::listen()

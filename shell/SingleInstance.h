@@ -9,7 +9,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 // One running program per user and configuration folder, and the hand-off of a second
 // start's command line to it.
@@ -19,7 +18,9 @@ class QLockFile;
 // their own configuration folder stay apart). The process that holds it listens on the local
 // socket zelmor-<h>.sock beside it until it ends, and queues every message it accepts, in
 // arrival order, for the main window to take. "Another instance is running" means the lock
-// is held by a live process; a lock left by a dead one is taken over.
+// is held by a live process. The lock is the system's own lock on the open file (flock), so
+// it ends with its holder however that ends: a file left by a dead one is simply taken.
+// The file itself stays; removing it could let two processes lock two different files.
 //
 // A hand-off is one connection carrying one frame: a 4-byte big-endian length, then UTF-8
 // text, "activate" and, when there is a command line, a line feed and the command line. The
@@ -75,7 +76,7 @@ private:
     void readFrame(QLocalSocket *socket);
 
     QString m_base;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1; // the open lock file, locked while m_holding
     QLocalServer *m_server = nullptr;
     bool m_holding = false;
     QQueue<QString> m_messages;

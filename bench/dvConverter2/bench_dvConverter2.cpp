@@ -43,6 +43,27 @@ long peakKiB()
     return u.ru_maxrss;
 }
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+long statusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts a new peak: the resident high-water mark drops to what is resident now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,11 +106,19 @@ int main(int argc, char **argv)
         {"dvConverter2.bin", bin, "xxd", {"-b", path}, 1},
     };
 
+    // Memory: what a conversion adds to the resident set at its peak (the mapped input, the
+    // result and whatever the conversion holds besides), against its input + output. The
+    // program and its libraries, resident before the conversion starts, are on neither side.
     long worstExtraKiB = 0;
     qsizetype worstNeedKiB = 0;
+    long residentBeforeKiB = 0;
     for (const Job &job : jobs) {
         qsizetype outSize = 0;
+        long extraKiB = 0;
         const double ours = best(3, [&] {
+            resetPeak();
+            const long before = statusKiB("VmRSS");
+            residentBeforeKiB = std::max(residentBeforeKiB, before);
             QElapsedTimer clock;
             clock.start();
             QFile f(path);
@@ -102,18 +131,25 @@ int main(int argc, char **argv)
                 return 1e100;
             const QByteArray in = QByteArray::fromRawData(static_cast<const char *>(mapped), f.size());
             const QByteArray out = ConvertBytes(job.options, in);
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            extraKiB = std::max(extraKiB, statusKiB("VmHWM") - before);
             ::munmap(mapped, size_t(f.size()));
             outSize = out.size();
-            return clock.nsecsElapsed() / 1e9;
+            return seconds;
         });
         const double peer = best(3, [&] { return runPeer(job.peer, job.peerArgs); });
         std::printf("bench: %s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", job.name,
                     ours, peer, peer > 0 ? peer / ours : 0.0, job.target);
-        worstNeedKiB = std::max(worstNeedKiB, (size + outSize) / 1024);
-        worstExtraKiB = std::max(worstExtraKiB, peakKiB());
+        // The job that holds the most beyond its input + output is the one shown.
+        const qsizetype needKiB = (size + outSize) / 1024;
+        if (worstExtraKiB == 0 || double(needKiB) / double(extraKiB) < double(worstNeedKiB) / double(worstExtraKiB)) {
+            worstNeedKiB = needKiB;
+            worstExtraKiB = extraKiB;
+        }
     }
-    // Peak resident memory of the whole run against the largest input + output it held.
-    std::printf("bench: dvConverter2.memory ours=%ld peer=%lld unit=KiB ratio=%.2f target=1\n",
+    std::printf("dvConverter2.memory: peak of the whole run %ld KiB, resident before a conversion %ld KiB\n",
+                peakKiB(), residentBeforeKiB);
+    std::printf("bench: dvConverter2.memory ours=%ld peer=%lld unit=KiB ratio=%.3f target=1\n",
                 worstExtraKiB, static_cast<long long>(worstNeedKiB),
                 double(worstNeedKiB) / double(worstExtraKiB));
     return 0;

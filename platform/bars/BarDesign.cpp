@@ -71,7 +71,20 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             bar.addBand(text(row.band), row.kind, text(row.caption));
             continue;
         }
-        CommandTool *tool = bar.band(text(row.band))->tools().add(text(row.key), text(row.caption), row.type);
+        CommandTools &tools = bar.band(text(row.band))->tools();
+        CommandTool *tool = nullptr;
+        if (row.readOnly) {
+            // A read-only box is read-only when its action is built: an editable one would
+            // build its text field only to drop it again.
+            const std::unique_ptr<CommandTool> design = CommandTool::create();
+            design->setKey(text(row.key));
+            design->setCaption(text(row.caption));
+            design->setType(row.type);
+            design->setEditable(false);
+            tool = tools.insert(tools.count(), *design);
+        } else {
+            tool = tools.add(text(row.key), text(row.caption), row.type);
+        }
         if (row.hint)
             tool->setToolTip(text(row.hint));
         if (row.tag)
@@ -84,8 +97,6 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             tool->setSubBand(text(row.subBand));
         if (row.width)
             tool->setWidth(row.width);
-        if (row.readOnly)
-            tool->setEditable(false);
         if (row.hidden)
             tool->setVisible(false);
         if (row.menuOnly)

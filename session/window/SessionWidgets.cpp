@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -150,8 +151,13 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
 
 QFont SessionWidgets::installedFont(const QString &family, int points)
 {
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family)
-                                                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Asking the font database resolves the name through the system's font configuration
+    // each time; the answer does not change while the program runs (the database is read once).
+    static QHash<QString, bool> installed;
+    auto known = installed.constFind(family);
+    if (known == installed.constEnd())
+        known = installed.insert(family, QFontDatabase::hasFamily(family));
+    QFont font = *known ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (points > 0)
         font.setPointSize(points);
     return font;

@@ -6,18 +6,20 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     SingleInstance instance;
     if (app.arguments().contains(QStringLiteral("--no-ack"))) {
-        QLockFile lock(instance.lockFilePath());
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        // The lock as the program takes it, held until the process ends.
+        const int lock = ::open(QFile::encodeName(instance.lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0)
             return 2;
         QLocalServer::removeServer(instance.serverPath());
         QLocalServer server;
