@@ -2,7 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/modOpen.h"
-#include "session/model/modSessionFile.h"
+#include "model/modSessionFile.h"
 #include "session/window/frmSession.h"
 
 #include <QCoreApplication>
