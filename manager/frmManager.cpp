@@ -136,7 +136,9 @@ bool firstVisit(QSet<FolderId> &seen, const QString &path)
 
 bool skippedName(const QString &name)
 {
-    return name.toUpper() == QStringLiteral("PAGEFILE.SYS");
+    // No character's capital is empty: a longer name cannot become this one.
+    static const QString skipped = QStringLiteral("PAGEFILE.SYS");
+    return name.size() <= skipped.size() && name.toUpper() == skipped;
 }
 
 // The visible names of folder by name, ignoring case: its sub-folders or its regular files,

@@ -1,5 +1,6 @@
 #include "model/ConnectionGroupScan.h"
 
+#include <array>
 #include <cstring>
 
 namespace ConnectionGroupScan {
@@ -9,19 +10,40 @@ namespace {
 // Deeper documents go to the full reader, which knows its own limit.
 constexpr int kMaximumDepth = 64;
 
-bool nameStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+// What a byte may be, one bit a class, looked up once per byte.
+enum : unsigned char {
+    kNameStart = 1, // may begin a name
+    kName = 2,      // may stand in a name
+    kBlank = 4,     // white space
+    kPrintable = 8, // printable ASCII
+};
 
-bool nameChar(char c)
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0x20; c <= 0x7e; ++c)
+        t[size_t(c)] |= kPrintable;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[size_t(c)] |= kNameStart | kName;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[size_t(c)] |= kNameStart | kName;
+    t['_'] |= kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] |= kName;
+    t['.'] |= kName;
+    t['-'] |= kName;
+    for (const char c : {' ', '\t', '\n'})
+        t[size_t(c)] |= kBlank;
+    return t;
+}();
+
+bool is(char c, unsigned char classes)
 {
-    return nameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return kClasses[static_cast<unsigned char>(c)] & classes;
 }
 
 bool blank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n';
+    return is(c, kBlank);
 }
 
 bool sameNoCase(QByteArrayView name, const char *lower)
@@ -61,24 +83,44 @@ bool plainText(const char *b, const char *e, bool *blankOnly)
 {
     *blankOnly = true;
     for (const char *q = b; q < e; ++q) {
-        const unsigned char c = static_cast<unsigned char>(*q);
-        if (c == '&') {
+        const unsigned char classes = kClasses[static_cast<unsigned char>(*q)];
+        if (classes & kBlank)
+            continue;
+        if (!(classes & kPrintable))
+            return false;
+        if (*q == '&') {
             const char *semi = static_cast<const char *>(std::memchr(q, ';', size_t(e - q)));
             if (!semi || !referenced(QByteArrayView(q + 1, semi - q - 1)))
                 return false;
-            *blankOnly = false;
             q = semi;
-            continue;
+        } else if (*q == '>' && q - b >= 2 && q[-1] == ']' && q[-2] == ']') {
+            return false;
         }
-        if (blank(char(c)))
-            continue;
-        if (c < 0x20 || c > 0x7e)
-            return false;
-        if (c == '>' && q - b >= 2 && q[-1] == ']' && q[-2] == ']')
-            return false;
         *blankOnly = false;
     }
     return true;
+}
+
+// Whether the bytes at p, up to end, are name and then '>'. Names are compared eight bytes
+// at a time.
+bool closes(const char *p, const char *end, QByteArrayView name)
+{
+    const size_t n = size_t(name.size());
+    if (size_t(end - p) <= n || p[n] != '>')
+        return false;
+    const char *q = name.data();
+    const auto word = [](const char *at) {
+        quint64 w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (n < 8)
+        return std::memcmp(p, q, n) == 0;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        if (word(p + i) != word(q + i))
+            return false;
+    }
+    return word(p + n - 8) == word(q + n - 8);
 }
 
 // What an open element is to the scan.
@@ -121,12 +163,14 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
         return ended;
     if (*p != '<')
         return Result::Unreadable;
+    // A name runs at most to the last byte when that byte cannot stand in a name (as in
+    // every complete document): names are then read without looking for the end.
+    const bool bounded = !is(end[-1], kName);
     for (;;) {
         // Character data up to the next tag.
         const char *text = p;
-        while (p < end && *p != '<')
-            ++p;
-        if (p == end)
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p)
             return ended;
         if (text != p) {
             bool blankOnly;
@@ -141,24 +185,34 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
         const bool closing = p < end && *p == '/';
         if (closing)
             ++p;
-        if (p == end)
-            return ended;
-        if (!nameStart(*p))
-            return Result::Unreadable;
-        const char *name = p;
-        while (p < end && nameChar(*p))
-            ++p;
-        const QByteArrayView tagName(name, p - name);
-        const bool empty = !closing && p < end && *p == '/';
-        if (empty)
-            ++p;
-        if (p == end)
-            return ended;
-        if (*p++ != '>')
-            return Result::Unreadable;
-
-        bool ends = closing || empty;
-        if (!closing) {
+        bool empty = false;
+        if (closing && depth > 0 && closes(p, end, open[depth - 1].name)) {
+            // The usual closing tag, of the element opened last: compared in place.
+            p += open[depth - 1].name.size() + 1;
+        } else {
+            if (p == end)
+                return ended;
+            if (!is(*p, kNameStart))
+                return Result::Unreadable;
+            const char *name = p;
+            if (bounded) {
+                while (is(*p, kName))
+                    ++p;
+            } else {
+                while (p < end && is(*p, kName))
+                    ++p;
+            }
+            const QByteArrayView tagName(name, p - name);
+            empty = !closing && p < end && *p == '/';
+            if (empty)
+                ++p;
+            if (p == end)
+                return ended;
+            if (*p++ != '>')
+                return Result::Unreadable;
+            // A closing tag here closes something other than the element opened last.
+            if (closing)
+                return Result::Unreadable;
             Role role;
             if (depth == 0)
                 role = Role::Root;
@@ -171,10 +225,8 @@ Result scan(QByteArrayView data, bool complete, Elements &elements)
             if (depth == kMaximumDepth)
                 return Result::Unreadable;
             open[depth++] = Open{tagName, role, p};
-        } else if (depth == 0 || open[depth - 1].name != tagName) {
-            return Result::Unreadable;
         }
-        if (!ends)
+        if (!closing && !empty)
             continue;
 
         const Open &closed = open[--depth];

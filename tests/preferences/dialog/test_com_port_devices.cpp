@@ -1,21 +1,16 @@
 #include "preferences/frmPreferences.h"
 
-#include "foundation/ProgramLocations.h"
-#include "foundation/clsRegistryInstance.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "PreferencesFixture.h"
+
 #include "preferences/ComPortDevicesEditor.h"
 #include "preferences/ComPortFlags.h"
-#include "preferences/PreferencesDialogServices.h"
-#include "preferences/clsProgramPreferences.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,31 +23,15 @@ std::string readFile(const QString &path)
 
 // The Com Ports page over a private configuration folder, with discovery and the port
 // services faked.
-class ComPortDevicesTest : public ::testing::Test
+class ComPortDevicesTest : public PreferencesFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        savedData = ApplicationDataDirectory;
-        ApplicationDataDirectory = dir.path();
-        objRegistry->InitializeRegistrySettings(RegistryStore::CurrentUser,
-                                                QStringLiteral("Software\\Drovane\\Zelmor"));
-        objPreferences = clsProgramPreferences();
-        objPreferences.ConfigurationDirectory = dir.filePath(QStringLiteral("Config"));
-        QDir().mkpath(objPreferences.ConfigurationDirectory);
-        objPreferences.SessionDirectory = dir.filePath(QStringLiteral("Sessions"));
+        PreferencesFixture::SetUp();
         PreferencesDialogServices &s = preferencesDialogServices();
-        s = PreferencesDialogServices();
         s.availableComPorts = [] { return QList<PreferencesDialogServices::Port>{{1, "/dev/ttyS0"}}; };
         s.serialDevices = [] { return QStringList{"/dev/ttyS0", "/dev/rfcomm0", "/dev/serial/by-id/usb-FTDI-if00"}; };
-        s.detectComPorts = [this] { ++detected; };
-        s.fillQuickConnectComPorts = [this] { ++filled; };
-    }
-    void TearDown() override
-    {
-        preferencesDialogServices() = PreferencesDialogServices();
-        ApplicationDataDirectory = savedData;
     }
 
     static void set(frmPreferences &d, int port, const QString &device)
@@ -69,11 +48,6 @@ protected:
             out << t->item(r, 0)->text() + "=" + t->item(r, 1)->text();
         return out;
     }
-
-    QTemporaryDir dir;
-    QString savedData;
-    ui::ScriptedPrompts prompts;
-    int detected = 0, filled = 0;
 };
 
 } // namespace

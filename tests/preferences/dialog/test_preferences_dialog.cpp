@@ -1,13 +1,10 @@
 #include "preferences/frmPreferences.h"
 
-#include "foundation/ProgramLocations.h"
-#include "foundation/clsRegistryInstance.h"
+#include "PreferencesFixture.h"
+
 #include "platform/automation/Conversions.h"
-#include "platform/ui/ScriptedPrompts.h"
 #include "preferences/ComPortFlags.h"
-#include "preferences/PreferencesDialogServices.h"
 #include "preferences/TelnetLinkHandler.h"
-#include "preferences/clsProgramPreferences.h"
 #include "preferences/frmDirectory.h"
 
 #include <QApplication>
@@ -47,36 +44,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Preferences in a temporary data folder, fake neighbours that count their calls.
-class PreferencesDialogTest : public ::testing::Test
+class PreferencesDialogTest : public PreferencesFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        savedData = ApplicationDataDirectory;
-        ApplicationDataDirectory = dir.path();
-        objRegistry->InitializeRegistrySettings(RegistryStore::CurrentUser,
-                                                QStringLiteral("Software\\Drovane\\Zelmor"));
-        objPreferences = clsProgramPreferences();
-        objPreferences.ConfigurationDirectory = dir.filePath(QStringLiteral("Config"));
-        QDir().mkpath(objPreferences.ConfigurationDirectory);
-        objPreferences.SessionDirectory = dir.filePath(QStringLiteral("Sessions"));
+        PreferencesFixture::SetUp();
         objPreferences.MenuFontName = QStringLiteral("Arial");
         objPreferences.MenuFontSize = 8;
 
         PreferencesDialogServices &s = preferencesDialogServices();
-        s = PreferencesDialogServices();
         s.availableComPorts = [this] { return ports; };
-        s.detectComPorts = [this] { ++detected; };
-        s.fillQuickConnectComPorts = [this] { ++filled; };
         s.managerSessionDirectory = [this] { return managerFolder; };
         s.refreshSessionManager = [this] { ++refreshed; };
         s.editDefaultSession = [this] { ++edited; };
-    }
-    void TearDown() override
-    {
-        preferencesDialogServices() = PreferencesDialogServices();
-        ApplicationDataDirectory = savedData;
     }
 
     QListWidgetItem *port(frmPreferences &d, int n)
@@ -87,12 +68,9 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    QString savedData;
-    ui::ScriptedPrompts prompts;
     QList<PreferencesDialogServices::Port> ports = {{1, "/dev/ttyS0"}, {33, "/dev/ttyUSB0"}};
     std::optional<QString> managerFolder;
-    int detected = 0, filled = 0, refreshed = 0, edited = 0;
+    int refreshed = 0, edited = 0;
 };
 
 TEST_F(PreferencesDialogTest, OpeningShowsThePreferencesAndOkStoresTheControls)

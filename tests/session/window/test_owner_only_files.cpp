@@ -1,7 +1,7 @@
 // Folders the program makes are 0700 and files it writes 0600, whatever the umask: the
 // data folder's own folders when the data folder exists already, session logs, session,
 // settings, profile and text files.
-#include "tests/session/display/DisplayFixture.h"
+#include "DataFolderFixture.h"
 
 #include "foundation/DocumentFileHeader.h"
 #include "foundation/ProgramLocations.h"
@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -24,15 +23,12 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-class OwnerOnlyFilesTest : public DisplayFixture
+class OwnerOnlyFilesTest : public DataFolderFixture
 {
 protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
-        ASSERT_TRUE(data.isValid());
-        savedData = ApplicationDataDirectory;
-        ApplicationDataDirectory = data.path();
+        DataFolderFixture::SetUp();
         saved = {objPreferences.SessionDirectory, objPreferences.ScriptsDirectory, objPreferences.ConfigurationDirectory,
                  objPreferences.LogDirectory, objPreferences.FileTransferDirectory};
         oldMask = ::umask(0);
@@ -40,14 +36,11 @@ protected:
     void TearDown() override
     {
         ::umask(oldMask);
-        ApplicationDataDirectory = savedData;
         std::tie(objPreferences.SessionDirectory, objPreferences.ScriptsDirectory, objPreferences.ConfigurationDirectory,
                  objPreferences.LogDirectory, objPreferences.FileTransferDirectory) = saved;
-        DisplayFixture::TearDown();
+        DataFolderFixture::TearDown();
     }
 
-    QTemporaryDir data;
-    QString savedData;
     std::tuple<QString, QString, QString, QString, QString> saved;
     mode_t oldMask = 0;
 };

@@ -1,6 +1,5 @@
-#include "tests/session/display/DisplayFixture.h"
+#include "DataFolderFixture.h"
 
-#include "foundation/ProgramLocations.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchObject.h"
 #include "platform/bars/CommandBand.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -35,15 +33,12 @@ QByteArray readFile(const QString &path)
 
 // The real main window with one session window, a data folder of its own with its log
 // folder, and a clock the test sets.
-class LogTest : public DisplayFixture
+class LogTest : public DataFolderFixture
 {
 protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
-        ASSERT_TRUE(data.isValid());
-        savedData = ApplicationDataDirectory;
-        ApplicationDataDirectory = data.path();
+        DataFolderFixture::SetUp();
         ASSERT_TRUE(QDir(data.path()).mkpath("Log Files"));
         w->clock().setSource([this] { return now; });
         session->sSessionName = "router";
@@ -54,8 +49,7 @@ protected:
     void TearDown() override
     {
         frmLogOptions::setShowHook(nullptr);
-        ApplicationDataDirectory = savedData;
-        DisplayFixture::TearDown();
+        DataFolderFixture::TearDown();
     }
 
     QString logs() const { return data.path() + "/Log Files"; }
@@ -71,8 +65,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    QTemporaryDir data;
-    QString savedData;
     QDateTime now{QDate(2026, 3, 4), QTime(12, 0, 1, 5)};
 };
 

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace serialtest {
 
 using namespace transports;
@@ -44,6 +46,27 @@ protected:
     void TearDown() override { SerialPortMap::setMappings({}); }
 
     SocatPtyPair pair;
+};
+
+// The control open on the pty when the pty's device goes away; events holds what the
+// control reported from then on (at least one event).
+class VanishedDeviceFixture : public SerialFixture
+{
+protected:
+    void SetUp() override
+    {
+        SerialFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        c.setPortNumber(kPort);
+        ASSERT_TRUE(c.setPortOpen(true));
+        events.emplace(&c, &SerialControl::commEvent);
+        pair.stop();
+        ASSERT_TRUE(events->wait(5000));
+    }
+
+    SerialControl c;
+    std::optional<QSignalSpy> events;
 };
 
 // A modem of our own on the far end of the pty, with three numbers to dial.

@@ -99,16 +99,10 @@ TEST_F(SerialFixture, RefusedSettingsPortsAndModes)
     }
 }
 
-TEST_F(SerialFixture, AVanishedDeviceRaisesOneEventAndClosesThePort)
+TEST_F(VanishedDeviceFixture, AVanishedDeviceRaisesOneEventAndClosesThePort)
 {
-    SerialControl c;
-    c.setPortNumber(kPort);
-    ASSERT_TRUE(c.setPortOpen(true));
-    QSignalSpy events(&c, &SerialControl::commEvent);
-    pair.stop();
-    ASSERT_TRUE(events.wait(5000));
     QTest::qWait(300); // a hung-up port must not turn into a stream of events
-    EXPECT_EQ(events.size(), 1);
+    EXPECT_EQ(events->size(), 1);
     EXPECT_EQ(c.commEventCode(), SerialControl::SCOMM_ER_RXFAILED);
     EXPECT_FALSE(c.isPortOpen());
 }

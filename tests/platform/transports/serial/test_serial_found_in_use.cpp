@@ -18,14 +18,8 @@ void touch(const QString &path)
 
 // A device that goes away while open: the error keeps its number and says, with the path,
 // what happened; the system's words stay behind it.
-TEST_F(SerialFixture, AVanishedDeviceIsNamedInTheError)
+TEST_F(VanishedDeviceFixture, AVanishedDeviceIsNamedInTheError)
 {
-    SerialControl c;
-    c.setPortNumber(kPort);
-    ASSERT_TRUE(c.setPortOpen(true));
-    QSignalSpy events(&c, &SerialControl::commEvent);
-    pair.stop();
-    ASSERT_TRUE(events.wait(5000));
     EXPECT_EQ(c.lastError(), SerialControl::DeviceError);
     const QString expected = "The serial device " + pair.endA() + " was removed or stopped answering.";
     EXPECT_TRUE(c.lastErrorText().startsWith(expected)) << c.lastErrorText().toStdString();
