@@ -1,22 +1,30 @@
 #pragma once
 
-// What the receive benchmarks share: a socat that serves a file on loopback, children timed
-// from start to exit, and the figure line.
+// What the receive benchmarks share: a socat that serves a file on loopback, a session
+// window's wait for the end of a transfer, children timed from start to exit, and the
+// figure line.
 
 #include "bench/BenchChildren.h"
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "preferences/MainWindowLinks.h"
+#include "model/SessionRef.h"
+#include "model/clsSession.h"
 #include "shell/MainBarDesign.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +55,51 @@ inline pid_t startFileServer(const std::string &file, quint16 port)
     }
     stop(pid);
     return -1;
+}
+
+// A RAW-TCP-Client session to port on loopback.
+inline SessionRef rawTcpSession(quint16 port)
+{
+    SessionRef s = SessionRef::create();
+    s->ConnectionMethod = 8;
+    s->sHost = QStringLiteral("127.0.0.1");
+    s->lPort = port;
+    return s;
+}
+
+// Turns the event loop until done() holds, asked every millisecond, or until ten minutes
+// have passed since started; says whether done() held.
+inline bool waitUntil(const QElapsedTimer &started, const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(1);
+    bool held = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        held = done();
+        if (held || started.elapsed() > 600000)
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    return held;
+}
+
+// User and system CPU seconds of this process so far.
+inline double ownCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The resident peak of this process so far, in KiB (a child's own peak starts from its
+// parent's, so only this process is measured).
+inline long ownPeakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // Seconds from start to a successful exit, -1 otherwise.

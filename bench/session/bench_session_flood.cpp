@@ -9,18 +9,13 @@
 // The resident memory peak of the program is printed beside the figure.
 
 #include "bench/session/ReceiveBench.h"
-#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,10 +38,7 @@ double runWindow(quint16 port, const QString &log)
 {
     QFile::remove(log);
     frmSession w;
-    SessionRef s = SessionRef::create();
-    s->ConnectionMethod = 8;
-    s->sHost = QStringLiteral("127.0.0.1");
-    s->lPort = port;
+    SessionRef s = bench::rawTcpSession(port);
     s->TimestampEnabled = true;
     s->LOGRaw = true;
     s->LOGHeader = false;
@@ -64,27 +56,10 @@ double runWindow(quint16 port, const QString &log)
     t.start();
     if (w.CONNECTION_STATE(1) != 1)
         std::printf("bench_session_flood: the connect failed\n");
-    QEventLoop loop;
-    QTimer watch;
-    watch.setInterval(1);
-    bool whole = false;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        whole = QFileInfo(log).size() >= kBytes;
-        if (whole || t.elapsed() > 600000)
-            loop.quit();
-    });
-    watch.start();
-    loop.exec();
+    const bool whole = bench::waitUntil(t, [&] { return QFileInfo(log).size() >= kBytes; });
     const double seconds = t.nsecsElapsed() / 1e9;
     w.LOG_DATA_TO_FILE(0);
     return whole ? seconds : -1;
-}
-
-long ownPeakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -120,7 +95,8 @@ int main(int argc, char **argv)
             stop(xvfb);
             return 1;
         }
-        const long before = ownPeakKiB();
+        const long before = bench::ownPeakKiB();
+        const double cpuBefore = bench::ownCpuSeconds();
         double ours = 1e9;
         const QString log = dir.filePath(QStringLiteral("ours.log"));
         for (int i = 0; i < kRuns; ++i) {
@@ -130,7 +106,8 @@ int main(int argc, char **argv)
             else
                 ours = std::min(ours, s);
         }
-        const long oursPeak = ownPeakKiB();
+        const long oursPeak = bench::ownPeakKiB();
+        const double oursCpu = (bench::ownCpuSeconds() - cpuBefore) / kRuns;
 
         const std::string peerLog = dir.filePath(QStringLiteral("peer.log")).toStdString();
         const double peer = bestChild({"urxvt", "-e", "sh", "-c",
@@ -141,8 +118,9 @@ int main(int argc, char **argv)
             std::printf("bench_session_flood: the peer's log is short\n");
         stop(server);
 
-        std::printf("note: resident peak ours %.0f MiB (%.0f MiB before the floods)\n", oursPeak / 1024.0,
-                    before / 1024.0);
+        std::printf("note: resident peak ours %.0f MiB (%.0f MiB before the floods); ours %.2f s of CPU a run "
+                    "(user and system)\n",
+                    oursPeak / 1024.0, before / 1024.0, oursCpu);
         figure("session.flood", ours, peer, "s", peer / ours, 1.0);
     }
     stop(xvfb);

@@ -11,7 +11,6 @@
 
 #include "bench/session/ReceiveBench.h"
 #include "platform/lineview/LineViewControl.h"
-#include "model/clsSession.h"
 #include "session/window/frmSession.h"
 #include "session/connection/SessionConnection.h"
 #include "platform/transports/NetworkClient.h"
@@ -22,7 +21,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,10 +41,7 @@ constexpr int kRuns = 2;
 double runWindow(quint16 port, bool terminal, QByteArray *tail)
 {
     frmSession w;
-    SessionRef s = SessionRef::create();
-    s->ConnectionMethod = 8;
-    s->sHost = QStringLiteral("127.0.0.1");
-    s->lPort = port;
+    SessionRef s = bench::rawTcpSession(port);
     s->TimestampEnabled = !terminal;
     w.objSession = s;
     w.resize(900, 700);
@@ -65,15 +60,7 @@ double runWindow(quint16 port, bool terminal, QByteArray *tail)
     const int state = w.CONNECTION_STATE(1);
     if (state != 1)
         std::printf("bench_session_receive: the connect answered %d\n", state);
-    QEventLoop loop;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w.state().cnConnectionState == 0 || t.elapsed() > 600000)
-            loop.quit();
-    });
-    watch.start();
-    loop.exec();
+    bench::waitUntil(t, [&] { return w.state().cnConnectionState == 0; });
     QCoreApplication::processEvents();
     w.repaint();
     const double seconds = t.nsecsElapsed() / 1e9;

@@ -33,6 +33,8 @@ constexpr unsigned kAllMarkers = kMarkMask | (1u << kHighlightMarker);
 constexpr int kSymbolMargin = 1;
 // Styling works in slices of about this size, each ending at a line end.
 constexpr long kStyleSlice = 1 << 20;
+// Text that comes in faster than this is shown once per this many milliseconds.
+constexpr int kFrameMs = 50;
 
 } // namespace
 
@@ -78,6 +80,14 @@ LineViewControl::LineViewControl(QWidget *parent)
     m_colors[LineNumberColor] = 0x808080;
     m_colors[HighlightedLineColor] = 0xFFFF00;
 
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(kFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        if (updatesEnabled())
+            return;
+        setUpdatesEnabled(true); // repaints what changed in the frame
+        m_frame.start();
+    });
     connect(m_editor, &Sci::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
     connect(m_editor, &Sci::SCN_UPDATEUI, this, [this](int updated) { updateUi(updated); });
     applyStyles();
@@ -109,10 +119,21 @@ void LineViewControl::modify(const std::function<void()> &change)
     afterLinesChanged();
 }
 
+// The first text after a quiet frame is shown at once; more text in the same frame waits
+// for its end, so that a flood repaints the view once per frame, not once per piece.
+void LineViewControl::paceRepaints()
+{
+    if (!m_frame.isActive())
+        m_frame.start();
+    else if (updatesEnabled())
+        setUpdatesEnabled(false);
+}
+
 void LineViewControl::appendText(const QByteArray &text)
 {
     if (text.isEmpty())
         return;
+    paceRepaints();
     modify([&] {
         reserveFor(text.size());
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),

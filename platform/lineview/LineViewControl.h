@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -222,6 +223,7 @@ private:
     long positionOf(int line, int column) const;
     bool validLine(int line) const { return line >= 0 && line < lineCount(); }
     void modify(const std::function<void()> &change);
+    void paceRepaints();
     void afterLinesChanged();
     void dropOldestLines();
     void reserveFor(qsizetype more);
@@ -245,6 +247,8 @@ private:
     qint32 resolvedColor(ColorItem item) const;
 
     LineViewEditor *m_editor = nullptr;
+    // Runs for a frame after the text changed: more changes in it are shown at its end.
+    QTimer m_frame;
     LineNumberArea *m_numbers = nullptr;
     LineViewPrompts *m_prompts = nullptr;
     QSplitter *m_vSplit = nullptr;

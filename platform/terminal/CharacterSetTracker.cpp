@@ -1,5 +1,8 @@
 #include "platform/terminal/CharacterSetTracker.h"
 
+#include <algorithm>
+#include <iterator>
+
 void CharacterSetTracker::update(const char *bytes, size_t len)
 {
     for (size_t i = 0; i < len; ++i) {
@@ -47,6 +50,12 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
             if (c >= 0x40 && c <= 0x7e) {
                 m_state = State::Ground;
                 csiFinal(c);
+            } else if (c >= '0' && c <= '9') {
+                int &v = m_params[m_paramCount - 1];
+                v = std::min((v < 0 ? 0 : v * 10) + (c - '0'), 100000);
+            } else if (c == ';' || c == ':') {
+                if (m_paramCount < int(std::size(m_params)))
+                    m_params[m_paramCount++] = -1;
             } else if (c >= 0x3c && c <= 0x3f) {
                 m_csiMarker = c;
             } else if (c >= 0x20 && c <= 0x2f) {
@@ -78,6 +87,8 @@ void CharacterSetTracker::escapeFinal(unsigned char c)
         m_state = State::Csi;
         m_csiMarker = 0;
         m_csiIntermediate = 0;
+        m_params[0] = -1;
+        m_paramCount = 1;
         break;
     case ']':
         m_state = State::Osc;
@@ -95,6 +106,7 @@ void CharacterSetTracker::escapeFinal(unsigned char c)
         m_sets = Sets();
         m_saved = Sets();
         m_singleShift = false;
+        m_modes = kResetModes;
         break;
     case 'N': case 'O':
         m_singleShift = true;
@@ -112,12 +124,30 @@ void CharacterSetTracker::escapeFinal(unsigned char c)
 
 void CharacterSetTracker::csiFinal(unsigned char c)
 {
-    if (m_csiIntermediate == '!' && c == 'p') { // soft reset: sets not known
+    if (m_csiIntermediate == '!' && c == 'p') { // soft reset: sets and modes not known
         m_sets.gl = -1;
+        m_modes = 0;
+    } else if (!m_csiIntermediate && (c == 'h' || c == 'l')) {
+        setModes(c == 'h');
+    } else if (m_csiMarker == '?' && c == 'r') { // private modes restored: autowrap not known
+        setModes(false);
     } else if (!m_csiMarker && !m_csiIntermediate && c == 's') {
         m_saved = m_sets;
     } else if (!m_csiMarker && !m_csiIntermediate && c == 'u') {
         restore();
+    }
+}
+
+void CharacterSetTracker::setModes(bool set)
+{
+    for (int i = 0; i < m_paramCount; ++i) {
+        const int mode = m_params[i];
+        if (m_csiMarker == '?' && mode == 7)
+            m_modes = set ? m_modes | kAutowrap : m_modes & ~kAutowrap;
+        else if (!m_csiMarker && mode == 4)
+            m_modes = set ? m_modes & ~kNoInsert : m_modes | kNoInsert;
+        else if (!m_csiMarker && mode == 20)
+            m_modes = set ? m_modes & ~kNoNewLine : m_modes | kNoNewLine;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr qsizetype MaxPendingInput = 1 << 20;
 // The screen model's text handling needs stack in proportion to what one call hands it:
 // it is given at most this much at a time.
 constexpr size_t ModelSlice = 4096;
+// Rows played through at a time when a run is taken in bulk.
+constexpr qsizetype BulkRows = 4096;
 
 // How the bytes 0x80..0x9f look: as in the Windows single-byte code page.
 const char16_t C1Glyphs[32] = {
@@ -112,24 +115,24 @@ void TerminalViewControl::sync() const
 
 namespace {
 
-// Length of the plain line at p (printable ASCII, at most maxLength, ended by CR LF),
-// or -1.
-qsizetype plainLine(const char *p, const char *end, int maxLength)
+bool plainByte(char c)
 {
-    const char *q = p;
-    const char *limit = std::min(end, p + maxLength);
-    while (q < limit && uchar(*q) >= 0x20 && uchar(*q) < 0x7f)
-        ++q;
-    if (end - q >= 2 && q[0] == '\r' && q[1] == '\n')
-        return q - p;
-    return -1;
+    return (uchar(c) >= 0x20 && uchar(c) < 0x7f) || c == '\r' || c == '\n';
+}
+
+// The end of the run of printable ASCII, CRs and LFs at p.
+const char *plainRunEnd(const char *p, const char *end)
+{
+    while (p < end && plainByte(*p))
+        ++p;
+    return p;
 }
 
 } // namespace
 
-// Takes in the pending bytes. A long run of plain lines that would scroll straight
-// through the screen is taken in bulk when that gives exactly what the screen model would
-// make of it: the lines that only pass through go to the back-log directly.
+// Takes in the pending bytes. A long run of plain text that would scroll straight through
+// the screen is taken in bulk when that gives exactly what the screen model would make of
+// it: the rows that only pass through go to the back-log directly.
 void TerminalViewControl::processInput()
 {
     if (m_input.isEmpty())
@@ -139,81 +142,161 @@ void TerminalViewControl::processInput()
     const char *end = p + data.size();
     const char *done = p;
     const char *scan = p;
-    const int minRun = 2 * m_rows + 2;
+    const qsizetype minRun = qsizetype(2 * m_rows + 2);
+    // Tries on one run: a model that does not take it after a few leaves it to the model.
+    const char *triedRun = nullptr;
+    int tries = 0;
     while (scan < end) {
-        const char *crlf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
-        if (!crlf)
+        const char *lf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
+        if (!lf)
             break;
-        const char *lineStart = crlf + 1;
-        if (crlf == p || crlf[-1] != '\r') {
-            scan = lineStart;
-            continue;
+        const char *run = lf + 1;
+        const char *runEnd = plainRunEnd(run, end);
+        const qsizetype rowsAtLeast = std::count(run, runEnd, '\n') + (runEnd - run) / m_columns;
+        if (runEnd != triedRun) {
+            triedRun = runEnd;
+            tries = 0;
         }
-        int count = 0;
-        const char *q = lineStart;
-        for (qsizetype len; (len = plainLine(q, end, m_columns)) >= 0;) {
-            q += len + 2;
-            ++count;
-        }
-        if (count < minRun) {
-            scan = count ? q : lineStart;
+        if (rowsAtLeast < minRun || ++tries > 4) {
+            scan = runEnd > run ? runEnd : run;
             continue;
         }
         // Up to the LF before the run, then the LF alone to see what it did.
-        write(done, size_t(crlf - done));
+        write(done, size_t(lf - done));
         const qint64 before = m_pushEvents;
-        write(crlf, 1);
-        done = lineStart;
-        if (m_pushEvents > before && takeLinesInBulk(lineStart, q, count)) {
-            done = q;
-            scan = q;
-        } else {
-            // Not yet (the screen may still be filling): try again a screen further on.
-            scan = lineStart;
-            for (int i = 0; i < m_rows && scan < q; ++i)
-                scan += plainLine(scan, end, m_columns) + 2;
+        write(lf, 1);
+        done = run;
+        scan = run;
+        if (m_pushEvents > before) {
+            // Taken (perhaps in part), or not at this line end (a wrap may be pending):
+            // the next one.
+            const char *taken = takeRunInBulk(run, runEnd);
+            if (taken > run) {
+                done = scan = taken;
+                tries = 0;
+            }
+            continue;
+        }
+        // The screen is still filling: a screen further on the cursor is at the bottom.
+        for (int i = 0; i < m_rows - 1 && scan < runEnd; ++i) {
+            const char *next = static_cast<const char *>(std::memchr(scan, '\n', size_t(runEnd - scan)));
+            scan = next ? next + 1 : runEnd;
         }
     }
     write(done, size_t(end - done));
     finishWrite();
 }
 
-bool TerminalViewControl::takeLinesInBulk(const char *lines, const char *end, int count)
+// Just after an LF that scrolled the whole screen up one row (so the scroll region is the
+// whole screen and the cursor is on the fresh bottom row), plays the run through on rows of
+// its own as the screen model would, and gives the model only what stays on its screen.
+// Returns where the bytes taken end (run itself when none are).
+const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runEnd)
 {
-    // The LF just scrolled the whole screen up one line (so the scroll region is the
-    // whole screen) and left the cursor at the start of the fresh bottom row.
+    const int rows = m_rows;
+    const int cols = m_columns;
     VTermPos cursor;
     vterm_state_get_cursorpos(m_state, &cursor);
-    if (cursor.row != m_rows - 1 || cursor.col != 0 || !m_tracker.printsPlainAscii())
-        return false;
+    // Past the last column a wrap may be pending, which the model does not tell.
+    if (cols < 2 || cursor.row != rows - 1 || cursor.col >= cols - 1 || !m_tracker.printsPlainAscii()
+        || !m_tracker.placesTextPlainly())
+        return run;
     VTermValue v;
     for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK,
                         VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE, VTERM_ATTR_FONT}) {
         if (!vterm_state_get_penattr(m_state, a, &v) || v.number != 0)
-            return false;
+            return run;
     }
     if (!vterm_state_get_penattr(m_state, VTERM_ATTR_FOREGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_FG(&v.color))
-        return false;
+        return run;
     if (!vterm_state_get_penattr(m_state, VTERM_ATTR_BACKGROUND, &v) || !VTERM_COLOR_IS_DEFAULT_BG(&v.color))
-        return false;
+        return run;
 
-    // Fed one by one, the lines would push the screen's rows above the cursor, then all
-    // but the last rows-1 lines, which would stay on the screen above a blank bottom row.
+    // Every LF and every wrap scrolls (the cursor stays on the bottom row); a cell never
+    // written holds 0. The bulk ends where no wrap is pending and the last character
+    // printed is on the cursor's row, so that the model can be brought to the same state.
+    std::string grid(size_t(cols), '\0');
+    qsizetype row = 0;
+    int col = cursor.col;
+    bool pending = false;
+    int lastCol = -1;
+    qsizetype lastRow = -1;
+    const char *cut = run;
+    qsizetype cutRow = 0;
+    int cutCol = col;
+    int cutLastCol = -1;
+    for (const char *q = run; q < runEnd && row < BulkRows; ++q) {
+        const char c = *q;
+        if (c == '\n') {
+            grid.append(size_t(cols), '\0');
+            ++row; // the column and a pending wrap stay: the cursor does not move
+        } else if (c == '\r') {
+            if (col != 0)
+                pending = false;
+            col = 0;
+        } else {
+            if (pending) {
+                grid.append(size_t(cols), '\0');
+                ++row;
+                col = 0;
+                pending = false;
+            }
+            grid[size_t(row * cols + col)] = c;
+            lastRow = row;
+            lastCol = col;
+            if (col + 1 >= cols)
+                pending = true;
+            else
+                ++col;
+        }
+        if (!pending && lastRow == row) {
+            cut = q + 1;
+            cutRow = row;
+            cutCol = col;
+            cutLastCol = lastCol;
+        }
+    }
+    // Worth it only when more rows pass straight to the back-log than are written twice.
+    if (cutRow - rows + 1 < rows + 2)
+        return run;
+
+    // The screen's rows above the cursor leave as the model pushes them; the rows above the
+    // last screenful go to the back-log; the last screenful is written in place.
     static const QByteArray newLines(1000, '\n');
-    write(newLines.constData(), size_t(m_rows - 1));
-    const int direct = count - (m_rows - 1);
-    const char *q = lines;
-    for (int i = 0; i < direct; ++i) {
-        const qsizetype len = plainLine(q, end, m_columns);
-        noteLinePushed(m_backLog.pushPlain(m_columns, q, int(len)));
-        q += len + 2;
+    write(newLines.constData(), size_t(rows - 1));
+    const char *cells = grid.data();
+    QByteArray line(cols, ' ');
+    for (qsizetype r = 0; r <= cutRow - rows; ++r) {
+        const char *from = cells + r * cols;
+        for (int i = 0; i < cols; ++i)
+            line[i] = from[i] ? from[i] : ' ';
+        noteLinePushed(m_backLog.pushPlain(cols, line.constData(), cols));
     }
-    if (m_rows > 1) {
-        write("\x1b[H", 3);
-        write(q, size_t(end - q));
+    QByteArray screen;
+    for (int r = 0; r < rows; ++r) {
+        const char *from = cells + (cutRow - rows + 1 + r) * cols;
+        for (int i = 0; i < cols;) {
+            if (!from[i]) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < cols && from[j])
+                ++j;
+            screen += "\x1b[" + QByteArray::number(r + 1) + ';' + QByteArray::number(i + 1) + 'H';
+            screen.append(from + i, j - i);
+            i = j;
+        }
     }
+    // The last character printed again, where it stands, so that the model remembers it as
+    // its last one; then the cursor where the run left it.
+    const QByteArray bottom = QByteArray::number(rows) + ';';
+    screen += "\x1b[" + bottom + QByteArray::number(cutLastCol + 1) + 'H';
+    screen += cells[(cutRow * cols) + cutLastCol];
+    screen += "\x1b[" + bottom + QByteArray::number(cutCol + 1) + 'H';
+    write(screen.constData(), size_t(screen.size()));
     m_dirtyAll = true;
-    return true;
+    return cut;
 }
 
 void TerminalViewControl::write(const char *bytes, size_t len)

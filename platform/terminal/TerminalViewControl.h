@@ -135,7 +135,7 @@ private:
 
     void sync() const;
     void processInput();
-    bool takeLinesInBulk(const char *lines, const char *end, int count);
+    const char *takeRunInBulk(const char *run, const char *runEnd);
     void write(const char *bytes, size_t len);
     void writeSlice(const char *bytes, size_t len);
     void finishWrite();

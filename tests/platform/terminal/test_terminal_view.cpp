@@ -480,6 +480,9 @@ QByteArray plainLines(int first, int last, int width = 0)
 TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
 {
     const QByteArray many = plainLines(1, 200);
+    QByteArray lfOnly;
+    for (int i = 0; i < 150; ++i)
+        lfOnly += "lf " + QByteArray::number(i * 7) + '\n';
     const struct
     {
         const char *name;
@@ -503,9 +506,22 @@ TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
         {"small back-log drops lines", many + many, 7},
         {"no back-log", many, 0},
         {"latin-1 text between", plainLines(1, 30) + "caf\xe9\r\n" + many, 1000},
+        {"line feeds without returns step across and wrap", lfOnly + "end", 1000},
+        {"a run ending on a line feed", lfOnly + "\x1b[1m!", 1000},
+        {"returns that overwrite the row", plainLines(1, 30) + QByteArray("abcdefgh\rXY\n").repeated(150), 1000},
+        {"bare returns and line feeds", QByteArray("\n\r\n\rq\n\n").repeated(100) + "end", 1000},
+        {"a line as wide as the screen, then a line feed", QByteArray("0123456789ab\nq\n").repeated(100), 1000},
+        {"autowrap off", "\x1b[?7l" + lfOnly + "\x1b[?7h" + lfOnly, 1000},
+        {"autowrap set among other modes", "\x1b[?7;25l" + lfOnly + "\x1b[?25;7h" + lfOnly, 1000},
+        {"new-line mode", "\x1b[20h" + lfOnly + "\x1b[20l" + lfOnly, 1000},
+        {"insert mode over returns", "\x1b[4h" + QByteArray("abcdefgh\rXY\n").repeated(100) + "\x1b[4l" + many, 1000},
+        {"soft reset", "\x1b[?7l\x1b[!p" + lfOnly, 1000},
+        {"full reset", "\x1b[?7l\x1b" "c" + lfOnly, 1000},
+        {"combining mark after a run", lfOnly + "\xcc\x81", 1000},
+        {"a run longer than one bulk", QByteArray("x\n").repeated(9000) + lfOnly + "end", 20000},
     };
     for (const auto &c : cases) {
-        for (int rows : {1, 5}) {
+        for (int rows : {1, 2, 5}) {
             TerminalViewControl bulk, pieces;
             for (TerminalViewControl *v : {&bulk, &pieces}) {
                 v->setScreenSize(rows, 12);
