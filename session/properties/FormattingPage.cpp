@@ -20,7 +20,7 @@
 
 namespace {
 
-using Setter = void (LineViewControl::*)(bool);
+using Setter = void (*)(LineViewControl &, bool);
 
 // The display boxes and the preview setting each switches.
 struct DisplayOption {
@@ -29,14 +29,14 @@ struct DisplayOption {
 };
 
 const DisplayOption kDisplayOptions[] = {
-    {&SessionPropertiesWindow::chkAllowColSel, &LineViewControl::setColumnSelection},
-    {&SessionPropertiesWindow::chkAllowDragDrop, &LineViewControl::setDragDrop},
-    {&SessionPropertiesWindow::chkAllowColorSyntax, &LineViewControl::setColorHighlighting},
-    {&SessionPropertiesWindow::chkShowHScrollbar, &LineViewControl::setHorizontalScrollBarShown},
-    {&SessionPropertiesWindow::chkShowVScrollbar, &LineViewControl::setVerticalScrollBarShown},
-    {&SessionPropertiesWindow::chkSmoothScrolling, &LineViewControl::setSmoothScrolling},
-    {&SessionPropertiesWindow::chkDisplayWhiteSpace, &LineViewControl::setWhiteSpaceShown},
-    {&SessionPropertiesWindow::chkLineNumbering, &LineViewControl::setLineNumbersShown},
+    {&SessionPropertiesWindow::chkAllowColSel, [](LineViewControl &v, bool on) { v.setColumnSelection(on); }},
+    {&SessionPropertiesWindow::chkAllowDragDrop, [](LineViewControl &v, bool on) { v.setDragDrop(on); }},
+    {&SessionPropertiesWindow::chkAllowColorSyntax, [](LineViewControl &v, bool on) { v.setColorHighlighting(on); }},
+    {&SessionPropertiesWindow::chkShowHScrollbar, [](LineViewControl &v, bool on) { v.setHorizontalScrollBarShown(on); }},
+    {&SessionPropertiesWindow::chkShowVScrollbar, [](LineViewControl &v, bool on) { v.setVerticalScrollBarShown(on); }},
+    {&SessionPropertiesWindow::chkSmoothScrolling, [](LineViewControl &v, bool on) { v.setSmoothScrolling(on); }},
+    {&SessionPropertiesWindow::chkDisplayWhiteSpace, [](LineViewControl &v, bool on) { v.setWhiteSpaceShown(on); }},
+    {&SessionPropertiesWindow::chkLineNumbering, [](LineViewControl &v, bool on) { v.setLineNumbersShown(on); }},
 };
 
 // A fixed or automatic size: the field and its up-down are usable only when fixed.
@@ -79,7 +79,7 @@ void frmSessionProperties::connectFormattingPage()
         const Setter set = option.set;
         connect(box, &QCheckBox::toggled, this, [this, box, set] {
             if (m_window)
-                documentStep([&] { (m_window->RT->*set)(box->isChecked()); });
+                documentStep([&] { set(*m_window->RT, box->isChecked()); });
         });
     }
     connect(w->chkLineHighlighting, &QCheckBox::toggled, this, [this] { chkLineHighlighting_Click(); });

@@ -129,9 +129,16 @@ frmSession::~frmSession()
     m_timers.tmrFocus.disconnect(this);
     // A window that goes without its teardown must not stay a client of the hook.
     objWindowsHook().RemoveHook(WindowsHook::Keyboard, this);
-    // Detached widgets have no parent: give the command box back before the controls go.
-    if (m_widgets.cbCMD && !m_widgets.cbCMD->parent())
-        delete m_widgets.cbCMD;
+    // The command box and its prefix and suffix boxes are the window's own, but while the
+    // session bar hosts them (or after it let them go) they are not its children: they come
+    // back, so that they go with the other controls once the parts are gone.
+    const std::array<QWidget *, 3> boxes{m_widgets.cbCMD, m_widgets.commandWrapper[0], m_widgets.commandWrapper[1]};
+    for (QWidget *box : boxes) {
+        if (box && box->parent() != this) {
+            box->hide();
+            box->setParent(this);
+        }
+    }
 }
 
 void frmSession::Form_Load()
