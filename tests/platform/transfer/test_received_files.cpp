@@ -68,6 +68,10 @@ protected:
             return false;
         const bool done = waitUntil([&] { return ended; }, 30000);
         sender.disconnect(&engine);
+        // The sender ends on its own after the transfer; the next case starts a new one.
+        if (!sender.waitForFinished(5000))
+            sender.kill();
+        sender.waitForFinished(2000);
         return done;
     }
 
