@@ -74,13 +74,6 @@ void adviseLargeBuffer(char *data, qsizetype filled)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Every pair of bytes and its text (at most 8 bytes); the length's top bit marks a pair
-// holding a line end.
-struct PairTable {
-    quint64 text[65536];
-    quint8 length[65536];
-};
-constexpr qsizetype kPairThreshold = qsizetype(1) << 20;
 
 } // namespace
 
@@ -190,36 +183,36 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     };
 
     qsizetype start = 0;
-    if (table->fits && g <= 2 && n >= kPairThreshold) {
-        // Large blocks without groups or in groups of two go two bytes a step, through a
-        // table of every byte pair's text. Pairs holding a line end take the single path.
+    if (table->fits && g <= 2) {
+        // Without groups or in groups of two, bytes go two a step: the two pieces (at most
+        // four bytes each) are joined in a register and stored at once. Pairs holding a line
+        // end take the single path.
         const Role r0 = g == 1 ? Alone : First;
         const Role r1 = g == 1 ? Alone : Last;
         bool pairsFit = true;
         for (int b = 0; b < 256 && pairsFit; ++b)
             pairsFit = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pieces are joined low byte first");
         if (pairsFit) {
-            auto pairs = std::make_unique<PairTable>();
-            for (int b0 = 0; b0 < 256; ++b0) {
-                for (int b1 = 0; b1 < 256; ++b1) {
-                    const int index = b0 | (b1 << 8); // the two bytes as read from memory
-                    char text[8] = {};
-                    const int l0 = table->length[r0][b0];
-                    std::memcpy(text, table->text[r0][b0], 4);
-                    std::memcpy(text + l0, table->text[r1][b1], 4);
-                    std::memcpy(&pairs->text[index], text, 8);
-                    const bool lineEnd = breaks && (b0 == '\n' || b0 == '\r' || b1 == '\n' || b1 == '\r');
-                    pairs->length[index] = quint8(l0 + table->length[r1][b1]) | (lineEnd ? 0x80 : 0);
-                }
+            quint32 text0[256], text1[256];
+            quint8 length0[256], length1[256];
+            bool lineEnd[256];
+            for (int b = 0; b < 256; ++b) {
+                std::memcpy(&text0[b], table->text[r0][b], 4);
+                std::memcpy(&text1[b], table->text[r1][b], 4);
+                length0[b] = table->length[r0][b];
+                length1[b] = table->length[r1][b];
+                lineEnd[b] = breaks && (b == '\n' || b == '\r');
             }
             const qsizetype pairEnd = (n - 1) & ~qsizetype(1); // the last byte stays for the loop below
             for (qsizetype i = 0; i < pairEnd; i += 2) {
-                quint16 index;
-                std::memcpy(&index, in + i, 2);
-                const quint8 len = pairs->length[index];
-                if (!(len & 0x80)) {
-                    std::memcpy(w, &pairs->text[index], 8);
-                    w += len;
+                const quint8 b0 = quint8(in[i]);
+                const quint8 b1 = quint8(in[i + 1]);
+                if (!(lineEnd[b0] | lineEnd[b1])) {
+                    const unsigned l0 = length0[b0];
+                    const quint64 pair = quint64(text0[b0]) | (quint64(text1[b1]) << (8 * l0));
+                    std::memcpy(w, &pair, 8);
+                    w += l0 + length1[b1];
                     continue;
                 }
                 for (qsizetype j = i; j < i + 2; ++j) {
