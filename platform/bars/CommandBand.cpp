@@ -136,7 +136,8 @@ QWidget *CommandBand::actionContainer() const
 void CommandBand::attachSubMenu(CommandTool *tool)
 {
     if (!tool->subBand().isEmpty()) {
-        if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu())
+        // Setting the menu an action already has still tells every widget showing it.
+        if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu() && tool->action()->menu() != sub->menu())
             tool->action()->setMenu(sub->menu());
     }
 }

@@ -91,6 +91,7 @@ void CommandBar::recalcLayout()
 {
     // Toolbars of each docked area, row by row and, within a row, by offset; bands keep
     // their order of creation where line and offset are equal.
+    std::vector<Placed> placed;
     for (int area : {int(CommandBand::DockTop), int(CommandBand::DockBottom)}) {
         std::vector<CommandBand *> row;
         for (const auto &band : m_bands) {
@@ -104,19 +105,25 @@ void CommandBar::recalcLayout()
         });
         const Qt::ToolBarArea qtArea = area == CommandBand::DockTop ? Qt::TopToolBarArea
                                                                     : Qt::BottomToolBarArea;
-        for (CommandBand *band : row)
-            m_window->removeToolBarBreak(band->toolBar());
-        bool first = true;
-        int line = 0;
-        for (CommandBand *band : row) {
-            const bool wasHidden = band->toolBar()->isHidden();
-            if (!first && band->dockLine() != line)
-                m_window->addToolBarBreak(qtArea);
-            m_window->addToolBar(qtArea, band->toolBar());
-            band->toolBar()->setHidden(wasHidden);
-            line = band->dockLine();
-            first = false;
+        for (size_t i = 0; i < row.size(); ++i)
+            placed.push_back({row[i]->toolBar(), qtArea, i > 0 && row[i]->dockLine() != row[i - 1]->dockLine()});
+    }
+    // Re-adding a toolbar costs the window a full layout; the rows are put in again only
+    // when they changed, here or in the window (a band moved to another area on its own).
+    const bool unchanged = placed == m_placed && std::all_of(placed.begin(), placed.end(), [&](const Placed &p) {
+        return m_window->toolBarArea(p.toolBar) == p.area && m_window->toolBarBreak(p.toolBar) == p.rowStart;
+    });
+    if (!unchanged) {
+        for (const Placed &p : placed)
+            m_window->removeToolBarBreak(p.toolBar);
+        for (const Placed &p : placed) {
+            const bool wasHidden = p.toolBar->isHidden();
+            if (p.rowStart)
+                m_window->addToolBarBreak(p.area);
+            m_window->addToolBar(p.area, p.toolBar);
+            p.toolBar->setHidden(wasHidden);
         }
+        m_placed = std::move(placed);
     }
     if (m_window->layout())
         m_window->layout()->activate();

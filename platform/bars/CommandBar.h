@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <Qt>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 class CommandBand;
 class CommandTool;
 class QMainWindow;
+class QToolBar;
 class QWidget;
 
 // The menus, toolbars, pop-up menus and status bar of one window as keyed bands of keyed
@@ -83,6 +85,15 @@ private:
 
     QMainWindow *m_window;
     std::vector<std::unique_ptr<CommandBand>> m_bands;
+    // The rows recalcLayout() last put in the window: each docked toolbar in order with its
+    // area and whether it starts a row. Equal rows are not laid out again.
+    struct Placed {
+        QToolBar *toolBar;
+        Qt::ToolBarArea area;
+        bool rowStart;
+        bool operator==(const Placed &) const = default;
+    };
+    std::vector<Placed> m_placed;
     QFont m_font;
     KeyPressFilter m_keyPressFilter;
     int m_menuFontSelector = 0;
