@@ -8,17 +8,14 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptingClasses.h"
 #include "platform/script/UserWait.h"
+#include "platform/sound/WavePlayer.h"
 #include "session/datapath/DebugWindowObject.h"
 #include "session/datapath/LineViewObject.h"
 #include "session/datapath/ScriptTimerObject.h"
 #include "session/datapath/cScriptingHostQueue.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QThread>
-#include <QUrl>
 
 using automation::ObjectRef;
 using automation::Variant;
@@ -186,13 +183,7 @@ bool clsScriptHost::Launch(const QString &Command, std::optional<QString> argume
 bool clsScriptHost::PlayWAV(const QString &filename)
 {
     return ignoringErrors([&] {
-        if (!isWaveFile(filename) || QMediaDevices::defaultAudioOutput().isNull())
-            return false;
-        if (!m_sound)
-            m_sound = new QSoundEffect(this);
-        m_sound->setSource(QUrl::fromLocalFile(filename));
-        m_sound->play();
-        return true;
+        return isWaveFile(filename) && sound::playWaveFile(this, filename);
     });
 }
 

@@ -13,7 +13,6 @@
 class clsTimer;
 class cScriptingHostQueue;
 class LineViewControl;
-class QSoundEffect;
 class QWidget;
 
 // The object a session's scripts see as "Host". Most of its methods do not act themselves:
@@ -102,5 +101,4 @@ private:
     automation::ObjectRef m_queue;
     QPointer<QWidget> m_owner;
     std::function<void(int)> m_sleeper;
-    QPointer<QSoundEffect> m_sound;
 };
