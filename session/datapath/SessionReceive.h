@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/connection/SessionLink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -20,19 +22,19 @@ class SessionReceive
 public:
     explicit SessionReceive(frmSession &window);
 
-    // passedData: the text came from the pass-through port.
-    void ReceiveData(const QByteArray &sData, bool passedData = false);
+    // origin: where the text came from (the pass-through port, a sender).
+    void ReceiveData(const QByteArray &sData, const LinkOrigin &origin);
 
 private:
     // One text through every step; false when the window went away meanwhile.
-    bool process(QByteArray text, bool passedData);
+    bool process(QByteArray text, const LinkOrigin &origin);
     bool runScripts(QByteArray &text);
     void watchLogonPrompt(const QByteArray &text);
-    void display(QByteArray text, bool passedData);
-    void show(const QByteArray &piece, bool passedData);
+    void display(QByteArray text, const LinkOrigin &origin);
+    void show(const QByteArray &piece, const LinkOrigin &origin);
     int lastLineLength() const;
 
     frmSession &m_window;
     bool m_running = false;
-    QList<QPair<QByteArray, bool>> m_waiting;
+    QList<QPair<QByteArray, LinkOrigin>> m_waiting;
 };

@@ -9,8 +9,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "platform/transports/TcpListener.h"
-#include "platform/transports/UdpSocket.h"
+#include "session/connection/SessionLink.h"
 #include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
@@ -83,8 +82,9 @@ void SessionDisplay::ConvertForDisplay(QByteArray &sData)
     sessionStep(m_window, [&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
 }
 
-void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
+void SessionDisplay::DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin)
 {
+    const bool passedData = origin.source == LinkOrigin::PassThrough;
     const SessionWindowState &st = m_window.state();
     if (st.bPauseIncomingData)
         return;
@@ -97,15 +97,12 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
         }
     });
     sessionStep(m_window, [&] {
-        if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && st.UDPSocket)
-            addSenderTag(sData, shownAddress(st.UDPSocket->senderAddress()), st.UDPSocket->senderPort());
+        if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && origin.hasSender)
+            addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
     sessionStep(m_window, [&] {
-        if (!s || s->ConnectionMethod != cmRawTcpServer || !s->TCPIncludeSender)
-            return;
-        if (st.TCPServerListenSocket && st.TCPServerListenSocket->isClientConnected())
-            addSenderTag(sData, shownAddress(st.TCPServerListenSocket->clientAddress()),
-                         st.TCPServerListenSocket->clientPort());
+        if (s && s->ConnectionMethod == cmRawTcpServer && s->TCPIncludeSender && origin.hasSender)
+            addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
     sessionStep(m_window, [&] { markOutputStart(); });
     sessionStep(m_window, [&] { stripEscapes(sData); });
@@ -132,8 +129,9 @@ void SessionDisplay::runUserFunction(QByteArray &sData)
         sData = automation::CStr(value).toLatin1();
 }
 
-void SessionDisplay::addSenderTag(QByteArray &sData, const QString &address, quint16 port)
+void SessionDisplay::addSenderTag(QByteArray &sData, const QHostAddress &sender, quint16 port)
 {
+    const QString address = shownAddress(sender);
     const qsizetype n = sData.size();
     const char last = n ? sData.back() : '\0';
     const bool lineEnd = n > 1 ? !sData.endsWith("\r\n") : (last != '\r' && last != '\n');

@@ -2,6 +2,9 @@
 
 #include "session/display/EscapeStripper.h"
 
+class QHostAddress;
+struct LinkOrigin;
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,8 +31,9 @@ public:
     // text is empty and when the conversion fails.
     void ConvertForDisplay(QByteArray &sData);
     // The display step of one received (and converted) text; afterwards sData holds what
-    // was appended. Nothing at all while incoming data is paused.
-    void DisplayReceivedText(QByteArray &sData, bool passedData);
+    // was appended. Nothing at all while incoming data is paused. origin: where the text
+    // came from (the pass-through port's label, a socket's sender tag).
+    void DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin);
     // Stamps the text as the session asks, drops its carriage returns and appends it to
     // the line view; afterwards sData holds what was appended.
     void RTAddText(QByteArray &sData);
@@ -55,7 +59,7 @@ public:
 
 private:
     void runUserFunction(QByteArray &sData);
-    void addSenderTag(QByteArray &sData, const QString &address, quint16 port);
+    void addSenderTag(QByteArray &sData, const QHostAddress &address, quint16 port);
     void stripEscapes(QByteArray &sData);
     void markOutputStart();
     void followNewestText();
