@@ -9,6 +9,7 @@
 #include "session/connection/SessionConnection.h"
 #include "session/display/SessionDisplay.h"
 #include "model/clsSession.h"
+#include "session/window/SessionLog.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
@@ -54,7 +55,7 @@ bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
 
     // The raw log: the text as it arrived.
     if (s.bLogEnabled && !st.bPauseIncomingData && s.LOGRaw)
-        sessionStep(m_window, [&] { m_window.AppendToLog(text, false); });
+        sessionStep(m_window, [&] { m_window.log().AppendToLog(text, false); });
     if (!window)
         return false;
 
@@ -124,6 +125,20 @@ bool SessionReceive::runScripts(QByteArray &text)
     return true;
 }
 
+// The user function when it runs after the conversion, on each piece the display step
+// shows. A call that fails leaves the piece as it was.
+void SessionReceive::runLastFunction(QByteArray &text)
+{
+    const SessionWindowState &st = m_window.state();
+    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
+        return;
+    bool ok = false;
+    const automation::Variant value = st.PostProcessingScriptHost->run(
+        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(text))}, &ok);
+    if (ok && st.bPPFunctionReturnsValue)
+        text = automation::CStr(value).toLatin1();
+}
+
 void SessionReceive::watchLogonPrompt(const QByteArray &text)
 {
     const clsSession *s = m_window.objSession.get();
@@ -150,7 +165,15 @@ int SessionReceive::lastLineLength() const
 void SessionReceive::show(const QByteArray &piece, const LinkOrigin &origin)
 {
     QByteArray shown = piece;
-    sessionStep(m_window, [&] { m_window.displayPart().DisplayReceivedText(shown, origin); });
+    sessionStep(m_window, [&] { displayPiece(shown, origin); });
+}
+
+void SessionReceive::displayPiece(QByteArray &sData, const LinkOrigin &origin)
+{
+    if (m_window.state().bPauseIncomingData)
+        return;
+    sessionStep(m_window, [&] { runLastFunction(sData); });
+    m_window.displayPart().DisplayReceivedText(sData, origin);
 }
 
 // The display conversion, then the display step once, or once per piece so that no line
@@ -158,7 +181,7 @@ void SessionReceive::show(const QByteArray &piece, const LinkOrigin &origin)
 void SessionReceive::display(QByteArray text, const LinkOrigin &origin)
 {
     const QPointer<frmSession> window(&m_window);
-    sessionStep(m_window, [&] { m_window.ConvertForDisplay(text); });
+    sessionStep(m_window, [&] { m_window.displayPart().ConvertForDisplay(text); });
     const clsSession *s = m_window.objSession.get();
     const int width = s && s->bAutoLineWrap ? s->lAutoLineWrapLength : 0;
     if (width < 1) {

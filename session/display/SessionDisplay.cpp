@@ -11,6 +11,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "session/connection/SessionLink.h"
 #include "model/ConnectionMethods.h"
+#include "session/window/SessionLog.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 #include "tools/converter/CustomDataFormatTable.h"
@@ -86,10 +87,7 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, const LinkOrigin &or
 {
     const bool passedData = origin.source == LinkOrigin::PassThrough;
     const SessionWindowState &st = m_window.state();
-    if (st.bPauseIncomingData)
-        return;
     const clsSession *s = m_window.objSession.get();
-    sessionStep(m_window, [&] { runUserFunction(sData); });
     sessionStep(m_window, [&] {
         if (s && s->bEnablePassIdentify && st.bPassMode) {
             const QString &label = passedData ? s->sPassOutput : s->sPassInput;
@@ -109,24 +107,12 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, const LinkOrigin &or
     sessionStep(m_window, [&] { RTAddText(sData); });
     sessionStep(m_window, [&] {
         if (s && s->bLogEnabled && !s->LOGRaw)
-            m_window.AppendToLog(sData, false);
+            m_window.log().AppendToLog(sData, false);
     });
     sessionStep(m_window, [&] {
         if (st.bNewLineTracking)
             followNewestText();
     });
-}
-
-void SessionDisplay::runUserFunction(QByteArray &sData)
-{
-    const SessionWindowState &st = m_window.state();
-    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
-        return;
-    bool ok = false;
-    const automation::Variant value = st.PostProcessingScriptHost->run(
-        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(sData))}, &ok);
-    if (ok && st.bPPFunctionReturnsValue)
-        sData = automation::CStr(value).toLatin1();
 }
 
 void SessionDisplay::addSenderTag(QByteArray &sData, const QHostAddress &sender, quint16 port)
@@ -231,7 +217,7 @@ void SessionDisplay::PostData(const QByteArray &sData)
     sessionStep(m_window, [&] { RTAddText(text); });
     sessionStep(m_window, [&] {
         if (m_window.objSession && m_window.objSession->bLogEnabled)
-            m_window.AppendToLog(text, false);
+            m_window.log().AppendToLog(text, false);
     });
     sessionStep(m_window, [&] {
         if (m_window.state().bNewLineTracking)

@@ -516,7 +516,7 @@ void frmSession::ResumeNewLineTracking() { m_display->ResumeNewLineTracking(); }
 void frmSession::ConvertForDisplay(QByteArray &sData) { m_display->ConvertForDisplay(sData); }
 void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData)
 {
-    m_display->DisplayReceivedText(sData, m_connection->currentOrigin(passedData));
+    m_receive->displayPiece(sData, m_connection->currentOrigin(passedData));
 }
 void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
 void frmSession::ReceiveData(const QByteArray &sData, bool passedData)
