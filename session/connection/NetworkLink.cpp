@@ -5,19 +5,21 @@
 #include "model/clsSession.h"
 #include "session/window/SessionWindowState.h"
 
-SessionLink::~SessionLink() = default;
-
 NetworkLink::NetworkLink(NetworkClient &client, const SessionWindowState &state, QObject *parent)
     : SessionLink(parent)
     , m_client(client)
     , m_state(state)
 {
-    connect(&m_client, &NetworkClient::dataArrived, this, [this] { emit received(); });
+    connect(&m_client, &NetworkClient::dataArrived, this, [this] { arrived(); });
     connect(&m_client, &NetworkClient::stateChanged, this, [this](NetworkClient::State s) { emit stateChanged(int(s)); });
     connect(&m_client, &NetworkClient::connectCompleted, this, [this](int code, const QString &text) {
-        if (code != 0)
+        if (code == 0)
+            emit opened();
+        else
             emit failed(code, text);
     });
+    connect(&m_client, &NetworkClient::disconnected, this, &SessionLink::ended);
+    connect(&m_client, &NetworkClient::hostKeyReceived, this, &NetworkLink::hostKeyQuestion);
 }
 
 NetworkLink::~NetworkLink() = default;
@@ -90,7 +92,7 @@ void NetworkLink::write(const QByteArray &bytes)
     m_client.write(bytes);
 }
 
-QByteArray NetworkLink::read()
+QByteArray NetworkLink::take()
 {
     return m_client.read();
 }

@@ -7,8 +7,9 @@ struct SessionWindowState;
 
 // The terminal control's connection half: Telnet (method 0), raw TCP (8) and SSH (9, 10,
 // 11) over the window's NetworkClient. open() gives the client the logon of the session's
-// logon method and starts the connect; the outcome is the client's connect completion
-// (also reported here: stateChanged with NetworkClient::State, failed for an error code).
+// logon method and starts the connect. The client's connect completion is opened() or
+// failed(code, text), its end after it was up ended(), its state stateChanged() with
+// NetworkClient::State, and an SSH server's host key is put as hostKeyQuestion().
 class NetworkLink : public SessionLink
 {
     Q_OBJECT
@@ -20,7 +21,6 @@ public:
     void open(const clsSession &session) override;
     void close() override;
     void write(const QByteArray &bytes) override;
-    QByteArray read() override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
 
@@ -36,6 +36,13 @@ public:
         bool keyKept = false;
     };
     static Logon logonFor(int logonMethod, bool telnet);
+
+signals:
+    // fingerprint: the server's key; the connect goes on only when a handler sets *accept.
+    void hostKeyQuestion(const QString &fingerprint, bool *accept);
+
+protected:
+    QByteArray take() override;
 
 private:
     NetworkClient &m_client;

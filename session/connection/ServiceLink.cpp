@@ -23,7 +23,7 @@ ServiceLink::ServiceLink(ServiceClient &client, QObject *parent)
     : SessionLink(parent)
     , m_client(client)
 {
-    connect(&m_client, &ServiceClient::dataArrived, this, [this] { emit received(); });
+    connect(&m_client, &ServiceClient::dataArrived, this, [this] { arrived(); });
     connect(&m_client, &ServiceClient::stateChanged, this, [this](ServiceClient::State s) { emit stateChanged(int(s)); });
     connect(&m_client, &ServiceClient::errorOccurred, this, &SessionLink::failed);
 }
@@ -74,7 +74,7 @@ void ServiceLink::write(const QByteArray &bytes)
     m_client.send(bytes);
 }
 
-QByteArray ServiceLink::read()
+QByteArray ServiceLink::take()
 {
     return m_client.read();
 }

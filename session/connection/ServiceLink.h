@@ -18,11 +18,13 @@ public:
     // Sends what is queued, then ends the connection.
     void close() override;
     void write(const QByteArray &bytes) override;
-    QByteArray read() override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
 
     transports::ServiceClient &client() { return m_client; }
+
+protected:
+    QByteArray take() override;
 
 private:
     transports::ServiceClient &m_client;

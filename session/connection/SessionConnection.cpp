@@ -12,11 +12,15 @@
 #include "platform/transports/NetworkClient.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/ServiceClient.h"
+#include "platform/transports/TcpListener.h"
+#include "platform/transports/UdpSocket.h"
 #include "platform/ui/Prompts.h"
 #include "session/connection/NetworkLink.h"
+#include "session/connection/SerialLink.h"
 #include "session/connection/ServiceLink.h"
 #include "session/connection/TcpServerLink.h"
 #include "session/connection/UdpLink.h"
+#include "session/datapath/SessionReceive.h"
 #include "session/datapath/SessionSend.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "model/ConnectionMethods.h"
@@ -63,11 +67,17 @@ SessionConnection::SessionConnection(frmSession &window)
     , m_com(std::make_unique<SerialControl>())
     , m_comPass(std::make_unique<SerialControl>())
 {
-    SessionWindowState &st = m_w.stateForWrite();
     m_networkLink = std::make_unique<NetworkLink>(*m_client, m_w.state());
     m_serviceLink = std::make_unique<ServiceLink>(*m_service);
-    m_udpLink = std::make_unique<UdpLink>(st.UDPSocket);
-    m_tcpLink = std::make_unique<TcpServerLink>(st.TCPServerListenSocket);
+    m_udpLink = std::make_unique<UdpLink>();
+    m_tcpLink = std::make_unique<TcpServerLink>();
+    m_serialLink = std::make_unique<SerialLink>(*m_com, *m_comPass);
+    m_links[int(MethodLink::NetworkClient)] = m_networkLink.get();
+    m_links[int(MethodLink::Service)] = m_serviceLink.get();
+    m_links[int(MethodLink::Udp)] = m_udpLink.get();
+    m_links[int(MethodLink::TcpServer)] = m_tcpLink.get();
+    m_links[int(MethodLink::SerialLine)] = m_serialLink.get();
+    m_links[int(MethodLink::Modem)] = m_serialLink.get();
     tmrHangUpBound.setName(QStringLiteral("tmrHangUpBound"));
     tmrHangUpBound.setInterval(10000);
     connect(&tmrHangUpBound, &clsTimer::Timer, this, [this] {
@@ -84,7 +94,7 @@ SessionConnection::SessionConnection(frmSession &window)
     TerminalViewControl *view = m_w.widgets().TelnetDLX;
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
         if (m_w.objSession && isNetworkClientMethod(m_w.objSession->ConnectionMethod))
-            m_client->write(bytes);
+            linkFor(m_w.objSession->ConnectionMethod)->write(bytes);
     });
     connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
         m_client->setRows(rows);
@@ -98,10 +108,12 @@ SessionConnection::SessionConnection(frmSession &window)
 SessionConnection::~SessionConnection()
 {
     // The links watch the transports; they go first.
+    m_scripted.clear();
     m_networkLink.reset();
     m_serviceLink.reset();
     m_udpLink.reset();
     m_tcpLink.reset();
+    m_serialLink.reset();
 }
 
 NetworkClient &SessionConnection::networkClient() { return *m_client; }
@@ -112,22 +124,53 @@ SerialControl &SessionConnection::comPass() { return *m_comPass; }
 SessionLink *SessionConnection::linkFor(int method)
 {
     const std::optional<MethodLink> link = methodLink(method);
-    if (!link)
-        return nullptr;
-    switch (*link) {
-    case MethodLink::NetworkClient: return m_networkLink.get();
-    case MethodLink::Service: return m_serviceLink.get();
-    case MethodLink::Udp: return m_udpLink.get();
-    case MethodLink::TcpServer: return m_tcpLink.get();
-    case MethodLink::SerialLine:
-    case MethodLink::Modem: break; // the serial control is driven directly
+    return link ? m_links[int(*link)] : nullptr;
+}
+
+void SessionConnection::setSerialOpener(std::function<void(const clsSession &)> opener)
+{
+    m_serialLink->setOpener(std::move(opener));
+}
+
+void SessionConnection::replaceLink(int method, std::unique_ptr<SessionLink> link)
+{
+    const std::optional<MethodLink> kind = methodLink(method);
+    if (!kind || !link)
+        return;
+    SessionLink *was = m_links[int(*kind)];
+    was->disconnect(this);
+    for (SessionLink *&slot : m_links) {
+        if (slot == was)
+            slot = link.get();
     }
-    return nullptr;
+    wireLink(*link, *kind);
+    m_scripted.push_back(std::move(link));
 }
 
 int SessionConnection::TCPServerSocketState() const
 {
     return m_tcpLink->clientState();
+}
+
+transports::UdpSocket *SessionConnection::udpSocket() const
+{
+    return m_udpLink->socket();
+}
+
+transports::TcpListener *SessionConnection::tcpListener() const
+{
+    return m_tcpLink->listener();
+}
+
+LinkOrigin SessionConnection::currentOrigin(bool passedData) const
+{
+    LinkOrigin origin;
+    if (m_w.objSession) {
+        if (const std::optional<MethodLink> link = methodLink(m_w.objSession->ConnectionMethod))
+            origin = m_links[int(*link)]->origin();
+    }
+    origin.source = passedData ? LinkOrigin::PassThrough : LinkOrigin::Main;
+    return origin;
 }
 
 const clsSession &SessionConnection::session() const
@@ -256,13 +299,11 @@ bool SessionConnection::openTransport(const clsSession &s)
 {
     SessionWindowState &st = m_w.stateForWrite();
     const int method = s.ConnectionMethod;
-    if (isSerialMethod(method)) {
-        if (!m_serialOpener)
-            automation::raiseError(automation::Errors::NotSupported);
-        m_serialOpener(s);
+    SessionLink *link = linkFor(method);
+    if (link && isSerialMethod(method)) {
+        link->open(s);
         return true;
     }
-    SessionLink *link = linkFor(method);
     if (!link)
         throw AutomationError(automation::Errors::InvalidProcedureCall,
                               QStringLiteral("Unknown connection method ") + QString::number(method));
@@ -308,9 +349,9 @@ void SessionConnection::closeTransport(const clsSession &s)
     const int method = s.ConnectionMethod;
     const std::optional<MethodLink> link = methodLink(method);
     if (link == MethodLink::NetworkClient) {
-        m_networkLink->close();
+        linkFor(method)->close();
     } else if (link == MethodLink::Service) {
-        m_serviceLink->close();
+        linkFor(method)->close();
         m_w.objSession->bConnected = false;
     } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
         linkFor(method)->close();
@@ -504,14 +545,14 @@ void SessionConnection::closeByMethod(int method)
     clsSession &s = *m_w.objSession;
     const std::optional<MethodLink> link = methodLink(method);
     if (link == MethodLink::NetworkClient) {
-        m_networkLink->close();
+        linkFor(method)->close();
     } else if (link == MethodLink::Service) {
-        m_serviceLink->close();
+        linkFor(method)->close();
         s.bConnected = false;
     } else if (isSerialMethod(method)) {
-        if (m_com->isPortOpen())
-            m_com->setPortOpen(false);
-        s.bConnected = m_com->isPortOpen();
+        SessionLink *serial = linkFor(method);
+        serial->close();
+        s.bConnected = serial->isOpen();
     } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
         linkFor(method)->close();
         s.bConnected = false;
@@ -575,22 +616,22 @@ void SessionConnection::applyColours(bool connected)
 
 namespace {
 
-// The steps of the received-text preparation; each source runs its own row.
-enum class Step { Pause, Read, TakeBuffer, NullFilter, Empty, Polled, FirstChar, ReversedLineEnds, Forward, HandOn };
+// The steps of the received-text preparation; each source runs its own row on what its
+// link handed over (the links keep their bytes while paused).
+enum class Step { TakeBuffer, NullFilter, Empty, Polled, FirstChar, ReversedLineEnds, Forward, HandOn };
 
 const QList<Step> &rowOf(SessionConnection::ReceiveSource source)
 {
     using S = Step;
     using R = SessionConnection::ReceiveSource;
-    static const QList<Step> terminal = {S::Pause, S::Read, S::NullFilter, S::Empty, S::Polled, S::FirstChar,
-                                         S::ReversedLineEnds, S::HandOn};
-    static const QList<Step> service = {S::Pause, S::Read, S::FirstChar, S::NullFilter, S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> terminal = {S::NullFilter, S::Empty, S::Polled, S::FirstChar, S::ReversedLineEnds,
+                                         S::HandOn};
+    static const QList<Step> service = {S::FirstChar, S::NullFilter, S::ReversedLineEnds, S::HandOn};
     static const QList<Step> polled = {S::TakeBuffer, S::NullFilter, S::Empty, S::FirstChar, S::ReversedLineEnds,
                                        S::HandOn};
-    static const QList<Step> socket = {S::Pause, S::Read, S::NullFilter, S::Empty, S::Polled, S::ReversedLineEnds,
-                                       S::HandOn};
-    static const QList<Step> serialMain = {S::Read, S::NullFilter, S::Empty, S::ReversedLineEnds, S::HandOn};
-    static const QList<Step> serialPass = {S::Read, S::Empty, S::Forward, S::HandOn};
+    static const QList<Step> socket = {S::NullFilter, S::Empty, S::Polled, S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> serialMain = {S::NullFilter, S::Empty, S::ReversedLineEnds, S::HandOn};
+    static const QList<Step> serialPass = {S::Empty, S::Forward, S::HandOn};
     switch (source) {
     case R::TerminalControl: return terminal;
     case R::ServiceClient: return service;
@@ -609,18 +650,59 @@ const QString kChangedHostKeyTitle = QStringLiteral("WARNING: Host Key/Fingerpri
 
 void SessionConnection::wireEvents()
 {
-    connect(m_client.get(), &NetworkClient::connectCompleted, this, &SessionConnection::TelnetDLX_ConnectCompleted);
-    connect(m_client.get(), &NetworkClient::disconnected, this, &SessionConnection::TelnetDLX_Disconnected);
-    connect(m_client.get(), &NetworkClient::stateChanged, this, [this] { TelnetDLX_StateChanged(); });
-    connect(m_client.get(), &NetworkClient::hostKeyReceived, this, &SessionConnection::TelnetDLX_HostKey);
-    connect(m_networkLink.get(), &SessionLink::received, this, &SessionConnection::TelnetDLX_DataArrival);
-    connect(m_serviceLink.get(), &SessionLink::stateChanged, this, [this] { TELNET_StateChanged(); });
-    connect(m_serviceLink.get(), &SessionLink::received, this, &SessionConnection::TELNET_DataArrival);
-    connect(m_serviceLink.get(), &SessionLink::failed, this, &SessionConnection::TELNET_Error);
-    connect(m_udpLink.get(), &SessionLink::received, this, &SessionConnection::UDPSocket_Receive);
-    connect(m_tcpLink.get(), &SessionLink::received, this, &SessionConnection::TCPServerSocket_Receive);
-    connect(m_tcpLink.get(), &SessionLink::stateChanged, this, [this] { TCPServerSocket_Changed(); });
+    wireLink(*m_networkLink, MethodLink::NetworkClient);
+    connect(m_networkLink.get(), &NetworkLink::hostKeyQuestion, this, &SessionConnection::TelnetDLX_HostKey);
+    wireLink(*m_serviceLink, MethodLink::Service);
+    wireLink(*m_udpLink, MethodLink::Udp);
+    wireLink(*m_tcpLink, MethodLink::TcpServer);
+    wireLink(*m_serialLink, MethodLink::SerialLine);
     connect(&m_w.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
+}
+
+// Each kind of link hands its bytes to its own row of the preparation and reports its
+// outcome to its own handlers. The links keep what arrives while no session is bound and
+// (but for the serial poll) while incoming data is paused.
+void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
+{
+    const auto prepareAs = [this](ReceiveSource source) {
+        return [this, source](const QByteArray &bytes, const LinkOrigin &origin) {
+            prepareReceived(source, bytes, origin);
+        };
+    };
+    const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
+    if (serial)
+        link.setHold([this] { return !m_w.objSession; });
+    else
+        link.setHold([this] { return !m_w.objSession || m_w.state().bPauseIncomingData; });
+    switch (kind) {
+    case MethodLink::NetworkClient:
+        connect(&link, &SessionLink::opened, this, [this] { TelnetDLX_ConnectCompleted(0, QString()); });
+        connect(&link, &SessionLink::failed, this, &SessionConnection::TelnetDLX_ConnectCompleted);
+        connect(&link, &SessionLink::ended, this, &SessionConnection::TelnetDLX_Disconnected);
+        connect(&link, &SessionLink::stateChanged, this, [this] { TelnetDLX_StateChanged(); });
+        connect(&link, &SessionLink::received, this, prepareAs(ReceiveSource::TerminalControl));
+        break;
+    case MethodLink::Service:
+        connect(&link, &SessionLink::stateChanged, this, [this] { TELNET_StateChanged(); });
+        connect(&link, &SessionLink::received, this, prepareAs(ReceiveSource::ServiceClient));
+        connect(&link, &SessionLink::failed, this, &SessionConnection::TELNET_Error);
+        break;
+    case MethodLink::Udp:
+        connect(&link, &SessionLink::received, this, prepareAs(ReceiveSource::Socket));
+        break;
+    case MethodLink::TcpServer:
+        connect(&link, &SessionLink::received, this, prepareAs(ReceiveSource::Socket));
+        connect(&link, &SessionLink::stateChanged, this, [this] { TCPServerSocket_Changed(); });
+        break;
+    case MethodLink::SerialLine:
+    case MethodLink::Modem:
+        connect(&link, &SessionLink::received, this, [this](const QByteArray &bytes, const LinkOrigin &origin) {
+            prepareReceived(origin.source == LinkOrigin::PassThrough ? ReceiveSource::SerialPass
+                                                                     : ReceiveSource::SerialMain,
+                            bytes, origin);
+        });
+        break;
+    }
 }
 
 bool SessionConnection::closing() const
@@ -638,24 +720,15 @@ QByteArray SessionConnection::fixReversedLineEnds(const QByteArray &text)
     return out;
 }
 
-void SessionConnection::prepareReceived(ReceiveSource source, const std::function<QByteArray()> &read)
+void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin)
 {
     const SessionRef session = m_w.objSession;
     if (!session)
         return;
     const clsSession &s = *session;
     SessionWindowState &st = m_w.stateForWrite();
-    QByteArray text;
-    bool fromPassPort = false;
     for (Step step : rowOf(source)) {
         switch (step) {
-        case Step::Pause:
-            if (st.bPauseIncomingData)
-                return;
-            break;
-        case Step::Read:
-            text = read();
-            break;
         case Step::TakeBuffer:
             text = std::exchange(st.sPolledReceiveBuffer, QByteArray());
             break;
@@ -684,12 +757,11 @@ void SessionConnection::prepareReceived(ReceiveSource source, const std::functio
                 text = fixReversedLineEnds(text);
             break;
         case Step::Forward:
-            if (m_com->isPortOpen())
-                m_com->send(text);
-            fromPassPort = true;
+            if (SessionLink *serial = m_links[int(MethodLink::SerialLine)]; serial->isOpen())
+                serial->write(text);
             break;
         case Step::HandOn:
-            sessionStep(m_w, [&] { m_w.ReceiveData(text, fromPassPort); });
+            sessionStep(m_w, [&] { m_w.receivePart().ReceiveData(text, origin); });
             return;
         }
     }
@@ -697,20 +769,10 @@ void SessionConnection::prepareReceived(ReceiveSource source, const std::functio
 
 void SessionConnection::readWaitingData()
 {
-    const QPointer<frmSession> window(&m_w);
-    while (window && m_w.objSession && !m_w.state().bPauseIncomingData) {
-        const int method = m_w.objSession->ConnectionMethod;
-        SessionLink *link = linkFor(method);
-        if (!link || !link->hasWaitingData())
-            return;
-        switch (methodReceive(method).value_or(MethodReceive::Serial)) {
-        case MethodReceive::NetworkClient: TelnetDLX_DataArrival(); break;
-        case MethodReceive::Service: TELNET_DataArrival(); break;
-        case MethodReceive::Udp: UDPSocket_Receive(); break;
-        case MethodReceive::TcpServer: TCPServerSocket_Receive(); break;
-        case MethodReceive::Serial: return; // the serial control's events read the port
-        }
-    }
+    if (!m_w.objSession)
+        return;
+    if (SessionLink *link = linkFor(m_w.objSession->ConnectionMethod))
+        link->resume();
 }
 
 // --- the terminal control ------------------------------------------------------------------
@@ -885,11 +947,6 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
     }
 }
 
-void SessionConnection::TelnetDLX_DataArrival()
-{
-    prepareReceived(ReceiveSource::TerminalControl, [this] { return m_networkLink->read(); });
-}
-
 // --- the service client --------------------------------------------------------------------
 
 void SessionConnection::TELNET_StateChanged()
@@ -913,11 +970,6 @@ void SessionConnection::TELNET_StateChanged()
         ApplyConnectedState();
         break;
     }
-}
-
-void SessionConnection::TELNET_DataArrival()
-{
-    prepareReceived(ReceiveSource::ServiceClient, [this] { return m_serviceLink->read(); });
 }
 
 std::optional<QString> SessionConnection::serviceErrorText(int code, const QString &host, const QString &text)
@@ -960,16 +1012,6 @@ void SessionConnection::TELNET_Error(int code, const QString &text)
 
 // --- the sockets and the polled buffer -----------------------------------------------------
 
-void SessionConnection::UDPSocket_Receive()
-{
-    prepareReceived(ReceiveSource::Socket, [this] { return m_udpLink->read(); });
-}
-
-void SessionConnection::TCPServerSocket_Receive()
-{
-    prepareReceived(ReceiveSource::Socket, [this] { return m_tcpLink->read(); });
-}
-
 void SessionConnection::TCPServerSocket_Changed()
 {
     sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
@@ -977,5 +1019,5 @@ void SessionConnection::TCPServerSocket_Changed()
 
 void SessionConnection::tmrProcessData_Timer()
 {
-    prepareReceived(ReceiveSource::PolledBuffer, {});
+    prepareReceived(ReceiveSource::PolledBuffer, QByteArray(), currentOrigin(false));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/clsTimer.h"
+#include "model/ConnectionMethods.h"
 
 #include <QObject>
 #include <QString>
@@ -9,24 +10,28 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class clsSession;
 class clsSSHFingerprintCache;
 class frmSession;
 class NetworkClient;
 class NetworkLink;
+class SerialLink;
 class ServiceLink;
 class SessionLink;
 class TcpServerLink;
 class UdpLink;
-namespace transports { class SerialControl; class ServiceClient; }
+struct LinkOrigin;
+namespace transports { class SerialControl; class ServiceClient; class TcpListener; class UdpSocket; }
 
 // The connection of a session window: its one entry point CONNECTION_STATE (connect,
 // disconnect, toggle, refresh), the opening steps of the network methods, the closing
 // steps of every method, the connected and disconnected states and the three connection
 // looks. It owns the window's transports: the terminal control's connection half (a
-// NetworkClient), the service client TELNET and the serial control COM, and meets each
-// through a SessionLink.
+// NetworkClient), the service client TELNET, the serial control COM with its pass-through
+// port, the datagram socket and the listening socket, and meets each through a SessionLink,
+// whose bytes it prepares and hands to the receive path.
 class SessionConnection : public QObject
 {
     Q_OBJECT
@@ -52,14 +57,24 @@ public:
     transports::SerialControl &COM();
     // The pass-through port.
     transports::SerialControl &comPass();
-    // The link of a connection method; nullptr for the serial methods and unknown ones.
+    // The link of a connection method; nullptr for unknown ones.
     SessionLink *linkFor(int method);
+    SerialLink &serialLink() { return *m_serialLink; }
     // TCPServerSocket's state: 4 while the listener's client is connected, else 0.
     int TCPServerSocketState() const;
+    // The datagram socket between a connect and a disconnect; the listening socket from the
+    // first connect of a TCP server on.
+    transports::UdpSocket *udpSocket() const;
+    transports::TcpListener *tcpListener() const;
+    // Where bytes of the session's link would come from now: what a text handed to the
+    // receive path from elsewhere (a script) is taken to have come from.
+    LinkOrigin currentOrigin(bool passedData) const;
 
     // The serial part opens the serial and modem methods (1, 12, 13, 14); until it is
     // there such a connect raises 438.
-    void setSerialOpener(std::function<void(const clsSession &)> opener) { m_serialOpener = std::move(opener); }
+    void setSerialOpener(std::function<void(const clsSession &)> opener);
+    // Tests put a scripted link in the place of the links of one kind of method.
+    void replaceLink(int method, std::unique_ptr<SessionLink> link);
 
     // What the error path does for an error raised during a call.
     struct ErrorReport {
@@ -77,13 +92,11 @@ public:
 
     // --- what the transports report -------------------------------------------------
     // The received-text preparation: every source runs its own row of steps on the text
-    // its transport gives, then hands it to ReceiveData.
+    // its link hands over, then hands it to ReceiveData. The links keep their bytes while
+    // incoming data is paused (the serial poll reads on) and while no session is bound.
     enum class ReceiveSource { TerminalControl, ServiceClient, PolledBuffer, Socket, SerialMain, SerialPass };
-    // read: takes the text from the source's transport; it runs only when the row gets
-    // that far (a paused window leaves the text in the transport).
-    void prepareReceived(ReceiveSource source, const std::function<QByteArray()> &read);
-    // Incoming data was resumed: the text that waited in the session's transport is read
-    // now, in order (a transport signals each arrival only once).
+    // Incoming data was resumed: the text that waited in the session's transport is handed
+    // over now, in order (a transport signals each arrival only once).
     void readWaitingData();
 
     // The terminal control's events.
@@ -91,14 +104,10 @@ public:
     void TelnetDLX_Disconnected();
     void TelnetDLX_StateChanged();
     void TelnetDLX_HostKey(const QString &fingerprint, bool *accept);
-    void TelnetDLX_DataArrival();
     // The service client's events.
     void TELNET_StateChanged();
-    void TELNET_DataArrival();
     void TELNET_Error(int code, const QString &text);
-    // The sockets' events.
-    void UDPSocket_Receive();
-    void TCPServerSocket_Receive();
+    // The listening socket's client came or went.
     void TCPServerSocket_Changed();
     void tmrProcessData_Timer();
 
@@ -128,6 +137,8 @@ private:
     void stopTransmission();
     void setAttempts(const QString &count);
     void wireEvents();
+    void wireLink(SessionLink &link, MethodLink kind);
+    void prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin);
     bool closing() const;
 
     frmSession &m_w;
@@ -140,7 +151,10 @@ private:
     std::unique_ptr<ServiceLink> m_serviceLink;
     std::unique_ptr<UdpLink> m_udpLink;
     std::unique_ptr<TcpServerLink> m_tcpLink;
-    std::function<void(const clsSession &)> m_serialOpener;
+    std::unique_ptr<SerialLink> m_serialLink;
+    // The link of each kind of method (MethodLink), a scripted one where a test put it.
+    SessionLink *m_links[6] = {};
+    std::vector<std::unique_ptr<SessionLink>> m_scripted;
     quint64 m_hangUp = 0; // the hang-up whose closing steps are pending; 0 none
     quint64 m_hangUpCount = 0;
     bool m_opening = false; // a link's open() is under way

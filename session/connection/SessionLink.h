@@ -1,39 +1,81 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class clsSession;
+
+// Where received bytes came from: the link's main source or the serial pass-through port,
+// and the peer that sent them where the transport tells one (a datagram's sender, the
+// listening socket's client).
+struct LinkOrigin {
+    enum Source { Main, PassThrough };
+    Source source = Main;
+    bool hasSender = false;
+    QHostAddress senderAddress;
+    quint16 senderPort = 0;
+};
+Q_DECLARE_METATYPE(LinkOrigin)
 
 // How the session window meets one transport class, whichever it is. The opening steps of
 // a connection method run in open(); a failure there is raised as an automation error
 // with the transport's own number and text, which the connection procedure reports. After
 // a successful open the transport's outcome arrives by signal:
-//   received()      bytes wait to be taken with read(), once per arrival (a datagram
-//                   transport reads one datagram at a time);
+//   received(b, o)  bytes as they arrive, with where they came from, once per arrival (a
+//                   datagram transport hands over one datagram at a time). While the hold
+//                   says so the bytes stay in the transport, which then reads nothing more
+//                   (its sender is held back); resume() hands over what waited, in order;
+//   opened()        a connection that completes after open() returned is up;
+//   ended()         the connection ended from the far side or failed after it was up;
 //   stateChanged(s) the transport's state changed (s is the transport's own state number);
 //   failed(c, t)    something failed after open() returned, with code and text.
 // close() ends the connection (or the connect under way) and never raises; write() sends
-// and drops bytes when nothing is open. One adapter per transport class lives with the
-// window for its whole life.
+// and drops bytes when nothing is open. One link per transport class lives with the
+// window's connection for its whole life.
 class SessionLink : public QObject
 {
     Q_OBJECT
 public:
+    using Hold = std::function<bool()>;
+
     using QObject::QObject;
     ~SessionLink() override;
 
     virtual void open(const clsSession &session) = 0;
     virtual void close() = 0;
     virtual void write(const QByteArray &bytes) = 0;
-    virtual QByteArray read() = 0;
-    // Received bytes wait to be read.
-    virtual bool hasWaitingData() const = 0;
     virtual bool isOpen() const = 0;
+    // Received bytes wait in the transport.
+    virtual bool hasWaitingData() const = 0;
+    // Where bytes taken now would come from.
+    virtual LinkOrigin origin() const { return {}; }
+
+    // While hold answers true, arrivals stay in the transport. A link whose owner gave no
+    // hold takes nothing from its transport.
+    void setHold(Hold hold) { m_hold = std::move(hold); }
+    bool held() const { return !m_hold || m_hold(); }
+    // Hands over what waited, one arrival at a time, until nothing waits or the hold
+    // comes back.
+    void resume();
 
 signals:
-    void received();
+    void received(const QByteArray &bytes, const LinkOrigin &origin);
+    void opened();
+    void ended();
     void stateChanged(int state);
     void failed(int code, const QString &text);
+
+protected:
+    // The transport says bytes wait: they are handed over unless held.
+    void arrived();
+    // Takes what waits (one datagram for a datagram transport).
+    virtual QByteArray take() = 0;
+
+private:
+    Hold m_hold;
 };

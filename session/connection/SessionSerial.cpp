@@ -6,6 +6,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/transports/SerialControl.h"
 #include "preferences/MainWindowLinks.h"
+#include "session/connection/SerialLink.h"
 #include "session/connection/SessionConnection.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/modModem.h"
@@ -179,16 +180,7 @@ void SessionSerial::showDialPanel()
 
 void SessionSerial::PollSerialPorts()
 {
-    const QPointer<frmSession> window(&m_w);
-    SessionConnection &c = m_w.connection();
-    SerialControl &com = c.COM();
-    if (com.isPortOpen())
-        c.prepareReceived(SessionConnection::ReceiveSource::SerialMain, [&com] { return com.readInput(); });
-    if (!window)
-        return;
-    SerialControl &pass = c.comPass();
-    if (pass.isPortOpen())
-        c.prepareReceived(SessionConnection::ReceiveSource::SerialPass, [&pass] { return pass.readInput(); });
+    m_w.connection().serialLink().poll();
 }
 
 void SessionSerial::COM_CommEvent()

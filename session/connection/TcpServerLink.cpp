@@ -6,9 +6,8 @@
 
 using transports::TcpListener;
 
-TcpServerLink::TcpServerLink(std::unique_ptr<TcpListener> &slot, QObject *parent)
+TcpServerLink::TcpServerLink(QObject *parent)
     : SessionLink(parent)
-    , m_slot(slot)
 {
 }
 
@@ -16,15 +15,15 @@ TcpServerLink::~TcpServerLink() = default;
 
 void TcpServerLink::open(const clsSession &s)
 {
-    if (m_slot) {
-        TcpListener *old = m_slot.release();
+    if (m_listener) {
+        TcpListener *old = m_listener.release();
         old->disconnect(this);
         old->close();
         old->deleteLater();
     }
-    m_slot = std::make_unique<TcpListener>();
-    TcpListener &listener = *m_slot;
-    connect(&listener, &TcpListener::received, this, &SessionLink::received);
+    m_listener = std::make_unique<TcpListener>();
+    TcpListener &listener = *m_listener;
+    connect(&listener, &TcpListener::received, this, [this] { arrived(); });
     connect(&listener, &TcpListener::clientAccepted, this, [this] { emit stateChanged(ClientConnected); });
     connect(&listener, &TcpListener::clientClosed, this, [this] { emit stateChanged(0); });
     // An empty or "*" local address listens on every address.
@@ -36,32 +35,39 @@ void TcpServerLink::open(const clsSession &s)
 
 void TcpServerLink::close()
 {
-    if (m_slot)
-        m_slot->close();
+    if (m_listener)
+        m_listener->close();
 }
 
 void TcpServerLink::write(const QByteArray &bytes)
 {
-    if (m_slot)
-        m_slot->send(bytes);
+    if (m_listener)
+        m_listener->send(bytes);
 }
 
-QByteArray TcpServerLink::read()
+QByteArray TcpServerLink::take()
 {
-    return m_slot ? m_slot->read() : QByteArray();
+    return m_listener ? m_listener->read() : QByteArray();
 }
 
 bool TcpServerLink::hasWaitingData() const
 {
-    return m_slot && m_slot->bytesAvailable() > 0;
+    return m_listener && m_listener->bytesAvailable() > 0;
 }
 
 bool TcpServerLink::isOpen() const
 {
-    return m_slot && m_slot->isListening();
+    return m_listener && m_listener->isListening();
 }
 
 int TcpServerLink::clientState() const
 {
-    return m_slot && m_slot->isClientConnected() ? ClientConnected : 0;
+    return m_listener && m_listener->isClientConnected() ? ClientConnected : 0;
+}
+
+LinkOrigin TcpServerLink::origin() const
+{
+    if (!m_listener || !m_listener->isClientConnected())
+        return {};
+    return {.hasSender = true, .senderAddress = m_listener->clientAddress(), .senderPort = m_listener->clientPort()};
 }

@@ -7,9 +7,8 @@
 
 using transports::UdpSocket;
 
-UdpLink::UdpLink(std::unique_ptr<UdpSocket> &slot, QObject *parent)
+UdpLink::UdpLink(QObject *parent)
     : SessionLink(parent)
-    , m_slot(slot)
 {
 }
 
@@ -24,9 +23,9 @@ QString UdpLink::remoteName(const QString &address)
 void UdpLink::open(const clsSession &s)
 {
     close();
-    m_slot = std::make_unique<UdpSocket>();
-    UdpSocket &socket = *m_slot;
-    connect(&socket, &UdpSocket::received, this, &SessionLink::received);
+    m_socket = std::make_unique<UdpSocket>();
+    UdpSocket &socket = *m_socket;
+    connect(&socket, &UdpSocket::received, this, [this] { arrived(); });
     // An empty or "*" local address binds to every address of the machine.
     socket.setLocalAddress(s.UDPLocalAddress.trimmed());
     socket.setLocalPort(quint16(s.UDPLocalPort));
@@ -38,9 +37,9 @@ void UdpLink::open(const clsSession &s)
 
 void UdpLink::close()
 {
-    if (!m_slot)
+    if (!m_socket)
         return;
-    UdpSocket *socket = m_slot.release();
+    UdpSocket *socket = m_socket.release();
     socket->disconnect(this);
     socket->close();
     socket->deleteLater(); // the call may come from one of its own signals
@@ -48,21 +47,28 @@ void UdpLink::close()
 
 void UdpLink::write(const QByteArray &bytes)
 {
-    if (m_slot)
-        m_slot->send(bytes);
+    if (m_socket)
+        m_socket->send(bytes);
 }
 
-QByteArray UdpLink::read()
+QByteArray UdpLink::take()
 {
-    return m_slot ? m_slot->read() : QByteArray();
+    return m_socket ? m_socket->read() : QByteArray();
 }
 
 bool UdpLink::hasWaitingData() const
 {
-    return m_slot && m_slot->hasPendingDatagrams();
+    return m_socket && m_socket->hasPendingDatagrams();
 }
 
 bool UdpLink::isOpen() const
 {
-    return m_slot && m_slot->isOpen();
+    return m_socket && m_socket->isOpen();
+}
+
+LinkOrigin UdpLink::origin() const
+{
+    if (!m_socket)
+        return {};
+    return {.hasSender = true, .senderAddress = m_socket->senderAddress(), .senderPort = m_socket->senderPort()};
 }

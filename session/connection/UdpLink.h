@@ -6,26 +6,33 @@
 
 namespace transports { class UdpSocket; }
 
-// RAW-UDP (method 15): a datagram socket made at each open in the window's slot
-// (UDPSocket) and released at close. Each datagram is one received().
+// RAW-UDP (method 15): a datagram socket made at each open and released at close. Each
+// datagram is one received(), with its sender as the origin.
 class UdpLink : public SessionLink
 {
     Q_OBJECT
 public:
-    explicit UdpLink(std::unique_ptr<transports::UdpSocket> &slot, QObject *parent = nullptr);
+    explicit UdpLink(QObject *parent = nullptr);
     ~UdpLink() override;
 
     void open(const clsSession &session) override;
     void close() override;
     void write(const QByteArray &bytes) override;
-    QByteArray read() override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
+    // The sender of the last datagram taken, while the socket is there.
+    LinkOrigin origin() const override;
+
+    // The socket between an open and its close; nullptr otherwise.
+    transports::UdpSocket *socket() const { return m_socket.get(); }
 
     // The remote name the session's address stands for: trimmed, and the computer's own
     // name for an empty text or "*".
     static QString remoteName(const QString &address);
 
+protected:
+    QByteArray take() override;
+
 private:
-    std::unique_ptr<transports::UdpSocket> &m_slot;
+    std::unique_ptr<transports::UdpSocket> m_socket;
 };

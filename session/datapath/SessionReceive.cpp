@@ -5,9 +5,11 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "platform/transports/SerialControl.h"
+#include "session/connection/SerialLink.h"
 #include "session/connection/SessionConnection.h"
+#include "session/display/SessionDisplay.h"
 #include "model/clsSession.h"
+#include "session/window/SessionLog.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
@@ -25,24 +27,24 @@ SessionReceive::SessionReceive(frmSession &window)
 {
 }
 
-void SessionReceive::ReceiveData(const QByteArray &sData, bool passedData)
+void SessionReceive::ReceiveData(const QByteArray &sData, const LinkOrigin &origin)
 {
     if (m_running) {
-        m_waiting.append({sData, passedData});
+        m_waiting.append({sData, origin});
         return;
     }
     m_running = true;
-    if (!process(sData, passedData))
+    if (!process(sData, origin))
         return; // the window and this part are gone
     while (!m_waiting.isEmpty()) {
-        const QPair<QByteArray, bool> next = m_waiting.takeFirst();
+        const QPair<QByteArray, LinkOrigin> next = m_waiting.takeFirst();
         if (!process(next.first, next.second))
             return;
     }
     m_running = false;
 }
 
-bool SessionReceive::process(QByteArray text, bool passedData)
+bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
 {
     const QPointer<frmSession> window(&m_window);
     const SessionRef session = m_window.objSession;
@@ -53,7 +55,7 @@ bool SessionReceive::process(QByteArray text, bool passedData)
 
     // The raw log: the text as it arrived.
     if (s.bLogEnabled && !st.bPauseIncomingData && s.LOGRaw)
-        sessionStep(m_window, [&] { m_window.AppendToLog(text, false); });
+        sessionStep(m_window, [&] { m_window.log().AppendToLog(text, false); });
     if (!window)
         return false;
 
@@ -79,9 +81,8 @@ bool SessionReceive::process(QByteArray text, bool passedData)
 
     // The pass-through port, never with what came from it.
     sessionStep(m_window, [&] {
-        transports::SerialControl &pass = m_window.connection().comPass();
-        if (!passedData && pass.isPortOpen())
-            pass.send(text);
+        if (origin.source != LinkOrigin::PassThrough)
+            m_window.connection().serialLink().writeToPass(text);
     });
 
     sessionStep(m_window, [&] { watchLogonPrompt(text); });
@@ -89,7 +90,7 @@ bool SessionReceive::process(QByteArray text, bool passedData)
     // Paused, the display step shows nothing: the display is left out altogether, so that
     // the wrap never waits for a line that does not grow.
     if (!m_window.state().bPauseIncomingData)
-        display(std::move(text), passedData);
+        display(std::move(text), origin);
     return bool(window);
 }
 
@@ -124,6 +125,20 @@ bool SessionReceive::runScripts(QByteArray &text)
     return true;
 }
 
+// The user function when it runs after the conversion, on each piece the display step
+// shows. A call that fails leaves the piece as it was.
+void SessionReceive::runLastFunction(QByteArray &text)
+{
+    const SessionWindowState &st = m_window.state();
+    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
+        return;
+    bool ok = false;
+    const automation::Variant value = st.PostProcessingScriptHost->run(
+        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(text))}, &ok);
+    if (ok && st.bPPFunctionReturnsValue)
+        text = automation::CStr(value).toLatin1();
+}
+
 void SessionReceive::watchLogonPrompt(const QByteArray &text)
 {
     const clsSession *s = m_window.objSession.get();
@@ -147,22 +162,30 @@ int SessionReceive::lastLineLength() const
     return rt.lineLength(rt.lineCount() - 1);
 }
 
-void SessionReceive::show(const QByteArray &piece, bool passedData)
+void SessionReceive::show(const QByteArray &piece, const LinkOrigin &origin)
 {
     QByteArray shown = piece;
-    sessionStep(m_window, [&] { m_window.DisplayReceivedText(shown, passedData); });
+    sessionStep(m_window, [&] { displayPiece(shown, origin); });
+}
+
+void SessionReceive::displayPiece(QByteArray &sData, const LinkOrigin &origin)
+{
+    if (m_window.state().bPauseIncomingData)
+        return;
+    sessionStep(m_window, [&] { runLastFunction(sData); });
+    m_window.displayPart().DisplayReceivedText(sData, origin);
 }
 
 // The display conversion, then the display step once, or once per piece so that no line
 // of the line view grows beyond the wrap length through received text.
-void SessionReceive::display(QByteArray text, bool passedData)
+void SessionReceive::display(QByteArray text, const LinkOrigin &origin)
 {
     const QPointer<frmSession> window(&m_window);
-    sessionStep(m_window, [&] { m_window.ConvertForDisplay(text); });
+    sessionStep(m_window, [&] { m_window.displayPart().ConvertForDisplay(text); });
     const clsSession *s = m_window.objSession.get();
     const int width = s && s->bAutoLineWrap ? s->lAutoLineWrapLength : 0;
     if (width < 1) {
-        show(text, passedData);
+        show(text, origin);
         return;
     }
     // The text is walked by position: a long text is not moved once per piece.
@@ -170,17 +193,17 @@ void SessionReceive::display(QByteArray text, bool passedData)
     while (from < text.size() && window) {
         const int used = lastLineLength();
         if (used >= width) {
-            show("\r\n", passedData);
+            show("\r\n", origin);
             // A break that leaves the last line as long (a display step that did not
             // show it) would repeat for ever: the rest goes whole.
             if (window && lastLineLength() >= width) {
-                show(text.mid(from), passedData);
+                show(text.mid(from), origin);
                 return;
             }
             continue;
         }
         if (text.size() - from + used <= width) {
-            show(text.mid(from), passedData);
+            show(text.mid(from), origin);
             return;
         }
         QByteArray piece = text.mid(from, width - used);
@@ -188,10 +211,10 @@ void SessionReceive::display(QByteArray text, bool passedData)
         if (cr >= 0) {
             piece = piece.left(cr + 2);
             from += piece.size();
-            show(piece, passedData);
+            show(piece, origin);
         } else {
             from += piece.size();
-            show(piece + "\r\n", passedData);
+            show(piece + "\r\n", origin);
         }
     }
 }

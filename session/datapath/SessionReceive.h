@@ -1,16 +1,21 @@
 #pragma once
 
+#include "session/connection/SessionLink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 
 class frmSession;
 
-// The receive path of a session window: every text any transport delivers passes through
-// ReceiveData on its way to the views. It writes the raw log, runs the session's
-// post-processing script, feeds the terminal view, triggers the command repeater, forwards
-// the text to the pass-through port, watches for the logon prompt and hands the text,
-// converted and wrapped, to the display step.
+// The receive path of a session window. Received bytes take one road: the link hands them
+// to the connection part's preparation (SessionConnection), which hands them to ReceiveData
+// here; it writes the raw log, runs the session's post-processing script, feeds the
+// terminal view, triggers the command repeater, forwards the text to the pass-through port,
+// watches for the logon prompt and hands the text, converted and wrapped, piece by piece to
+// the display step (SessionDisplay::DisplayReceivedText), each piece first through the
+// user function when it runs last. The post-processing script sees received text only
+// here.
 //
 // Texts are bytes; scripts see them as strings of the characters of the same codes. Each
 // step carries on past its own failure. A ReceiveData that arrives while one runs (a box a
@@ -20,19 +25,23 @@ class SessionReceive
 public:
     explicit SessionReceive(frmSession &window);
 
-    // passedData: the text came from the pass-through port.
-    void ReceiveData(const QByteArray &sData, bool passedData = false);
+    // origin: where the text came from (the pass-through port, a sender).
+    void ReceiveData(const QByteArray &sData, const LinkOrigin &origin);
+    // The display step of one received piece, after the user function when it runs last;
+    // afterwards sData holds what was appended. Nothing while incoming data is paused.
+    void displayPiece(QByteArray &sData, const LinkOrigin &origin);
 
 private:
     // One text through every step; false when the window went away meanwhile.
-    bool process(QByteArray text, bool passedData);
+    bool process(QByteArray text, const LinkOrigin &origin);
     bool runScripts(QByteArray &text);
+    void runLastFunction(QByteArray &text);
     void watchLogonPrompt(const QByteArray &text);
-    void display(QByteArray text, bool passedData);
-    void show(const QByteArray &piece, bool passedData);
+    void display(QByteArray text, const LinkOrigin &origin);
+    void show(const QByteArray &piece, const LinkOrigin &origin);
     int lastLineLength() const;
 
     frmSession &m_window;
     bool m_running = false;
-    QList<QPair<QByteArray, bool>> m_waiting;
+    QList<QPair<QByteArray, LinkOrigin>> m_waiting;
 };

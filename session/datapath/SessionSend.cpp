@@ -926,15 +926,10 @@ void SessionSend::writeNow(const QByteArray &bytes)
         return;
     const int method = m_w.objSession->ConnectionMethod;
     SessionConnection &connection = m_w.connection();
+    // A TCP server's link writes only to a connected client.
     sessionStep(m_w, [&] {
-        if (isSerialMethod(method)) {
-            connection.COM().send(bytes);
-        } else if (method == cmRawTcpServer) {
-            if (connection.TCPServerSocketState() == 4)
-                connection.linkFor(method)->write(bytes);
-        } else if (SessionLink *link = connection.linkFor(method)) {
+        if (SessionLink *link = connection.linkFor(method))
             link->write(bytes);
-        }
     });
 }
 

@@ -9,9 +9,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "platform/transports/TcpListener.h"
-#include "platform/transports/UdpSocket.h"
+#include "session/connection/SessionLink.h"
 #include "model/ConnectionMethods.h"
+#include "session/window/SessionLog.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmSession.h"
 #include "tools/converter/CustomDataFormatTable.h"
@@ -83,13 +83,11 @@ void SessionDisplay::ConvertForDisplay(QByteArray &sData)
     sessionStep(m_window, [&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
 }
 
-void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
+void SessionDisplay::DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin)
 {
+    const bool passedData = origin.source == LinkOrigin::PassThrough;
     const SessionWindowState &st = m_window.state();
-    if (st.bPauseIncomingData)
-        return;
     const clsSession *s = m_window.objSession.get();
-    sessionStep(m_window, [&] { runUserFunction(sData); });
     sessionStep(m_window, [&] {
         if (s && s->bEnablePassIdentify && st.bPassMode) {
             const QString &label = passedData ? s->sPassOutput : s->sPassInput;
@@ -97,22 +95,19 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
         }
     });
     sessionStep(m_window, [&] {
-        if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && st.UDPSocket)
-            addSenderTag(sData, shownAddress(st.UDPSocket->senderAddress()), st.UDPSocket->senderPort());
+        if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && origin.hasSender)
+            addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
     sessionStep(m_window, [&] {
-        if (!s || s->ConnectionMethod != cmRawTcpServer || !s->TCPIncludeSender)
-            return;
-        if (st.TCPServerListenSocket && st.TCPServerListenSocket->isClientConnected())
-            addSenderTag(sData, shownAddress(st.TCPServerListenSocket->clientAddress()),
-                         st.TCPServerListenSocket->clientPort());
+        if (s && s->ConnectionMethod == cmRawTcpServer && s->TCPIncludeSender && origin.hasSender)
+            addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
     sessionStep(m_window, [&] { markOutputStart(); });
     sessionStep(m_window, [&] { stripEscapes(sData); });
     sessionStep(m_window, [&] { RTAddText(sData); });
     sessionStep(m_window, [&] {
         if (s && s->bLogEnabled && !s->LOGRaw)
-            m_window.AppendToLog(sData, false);
+            m_window.log().AppendToLog(sData, false);
     });
     sessionStep(m_window, [&] {
         if (st.bNewLineTracking)
@@ -120,20 +115,9 @@ void SessionDisplay::DisplayReceivedText(QByteArray &sData, bool passedData)
     });
 }
 
-void SessionDisplay::runUserFunction(QByteArray &sData)
+void SessionDisplay::addSenderTag(QByteArray &sData, const QHostAddress &sender, quint16 port)
 {
-    const SessionWindowState &st = m_window.state();
-    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
-        return;
-    bool ok = false;
-    const automation::Variant value = st.PostProcessingScriptHost->run(
-        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(sData))}, &ok);
-    if (ok && st.bPPFunctionReturnsValue)
-        sData = automation::CStr(value).toLatin1();
-}
-
-void SessionDisplay::addSenderTag(QByteArray &sData, const QString &address, quint16 port)
-{
+    const QString address = shownAddress(sender);
     const qsizetype n = sData.size();
     const char last = n ? sData.back() : '\0';
     const bool lineEnd = n > 1 ? !sData.endsWith("\r\n") : (last != '\r' && last != '\n');
@@ -233,7 +217,7 @@ void SessionDisplay::PostData(const QByteArray &sData)
     sessionStep(m_window, [&] { RTAddText(text); });
     sessionStep(m_window, [&] {
         if (m_window.objSession && m_window.objSession->bLogEnabled)
-            m_window.AppendToLog(text, false);
+            m_window.log().AppendToLog(text, false);
     });
     sessionStep(m_window, [&] {
         if (m_window.state().bNewLineTracking)

@@ -2,6 +2,9 @@
 
 #include "session/display/EscapeStripper.h"
 
+class QHostAddress;
+struct LinkOrigin;
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,9 +14,10 @@ class CommandTool;
 class frmSession;
 
 // The display part of a session window: everything received or posted ends in the line
-// view through here. Received text comes converted for display (ConvertForDisplay) and goes
-// through DisplayReceivedText once per text or wrapped piece; the program's own text goes
-// through PostData. Both stamp, drop carriage returns and append in one operation
+// view through here. Received text comes from the receive path converted for display
+// (ConvertForDisplay) and goes through DisplayReceivedText once per text or wrapped piece
+// (labels, escape stripping, stamps, the line view, the processed log); the program's own
+// text goes through PostData. Both stamp, drop carriage returns and append in one operation
 // (RTAddText), then follow the newest text when new-line tracking is on. The part also sets
 // the window's display conversion mode, its data-format menu and its converter.
 //
@@ -28,8 +32,9 @@ public:
     // text is empty and when the conversion fails.
     void ConvertForDisplay(QByteArray &sData);
     // The display step of one received (and converted) text; afterwards sData holds what
-    // was appended. Nothing at all while incoming data is paused.
-    void DisplayReceivedText(QByteArray &sData, bool passedData);
+    // was appended. origin: where the text came from (the pass-through port's label, a
+    // socket's sender tag). The receive path calls it only while incoming data flows.
+    void DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin);
     // Stamps the text as the session asks, drops its carriage returns and appends it to
     // the line view; afterwards sData holds what was appended.
     void RTAddText(QByteArray &sData);
@@ -54,8 +59,7 @@ public:
     void abSession_ComboChange(CommandTool *tool);
 
 private:
-    void runUserFunction(QByteArray &sData);
-    void addSenderTag(QByteArray &sData, const QString &address, quint16 port);
+    void addSenderTag(QByteArray &sData, const QHostAddress &address, quint16 port);
     void stripEscapes(QByteArray &sData);
     void markOutputStart();
     void followNewestText();

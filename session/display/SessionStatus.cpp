@@ -219,7 +219,7 @@ QString SessionStatus::statusIconTip(int index) const
                + crlf + crlf + QStringLiteral("(Click this icon to disable transmission broadcasting.)");
     case 10: {
         // Whatever the sockets report, also once they are gone.
-        const transports::TcpListener *listener = m_w.state().TCPServerListenSocket.get();
+        const transports::TcpListener *listener = m_w.connection().tcpListener();
         const quint16 listening = listener ? listener->listeningPort() : 0;
         const QString address = listener ? addressText(listener->clientAddress()) : QString();
         const quint16 port = listener ? listener->clientPort() : 0;
@@ -308,7 +308,7 @@ void SessionStatus::iconClick(int index)
         break;
     case 10:
         if (m_w.connection().TCPServerSocketState() == 4) {
-            sessionStep(m_w, [&] { st.TCPServerListenSocket->closeClient(); });
+            sessionStep(m_w, [&] { m_w.connection().tcpListener()->closeClient(); });
             UpdatePictureStatus();
         }
         break;

@@ -4,8 +4,6 @@
 #include "foundation/clsTimer.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/transports/SshPrivateKey.h"
-#include "platform/transports/TcpListener.h"
-#include "platform/transports/UdpSocket.h"
 
 #include <QTcpSocket>
 

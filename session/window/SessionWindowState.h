@@ -15,7 +15,6 @@ class clsTimer;
 class SshPrivateKey;
 namespace dvConverter2 { class Convert; }
 namespace script { class ScriptControl; }
-namespace transports { class TcpListener; class UdpSocket; }
 
 // The state of one session window that its parts share. Every part reads any field; the
 // window writes them through its setter (frmSession::state()), so a change has one road.
@@ -39,10 +38,8 @@ struct SessionWindowState {
     std::unique_ptr<clsTimer> TransmissionTimer;
     std::unique_ptr<clsTimer> tmrSendQueue;
     std::unique_ptr<dvConverter2::Convert> objConv;
-    std::unique_ptr<transports::UdpSocket> UDPSocket;
-    std::unique_ptr<transports::TcpListener> TCPServerListenSocket;
-    // TCPServerSocket, the listener's one client, is the connection part's
-    // (SessionConnection::TCPServerSocketState()).
+    // The datagram and listening sockets and the listener's one client are the connection
+    // part's links' (SessionConnection::udpSocket(), tcpListener(), TCPServerSocketState()).
     std::unique_ptr<SshPrivateKey> objPrivateKey;
     automation::ObjectRef objSendQueue;
 

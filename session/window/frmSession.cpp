@@ -514,9 +514,15 @@ void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP
 void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }
 void frmSession::ResumeNewLineTracking() { m_display->ResumeNewLineTracking(); }
 void frmSession::ConvertForDisplay(QByteArray &sData) { m_display->ConvertForDisplay(sData); }
-void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData) { m_display->DisplayReceivedText(sData, passedData); }
+void frmSession::DisplayReceivedText(QByteArray &sData, bool passedData)
+{
+    m_receive->displayPiece(sData, m_connection->currentOrigin(passedData));
+}
 void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
-void frmSession::ReceiveData(const QByteArray &sData, bool passedData) { m_receive->ReceiveData(sData, passedData); }
+void frmSession::ReceiveData(const QByteArray &sData, bool passedData)
+{
+    m_receive->ReceiveData(sData, m_connection->currentOrigin(passedData));
+}
 QString frmSession::TimeToMillisecond() const { return m_display->TimeToMillisecond(); }
 double frmSession::GetMillisecond(qint16 decimalPlaces) const { return m_display->GetMillisecond(decimalPlaces); }
 void frmSession::PostData(const QByteArray &sData) { m_display->PostData(sData); }

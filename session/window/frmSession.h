@@ -130,7 +130,8 @@ public:
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
     // Scripting: a statement run in the loaded post-processing script (nothing without one).
     void ExecuteScriptStatement(const QString &SCCmd);
-    // The receive path: every text a transport delivers. passedData: from the pass-through port.
+    // The receive path for a text from elsewhere than a link (a script), taken to come from
+    // where the session's link now takes its bytes. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
     // The session log. Texts are bytes, written to the file as they are.
     bool LogFileStart(bool bAppendFileNumber = false);

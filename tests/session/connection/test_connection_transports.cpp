@@ -151,23 +151,24 @@ TEST_F(ConnectionTransportTest, UdpSocketLivesFromConnectToDisconnect)
         s.UDPRemotePort = xinetd->port("echo-udp");
     });
     EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-    ASSERT_TRUE(w->state().UDPSocket);
+    ASSERT_TRUE(part(w).udpSocket());
     EXPECT_TRUE(w->objSession->bConnected);
     EXPECT_EQ(buttonPicture(w), "connect");
     EXPECT_EQ(surfaceColours(w), allSurfaces(0x102030, 0x00F0E0));
     SessionLink *link = part(w).linkFor(15);
-    QSignalSpy received(link, &SessionLink::received);
-    w->stateForWrite().bPauseIncomingData = true; // the window's own handler leaves it waiting
+    transports::UdpSocket *socket = part(w).udpSocket();
+    QSignalSpy received(socket, &transports::UdpSocket::received);
+    w->stateForWrite().bPauseIncomingData = true; // the link leaves it waiting in the socket
     link->write("ping");
     ASSERT_TRUE(received.wait(5000));
-    EXPECT_EQ(link->read(), "ping");
+    EXPECT_EQ(socket->read(), "ping");
 
     EXPECT_EQ(w->CONNECTION_STATE(0), 0);
-    EXPECT_FALSE(w->state().UDPSocket);
+    EXPECT_FALSE(part(w).udpSocket());
     EXPECT_FALSE(w->objSession->bConnected);
     EXPECT_EQ(surfaceColours(w), disconnectedColours());
     EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-    EXPECT_TRUE(w->state().UDPSocket);
+    EXPECT_TRUE(part(w).udpSocket());
     w->CONNECTION_STATE(0);
 }
 
@@ -182,7 +183,7 @@ TEST_F(ConnectionTransportTest, TcpServerServesASocatClient)
         s.TCPLocalPort = port;
     });
     EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-    ASSERT_TRUE(w->state().TCPServerListenSocket);
+    ASSERT_TRUE(part(w).tcpListener());
     EXPECT_EQ(buttonPicture(w), "connect");
     EXPECT_EQ(part(w).TCPServerSocketState(), 0);
 
@@ -198,8 +199,8 @@ TEST_F(ConnectionTransportTest, TcpServerServesASocatClient)
     EXPECT_EQ(w->CONNECTION_STATE(0), 0);
     EXPECT_FALSE(w->objSession->bConnected);
     EXPECT_EQ(part(w).TCPServerSocketState(), 0);
-    EXPECT_TRUE(w->state().TCPServerListenSocket) << "the listener stays until the next connect";
-    EXPECT_FALSE(w->state().TCPServerListenSocket->isListening());
+    EXPECT_TRUE(part(w).tcpListener()) << "the listener stays until the next connect";
+    EXPECT_FALSE(part(w).tcpListener()->isListening());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !client.isRunning(); }, 5000)) << "socat saw the end";
 }
 

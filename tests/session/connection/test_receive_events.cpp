@@ -4,6 +4,7 @@
 #include "platform/transports/NetworkClient.h"
 #include "platform/transports/ServiceClient.h"
 #include "platform/transports/TcpListener.h"
+#include "platform/transports/UdpSocket.h"
 #include "session/connection/SessionLink.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "tests/peers/PeerProcess.h"
@@ -103,7 +104,16 @@ TEST_F(ReceiveEventsTest, PreparationRowsOfTheSources)
         clsSession &s = *w->objSession;
         SessionWindowState &st = w->stateForWrite();
         SessionLink *link = part(w).linkFor(src.method);
-        QSignalSpy arrivals(link, &SessionLink::received);
+        // Each arrival at the transport, whether the link hands it over or holds it.
+        const std::unique_ptr<QSignalSpy> spy = src.method == 8 ? std::make_unique<QSignalSpy>(
+                                                    &part(w).networkClient(), &NetworkClient::dataArrived)
+                                                : src.method == 3 ? std::make_unique<QSignalSpy>(
+                                                    &part(w).TELNET(), &transports::ServiceClient::dataArrived)
+                                                : src.method == 15 ? std::make_unique<QSignalSpy>(
+                                                    part(w).udpSocket(), &transports::UdpSocket::received)
+                                                : std::make_unique<QSignalSpy>(part(w).tcpListener(),
+                                                                               &transports::TcpListener::received);
+        QSignalSpy &arrivals = *spy;
         auto echo = [&](const QByteArray &bytes) {
             const qsizetype before = arrivals.size();
             link->write(bytes);

@@ -7,6 +7,8 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "session/connection/SessionLink.h"
+#include "session/display/SessionDisplay.h"
 #include "session/window/frmSession.h"
 #include "shell/frmMain.h"
 
@@ -45,6 +47,8 @@ protected:
 
     // Received text through the display step.
     void receive(QByteArray text, bool passed = false) { w->DisplayReceivedText(text, passed); }
+    // Received text through the display step, as a link hands it over from origin.
+    void receiveFrom(QByteArray text, const LinkOrigin &origin) { w->displayPart().DisplayReceivedText(text, origin); }
     QByteArray shown() const { return w->RT()->text(); }
     CommandBar &mainBar() const { return *main->abMenu(); }
     CommandBar &windowBar() const { return *w->widgets().abSession; }

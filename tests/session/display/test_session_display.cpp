@@ -280,59 +280,62 @@ protected:
 
 TEST_F(SenderTagTest, UdpDatagramFromSocat)
 {
-    auto &st = w->stateForWrite();
-    st.UDPSocket = std::make_unique<transports::UdpSocket>();
-    st.UDPSocket->setLocalAddress("*");
-    ASSERT_TRUE(st.UDPSocket->open()) << st.UDPSocket->errorText().toStdString();
+    transports::UdpSocket socket;
+    socket.setLocalAddress("*");
+    ASSERT_TRUE(socket.open()) << socket.errorText().toStdString();
     const quint16 source = freeUdpPort();
     ASSERT_GT(source, 32767);
-    QSignalSpy received(st.UDPSocket.get(), &transports::UdpSocket::received);
+    QSignalSpy received(&socket, &transports::UdpSocket::received);
     QString error;
     ASSERT_TRUE(socat.start("socat",
                             {"-u", "OPEN:" + file("hello") + ",rdonly",
-                             QString("UDP-SENDTO:127.0.0.1:%1,sourceport=%2").arg(st.UDPSocket->boundPort()).arg(source)},
+                             QString("UDP-SENDTO:127.0.0.1:%1,sourceport=%2").arg(socket.boundPort()).arg(source)},
                             dir.path() + "/socat.log", &error))
         << error.toStdString();
     ASSERT_TRUE(received.wait(10000)) << socat.logText().toStdString();
-    QByteArray text = st.UDPSocket->read();
+    QByteArray text = socket.read();
     ASSERT_EQ(text, "hello");
+    // The datagram's sender, as the datagram link hands it over.
+    const LinkOrigin from{.hasSender = true, .senderAddress = socket.senderAddress(), .senderPort = socket.senderPort()};
 
     session->ConnectionMethod = 15;
-    receive(text);
+    receiveFrom(text, from);
     session->UDPIncludeSender = true;
-    receive(text);
-    receive("line\r\n");
-    receive("lf\n");
-    receive("\n");
+    receiveFrom(text, from);
+    receiveFrom("line\r\n", from);
+    receiveFrom("lf\n", from);
+    receiveFrom("\n", from);
     const QByteArray tag = "[127.0.0.1:" + QByteArray::number(source) + "] ";
     EXPECT_EQ(shown(), "hello" + tag + "hello\n" + tag + "line\n" + tag + "lf\n\n" + tag + "\n");
 }
 
 TEST_F(SenderTagTest, TcpServerClientFromSocat)
 {
-    auto &st = w->stateForWrite();
-    st.TCPServerListenSocket = std::make_unique<transports::TcpListener>();
-    st.TCPServerListenSocket->setLocalAddress("*");
-    ASSERT_TRUE(st.TCPServerListenSocket->listen()) << st.TCPServerListenSocket->errorText().toStdString();
+    transports::TcpListener listener;
+    listener.setLocalAddress("*");
+    ASSERT_TRUE(listener.listen()) << listener.errorText().toStdString();
     const quint16 source = peers::freeLoopbackPort();
     ASSERT_GT(source, 32767);
-    QSignalSpy received(st.TCPServerListenSocket.get(), &transports::TcpListener::received);
+    QSignalSpy received(&listener, &transports::TcpListener::received);
     QString error;
     // The client stays connected after sending: socat waits for more of its file.
     ASSERT_TRUE(socat.start("socat",
                             {"-u", "OPEN:" + file("hi") + ",rdonly,ignoreeof",
                              QString("TCP:127.0.0.1:%1,sourceport=%2")
-                                 .arg(st.TCPServerListenSocket->listeningPort())
+                                 .arg(listener.listeningPort())
                                  .arg(source)},
                             dir.path() + "/socat.log", &error))
         << error.toStdString();
     ASSERT_TRUE(received.wait(10000)) << socat.logText().toStdString();
-    const QByteArray text = st.TCPServerListenSocket->read();
+    const QByteArray text = listener.read();
     ASSERT_EQ(text, "hi");
+    // The connected client, as the listening link hands its bytes over.
+    ASSERT_TRUE(listener.isClientConnected());
+    const LinkOrigin from{.hasSender = true, .senderAddress = listener.clientAddress(), .senderPort = listener.clientPort()};
 
     session->ConnectionMethod = 16;
     session->TCPIncludeSender = true;
-    receive(text);
+    receiveFrom(text, from);
     EXPECT_EQ(shown(), "[127.0.0.1:" + QByteArray::number(source) + "] hi\n");
     socat.stop();
 }

@@ -8,6 +8,8 @@
 #include "platform/bars/CommandBand.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/transports/TcpListener.h"
+#include "session/connection/SessionConnection.h"
+#include "session/connection/SessionLink.h"
 #include "session/display/SessionStatus.h"
 #include "session/window/SessionTwips.h"
 #include "tests/peers/PeerProcess.h"
@@ -277,11 +279,13 @@ TEST_F(StatusTest, Clicks)
 TEST_F(StatusTest, TcpServerClientIconWithRealPeers)
 {
     QTemporaryDir dir;
-    SessionWindowState &st = w->stateForWrite();
-    st.TCPServerListenSocket = std::make_unique<transports::TcpListener>();
-    transports::TcpListener &listener = *st.TCPServerListenSocket;
-    listener.setLocalAddress("127.0.0.1");
-    ASSERT_TRUE(listener.listen()) << listener.errorText().toStdString();
+    // The window's own listening link, listening on a port of the system's choice.
+    session->TCPLocalAddress = "127.0.0.1";
+    session->TCPLocalPort = 0;
+    w->connection().linkFor(16)->open(*session);
+    ASSERT_TRUE(w->connection().tcpListener());
+    transports::TcpListener &listener = *w->connection().tcpListener();
+    ASSERT_TRUE(listener.isListening()) << listener.errorText().toStdString();
     session->bConnected = true;
 
     // A click with no client does nothing.

@@ -1,0 +1,74 @@
+#include "session/connection/SerialLink.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/transports/SerialControl.h"
+
+#include <QPointer>
+
+using transports::SerialControl;
+
+SerialLink::SerialLink(SerialControl &com, SerialControl &pass, QObject *parent)
+    : SessionLink(parent)
+    , m_com(com)
+    , m_pass(pass)
+{
+}
+
+SerialLink::~SerialLink() = default;
+
+void SerialLink::open(const clsSession &session)
+{
+    if (!m_opener)
+        automation::raiseError(automation::Errors::NotSupported);
+    m_opener(session);
+}
+
+void SerialLink::close()
+{
+    if (m_com.isPortOpen())
+        m_com.setPortOpen(false);
+}
+
+void SerialLink::write(const QByteArray &bytes)
+{
+    m_com.send(bytes);
+}
+
+bool SerialLink::isOpen() const
+{
+    return m_com.isPortOpen();
+}
+
+bool SerialLink::hasWaitingData() const
+{
+    return false;
+}
+
+void SerialLink::writeToPass(const QByteArray &bytes)
+{
+    if (m_pass.isPortOpen())
+        m_pass.send(bytes);
+}
+
+void SerialLink::poll()
+{
+    const QPointer<SerialLink> self(this);
+    if (m_com.isPortOpen())
+        pushFrom(m_com, LinkOrigin::Main);
+    if (self && m_pass.isPortOpen())
+        pushFrom(m_pass, LinkOrigin::PassThrough);
+}
+
+void SerialLink::pushFrom(SerialControl &port, LinkOrigin::Source source)
+{
+    if (held())
+        return;
+    const QByteArray bytes = port.readInput();
+    if (!bytes.isEmpty())
+        emit received(bytes, LinkOrigin{.source = source});
+}
+
+QByteArray SerialLink::take()
+{
+    return m_com.readInput();
+}
