@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/MainMenu.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -14,9 +16,10 @@ class QMdiArea;
 class QWidget;
 
 // What the document registry and the document windows need of the windows above them,
-// installed by their owners when they load: the main window installs its MDI area and its
-// re-arrangement timer, the session manager its tree refresh, the window classes their
-// factories. An uninstalled service does nothing.
+// installed by their owners when they load: the main window installs its MDI area, its bar
+// and its re-arrangement timer, the session manager its tree refresh, the window classes
+// their factories. An uninstalled service does nothing, but for the main menu, which
+// raises (MainMenu.h).
 struct DocumentServices {
     // Makes a new, unshown document window of a DocumentType (its constructor is its load).
     using Factory = std::function<IDocumentWindow *()>;
@@ -24,6 +27,8 @@ struct DocumentServices {
 
     // The main window's MDI area, where documents open.
     QPointer<QMdiArea> mdiArea;
+    // The main window's own bar: its entries' state, its bands, its layout.
+    MainMenu mainMenu;
     // frmManager.RefreshTreeviewFonts: open session files shown in bold.
     std::function<void()> refreshTreeviewFonts;
     // Starts frmMain.tmrAutoResize (every document unload does).

@@ -8,7 +8,6 @@
 #include "documents/ISessionDocument.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
-#include "preferences/MainWindowLinks.h"
 
 #include <QComboBox>
 
@@ -18,11 +17,8 @@ constexpr int MaxFindHistory = 20;
 
 CommandTool *findCombo()
 {
-    CommandBar *bar = mainWindowLinks().menu.data();
-    if (!bar)
-        return nullptr;
     try {
-        return bar->tool(QStringLiteral("tbFind"), QStringLiteral("findtext"));
+        return documentServices().mainMenu.tool(QStringLiteral("tbFind"), QStringLiteral("findtext"));
     } catch (const std::exception &) {
         return nullptr;
     }

@@ -58,6 +58,8 @@ frmMain::frmMain(QWidget *parent)
     links.menu = m_abMenu;
     links.selectQuickConnectMethod = [](qint32 &method) { SelectQuickConnectMethod(method); };
     links.selectedQuickConnectMethod = []() { return SelectedQuickConnectMethod; };
+    // The documents and the session windows reach the bar through their own registry.
+    documentServices().mainMenu.install(m_abMenu);
     setQuickConnectBar(m_abMenu);
 
     m_tmrAutoResize = new QTimer(this);
@@ -148,6 +150,7 @@ frmMain::~frmMain()
         links.menu = nullptr;
     }
     DocumentServices &services = documentServices();
+    services.mainMenu.uninstall(m_abMenu);
     if (services.mdiArea == m_mdi) {
         services.mdiArea = nullptr;
         services.startAutoResizeTimer = nullptr;
