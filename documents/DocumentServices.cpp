@@ -28,7 +28,7 @@ QStringList DocumentServices::emptyEntries() const
         SERVICE_ENTRY(startAutoResizeTimer), SERVICE_ENTRY(applyAutoResize), SERVICE_ENTRY(arrange),
         SERVICE_ENTRY(updateRecentSessionList), SERVICE_ENTRY(openQuickConnectSession), SERVICE_ENTRY(showAbout),
         SERVICE_ENTRY(saveFormPosition), SERVICE_ENTRY(restoreFormPosition), SERVICE_ENTRY(rebuildAllColorSyntaxMenus),
-        SERVICE_ENTRY(rebuildMacroMenu), SERVICE_ENTRY(rebuildMainColorSyntaxMenu),
+        SERVICE_ENTRY(rebuildMacroMenu), SERVICE_ENTRY(rebuildColorSyntaxMenu),
     });
     return empty;
 }

@@ -55,8 +55,9 @@ void SetFindText(const QString &searchText)
 void RebuildAllColorSyntaxMenus(const QString &colorSyntaxFile)
 {
     documentStep([] {
-        if (const auto &rebuild = documentServices().rebuildMainColorSyntaxMenu)
-            rebuild();
+        const DocumentServices &services = documentServices();
+        if (services.rebuildColorSyntaxMenu)
+            services.rebuildColorSyntaxMenu(*services.mainMenu.bar().band(QStringLiteral("popSyntaxColor")));
     });
     const qint32 count = DocumentRegistry.Count();
     for (qint32 i = 1; i <= count; ++i) {

@@ -125,16 +125,12 @@ frmMain::frmMain(QWidget *parent)
     documents.rebuildAllColorSyntaxMenus = [](const QString &file) { RebuildAllColorSyntaxMenus(file); };
 
     // The menus built from the template folder and the macro table.
-    session.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
+    documents.rebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
     const auto rebuildMacros = [self = QPointer<frmMain>(this)] {
         if (self)
             RebuildMacroMenu(*self->abMenu());
     };
     documents.rebuildMacroMenu = rebuildMacros;
-    toolServices().rebuildMacroMenu = rebuildMacros;
-    MainLoadServices &load = mainLoadServices();
-    load.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
-    load.RebuildMacroMenu = rebuildMacros;
 }
 
 frmMain::~frmMain()

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
+#include "documents/ToolServices.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -619,6 +620,6 @@ void SessionTerminalMode::setNewLineTracking(bool on)
 
 void SessionTerminalMode::toConverter(const QString &text)
 {
-    if (sessionWindowServices().ConvertData)
-        sessionWindowServices().ConvertData(text);
+    if (const auto &convert = toolServices().convertData)
+        convert(text);
 }

@@ -9,7 +9,6 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
 #include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "tools/converter/modColorSyntax.h"
 
@@ -141,7 +140,7 @@ void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSynta
 {
     const QString cur = sessionColorFile();
     sessionStep(m_w, [&] {
-        if (const auto &rebuild = sessionWindowServices().RebuildColorSyntaxMenu)
+        if (const auto &rebuild = documentServices().rebuildColorSyntaxMenu)
             rebuild(*m_w.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
     });
     if (!cur.isEmpty() && (cur == colorSyntaxFile || colorSyntaxFile.isEmpty())) {
