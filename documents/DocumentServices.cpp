@@ -24,11 +24,11 @@ QStringList DocumentServices::emptyEntries() const
             empty.append(QStringLiteral("factories[%1]").arg(type));
     }
     empty += emptyServiceEntries({
-        SERVICE_ENTRY(mdiArea), SERVICE_ENTRY(refreshTreeviewFonts), SERVICE_ENTRY(startAutoResizeTimer),
-        SERVICE_ENTRY(applyAutoResize), SERVICE_ENTRY(arrange), SERVICE_ENTRY(updateRecentSessionList),
-        SERVICE_ENTRY(openQuickConnectSession), SERVICE_ENTRY(showAbout), SERVICE_ENTRY(saveFormPosition),
-        SERVICE_ENTRY(restoreFormPosition), SERVICE_ENTRY(rebuildAllColorSyntaxMenus),
-        SERVICE_ENTRY(rebuildMacroMenu), SERVICE_ENTRY(rebuildMainColorSyntaxMenu),
+        SERVICE_ENTRY(mdiArea), SERVICE_ENTRY(mainMenu), SERVICE_ENTRY(refreshTreeviewFonts),
+        SERVICE_ENTRY(startAutoResizeTimer), SERVICE_ENTRY(applyAutoResize), SERVICE_ENTRY(arrange),
+        SERVICE_ENTRY(updateRecentSessionList), SERVICE_ENTRY(openQuickConnectSession), SERVICE_ENTRY(showAbout),
+        SERVICE_ENTRY(saveFormPosition), SERVICE_ENTRY(restoreFormPosition), SERVICE_ENTRY(rebuildAllColorSyntaxMenus),
+        SERVICE_ENTRY(rebuildMacroMenu), SERVICE_ENTRY(rebuildColorSyntaxMenu),
     });
     return empty;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/MainMenu.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -9,14 +11,20 @@
 
 #include <functional>
 
+class CommandBand;
 class IDocumentWindow;
 class QMdiArea;
 class QWidget;
 
-// What the document registry and the document windows need of the windows above them,
-// installed by their owners when they load: the main window installs its MDI area and its
-// re-arrangement timer, the session manager its tree refresh, the window classes their
-// factories. An uninstalled service does nothing.
+// What the documents tier needs of the windows above it: the document registry, the
+// document windows, and whatever the tool windows, session windows and shell share of the
+// main window (its bar, its menus rebuilt from files, its MDI area). Each upward need has
+// one entry, in the registry of the lowest tier that asks for it: a need that code here or
+// two tiers above share belongs here; one only the shell's commands have goes in
+// ToolServices, one only the session windows have in SessionWindowServices. The owners
+// install their entries when they load (the main window, the session manager, the window
+// classes their factories); tests install fakes. The main menu raises while uninstalled
+// (MainMenu.h); a test of the running program asserts that every entry is filled.
 struct DocumentServices {
     // Makes a new, unshown document window of a DocumentType (its constructor is its load).
     using Factory = std::function<IDocumentWindow *()>;
@@ -24,6 +32,8 @@ struct DocumentServices {
 
     // The main window's MDI area, where documents open.
     QPointer<QMdiArea> mdiArea;
+    // The main window's own bar: its entries' state, its bands, its layout.
+    MainMenu mainMenu;
     // frmManager.RefreshTreeviewFonts: open session files shown in bold.
     std::function<void()> refreshTreeviewFonts;
     // Starts frmMain.tmrAutoResize (every document unload does).
@@ -48,8 +58,9 @@ struct DocumentServices {
     std::function<void(const QString &)> rebuildAllColorSyntaxMenus;
     // RebuildMacroMenu: the main window's macro menu and macro toolbar from MacroTable.
     std::function<void()> rebuildMacroMenu;
-    // RebuildColorSyntaxMenu for the main window's "popSyntaxColor".
-    std::function<void()> rebuildMainColorSyntaxMenu;
+    // RebuildColorSyntaxMenu: fills a colour-syntax menu band (the main window's or a session
+    // window's "popSyntaxColor") with the templates of the configuration folder.
+    std::function<void(CommandBand &band)> rebuildColorSyntaxMenu;
 
     // The document types the program opens: terminal sessions (4, 5) and the ASCII chart (6).
     static const QList<qint32> &documentTypes();

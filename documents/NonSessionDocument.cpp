@@ -5,9 +5,6 @@
 #include "documents/DocumentSteps.h"
 #include "documents/modDocuments.h"
 #include "documents/modMenu.h"
-#include "preferences/MainWindowLinks.h"
-#include "platform/bars/CommandBar.h"
-#include "platform/bars/CommandTool.h"
 
 #include <QMdiSubWindow>
 
@@ -15,8 +12,7 @@ namespace {
 
 void uncheckViewTool(const char *key)
 {
-    if (CommandBar *bar = mainWindowLinks().menu)
-        bar->tool(QStringLiteral("popView"), QString::fromLatin1(key))->setChecked(false);
+    documentServices().mainMenu.setChecked(QStringLiteral("popView"), QString::fromLatin1(key), false);
 }
 
 } // namespace

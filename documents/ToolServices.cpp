@@ -28,9 +28,9 @@ QStringList ToolServices::emptyEntries() const
 {
     QStringList empty = emptyServiceEntries({
         SERVICE_ENTRY(newTerminalSession), SERVICE_ENTRY(newWebSession), SERVICE_ENTRY(addLibraryCommand),
-        SERVICE_ENTRY(addRepeaterCommand), SERVICE_ENTRY(convertData), SERVICE_ENTRY(refreshSessionManager),
+        SERVICE_ENTRY(addRepeaterCommand), SERVICE_ENTRY(convertData),
         SERVICE_ENTRY(sendTextFile), SERVICE_ENTRY(sendRawFile2), SERVICE_ENTRY(sendRawFile),
-        SERVICE_ENTRY(refreshModems), SERVICE_ENTRY(rebuildMacroMenu), SERVICE_ENTRY(saveMacroFile),
+        SERVICE_ENTRY(refreshModems), SERVICE_ENTRY(saveMacroFile),
     });
     for (const QString &key : dialogKeys()) {
         if (!showDialog.value(key))

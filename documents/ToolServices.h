@@ -11,8 +11,10 @@
 
 class ISessionDocument;
 
-// What the shell's commands need of the tool windows, dialogs and editors that sit between
-// the documents and the shell. The main window installs every entry when it is made (tests
+// What the shell's commands, and the session windows, need of the tool windows, dialogs and
+// editors that sit between the documents and the shell. Belongs here: a need only they have
+// (the macro and colour-syntax menus are DocumentServices', the session tree's refresh is
+// PreferencesDialogServices'). The main window installs every entry when it is made (tests
 // install recording fakes); an entry that is not installed is a fault of the program, which
 // a caller reports through requireService.
 struct ToolServices {
@@ -33,8 +35,6 @@ struct ToolServices {
     std::function<void(const QString &command)> addRepeaterCommand;
     // frmDataConvert.ConvertData: shows the text converted (the pane is not made visible).
     std::function<void(const QString &text)> convertData;
-    // frmManager.RefreshSessionManager: the session tree read again.
-    std::function<void()> refreshSessionManager;
     // The file senders, shown modally on the session window frm: frmSendTextFile (TextFile),
     // frmSendRawFile2 (RAWFile) and the raw dump frmSendRawFile (RAWFile).
     std::function<void(const QString &file, ISessionDocument &frm)> sendTextFile;
@@ -42,8 +42,6 @@ struct ToolServices {
     std::function<void(const QString &file, ISessionDocument &frm)> sendRawFile;
     // BuildModemList on the main window's serial control, then FillQuickConnectModems.
     std::function<void()> refreshModems;
-    // RebuildMacroMenu: the macro menu and toolbar from MacroTable.
-    std::function<void()> rebuildMacroMenu;
     // SaveMacroFile(path): writes MacroTable to the macro file; True when saved.
     std::function<bool(const QString &path)> saveMacroFile;
 

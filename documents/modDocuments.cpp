@@ -1,11 +1,11 @@
 #include "documents/modDocuments.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
 #include "documents/IDocumentWindow.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 
@@ -22,15 +22,16 @@ bool IsValidDocument(std::optional<qint32> docId)
 
 void SetStatusMessage(const QString &text, bool isError)
 {
-    CommandBar *bar = mainWindowLinks().menu;
-    if (!bar)
-        return;
     const auto step = [](auto &&f) {
         try {
             f();
         } catch (const std::exception &) {
         }
     };
+    CommandBar *bar = nullptr;
+    step([&] { bar = &documentServices().mainMenu.bar(); });
+    if (!bar)
+        return;
     step([&] { bar->tool(QStringLiteral("StatusBar"), QStringLiteral("msgbar"))->setCaption(text); });
     step([&] { bar->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))->setVisible(isError); });
     if (isError)

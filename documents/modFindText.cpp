@@ -8,7 +8,6 @@
 #include "documents/ISessionDocument.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
-#include "preferences/MainWindowLinks.h"
 
 #include <QComboBox>
 
@@ -18,11 +17,8 @@ constexpr int MaxFindHistory = 20;
 
 CommandTool *findCombo()
 {
-    CommandBar *bar = mainWindowLinks().menu.data();
-    if (!bar)
-        return nullptr;
     try {
-        return bar->tool(QStringLiteral("tbFind"), QStringLiteral("findtext"));
+        return documentServices().mainMenu.tool(QStringLiteral("tbFind"), QStringLiteral("findtext"));
     } catch (const std::exception &) {
         return nullptr;
     }
@@ -59,8 +55,9 @@ void SetFindText(const QString &searchText)
 void RebuildAllColorSyntaxMenus(const QString &colorSyntaxFile)
 {
     documentStep([] {
-        if (const auto &rebuild = documentServices().rebuildMainColorSyntaxMenu)
-            rebuild();
+        const DocumentServices &services = documentServices();
+        if (services.rebuildColorSyntaxMenu)
+            services.rebuildColorSyntaxMenu(*services.mainMenu.bar().band(QStringLiteral("popSyntaxColor")));
     });
     const qint32 count = DocumentRegistry.Count();
     for (qint32 i = 1; i <= count; ++i) {

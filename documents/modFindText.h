@@ -4,8 +4,8 @@
 
 // The find history: the list of the combo "findtext" on the main window's toolbar "tbFind",
 // newest first, at most 20 entries, no two equal (compared exactly). The preferences keep
-// it as their search history. Without the main window's bar both do nothing (GetFindText
-// answers an empty text).
+// it as their search history. Without the main window's bar both do nothing but write the
+// missing service's debug-log line (GetFindText answers an empty text).
 
 // The text the find combo shows.
 QString GetFindText();

@@ -1,18 +1,14 @@
 #include "documents/modMenu.h"
 
-#include "platform/automation/AutomationError.h"
+#include "documents/DocumentServices.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
-#include "preferences/MainWindowLinks.h"
 
 namespace {
 
 CommandBar &mainBar()
 {
-    CommandBar *bar = mainWindowLinks().menu;
-    if (!bar)
-        automation::raiseError(automation::Errors::ObjectVariableNotSet);
-    return *bar;
+    return documentServices().mainMenu.bar();
 }
 
 } // namespace

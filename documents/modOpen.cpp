@@ -10,7 +10,6 @@
 #include "foundation/modINIFile.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QCoreApplication>
@@ -72,8 +71,7 @@ bool sessionLimitReached()
 
 void recalcMenuLayout()
 {
-    if (CommandBar *bar = mainWindowLinks().menu)
-        bar->recalcLayout();
+    documentServices().mainMenu.recalc();
 }
 
 void refreshTreeviewFonts()

@@ -10,8 +10,10 @@
 
 
 // What the preferences need of the main window, set by the main window when it loads:
-// its bar control (abMenu), the window itself (for the layout slots) and the quick-connect
-// method, which lives with the quick-connect toolbar.
+// its bar control (abMenu: the settings file keeps its toolbars, the window slots name their
+// entries), the window itself (for the layout slots) and the quick-connect method, which
+// lives with the quick-connect toolbar. Belongs here: a need of the preferences tier only;
+// the documents and the windows above them reach the bar through DocumentServices' main menu.
 struct MainWindowLinks {
     QPointer<QWidget> mainWindow;
     QPointer<CommandBar> menu;

@@ -8,8 +8,11 @@
 #include <optional>
 
 // What the preferences dialog asks of the windows and services above it (port discovery,
-// quick connect, the session manager, the session property sheet). Each is installed by
-// its owner when it is set up; one that is not installed is skipped.
+// quick connect, the session manager, the session property sheet). Belongs here: a need of
+// the preferences tier; the tiers above reach the same entry here rather than keeping one
+// of their own (the shell's commands refresh the session tree through it). Each is
+// installed by its owner when it is set up; one that is not installed is skipped by the
+// dialog.
 struct PreferencesDialogServices {
     struct Port {
         int number = 0;

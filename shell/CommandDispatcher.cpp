@@ -16,6 +16,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
+#include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
@@ -197,7 +198,7 @@ void saveSessionAs()
         return;
     try {
         if (ses().SaveSessionFile(path))
-            requireService(toolServices().refreshSessionManager, QStringLiteral("refreshSessionManager"))();
+            requireService(preferencesDialogServices().refreshSessionManager, QStringLiteral("refreshSessionManager"))();
     } catch (const MissingServiceError &) {
         throw;
     } catch (const std::exception &) {

@@ -6,17 +6,18 @@
 
 #include <functional>
 
-class CommandBand;
 class QDockWidget;
 class QMainWindow;
 class frmManager;
 
 // What the main window's load and shut-down call of the parts that come with their own
 // windows and files: the tool windows (command library, data converter, command repeater,
-// variable manager), macros, custom data formats, quick connect, color-syntax menus. Each
-// part installs its members when it is linked into the program; tests install fakes. A
-// member left empty leaves its step at its debug-log line, and the shut-down writes
-// nothing for it.
+// variable manager), macros, custom data formats, quick connect. Belongs here: a step of the
+// load or the shut-down that nobody else calls; a need other callers share has its entry in
+// the lower registry that serves them all (the macro and colour-syntax menus are
+// DocumentServices'). Each part installs its members when it is linked into the program;
+// tests install fakes. A member left empty leaves its step at its debug-log line, and the
+// shut-down writes nothing for it.
 struct MainLoadServices {
     // The state of a system service (QueryServiceState: -1 when it cannot be opened).
     std::function<int(const QString &service, const QString &machine)> queryServiceState;
@@ -41,10 +42,6 @@ struct MainLoadServices {
     std::function<void(qint16 format, qint16 groupBytes)> SetDataConverterConversion;
     // frmManager.LoadPreferences.
     std::function<void(frmManager &manager)> LoadManagerPreferences;
-    // Fills a color-syntax menu band; rebuilds the macro menu.
-    std::function<void(CommandBand &band)> RebuildColorSyntaxMenu;
-    std::function<void()> RebuildMacroMenu;
-
     // The writers of the shut-down, each with its file's path.
     std::function<void(const QString &path)> SaveVariableManagerFile, SaveCommandLibraryFile,
         SaveCommandRepeaterFile;

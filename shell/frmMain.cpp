@@ -58,6 +58,8 @@ frmMain::frmMain(QWidget *parent)
     links.menu = m_abMenu;
     links.selectQuickConnectMethod = [](qint32 &method) { SelectQuickConnectMethod(method); };
     links.selectedQuickConnectMethod = []() { return SelectedQuickConnectMethod; };
+    // The documents and the session windows reach the bar through their own registry.
+    documentServices().mainMenu.install(m_abMenu);
     setQuickConnectBar(m_abMenu);
 
     m_tmrAutoResize = new QTimer(this);
@@ -123,16 +125,12 @@ frmMain::frmMain(QWidget *parent)
     documents.rebuildAllColorSyntaxMenus = [](const QString &file) { RebuildAllColorSyntaxMenus(file); };
 
     // The menus built from the template folder and the macro table.
-    session.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
+    documents.rebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
     const auto rebuildMacros = [self = QPointer<frmMain>(this)] {
         if (self)
             RebuildMacroMenu(*self->abMenu());
     };
     documents.rebuildMacroMenu = rebuildMacros;
-    toolServices().rebuildMacroMenu = rebuildMacros;
-    MainLoadServices &load = mainLoadServices();
-    load.RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
-    load.RebuildMacroMenu = rebuildMacros;
 }
 
 frmMain::~frmMain()
@@ -148,6 +146,7 @@ frmMain::~frmMain()
         links.menu = nullptr;
     }
     DocumentServices &services = documentServices();
+    services.mainMenu.uninstall(m_abMenu);
     if (services.mdiArea == m_mdi) {
         services.mdiArea = nullptr;
         services.startAutoResizeTimer = nullptr;

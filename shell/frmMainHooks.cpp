@@ -170,12 +170,6 @@ void frmMain::connectBarNotifications()
     bar->setKeyPressFilter([self = QPointer<frmMain>(this)](CommandTool *tool, int keyAscii) {
         return self ? self->abMenu_ToolKeyPress(tool, keyAscii) : keyAscii;
     });
-    documentServices().rebuildMainColorSyntaxMenu = [self = QPointer<frmMain>(this)] {
-        if (!self)
-            return;
-        if (const auto &rebuild = mainLoadServices().RebuildColorSyntaxMenu)
-            rebuild(*self->abMenu()->band(QStringLiteral("popSyntaxColor")));
-    };
 }
 
 void frmMain::abMenu_GotFocus()

@@ -56,7 +56,7 @@ QStringList MainLoadServices::emptyEntries() const
         SERVICE_ENTRY(hideVariableManagerToolbox), SERVICE_ENTRY(hideCommandLibraryToolbox),
         SERVICE_ENTRY(hideCommandRepeaterToolbox), SERVICE_ENTRY(SetDataConverterEnabled),
         SERVICE_ENTRY(SetDataConverterConversion), SERVICE_ENTRY(LoadManagerPreferences),
-        SERVICE_ENTRY(RebuildColorSyntaxMenu), SERVICE_ENTRY(RebuildMacroMenu), SERVICE_ENTRY(SaveVariableManagerFile),
+        SERVICE_ENTRY(SaveVariableManagerFile),
         SERVICE_ENTRY(SaveCommandLibraryFile), SERVICE_ENTRY(SaveCommandRepeaterFile), SERVICE_ENTRY(endProcess),
     });
 }
@@ -320,8 +320,8 @@ void frmMain::MDIForm_Load()
     });
     trace(QStringLiteral("MAIN - rebuild color syntax menu"));
     step("color syntax menu", [&] {
-        if (services.RebuildColorSyntaxMenu)
-            services.RebuildColorSyntaxMenu(*abMenu()->band(QStringLiteral("popSyntaxColor")));
+        if (const auto &rebuild = documentServices().rebuildColorSyntaxMenu)
+            rebuild(*abMenu()->band(QStringLiteral("popSyntaxColor")));
     });
 
     bool opened = false;
@@ -349,7 +349,7 @@ void frmMain::MDIForm_Load()
     }
 
     trace(QStringLiteral("MAIN - rebuild macro menu"));
-    step("macro menu", [&] { call(services.RebuildMacroMenu); });
+    step("macro menu", [&] { call(documentServices().rebuildMacroMenu); });
     trace(QStringLiteral("MAIN - re-calculate application layout"));
     step("application layout", [this] {
         abMenu()->recalcLayout();

@@ -259,11 +259,6 @@ void frmMain::installToolWindows()
             w->ConvertData(text);
     };
     install(tools.convertData, convert);
-    install(sessionWindowServices().ConvertData, convert);
-    install(tools.refreshSessionManager, [](frmMain &m) {
-        if (frmManager *w = m.managerWindow())
-            w->RefreshSessionManager();
-    });
 
     install(tools.showDialog[QStringLiteral("editmacro")], [](frmMain &m) { showEditor<frmMacroEditor>(m); });
     install(tools.showDialog[QStringLiteral("editcustomformat")],
@@ -327,8 +322,6 @@ void frmMain::removeToolWindowServices()
     uninstall(tools.addLibraryCommand);
     uninstall(tools.addRepeaterCommand);
     uninstall(tools.convertData);
-    uninstall(sessionWindowServices().ConvertData);
-    uninstall(tools.refreshSessionManager);
     uninstall(tools.newTerminalSession);
     uninstall(tools.newWebSession);
     for (auto *entry : {&tools.sendTextFile, &tools.sendRawFile2, &tools.sendRawFile})

@@ -1,5 +1,6 @@
 #include "shell/modSelectedText.h"
 
+#include "documents/DocumentServices.h"
 #include "documents/ToolServices.h"
 #include "documents/modSessionSend.h"
 #include "preferences/clsProgramPreferences.h"
@@ -48,10 +49,11 @@ void addMacro(const QString &line)
             return;
         if (entry.name.isEmpty() && entry.command.isEmpty()) {
             entry = {line, line, true};
-            const ToolServices &tools = toolServices();
-            step([&] { requireService(tools.rebuildMacroMenu, QStringLiteral("rebuildMacroMenu"))(); });
             step([&] {
-                requireService(tools.saveMacroFile, QStringLiteral("saveMacroFile"))(objPreferences.FileMacros);
+                requireService(documentServices().rebuildMacroMenu, QStringLiteral("rebuildMacroMenu"))();
+            });
+            step([&] {
+                requireService(toolServices().saveMacroFile, QStringLiteral("saveMacroFile"))(objPreferences.FileMacros);
             });
             return;
         }

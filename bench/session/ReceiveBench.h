@@ -7,7 +7,7 @@
 #include "bench/BenchChildren.h"
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBar.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 #include "model/SessionRef.h"
 #include "model/clsSession.h"
 #include "shell/MainBarDesign.h"
@@ -145,16 +145,16 @@ inline pid_t startXvfbForQt(const char *benchName)
     return xvfb;
 }
 
-// The main window's bar, which a session window reaches through the main-window links.
+// The main window's bar, which a session window reaches through the documents' services.
 struct MainBar {
     QMainWindow main;
     CommandBar bar{&main};
     MainBar()
     {
         buildBar(bar, MainBarDesign());
-        mainWindowLinks().menu = &bar;
+        documentServices().mainMenu.install(&bar);
     }
-    ~MainBar() { mainWindowLinks().menu = nullptr; }
+    ~MainBar() { documentServices().mainMenu.install(nullptr); }
 };
 
 } // namespace bench

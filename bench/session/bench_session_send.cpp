@@ -4,7 +4,7 @@
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/transports/NetworkClient.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "model/clsSession.h"
@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     QMainWindow mainWindow;
     CommandBar mainBar(&mainWindow);
     buildBar(mainBar, MainBarDesign());
-    mainWindowLinks().menu = &mainBar;
+    documentServices().mainMenu.install(&mainBar);
 
     const QString value = QStringLiteral("12");
     objPreferences.VariableManagerEnabled = true;

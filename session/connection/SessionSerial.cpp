@@ -1,11 +1,11 @@
 #include "session/connection/SessionSerial.h"
 
+#include "documents/DocumentServices.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/transports/SerialControl.h"
-#include "preferences/MainWindowLinks.h"
 #include "session/connection/SerialLink.h"
 #include "session/connection/SessionConnection.h"
 #include "session/connection/frmPassMode.h"
@@ -333,8 +333,7 @@ void SessionSerial::setPassMarks(bool on)
         m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on);
     });
     sessionStep(m_w, [&] {
-        if (CommandBar *menu = mainWindowLinks().menu)
-            menu->tool(QStringLiteral("popSession"), QStringLiteral("pass"))->setChecked(on);
+        documentServices().mainMenu.setChecked(QStringLiteral("popSession"), QStringLiteral("pass"), on);
     });
 }
 

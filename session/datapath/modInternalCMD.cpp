@@ -11,7 +11,6 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/script/UserWait.h"
-#include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/datapath/SessionSend.h"
 #include "session/datapath/clsScriptMgr.h"
@@ -98,8 +97,7 @@ void playMacro(frmSession &w, const QString &rest)
     if (n <= 0)
         return;
     sessionStep(w, [&] {
-        CommandBar *menu = mainWindowLinks().menu;
-        CommandBand *popMacro = menu ? menu->findBand(QStringLiteral("popMacro")) : nullptr;
+        CommandBand *popMacro = documentServices().mainMenu.findBand(QStringLiteral("popMacro"));
         if (!popMacro)
             return;
         const QString name = QStringLiteral("macro") + QString::number(n);

@@ -1,5 +1,6 @@
 #include "session/display/SessionStatus.h"
 
+#include "documents/DocumentServices.h"
 #include "foundation/modTooltip.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/Variant.h"
@@ -9,7 +10,6 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/transports/TcpListener.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "session/connection/SessionConnection.h"
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionSteps.h"
@@ -64,17 +64,11 @@ QPixmap statusPicture(int index, QSize size)
     return *it;
 }
 
-CommandBar *mainMenu()
-{
-    return mainWindowLinks().menu;
-}
-
 void setMainTool(const QObject &window, const char *band, const char *key,
                  const std::function<void(CommandTool *)> &apply)
 {
     sessionStep(window, [&] {
-        if (CommandBar *bar = mainMenu())
-            apply(bar->tool(QString::fromLatin1(band), QString::fromLatin1(key)));
+        apply(documentServices().mainMenu.tool(QString::fromLatin1(band), QString::fromLatin1(key)));
     });
 }
 
@@ -111,8 +105,7 @@ bool SessionStatus::applySwitch(bool &flag, qint32 nState, const QString &key)
     const bool on = flag;
     sessionStep(m_w, [&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), key)->setChecked(on); });
     sessionStep(m_w, [&] {
-        if (CommandBar *bar = mainMenu())
-            bar->tool(QStringLiteral("popSession"), key)->setChecked(on);
+        documentServices().mainMenu.setChecked(QStringLiteral("popSession"), key, on);
     });
     UpdatePictureStatus();
     return on;

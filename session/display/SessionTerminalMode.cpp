@@ -1,6 +1,8 @@
 #include "session/display/SessionTerminalMode.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/ToolServices.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -9,7 +11,6 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "model/ConnectionMethods.h"
 #include "session/window/SessionSteps.h"
@@ -115,32 +116,16 @@ bool viewIsTransport(int method)
     return methodLink(method) == MethodLink::NetworkClient;
 }
 
-// A tool of the main window's bar; raises when there is none.
-CommandTool *mainTool(const QString &band, const QString &key)
-{
-    CommandBar *menu = mainWindowLinks().menu;
-    if (!menu)
-        automation::raiseError(automation::Errors::InvalidProcedureCall);
-    return menu->tool(band, key);
-}
-
 void setMainMenuModes(const QObject &window, bool terminal)
 {
-    CommandBar *menu = mainWindowLinks().menu;
-    if (!menu)
-        return;
+    const MainMenu &menu = documentServices().mainMenu;
+    const QString popSession = QStringLiteral("popSession");
+    sessionStep(window, [&] { menu.setEnabled(popSession, QStringLiteral("linearmode"), terminal); });
+    sessionStep(window, [&] { menu.setEnabled(popSession, QStringLiteral("terminalmode"), !terminal); });
+    sessionStep(window, [&] { menu.setVisible(popSession, QStringLiteral("cleardataaboveline"), !terminal); });
     sessionStep(window, [&] {
-        mainTool(QStringLiteral("popSession"), QStringLiteral("linearmode"))->setEnabled(terminal);
-    });
-    sessionStep(window, [&] {
-        mainTool(QStringLiteral("popSession"), QStringLiteral("terminalmode"))->setEnabled(!terminal);
-    });
-    sessionStep(window, [&] {
-        mainTool(QStringLiteral("popSession"), QStringLiteral("cleardataaboveline"))->setVisible(!terminal);
-    });
-    sessionStep(window, [&] {
-        menu->recalcLayout();
-        menu->repaint();
+        menu.recalc();
+        menu.bar().repaint();
     });
 }
 
@@ -580,7 +565,7 @@ bool SessionTerminalMode::RT_HIGHLIGHT(qint32 nState)
     LineViewControl &rt = *m_w.widgets().RT;
     sessionStep(m_w, [&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
     sessionStep(m_w, [&] {
-        mainTool(QStringLiteral("popView"), QStringLiteral("highlight"))->setChecked(s.bHighlight);
+        documentServices().mainMenu.setChecked(QStringLiteral("popView"), QStringLiteral("highlight"), s.bHighlight);
     });
     return s.bHighlight;
 }
@@ -595,7 +580,9 @@ bool SessionTerminalMode::RT_LINENUMBER(qint32 nState)
     else if (nState == 2)
         rt.setLineNumbersShown(!rt.lineNumbersShown());
     const bool shown = rt.lineNumbersShown();
-    sessionStep(m_w, [&] { mainTool(QStringLiteral("popView"), QStringLiteral("linenumber"))->setChecked(shown); });
+    sessionStep(m_w, [&] {
+        documentServices().mainMenu.setChecked(QStringLiteral("popView"), QStringLiteral("linenumber"), shown);
+    });
     return shown;
 }
 
@@ -633,6 +620,6 @@ void SessionTerminalMode::setNewLineTracking(bool on)
 
 void SessionTerminalMode::toConverter(const QString &text)
 {
-    if (sessionWindowServices().ConvertData)
-        sessionWindowServices().ConvertData(text);
+    if (const auto &convert = toolServices().convertData)
+        convert(text);
 }

@@ -1,5 +1,6 @@
 #include "session/window/SessionBinding.h"
 
+#include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
 #include "foundation/clsFileIO.h"
 #include "platform/bars/CommandBand.h"
@@ -7,7 +8,6 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
 #include "session/window/SessionWindowServices.h"
@@ -82,7 +82,7 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
     sessionStep(m_w, [&] {
         if (CommandTool *tool = findTool(ws.abSession, "popProperties", "log"))
             tool->setChecked(false);
-        if (CommandTool *tool = findTool(mainWindowLinks().menu, "popSession", "log"))
+        if (CommandTool *tool = findTool(&documentServices().mainMenu.bar(), "popSession", "log"))
             tool->setChecked(false);
     });
     sessionStep(m_w, [&] {
@@ -115,10 +115,7 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
                 m_w.showMaximized();
         }
     });
-    sessionStep(m_w, [&] {
-        if (CommandBar *menu = mainWindowLinks().menu)
-            menu->recalcLayout();
-    });
+    sessionStep(m_w, [&] { documentServices().mainMenu.recalc(); });
     sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
 }
 

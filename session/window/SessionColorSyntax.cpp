@@ -1,15 +1,14 @@
 #include "session/window/SessionColorSyntax.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
 #include "foundation/clsFileIO.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "tools/converter/modColorSyntax.h"
 
@@ -129,13 +128,10 @@ QString SessionColorSyntax::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
         }
     }
     const QString file = sessionColorFile();
-    CommandBar *main = mainWindowLinks().menu;
-    sessionStep(m_w, [&] { checkTemplate(main, file); });
+    const MainMenu &main = documentServices().mainMenu;
+    sessionStep(m_w, [&] { checkTemplate(&main.bar(), file); });
     sessionStep(m_w, [&] { checkTemplate(m_w.widgets().abSession, file); });
-    sessionStep(m_w, [&] {
-        if (main)
-            main->recalcLayout();
-    });
+    sessionStep(m_w, [&] { main.recalc(); });
     sessionStep(m_w, [&] { m_w.widgets().abSession->recalcLayout(); });
     return file;
 }
@@ -144,7 +140,7 @@ void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSynta
 {
     const QString cur = sessionColorFile();
     sessionStep(m_w, [&] {
-        if (const auto &rebuild = sessionWindowServices().RebuildColorSyntaxMenu)
+        if (const auto &rebuild = documentServices().rebuildColorSyntaxMenu)
             rebuild(*m_w.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
     });
     if (!cur.isEmpty() && (cur == colorSyntaxFile || colorSyntaxFile.isEmpty())) {

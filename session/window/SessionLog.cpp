@@ -1,5 +1,6 @@
 #include "session/window/SessionLog.h"
 
+#include "documents/DocumentServices.h"
 #include "foundation/OwnerOnlyFiles.h"
 #include "foundation/clsFileIO.h"
 #include "platform/automation/AutomationError.h"
@@ -7,7 +8,6 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "session/window/SessionSteps.h"
 #include "session/window/frmLogOptions.h"
 #include "session/window/frmSession.h"
@@ -212,8 +212,7 @@ void SessionLog::setLogTools(bool on)
         m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on);
     });
     sessionStep(m_w, [&] {
-        if (CommandBar *menu = mainWindowLinks().menu)
-            menu->tool(QStringLiteral("popSession"), QStringLiteral("log"))->setChecked(on);
+        documentServices().mainMenu.setChecked(QStringLiteral("popSession"), QStringLiteral("log"), on);
     });
 }
 

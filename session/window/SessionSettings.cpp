@@ -2,6 +2,7 @@
 
 #include "session/datapath/SessionScripting.h"
 
+#include "documents/DocumentServices.h"
 #include "documents/modDocuments.h"
 #include "dvConverter2/Interpret.h"
 #include "foundation/clsFileIO.h"
@@ -17,7 +18,6 @@
 #include "platform/transports/NetworkClient.h"
 #include "platform/transports/SshPrivateKey.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/connection/SessionConnection.h"
@@ -93,7 +93,6 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     LineViewControl &rt = *ws.RT;
     SessionWindowState &st = m_w.stateForWrite();
     CommandBar &bar = *ws.abSession;
-    CommandBar *main = mainWindowLinks().menu;
 
     sessionStep(m_w, [&] { m_w.setCaption(s.sSessionName); });
     sessionStep(m_w, [&] {
@@ -152,20 +151,18 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     sessionStep(m_w, [&] {
         m_w.COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
     });
-    sessionStep(m_w, [&] {
+    // A serial session shows its pass and break tools, and its pass tools whether
+    // pass-through is on: on the session bar and on the main window's.
+    const auto showSerialTools = [&](CommandBar *owner, const char *band) {
         const bool serial = isSerialMethod(s.ConnectionMethod);
-        CommandTool *pass = findTool(&bar, "popProperties", "pass");
-        CommandTool *mainPass = findTool(main, "popSession", "pass");
+        CommandTool *pass = findTool(owner, band, "pass");
         showTool(pass, serial);
-        showTool(findTool(&bar, "popProperties", "sessionbreak"), serial);
-        showTool(findTool(main, "popSession", "sessionbreak"), serial);
-        // A serial session's pass tools show whether pass-through is on.
-        const bool checked = serial && st.bPassMode;
+        showTool(findTool(owner, band, "sessionbreak"), serial);
         if (pass)
-            pass->setChecked(checked);
-        if (mainPass)
-            mainPass->setChecked(checked);
-    });
+            pass->setChecked(serial && st.bPassMode);
+    };
+    sessionStep(m_w, [&] { showSerialTools(&bar, "popProperties"); });
+    sessionStep(m_w, [&] { showSerialTools(&documentServices().mainMenu.bar(), "popSession"); });
     applyTerminal(s);
     sessionStep(m_w, [&] { SetStatusMessage(BuildSessionCaption(s), false); });
     sessionStep(m_w, [&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });

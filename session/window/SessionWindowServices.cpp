@@ -12,10 +12,10 @@ QStringList SessionWindowServices::emptyEntries() const
 {
     return emptyServiceEntries({
         SERVICE_ENTRY(GlobalMenuSelect), SERVICE_ENTRY(ApplySessionProperties), SERVICE_ENTRY(NoKeyboardHook),
-        SERVICE_ENTRY(ConvertData), SERVICE_ENTRY(RepeaterState), SERVICE_ENTRY(RepeaterSendCommandOn),
+        SERVICE_ENTRY(RepeaterState), SERVICE_ENTRY(RepeaterSendCommandOn),
         SERVICE_ENTRY(RepeaterReceiveData), SERVICE_ENTRY(RepeaterGetVariableCount),
         SERVICE_ENTRY(RepeaterProcessString), SERVICE_ENTRY(VariableManagerGetVariableCount),
-        SERVICE_ENTRY(VariableManagerProcessString), SERVICE_ENTRY(RebuildColorSyntaxMenu),
+        SERVICE_ENTRY(VariableManagerProcessString),
         SERVICE_ENTRY(CloseMainWindow),
     });
 }

@@ -7,12 +7,14 @@
 
 #include <functional>
 
-class CommandBand;
 class CommandTool;
 
-// What a session window needs of the windows above it (the main window, the session
-// manager). The main window installs each at start-up; tests install recording fakes. A
-// service that is not installed does nothing.
+// What only the session windows need of the windows above them (the main window, the
+// session manager, the command repeater and variable manager). What they share with the
+// documents and the shell has its entry in the lower registry: the main window's bar and
+// the colour-syntax menus in DocumentServices, the data converter in ToolServices. The main
+// window installs each at start-up; tests install recording fakes. A service that is not
+// installed does nothing.
 struct SessionWindowServices {
     // The command dispatcher: runs the command of a clicked tool on the current document.
     std::function<void(CommandTool *tool)> GlobalMenuSelect;
@@ -20,8 +22,6 @@ struct SessionWindowServices {
     std::function<void(const SessionRef &session)> ApplySessionProperties;
     // The program was started with "nohook": no window installs a keyboard hook.
     std::function<bool()> NoKeyboardHook;
-    // The data converter window takes a selection.
-    std::function<void(const QString &text)> ConvertData;
     // The command repeater: its run state (0 running, 1 stopped, 2 paused) and what starts
     // its cycles (0 its timer, 1 received data); a block of text that the current session
     // window received; the number of rows of its variables and the substitution of its
@@ -35,8 +35,6 @@ struct SessionWindowServices {
     // in a text to send (one pass; true when one was replaced).
     std::function<qint32()> VariableManagerGetVariableCount;
     std::function<bool(QString &sData)> VariableManagerProcessString;
-    // Fills the window's colour-syntax menu with the templates of the configuration folder.
-    std::function<void(CommandBand &band)> RebuildColorSyntaxMenu;
     // Closes the main window, which runs the program's shut-down.
     std::function<void()> CloseMainWindow;
 

@@ -13,7 +13,6 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
@@ -233,8 +232,7 @@ void frmSession::Form_Activate()
     sessionStep(*this, [&] { COLOR_SYNTAX_SELECTION(QString()); });
     sessionStep(*this, [&] { PASS_MODE(-1); });
     sessionStep(*this, [&] {
-        CommandBand *popSession = mainWindowLinks().menu ? mainWindowLinks().menu->findBand(QStringLiteral("popSession"))
-                                                         : nullptr;
+        CommandBand *popSession = documentServices().mainMenu.findBand(QStringLiteral("popSession"));
         if (!popSession)
             return;
         const bool serial = objSession && isSerialMethod(objSession->ConnectionMethod);
@@ -246,9 +244,7 @@ void frmSession::Form_Activate()
 
 void frmSession::ShowStateInMainMenu()
 {
-    CommandBar *main = mainWindowLinks().menu;
-    if (!main)
-        return;
+    const MainMenu &main = documentServices().mainMenu;
     // The session bar's switch, and the main menu's entry for it.
     static const struct {
         const char *band, *key, *mainBand;
@@ -267,7 +263,7 @@ void frmSession::ShowStateInMainMenu()
     for (const auto &s : switches) {
         sessionStep(*this, [&] {
             const bool on = m_widgets.abSession->tool(QLatin1String(s.band), QLatin1String(s.key))->checked();
-            main->tool(QLatin1String(s.mainBand), QLatin1String(s.key))->setChecked(on);
+            main.setChecked(QLatin1String(s.mainBand), QLatin1String(s.key), on);
         });
     }
 }

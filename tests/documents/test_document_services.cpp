@@ -8,7 +8,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 #include "model/clsSession.h"
 
 #include <QComboBox>
@@ -126,7 +126,7 @@ TEST(StatusMessage, ErrorsBeepAndShowTheIconAPlainMessageHidesIt)
         {.band = "StatusBar", .key = "erroricon", .hidden = true},
     };
     buildBar(bar, rows);
-    mainWindowLinks().menu = &bar;
+    documentServices().mainMenu.install(&bar);
     ui::ScriptedPrompts prompts;
     CommandTool *msg = bar.tool("StatusBar", "msgbar");
     CommandTool *icon = bar.tool("StatusBar", "erroricon");
@@ -147,7 +147,7 @@ TEST(StatusMessage, ErrorsBeepAndShowTheIconAPlainMessageHidesIt)
     SetStatusMessage("", true);
     EXPECT_EQ(msg->caption(), "");
     EXPECT_EQ(prompts.shown().size(), 3);
-    mainWindowLinks().menu = nullptr;
+    documentServices().mainMenu.install(nullptr);
     EXPECT_NO_THROW(SetStatusMessage("x", true));
 }
 
@@ -179,7 +179,7 @@ TEST(MenuStates, NoDataFormatAndNoConnection)
         {.band = "Menu", .key = "mnuSession", .subBand = "popSession"},
     };
     buildBar(bar, rows);
-    mainWindowLinks().menu = &bar;
+    documentServices().mainMenu.install(&bar);
     CommandTool *group = bar.tool("popDataType", "groupbytes");
 
     const struct {
@@ -210,10 +210,10 @@ TEST(MenuStates, NoDataFormatAndNoConnection)
     // A design without the bands raises to the caller.
     QMainWindow other;
     CommandBar empty(&other);
-    mainWindowLinks().menu = &empty;
+    documentServices().mainMenu.install(&empty);
     EXPECT_THROW(UpdateDataFormatMenu(11, 11, 0), automation::AutomationError);
     EXPECT_THROW(UpdateConnectionMenu(4, 0), automation::AutomationError);
-    mainWindowLinks().menu = nullptr;
+    documentServices().mainMenu.install(nullptr);
 }
 
 } // namespace

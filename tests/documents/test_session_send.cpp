@@ -5,7 +5,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -55,7 +55,7 @@ protected:
         bar->addBand(QStringLiteral("StatusBar"), 3);
         for (const char *key : {"msgbar", "erroricon"})
             bar->band(QStringLiteral("StatusBar"))->tools().add(QLatin1String(key), QString());
-        mainWindowLinks().menu = bar;
+        documentServices().mainMenu.install(bar);
         documentServices().factories[4] = [this] {
             auto *s = new SendingSession(log, &box);
             sessions.append(s);
@@ -64,7 +64,7 @@ protected:
         documentServices().factories[6] = [this] { return new FakeChartDocument(log); };
         box.setEditable(true);
     }
-    ~SessionSendTest() override { mainWindowLinks().menu = nullptr; }
+    ~SessionSendTest() override { documentServices().mainMenu.install(nullptr); }
 
     qint32 openSession()
     {

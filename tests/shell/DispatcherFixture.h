@@ -6,6 +6,7 @@
 #include "documents/ToolServices.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "shell/CommandDispatcher.h"
 #include "tools/library/MacroTableArray.h"
@@ -54,9 +55,9 @@ protected:
         tools.addLibraryCommand = [this](const QString &t) { note("library " + t); };
         tools.addRepeaterCommand = [this](const QString &t) { note("repeater " + t); };
         tools.convertData = [this](const QString &t) { note("convert " + t); };
-        tools.rebuildMacroMenu = [this] { note("rebuildMacroMenu"); };
+        services.rebuildMacroMenu = [this] { note("rebuildMacroMenu"); };
         tools.saveMacroFile = [this](const QString &path) { return note("saveMacroFile " + path), true; };
-        tools.refreshSessionManager = [this] { note("refreshSessionManager"); };
+        preferencesDialogServices().refreshSessionManager = [this] { note("refreshSessionManager"); };
         objPreferences.SessionDirectory = QStringLiteral("/sessions");
         objPreferences.FileMacros = QStringLiteral("/config/MyMacros.zmf");
         MacroTable.clear();
@@ -70,6 +71,8 @@ protected:
         }
         MainWindowFixture::TearDown();
         toolServices() = ToolServices();
+        documentServices().rebuildMacroMenu = nullptr;
+        preferencesDialogServices().refreshSessionManager = nullptr;
         MacroTable.clear();
         objPreferences.SessionDirectory.clear();
         objPreferences.FileMacros.clear();

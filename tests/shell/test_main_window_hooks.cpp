@@ -1,5 +1,6 @@
 #include "tests/documents/FakeDocuments.h"
 
+#include "documents/DocumentServices.h"
 #include "documents/DocumentWindowArray.h"
 #include "documents/modFindText.h"
 #include "platform/bars/CommandBand.h"
@@ -7,7 +8,6 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/hooks/WindowsHook.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "shell/MainLoadServices.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -389,9 +389,9 @@ TEST_F(MainHooksTest, ColorSyntaxMenusAreRebuiltEverywhere)
     const qint32 a = open(4);
     open(6); // no color-syntax menus: passed over
     const qint32 b = open(4);
-    mainLoadServices().RebuildColorSyntaxMenu = [&](CommandBand &band) { calls.append("main " + band.name()); };
+    documentServices().rebuildColorSyntaxMenu = [&](CommandBand &band) { calls.append("main " + band.name()); };
     RebuildAllColorSyntaxMenus("/c/x.zsf");
-    mainLoadServices().RebuildColorSyntaxMenu = nullptr;
+    documentServices().rebuildColorSyntaxMenu = nullptr;
     EXPECT_EQ(calls, (QStringList{"main popSyntaxColor", QString("colors %1 /c/x.zsf").arg(a),
                                   QString("colors %1 /c/x.zsf").arg(b)}));
 }

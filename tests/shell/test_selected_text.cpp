@@ -1,3 +1,4 @@
+#include "documents/DocumentServices.h"
 #include "documents/ToolServices.h"
 #include "preferences/clsProgramPreferences.h"
 #include "shell/modSelectedText.h"
@@ -35,7 +36,7 @@ protected:
         tools.addLibraryCommand = [this](const QString &t) { log << "library " + t; };
         tools.addRepeaterCommand = [this](const QString &t) { log << "repeater " + t; };
         tools.convertData = [this](const QString &t) { log << "convert " + t; };
-        tools.rebuildMacroMenu = [this] { log << "rebuild"; };
+        documentServices().rebuildMacroMenu = [this] { log << "rebuild"; };
         tools.saveMacroFile = [this](const QString &path) { return log << "save " + path, true; };
         objPreferences.FileMacros = "/config/m.zmf";
         MacroTable.clear();
@@ -43,6 +44,7 @@ protected:
     ~SelectedTextTest() override
     {
         toolServices() = ToolServices();
+        documentServices().rebuildMacroMenu = nullptr;
         MacroTable.clear();
         objPreferences.FileMacros.clear();
     }

@@ -8,7 +8,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 #include "session/connection/SessionConnection.h"
 #include "shell/MainBarDesign.h"
 
@@ -62,14 +62,14 @@ protected:
         objPreferences.ConfigurationDirectory = path("Config");
         mainBar = std::make_unique<CommandBar>(&mainWindow);
         buildBar(*mainBar, MainBarDesign());
-        mainWindowLinks().menu = mainBar.get();
+        documentServices().mainMenu.install(mainBar.get());
     }
 
     void TearDown() override
     {
         for (QMdiSubWindow *sub : area.subWindowList())
             delete sub;
-        mainWindowLinks().menu = nullptr;
+        documentServices().mainMenu.install(nullptr);
         mainBar.reset();
         SessionWindowFixture::TearDown();
         modTimer::setPlatform(nullptr);

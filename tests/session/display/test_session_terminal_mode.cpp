@@ -1,6 +1,8 @@
 #include "../window/SessionWindowFixture.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/ToolServices.h"
 #include "foundation/modTimer.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -47,7 +49,7 @@ protected:
         modTimer::setPlatform(std::make_unique<ManualTimers>(timersStarted));
         objPreferences.DataConverterEnabled = false;
         objPreferences.LineApproval = false;
-        sessionWindowServices().ConvertData = [this](const QString &text) { converted.append(text); };
+        toolServices().convertData = [this](const QString &text) { converted.append(text); };
         area.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
     }
@@ -55,6 +57,7 @@ protected:
     void TearDown() override
     {
         delete area.subWindowList().value(0);
+        toolServices().convertData = nullptr;
         modTimer::setPlatform(nullptr);
         objPreferences.DataConverterEnabled = false;
         SessionWindowFixture::TearDown();

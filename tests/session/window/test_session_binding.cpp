@@ -6,7 +6,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "session/properties/frmSessionProperties.h"
-#include "preferences/MainWindowLinks.h"
+#include "documents/DocumentServices.h"
 #include "session/window/SessionBinding.h"
 
 #include <QComboBox>
@@ -121,7 +121,7 @@ TEST_F(SessionBindingTest, AConnectedWindowDoesNotArmTheAutoConnect)
     CommandBand *popConnection = menu.addBand("popConnection", CommandBand::Popup);
     for (const char *key : {"connect", "disconnect", "autoreconnect"})
         popConnection->tools().add(key, key);
-    mainWindowLinks().menu = &menu;
+    documentServices().mainMenu.install(&menu);
     frmSession *w = newWindow();
     w->stateForWrite().cnConnectionState = 1;
     SessionRef s = SessionRef::create();
@@ -132,7 +132,7 @@ TEST_F(SessionBindingTest, AConnectedWindowDoesNotArmTheAutoConnect)
     EXPECT_FALSE(w->timers().tmrAutoConnect.Enabled());
     EXPECT_EQ(w->sessionFile, path("x.ztf"));
     EXPECT_EQ(w->objSession, s);
-    mainWindowLinks().menu = nullptr;
+    documentServices().mainMenu.install(nullptr);
 }
 
 TEST_F(SessionBindingTest, MissingOrRefusedFileLeavesNoWindowAndTheFileUntouched)

@@ -1,6 +1,7 @@
 #include "tests/session/datapath/SendFixture.h"
 
 #include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/transports/SshPrivateKey.h"
@@ -29,10 +30,11 @@ protected:
         SendFixture::SetUp();
         objPreferences.ScriptsDirectory = path("Scripts");
         QDir().mkpath(objPreferences.ScriptsDirectory);
-        sessionWindowServices().RebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
+        documentServices().rebuildColorSyntaxMenu = [](CommandBand &band) { RebuildColorSyntaxMenu(band); };
     }
     void TearDown() override
     {
+        documentServices().rebuildColorSyntaxMenu = nullptr;
         objPreferences.ScriptsDirectory.clear();
         SendFixture::TearDown();
     }
