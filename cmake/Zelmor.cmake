@@ -74,11 +74,14 @@ function(zelmor_library)
   zelmor_refresh_autogen(${name})
 endfunction()
 
-# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL])
+# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL] [LEAN_HEAP])
 # A GoogleTest executable run through the shared test main; its label is its folder
 # below tests/ unless given. SERIAL keeps its cases from running beside other SERIAL tests.
+# LEAN_HEAP: the test bounds the program's resident memory; in the sanitizer run the address
+# checker then keeps only a small quarantine of freed memory (by default it holds up to
+# 256 MB of it), so that the bound still measures what the program holds.
 function(zelmor_test)
-  cmake_parse_arguments(A "SERIAL" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;LEAN_HEAP" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
     file(RELATIVE_PATH A_LABEL ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -95,6 +98,9 @@ function(zelmor_test)
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     list(APPEND props RESOURCE_LOCK serial_peers)
+  endif()
+  if(A_LEAN_HEAP AND ZELMOR_SANITIZE)
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

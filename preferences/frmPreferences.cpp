@@ -81,7 +81,12 @@ frmPreferences::frmPreferences(QWidget *parent)
     loadValues();
 }
 
-frmPreferences::~frmPreferences() = default;
+frmPreferences::~frmPreferences()
+{
+    // The focus moves while the base class deletes the controls: the watch of the
+    // application's focus must not see a dialog that is half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void frmPreferences::buildControls()
 {

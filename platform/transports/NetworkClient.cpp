@@ -5,6 +5,7 @@
 #include "platform/transports/SshConnection.h"
 #include "platform/transports/TelnetCodec.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -159,8 +160,9 @@ void NetworkClient::teardown(bool flush)
         socket->disconnect(this);
         if (flush && socket->state() == QAbstractSocket::ConnectedState) {
             // What the socket holds goes out before it closes; the socket goes once it
-            // has closed, or at the latest after a few seconds. Nothing here waits.
-            socket->setParent(nullptr);
+            // has closed, or at the latest after a few seconds, or with the application
+            // when the program ends first. Nothing here waits.
+            socket->setParent(QCoreApplication::instance());
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(5000, socket, [socket] {
                 socket->abort();

@@ -173,6 +173,15 @@ void frmSessionProperties::Form_Unload()
         w->hide(); // ends the modal loop when the sheet is shown
         w->deleteLater();
     }
+    // The script engine serves the window's script panel only: it goes with the window
+    // rather than stay in memory for the rest of the program's run.
+    if (script::ScriptControl *host = m_scriptHost) {
+        m_scriptHost = nullptr;
+        if (host->isRunning())
+            host->deleteLater();
+        else
+            delete host;
+    }
 }
 
 void frmSessionProperties::fill()

@@ -139,12 +139,20 @@ private:
     QStringList &m_log;
 };
 
-// Resets the registry, its globals and the services before and after each test.
+// Resets the registry, its globals and the services before and after each test. Windows a
+// test left open go with it: outside an area they are top-level widgets, which the
+// application never deletes.
 struct DocumentRegistryReset {
     DocumentRegistryReset() { reset(); }
     ~DocumentRegistryReset() { reset(); }
     static void reset()
     {
+        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
+            if (IDocumentWindow *w = DocumentWindows(id)) {
+                QWidget *top = w->subWindow();
+                delete (top ? top : w->documentWidget());
+            }
+        }
         resetDocumentRegistry();
         documentServices() = DocumentServices{};
     }

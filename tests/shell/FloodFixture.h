@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "model/modSessionFile.h"
 #include "session/window/frmSession.h"
+#include "tests/main/Instrumented.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/session/window/MainWindowFixture.h"
 

@@ -37,13 +37,13 @@ TEST_F(PausedSessionTest, APausedFloodWaitsAtTheSenderAndArrivesWhole)
     ASSERT_EQ(w->CONNECTION_STATE(1), 1);
 
     const NetworkClient &client = w->connection().networkClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= PacedReader::BlockSize; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= PacedReader::BlockSize; }, instrumented::ms(10000)));
     QTest::qWait(700); // time in which a reader without limit would take the whole file
     EXPECT_LE(client.bytesAvailable(), 2 * PacedReader::BlockSize);
     EXPECT_EQ(QFileInfo(log).size(), 0);
 
     w->PAUSE_INCOMING_DATA(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(log).size() >= data.size(); }, 120000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(log).size() >= data.size(); }, instrumented::ms(120000)))
         << QFileInfo(log).size();
     EXPECT_TRUE(readAll(log) == data);
 }

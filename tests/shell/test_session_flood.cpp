@@ -32,7 +32,7 @@ constexpr qsizetype kFloodBytes = 20 * 1024 * 1024;
 // whole 20 MB (text and styles), the terminal view its back log, Qt its buffers.
 constexpr qint64 kFloodMemoryMiB = 300;
 // How late a timer of the user interface may fire while a flood arrives.
-constexpr qint64 kLatestTimerMs = 500;
+constexpr qint64 kLatestTimerMs = instrumented::ms(500);
 
 // Time this thread has waited for a processor, in milliseconds: on a busy machine a late
 // timer may owe its delay to the other programs running, not to this one.
@@ -260,7 +260,7 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
         if (full < 0)
             full = wanted();
         return full >= 0 && QFileInfo(log).size() >= full;
-    }, 180000)) << QFileInfo(log).size() << " of " << full;
+    }, instrumented::ms(180000))) << QFileInfo(log).size() << " of " << full;
     const QByteArray logged = readAll(log);
     if (c.rawLog) {
         EXPECT_TRUE(logged == data) << logged.size();
