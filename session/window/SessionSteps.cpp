@@ -36,10 +36,9 @@ const char *baseName(const char *path)
 }
 
 // True the first time a step of the window is reported.
-bool firstReport(const QObject &window, const std::source_location &step)
+bool firstReport(const QObject &window, const StepPlace &step)
 {
-    const QByteArray key = QByteArray(step.file_name()) + ':' + QByteArray::number(step.line()) + ':'
-                           + QByteArray::number(step.column());
+    const QByteArray key = QByteArray(step.file) + ':' + QByteArray::number(step.line) + ':' + step.function;
     ReportedSteps &steps = reported();
     const QMutexLocker locker(&steps.lock);
     const auto found = steps.byWindow.constFind(&window);
@@ -59,15 +58,15 @@ bool firstReport(const QObject &window, const std::source_location &step)
 
 } // namespace
 
-void reportFailedStep(const QObject &window, const std::source_location &step, const char *what) noexcept
+void reportFailedStep(const QObject &window, const StepPlace &step, const char *what) noexcept
 {
     try {
         if (!objLogger.isLogging() || !firstReport(window, step))
             return;
         const QString text = what ? QString::fromUtf8(what) : QStringLiteral("an exception that carries no text");
-        objLogger.error(QStringLiteral("SESSION - step failed and was skipped: ") + QString::fromUtf8(step.function_name())
-                        + QStringLiteral(" (") + QString::fromUtf8(baseName(step.file_name())) + QLatin1Char(':')
-                        + QString::number(step.line()) + QStringLiteral("): ") + text);
+        objLogger.error(QStringLiteral("SESSION - step failed and was skipped: ") + QString::fromUtf8(step.function)
+                        + QStringLiteral(" (") + QString::fromUtf8(baseName(step.file)) + QLatin1Char(':')
+                        + QString::number(step.line) + QStringLiteral("): ") + text);
     } catch (...) {
         // Reporting must not fail the sequence it reports on.
     }
