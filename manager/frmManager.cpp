@@ -28,7 +28,7 @@
 #include "model/ConnectionMethods.h"
 #include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "platform/bars/CommandTool.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"

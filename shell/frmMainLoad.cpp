@@ -20,7 +20,7 @@
 #include "preferences/modFormSlot.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "shell/MainLoadServices.h"
 #include "shell/RecentSessionList.h"
 #include "shell/modStartup.h"

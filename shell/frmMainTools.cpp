@@ -19,7 +19,7 @@
 #include "session/datapath/frmSendRawFile.h"
 #include "session/datapath/frmSendRawFile2.h"
 #include "session/datapath/frmSendTextFile.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/MainLoadServices.h"
@@ -130,7 +130,8 @@ template <typename Sender>
 void sendFile(Sender &sender, QString Sender::*file, const QString &path, ISessionDocument &session)
 {
     sender.*file = path;
-    sender.frm = dynamic_cast<frmSession *>(&session);
+    auto *window = dynamic_cast<frmSession *>(&session);
+    sender.frm = window ? SessionHandle(window->core()) : SessionHandle();
     sender.exec();
 }
 

@@ -8,7 +8,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "model/clsSession.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/MainBarDesign.h"
 #include "tools/library/VariableNames.h"

@@ -3,7 +3,7 @@
 #include "platform/transports/NetworkClient.h"
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
-#include "session/window/SessionWindowState.h"
+#include "session/core/SessionWindowState.h"
 
 NetworkLink::NetworkLink(NetworkClient &client, const SessionWindowState &state, QObject *parent)
     : SessionLink(parent)

@@ -5,10 +5,9 @@
 #include "platform/script/ScriptControl.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/frmSSHAuthentication.h"
-#include "session/datapath/SessionSend.h"
+#include "session/core/WireBytes.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,10 +22,12 @@ int tagNumber(const clsTimer &timer)
 
 } // namespace
 
-SessionAutomation::SessionAutomation(frmSession &window)
-    : m_w(window)
+SessionAutomation::SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status)
+    : m_core(core)
+    , m_send(send)
+    , m_status(status)
 {
-    SessionTimers &t = m_w.timers();
+    SessionTimers &t = m_core.timers();
     connect(&t.tmrAutoConnect, &clsTimer::Timer, this, &SessionAutomation::tmrAutoConnect_Timer);
     connect(&t.tmrAutoLogon, &clsTimer::Timer, this, &SessionAutomation::tmrAutoLogon_Timer);
     connect(&t.tmrAutoSendCommands, &clsTimer::Timer, this, &SessionAutomation::tmrAutoSendCommands_Timer);
@@ -37,37 +38,37 @@ SessionAutomation::SessionAutomation(frmSession &window)
 
 void SessionAutomation::tmrAutoConnect_Timer()
 {
-    m_w.timers().tmrAutoConnect.setEnabled(false);
-    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
+    m_core.timers().tmrAutoConnect.setEnabled(false);
+    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
 }
 
 void SessionAutomation::sendPassword()
 {
-    const clsSession *s = m_w.objSession.get();
+    const clsSession *s = m_core.session().get();
     if (!s)
         return;
     QString text = s->sPassword;
     if (s->TerminatingCharEnabled)
-        text += m_w.state().TerminatingCharacter;
-    sessionStep(m_w, [&] { m_w.sendPart().TransmitToTransport(SessionSend::wireBytes(text), true, false, false); });
+        text += m_core.state().TerminatingCharacter;
+    sessionStep(m_core, [&] { m_send.TransmitToTransport(wireBytes(text), true, false, false); });
 }
 
 void SessionAutomation::tmrAutoLogon_Timer()
 {
-    clsTimer &logon = m_w.timers().tmrAutoLogon;
+    clsTimer &logon = m_core.timers().tmrAutoLogon;
     logon.setEnabled(false);
-    m_w.stateForWrite().bAutoLogonDone = true;
-    if (!m_w.objSession)
+    m_core.stateForWrite().bAutoLogonDone = true;
+    if (!m_core.session())
         return;
-    const QPointer<frmSession> alive(&m_w);
+    const QPointer<QMainWindow> alive(&m_core.window());
     if (automation::CStr(logon.Tag()) == QLatin1String("password")) {
         sendPassword();
         if (alive)
-            m_w.timers().tmrAutoSendCommands.setEnabled(true);
+            m_core.timers().tmrAutoSendCommands.setEnabled(true);
         return;
     }
-    const QString user = m_w.objSession->sUsername;
-    sessionStep(m_w, [&] { m_w.txData(user, false, false); });
+    const QString user = m_core.session()->sUsername;
+    sessionStep(m_core, [&] { m_send.txData(user, false, false); });
     if (!alive)
         return;
     logon.setTag(automation::Variant(QStringLiteral("password")));
@@ -94,53 +95,53 @@ QStringList SessionAutomation::startCommands(bool global, const QStringList &glo
 
 void SessionAutomation::tmrAutoSendCommands_Timer()
 {
-    const QPointer<frmSession> alive(&m_w);
-    if (m_w.state().cnConnectionState == 1 && m_w.objSession) {
-        const clsSession &s = *m_w.objSession;
+    const QPointer<QMainWindow> alive(&m_core.window());
+    if (m_core.state().cnConnectionState == 1 && m_core.session()) {
+        const clsSession &s = *m_core.session();
         const QStringList commands = startCommands(s.bUseGlobalStartCmd, objPreferences.GlobalCommands,
                                                    s.bUseLocalStartCmd, s.sLocalStartCommands);
         for (const QString &command : commands) {
-            sessionStep(m_w, [&] { m_w.SendData(command, false, false); });
+            sessionStep(m_core, [&] { m_core.document().SendData(command, false, false); });
             if (!alive)
                 return;
         }
     }
-    m_w.timers().tmrAutoSendCommands.setEnabled(false);
+    m_core.timers().tmrAutoSendCommands.setEnabled(false);
 }
 
 void SessionAutomation::tmrPromptLogin_Timer()
 {
-    clsTimer &prompt = m_w.timers().tmrPromptLogin;
+    clsTimer &prompt = m_core.timers().tmrPromptLogin;
     prompt.setEnabled(false);
-    if (tagNumber(prompt) >= 3 || !m_w.objSession)
+    if (tagNumber(prompt) >= 3 || !m_core.session())
         return;
     // Without a parent: a window closed while the dialog is up leaves the dialog whole,
     // and its Session empty.
     frmSSHAuthentication dialog;
-    dialog.Session = &m_w;
-    const clsSession &s = *m_w.objSession;
+    dialog.Session = SessionHandle(m_core);
+    const clsSession &s = *m_core.session();
     const bool remembered = s.SSHAuthenticationMethod == 1;
     dialog.chkRemember->setChecked(remembered);
-    dialog.txtLogonUserName->setText(remembered ? s.sUsername : m_w.state().TempUsername);
-    dialog.txtLogonPassword->setText(remembered ? s.sPassword : m_w.state().TempPassword);
+    dialog.txtLogonUserName->setText(remembered ? s.sUsername : m_core.state().TempUsername);
+    dialog.txtLogonPassword->setText(remembered ? s.sPassword : m_core.state().TempPassword);
     dialog.showModal();
 }
 
 void SessionAutomation::InitiateReboot()
 {
-    const clsSession *s = m_w.objSession.get();
+    const clsSession *s = m_core.session().get();
     if (!s || !s->bRebootEnabled)
         return;
-    const QPointer<frmSession> alive(&m_w);
+    const QPointer<QMainWindow> alive(&m_core.window());
     const QString sequence = s->sRebootSequence;
-    sessionStep(m_w, [&] { m_w.SendData(sequence, false, false); });
-    if (!alive || !m_w.objSession)
+    sessionStep(m_core, [&] { m_core.document().SendData(sequence, false, false); });
+    if (!alive || !m_core.session())
         return;
-    s = m_w.objSession.get();
+    s = m_core.session().get();
     if (s->ClearScreenOnReboot)
-        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
-    clsTimer &rc = m_w.timers().tmrRC;
-    SessionWindowState &st = m_w.stateForWrite();
+        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+    clsTimer &rc = m_core.timers().tmrRC;
+    SessionWindowState &st = m_core.stateForWrite();
     rc.setTag(automation::Variant(QStringLiteral("0")));
     if (s->bRebootDelay) {
         rc.setInterval(1000);
@@ -152,14 +153,14 @@ void SessionAutomation::InitiateReboot()
         st.nReconnectTick = 2;
     }
     st.bRebootCycle = true;
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
     rc.setEnabled(true);
 }
 
 void SessionAutomation::InitiateReconnect()
 {
-    clsTimer &rc = m_w.timers().tmrRC;
-    SessionWindowState &st = m_w.stateForWrite();
+    clsTimer &rc = m_core.timers().tmrRC;
+    SessionWindowState &st = m_core.stateForWrite();
     rc.setTag(automation::Variant(QStringLiteral("0")));
     rc.setInterval(200);
     st.nDisconnectTick = 1;
@@ -169,54 +170,54 @@ void SessionAutomation::InitiateReconnect()
 
 void SessionAutomation::tmrRC_Timer()
 {
-    clsTimer &rc = m_w.timers().tmrRC;
+    clsTimer &rc = m_core.timers().tmrRC;
     const int tick = tagNumber(rc) + 1;
     rc.setTag(automation::Variant(QString::number(tick)));
-    const QPointer<frmSession> alive(&m_w);
-    if (tick == m_w.state().nDisconnectTick) {
-        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
+    const QPointer<QMainWindow> alive(&m_core.window());
+    if (tick == m_core.state().nDisconnectTick) {
+        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
         return;
     }
-    if (tick != m_w.state().nReconnectTick)
+    if (tick != m_core.state().nReconnectTick)
         return;
-    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
+    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
     if (!alive)
         return;
-    m_w.stateForWrite().bRebootCycle = false;
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
-    m_w.timers().tmrRC.setEnabled(false);
+    m_core.stateForWrite().bRebootCycle = false;
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
+    m_core.timers().tmrRC.setEnabled(false);
 }
 
 void SessionAutomation::ApplyAutoReconnect()
 {
-    m_w.timers().tmrAutoReconnect.setEnabled(m_w.objSession && m_w.objSession->autoReconnect);
-    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(3); });
+    m_core.timers().tmrAutoReconnect.setEnabled(m_core.session() && m_core.session()->autoReconnect);
+    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(3); });
 }
 
 void SessionAutomation::ToggleAutoReconnect()
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    m_w.objSession->autoReconnect = !m_w.objSession->autoReconnect;
+    m_core.session()->autoReconnect = !m_core.session()->autoReconnect;
     ApplyAutoReconnect();
 }
 
 void SessionAutomation::SetAutoReconnect(bool autoReconnect)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    m_w.objSession->autoReconnect = autoReconnect;
+    m_core.session()->autoReconnect = autoReconnect;
     ApplyAutoReconnect();
 }
 
 void SessionAutomation::tmrAutoReconnect_Timer()
 {
-    if (m_w.state().cnConnectionState != 0)
+    if (m_core.state().cnConnectionState != 0)
         return;
-    const QPointer<frmSession> alive(&m_w);
-    SessionWindowState &st = m_w.stateForWrite();
+    const QPointer<QMainWindow> alive(&m_core.window());
+    SessionWindowState &st = m_core.stateForWrite();
     if (st.bHasHostAttemptAutoReconnect && st.PostProcessingScriptHost)
-        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
+        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
     if (alive)
-        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
+        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QObject>
 
-class frmSession;
 
 // What a session window does without the user: the delayed connect after binding, the
 // logon typed as text, the start commands, the reboot and reconnect cycles and the retry
@@ -11,7 +12,7 @@ class SessionAutomation : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionAutomation(frmSession &window);
+    SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status);
 
     void InitiateReboot();
     void InitiateReconnect();
@@ -37,5 +38,7 @@ private:
     // no echo, no log, no broadcast.
     void sendPassword();
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    SendPort &m_send;
+    StatusPort &m_status;
 };

@@ -20,13 +20,10 @@
 #include "session/connection/ServiceLink.h"
 #include "session/connection/TcpServerLink.h"
 #include "session/connection/UdpLink.h"
-#include "session/datapath/SessionReceive.h"
-#include "session/datapath/SessionSend.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -60,14 +57,17 @@ void setBoxColours(QWidget *box, int back, int fore)
 
 } // namespace
 
-SessionConnection::SessionConnection(frmSession &window)
-    : m_w(window)
+SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status)
+    : m_core(core)
+    , m_receive(receive)
+    , m_send(send)
+    , m_status(status)
     , m_client(std::make_unique<NetworkClient>())
     , m_service(std::make_unique<ServiceClient>())
     , m_com(std::make_unique<SerialControl>())
     , m_comPass(std::make_unique<SerialControl>())
 {
-    m_networkLink = std::make_unique<NetworkLink>(*m_client, m_w.state());
+    m_networkLink = std::make_unique<NetworkLink>(*m_client, m_core.state());
     m_serviceLink = std::make_unique<ServiceLink>(*m_service);
     m_udpLink = std::make_unique<UdpLink>();
     m_tcpLink = std::make_unique<TcpServerLink>();
@@ -91,10 +91,10 @@ SessionConnection::SessionConnection(frmSession &window)
 
     // The terminal view's answers to the host and keys no hook took go to the network
     // client for the methods it serves; its screen size goes with them.
-    TerminalViewControl *view = m_w.widgets().TelnetDLX;
+    TerminalViewControl *view = m_core.widgets().TelnetDLX;
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
-        if (m_w.objSession && isNetworkClientMethod(m_w.objSession->ConnectionMethod))
-            linkFor(m_w.objSession->ConnectionMethod)->write(bytes);
+        if (m_core.session() && isNetworkClientMethod(m_core.session()->ConnectionMethod))
+            linkFor(m_core.session()->ConnectionMethod)->write(bytes);
     });
     connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
         m_client->setRows(rows);
@@ -120,6 +120,14 @@ NetworkClient &SessionConnection::networkClient() { return *m_client; }
 ServiceClient &SessionConnection::TELNET() { return *m_service; }
 SerialControl &SessionConnection::COM() { return *m_com; }
 SerialControl &SessionConnection::comPass() { return *m_comPass; }
+
+void SessionConnection::writeToLink(const QByteArray &bytes)
+{
+    if (!m_core.session())
+        return;
+    if (SessionLink *link = linkFor(m_core.session()->ConnectionMethod))
+        link->write(bytes);
+}
 
 SessionLink *SessionConnection::linkFor(int method)
 {
@@ -165,8 +173,8 @@ transports::TcpListener *SessionConnection::tcpListener() const
 LinkOrigin SessionConnection::currentOrigin(bool passedData) const
 {
     LinkOrigin origin;
-    if (m_w.objSession) {
-        if (const std::optional<MethodLink> link = methodLink(m_w.objSession->ConnectionMethod))
+    if (m_core.session()) {
+        if (const std::optional<MethodLink> link = methodLink(m_core.session()->ConnectionMethod))
             origin = m_links[int(*link)]->origin();
     }
     origin.source = passedData ? LinkOrigin::PassThrough : LinkOrigin::Main;
@@ -175,32 +183,32 @@ LinkOrigin SessionConnection::currentOrigin(bool passedData) const
 
 const clsSession &SessionConnection::session() const
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         automation::raiseError(automation::Errors::ObjectVariableNotSet);
-    return *m_w.objSession;
+    return *m_core.session();
 }
 
 // --- the entry point ---------------------------------------------------------------------
 
 qint32 SessionConnection::CONNECTION_STATE(qint32 request)
 {
-    const QPointer<frmSession> window(&m_w);
-    SessionWindowState &st = m_w.stateForWrite();
+    const QPointer<QMainWindow> window(&m_core.window());
+    SessionWindowState &st = m_core.stateForWrite();
     try {
         const clsSession &s = session();
         // Preamble.
-        m_w.widgets().TelnetDLX->setCursorHeight(s.TerminalCursorHeight);
+        m_core.widgets().TelnetDLX->setCursorHeight(s.TerminalCursorHeight);
         m_client->setTelnetNegotiation(1, 4);
         m_client->setTelnetNegotiation(3, 4);
         st.bNewLineTracking = true;
-        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+        sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 
         // Disconnect preparation.
         if (request == 0 || (request == 5 && st.cnConnectionState == 1)) {
             if (st.cnConnectionState == 1) {
                 if (st.PostProcessingScriptHost && st.bHasHostDisconnected)
-                    sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
-                clsTimer &reconnect = m_w.timers().tmrAutoReconnect;
+                    sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
+                clsTimer &reconnect = m_core.timers().tmrAutoReconnect;
                 if (reconnect.Enabled()) {
                     reconnect.setEnabled(false);
                     reconnect.setEnabled(true);
@@ -209,7 +217,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
             // The send path hands the command's parts to the transport in one pass, and
             // every transport sends what it holds before it closes.
             if (s.bSendDisconnectCMD)
-                m_w.sendPart().SendDataInOnePass(s.sDisconnectCommand);
+                m_send.SendDataInOnePass(s.sDisconnectCommand);
             if (!window)
                 return 0;
         }
@@ -244,7 +252,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
             } else if (st.cnConnectionState == 1) {
                 m_hangUp = 0; // a connect supersedes a hang-up still pending
                 tmrHangUpBound.setEnabled(false);
-                sessionStep(m_w, [&] { m_w.CloseError(); });
+                sessionStep(m_core, [&] { m_status.CloseError(); });
                 if (!openTransport(session()))
                     return 0;
                 if (!window)
@@ -272,10 +280,10 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
 
 void SessionConnection::refresh()
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const clsSession &s = session();
     UpdateConnectionMenu(st.cnConnectionState, s.autoReconnect ? -1 : 0);
-    CommandBar &bar = *m_w.widgets().abSession;
+    CommandBar &bar = *m_core.widgets().abSession;
     bar.tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))->setChecked(s.autoReconnect);
     if (st.cnConnectionState == 0)
         setLook(QStringLiteral("disconnect"), true, false);
@@ -284,20 +292,20 @@ void SessionConnection::refresh()
     // The login prompt's own reconnect keeps the count of its tries.
     if (!st.bLoginPromptConnect)
         setAttempts(QStringLiteral("0"));
-    m_w.timers().tmrAutoReconnect.setEnabled(s.autoReconnect);
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    m_core.timers().tmrAutoReconnect.setEnabled(s.autoReconnect);
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 void SessionConnection::setAttempts(const QString &count)
 {
-    m_w.timers().tmrPromptLogin.setTag(automation::Variant(count));
+    m_core.timers().tmrPromptLogin.setTag(automation::Variant(count));
 }
 
 // --- opening -----------------------------------------------------------------------------
 
 bool SessionConnection::openTransport(const clsSession &s)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const int method = s.ConnectionMethod;
     SessionLink *link = linkFor(method);
     if (link && isSerialMethod(method)) {
@@ -308,7 +316,7 @@ bool SessionConnection::openTransport(const clsSession &s)
         throw AutomationError(automation::Errors::InvalidProcedureCall,
                               QStringLiteral("Unknown connection method ") + QString::number(method));
     st.bDropFirstChar = method == cmREXEC || method == cmRSH;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     m_opening = true;
     try {
         link->open(s);
@@ -322,7 +330,7 @@ bool SessionConnection::openTransport(const clsSession &s)
     // Completion: a window that began closing meanwhile ends the call here.
     if (!window || st.bClosing)
         return false;
-    m_w.objSession->bConnected = true;
+    m_core.session()->bConnected = true;
     if (method == cmRawUdp || method == cmRawTcpServer)
         ApplyConnectedState();
     return true;
@@ -330,8 +338,8 @@ bool SessionConnection::openTransport(const clsSession &s)
 
 void SessionConnection::stopTransmission()
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    m_w.sendPart().dropBacklog();
+    SessionWindowState &st = m_core.stateForWrite();
+    m_send.dropBacklog();
     if (!st.TransmissionTimer)
         return;
     st.TransmissionTimer->setEnabled(false);
@@ -342,7 +350,7 @@ void SessionConnection::stopTransmission()
 
 void SessionConnection::closeTransport(const clsSession &s)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     st.cnConnectionState = 0;
     st.bModemConnected = false;
     stopTransmission();
@@ -352,10 +360,10 @@ void SessionConnection::closeTransport(const clsSession &s)
         linkFor(method)->close();
     } else if (link == MethodLink::Service) {
         linkFor(method)->close();
-        m_w.objSession->bConnected = false;
+        m_core.session()->bConnected = false;
     } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
         linkFor(method)->close();
-        m_w.objSession->bConnected = false;
+        m_core.session()->bConnected = false;
         ApplyDisconnectedState();
     } else if (link == MethodLink::Modem || (link == MethodLink::SerialLine && s.ModemHayesDial)) {
         hangUpSerial(s);
@@ -364,7 +372,7 @@ void SessionConnection::closeTransport(const clsSession &s)
     } else if (link == MethodLink::SerialLine) {
         if (m_com->isPortOpen() && !m_com->setPortOpen(false))
             throw AutomationError(m_com->lastError(), m_com->lastErrorText());
-        m_w.objSession->bConnected = m_com->isPortOpen();
+        m_core.session()->bConnected = m_com->isPortOpen();
     }
     applyColours(false);
     st.bAutoLogonDone = false;
@@ -375,12 +383,12 @@ void SessionConnection::closeTransport(const clsSession &s)
 // is over, or when the bound runs out.
 void SessionConnection::hangUpSerial(const clsSession &s)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Disconnecting"));
     ws.lblDialStatus->repaint();
     ws.cmdCancelDial->setEnabled(false);
-    m_w.timers().tmrPoll.setEnabled(false);
-    m_w.timers().tmrModemPoll.setEnabled(false);
+    m_core.timers().tmrPoll.setEnabled(false);
+    m_core.timers().tmrModemPoll.setEnabled(false);
     ws.frameDial->setVisible(false);
     if (m_com->transferBusy()) {
         m_com->setDialActive(false);
@@ -408,16 +416,16 @@ void SessionConnection::finishSerialClose()
     const bool pending = m_hangUp != 0;
     m_hangUp = 0;
     tmrHangUpBound.setEnabled(false);
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (m_com->isPortOpen())
             m_com->setPortOpen(false);
-        if (m_w.objSession)
-            m_w.objSession->bConnected = m_w.objSession->ConnectionMethod == cmModem ? false : m_com->isPortOpen();
+        if (m_core.session())
+            m_core.session()->bConnected = m_core.session()->ConnectionMethod == cmModem ? false : m_com->isPortOpen();
     });
     if (pending) {
         // The closing steps left when the hang-up began.
-        sessionStep(m_w, [&] { applyColours(false); });
-        m_w.stateForWrite().bAutoLogonDone = false;
+        sessionStep(m_core, [&] { applyColours(false); });
+        m_core.stateForWrite().bAutoLogonDone = false;
     }
 }
 
@@ -458,30 +466,30 @@ SessionConnection::ErrorReport SessionConnection::errorReport(int method, int nu
 
 qint32 SessionConnection::errorPath(int number, const QString &description)
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    const SessionRef s = m_w.objSession;
-    sessionStep(m_w, [&] {
-        const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
+    SessionWindowState &st = m_core.stateForWrite();
+    const SessionRef s = m_core.session();
+    sessionStep(m_core, [&] {
+        const int attempts = int(automation::leadingNumber(automation::CStr(m_core.timers().tmrPromptLogin.Tag())));
         const ErrorReport r = errorReport(s ? s->ConnectionMethod : cmTelnet, number, description,
                                           s ? s->SSHAuthenticationMethod : 0, attempts, s ? s->ComPort : 0);
         if (r.kind == ErrorReport::Panel)
-            sessionStep(m_w, [&] { m_w.PostError(r.text); });
+            sessionStep(m_core, [&] { m_status.PostError(r.text); });
         else if (r.kind == ErrorReport::AuthenticationBox)
             ui::prompts().msgBox(r.text, ui::vbCritical, QStringLiteral("Authentication Failed"));
         if (r.resetCounter)
             setAttempts(QStringLiteral("0"));
         if (r.enablePromptLogin)
-            m_w.timers().tmrPromptLogin.setEnabled(true);
+            m_core.timers().tmrPromptLogin.setEnabled(true);
     });
     st.cnConnectionState = 0;
     const bool autoReconnect = s && s->autoReconnect;
-    sessionStep(m_w, [&] { UpdateConnectionMenu(0, autoReconnect ? -1 : 0); });
-    sessionStep(m_w, [&] { setLook(QStringLiteral("disconnect"), true, false); });
-    sessionStep(m_w, [&] {
-        m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
+    sessionStep(m_core, [&] { UpdateConnectionMenu(0, autoReconnect ? -1 : 0); });
+    sessionStep(m_core, [&] { setLook(QStringLiteral("disconnect"), true, false); });
+    sessionStep(m_core, [&] {
+        m_core.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
             ->setChecked(autoReconnect);
     });
-    sessionStep(m_w, [&] { applyColours(false); });
+    sessionStep(m_core, [&] { applyColours(false); });
     return 0;
 }
 
@@ -489,60 +497,60 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
 
 void SessionConnection::ApplyConnectedState()
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     if (st.bClosing)
         return;
-    sessionStep(m_w, [&] { m_w.CloseError(); });
-    sessionStep(m_w, [&] { applyConnectedLook(); });
-    if (st.cnConnectionState != 1 || !m_w.objSession)
+    sessionStep(m_core, [&] { m_status.CloseError(); });
+    sessionStep(m_core, [&] { applyConnectedLook(); });
+    if (st.cnConnectionState != 1 || !m_core.session())
         return;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     if (st.bHasHostConnected && st.PostProcessingScriptHost)
-        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
-    if (!window || !m_w.objSession)
+        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
+    if (!window || !m_core.session())
         return;
-    const clsSession &s = *m_w.objSession;
+    const clsSession &s = *m_core.session();
     if (s.SSHAuthenticationMethod == 2) {
         if (!s.bAutoLogonWaitForPrompt) {
-            m_w.timers().tmrAutoLogon.setTag(automation::Variant(QStringLiteral("username")));
-            m_w.timers().tmrAutoLogon.setEnabled(true);
+            m_core.timers().tmrAutoLogon.setTag(automation::Variant(QStringLiteral("username")));
+            m_core.timers().tmrAutoLogon.setEnabled(true);
         }
     } else {
-        m_w.timers().tmrAutoSendCommands.setEnabled(true);
+        m_core.timers().tmrAutoSendCommands.setEnabled(true);
     }
 }
 
 void SessionConnection::ApplyDisconnectedState()
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    if (st.bClosing || !m_w.objSession)
+    SessionWindowState &st = m_core.stateForWrite();
+    if (st.bClosing || !m_core.session())
         return;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     // A connect that failed while the state is still 1 sends the disconnect command, and
     // then (unlike leaving the window connecting for ever) takes the window down as well.
-    if (st.cnConnectionState == 1 && m_w.objSession->bSendDisconnectCMD) {
-        const QString command = m_w.objSession->sDisconnectCommand;
-        sessionStep(m_w, [&] { m_w.sendPart().SendDataInOnePass(command); });
-        if (!window || st.bClosing || !m_w.objSession)
+    if (st.cnConnectionState == 1 && m_core.session()->bSendDisconnectCMD) {
+        const QString command = m_core.session()->sDisconnectCommand;
+        sessionStep(m_core, [&] { m_send.SendDataInOnePass(command); });
+        if (!window || st.bClosing || !m_core.session())
             return;
     }
     st.cnConnectionState = 0;
-    const clsSession &s = *m_w.objSession;
-    sessionStep(m_w, [&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
-    sessionStep(m_w, [&] {
-        m_w.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
+    const clsSession &s = *m_core.session();
+    sessionStep(m_core, [&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
+    sessionStep(m_core, [&] {
+        m_core.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
             ->setChecked(s.autoReconnect);
     });
-    sessionStep(m_w, [&] { closeByMethod(s.ConnectionMethod); });
-    sessionStep(m_w, [&] { applyDisconnectedLook(); });
+    sessionStep(m_core, [&] { closeByMethod(s.ConnectionMethod); });
+    sessionStep(m_core, [&] { applyDisconnectedLook(); });
     st.bAutoLogonDone = false;
-    sessionStep(m_w, [&] { m_w.widgets().abSession->repaint(); });
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { m_core.widgets().abSession->repaint(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 void SessionConnection::closeByMethod(int method)
 {
-    clsSession &s = *m_w.objSession;
+    clsSession &s = *m_core.session();
     const std::optional<MethodLink> link = methodLink(method);
     if (link == MethodLink::NetworkClient) {
         linkFor(method)->close();
@@ -582,7 +590,7 @@ void SessionConnection::applyDisconnectedLook()
 // offers connect or disconnect. withColours: the connected colours as well.
 void SessionConnection::setLook(const QString &pictureFrom, bool connectShown, bool withColours)
 {
-    CommandBar &bar = *m_w.widgets().abSession;
+    CommandBar &bar = *m_core.widgets().abSession;
     const QIcon picture = bar.tool(QStringLiteral("popConnection"), pictureFrom)->picture(0);
     CommandTool *button = bar.tool(QStringLiteral("tbS"), QStringLiteral("connection"));
     button->setPicture(0, picture);
@@ -602,7 +610,7 @@ void SessionConnection::applyColours(bool connected)
         back = s.lBackgroundColor;
         fore = s.lForegroundColor;
     }
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     ws.RT->setColor(LineViewControl::WindowColor, back);
     ws.RT->setColor(LineViewControl::TextColor, fore);
     setBoxColours(ws.cbCMD, back, fore);
@@ -656,7 +664,7 @@ void SessionConnection::wireEvents()
     wireLink(*m_udpLink, MethodLink::Udp);
     wireLink(*m_tcpLink, MethodLink::TcpServer);
     wireLink(*m_serialLink, MethodLink::SerialLine);
-    connect(&m_w.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
+    connect(&m_core.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
 }
 
 // Each kind of link hands its bytes to its own row of the preparation and reports its
@@ -671,9 +679,9 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
     };
     const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
     if (serial)
-        link.setHold([this] { return !m_w.objSession; });
+        link.setHold([this] { return !m_core.session(); });
     else
-        link.setHold([this] { return !m_w.objSession || m_w.state().bPauseIncomingData; });
+        link.setHold([this] { return !m_core.session() || m_core.state().bPauseIncomingData; });
     switch (kind) {
     case MethodLink::NetworkClient:
         connect(&link, &SessionLink::opened, this, [this] { TelnetDLX_ConnectCompleted(0, QString()); });
@@ -707,7 +715,7 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
 
 bool SessionConnection::closing() const
 {
-    return m_w.state().bClosing;
+    return m_core.state().bClosing;
 }
 
 QByteArray SessionConnection::fixReversedLineEnds(const QByteArray &text)
@@ -722,11 +730,11 @@ QByteArray SessionConnection::fixReversedLineEnds(const QByteArray &text)
 
 void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin)
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (!session)
         return;
     const clsSession &s = *session;
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     for (Step step : rowOf(source)) {
         switch (step) {
         case Step::TakeBuffer:
@@ -761,7 +769,7 @@ void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, c
                 serial->write(text);
             break;
         case Step::HandOn:
-            sessionStep(m_w, [&] { m_w.receivePart().ReceiveData(text, origin); });
+            sessionStep(m_core, [&] { m_receive.ReceiveData(text, origin); });
             return;
         }
     }
@@ -769,9 +777,9 @@ void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, c
 
 void SessionConnection::readWaitingData()
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    if (SessionLink *link = linkFor(m_w.objSession->ConnectionMethod))
+    if (SessionLink *link = linkFor(m_core.session()->ConnectionMethod))
         link->resume();
 }
 
@@ -806,17 +814,17 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
         ApplyConnectedState();
         return;
     }
-    if (m_w.state().cnConnectionState != 1 || !m_w.objSession)
+    if (m_core.state().cnConnectionState != 1 || !m_core.session())
         return;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     ApplyDisconnectedState();
-    if (!window || !m_w.objSession)
+    if (!window || !m_core.session())
         return;
-    const clsSession &s = *m_w.objSession;
-    const int attempts = int(automation::leadingNumber(automation::CStr(m_w.timers().tmrPromptLogin.Tag())));
+    const clsSession &s = *m_core.session();
+    const int attempts = int(automation::leadingNumber(automation::CStr(m_core.timers().tmrPromptLogin.Tag())));
     const ErrorReport r = completionReport(s.ConnectionMethod, code, text, s.SSHAuthenticationMethod, attempts);
     if (r.kind == ErrorReport::Panel)
-        sessionStep(m_w, [&] { m_w.PostError(r.text); });
+        sessionStep(m_core, [&] { m_status.PostError(r.text); });
     else if (r.kind == ErrorReport::AuthenticationBox)
         ui::prompts().msgBox(r.text, ui::vbCritical, r.title);
     if (!window)
@@ -824,22 +832,22 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
     if (r.resetCounter)
         setAttempts(QStringLiteral("0"));
     if (r.enablePromptLogin)
-        m_w.timers().tmrPromptLogin.setEnabled(true);
+        m_core.timers().tmrPromptLogin.setEnabled(true);
 }
 
 void SessionConnection::TelnetDLX_Disconnected()
 {
     if (closing())
         return;
-    sessionStep(m_w, [&] { CONNECTION_STATE(0); });
+    sessionStep(m_core, [&] { CONNECTION_STATE(0); });
 }
 
 void SessionConnection::TelnetDLX_StateChanged()
 {
     if (closing() || m_client->state() != NetworkClient::Connecting)
         return;
-    sessionStep(m_w, [&] { m_w.CloseError(); });
-    sessionStep(m_w, [&] { applyConnectingLook(); });
+    sessionStep(m_core, [&] { m_status.CloseError(); });
+    sessionStep(m_core, [&] { applyConnectingLook(); });
 }
 
 clsSSHFingerprintCache &SessionConnection::objFingerprintCache()
@@ -916,7 +924,7 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
     // Servers on ports other than 22 have entries of their own; an entry stored without a
     // port before ports were recorded still vouches for its key.
     const QString host = m_client->hostName();
-    const int port = m_w.objSession ? m_w.objSession->lPort : 0;
+    const int port = m_core.session() ? m_core.session()->lPort : 0;
     const QString entry = clsSSHFingerprintCache::hostEntry(host, port);
     if (cache.IsFingerprintCached(entry, fingerprint)
         || (entry != host.trimmed() && cache.IsFingerprintCached(host, fingerprint))) {
@@ -930,7 +938,7 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
     const QString text = changed ? changedHostKeyQuestion(entry, stored, fingerprint)
                                  : hostKeyQuestion(clsSSHFingerprintCache::displayForm(fingerprint));
     const int style = ui::vbYesNoCancel | ui::vbExclamation | (changed ? ui::vbDefaultButton3 : 0);
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     const int answer = ui::prompts().msgBox(text, style, changed ? kChangedHostKeyTitle : kHostKeyTitle);
     // The box waited inside the client's event: a window that began closing refuses.
     if (!window || closing())
@@ -953,18 +961,18 @@ void SessionConnection::TELNET_StateChanged()
 {
     if (closing())
         return;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     switch (m_service->state()) {
     case ServiceClient::Closed:
         if (m_opening)
             return; // the open drops what was there before it starts
-        sessionStep(m_w, [&] { CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { CONNECTION_STATE(0); });
         if (window)
-            sessionStep(m_w, [&] { applyDisconnectedLook(); });
+            sessionStep(m_core, [&] { applyDisconnectedLook(); });
         break;
     case ServiceClient::Connecting:
-        sessionStep(m_w, [&] { m_w.CloseError(); });
-        sessionStep(m_w, [&] { applyConnectingLook(); });
+        sessionStep(m_core, [&] { m_status.CloseError(); });
+        sessionStep(m_core, [&] { applyConnectingLook(); });
         break;
     case ServiceClient::Connected:
         ApplyConnectedState();
@@ -996,25 +1004,25 @@ std::optional<QString> SessionConnection::serviceErrorText(int code, const QStri
 
 void SessionConnection::TELNET_Error(int code, const QString &text)
 {
-    m_w.stateForWrite().bDropFirstChar = false;
-    if (closing() || !m_w.objSession)
+    m_core.stateForWrite().bDropFirstChar = false;
+    if (closing() || !m_core.session())
         return;
-    const QString host = m_w.objSession->sHost;
+    const QString host = m_core.session()->sHost;
     const std::optional<QString> panel = serviceErrorText(code, host, text);
     if (!panel)
         return;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     if (code == 10061)
-        sessionStep(m_w, [&] { CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { CONNECTION_STATE(0); });
     if (window)
-        sessionStep(m_w, [&] { m_w.PostError(*panel); });
+        sessionStep(m_core, [&] { m_status.PostError(*panel); });
 }
 
 // --- the sockets and the polled buffer -----------------------------------------------------
 
 void SessionConnection::TCPServerSocket_Changed()
 {
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 void SessionConnection::tmrProcessData_Timer()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "foundation/clsTimer.h"
 #include "model/ConnectionMethods.h"
 
@@ -14,7 +16,6 @@
 
 class clsSession;
 class clsSSHFingerprintCache;
-class frmSession;
 class NetworkClient;
 class NetworkLink;
 class SerialLink;
@@ -36,7 +37,7 @@ class SessionConnection : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionConnection(frmSession &window);
+    SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status);
     ~SessionConnection() override;
 
     // 0 disconnect, 1 connect, 3 refresh only, 4 no connection applies, 5 toggle; any
@@ -59,6 +60,8 @@ public:
     transports::SerialControl &comPass();
     // The link of a connection method; nullptr for unknown ones.
     SessionLink *linkFor(int method);
+    // Bytes to the link of the session's method; nothing without a session.
+    void writeToLink(const QByteArray &bytes);
     SerialLink &serialLink() { return *m_serialLink; }
     // TCPServerSocket's state: 4 while the listener's client is connected, else 0.
     int TCPServerSocketState() const;
@@ -141,7 +144,10 @@ private:
     void prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin);
     bool closing() const;
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    ReceivePort &m_receive;
+    SendPort &m_send;
+    StatusPort &m_status;
     std::unique_ptr<NetworkClient> m_client;
     std::unique_ptr<transports::ServiceClient> m_service;
     std::unique_ptr<transports::SerialControl> m_com;

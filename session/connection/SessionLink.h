@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/LinkOrigin.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMetaType>
@@ -10,17 +12,6 @@
 
 class clsSession;
 
-// Where received bytes came from: the link's main source or the serial pass-through port,
-// and the peer that sent them where the transport tells one (a datagram's sender, the
-// listening socket's client).
-struct LinkOrigin {
-    enum Source { Main, PassThrough };
-    Source source = Main;
-    bool hasSender = false;
-    QHostAddress senderAddress;
-    quint16 senderPort = 0;
-};
-Q_DECLARE_METATYPE(LinkOrigin)
 
 // How the session window meets one transport class, whichever it is. The opening steps of
 // a connection method run in open(); a failure there is raised as an automation error

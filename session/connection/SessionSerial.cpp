@@ -6,14 +6,11 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/transports/SerialControl.h"
-#include "session/connection/SerialLink.h"
-#include "session/connection/SessionConnection.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/modModem.h"
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -37,17 +34,19 @@ void check(SerialControl &com, bool ok)
 
 } // namespace
 
-SessionSerial::SessionSerial(frmSession &window)
-    : m_w(window)
+SessionSerial::SessionSerial(SessionCore &core, LinkPort &link, StatusPort &status)
+    : m_core(core)
+    , m_link(link)
+    , m_status(status)
 {
-    SerialControl &com = m_w.connection().COM();
+    SerialControl &com = m_link.COM();
     connect(&com, &SerialControl::commEvent, this, &SessionSerial::COM_CommEvent);
     connect(&com, &SerialControl::modemEvent, this, &SessionSerial::COM_ModemEvent);
-    SessionTimers &t = m_w.timers();
+    SessionTimers &t = m_core.timers();
     connect(&t.tmrPoll, &clsTimer::Timer, this, &SessionSerial::PollSerialPorts);
     connect(&t.tmrModemPoll, &clsTimer::Timer, this, &SessionSerial::tmrModemPoll_Timer);
     connect(&t.tmrModemReListen, &clsTimer::Timer, this, &SessionSerial::tmrModemReListen_Timer);
-    connect(m_w.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
+    connect(m_core.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
 }
 
 QString SessionSerial::settingsText(qint32 baud, qint32 parity, qint32 dataBits, qint32 stopBits)
@@ -95,8 +94,8 @@ QString SessionSerial::GetEventStr(qint16 iEvent)
 
 void SessionSerial::open(const clsSession &s)
 {
-    SerialControl &com = m_w.connection().COM();
-    m_w.stateForWrite().bDropFirstChar = false;
+    SerialControl &com = m_link.COM();
+    m_core.stateForWrite().bDropFirstChar = false;
     if (s.ConnectionMethod == cmModem) {
         openModem(s);
         return;
@@ -118,9 +117,9 @@ void SessionSerial::open(const clsSession &s)
             const QString text = com.lastError() ? com.lastErrorText() : QStringLiteral("The port did not open");
             throw AutomationError(number, text);
         }
-        m_w.objSession->bConnected = true;
-        m_w.timers().tmrPoll.setEnabled(true);
-        m_w.connection().ApplyConnectedState();
+        m_core.session()->bConnected = true;
+        m_core.timers().tmrPoll.setEnabled(true);
+        m_link.ApplyConnectedState();
         return;
     }
     if (!s.ModemHayesAnswer.isEmpty())
@@ -129,7 +128,7 @@ void SessionSerial::open(const clsSession &s)
         com.setInitCommand(s.ModemHayesInit);
     com.setDialCommand(BuildDialString(s.ModemWaitForDialTone, s.ModemToneDialing, s.ModemTelephoneNumber));
     com.setDialTimeout(100);
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     ws.lblModemName->setText(QStringLiteral("Hayes-compatible Modem"));
     ws.lblDialStatus->setText(QStringLiteral("Dialing: ") + com.dialCommand());
     showDialPanel();
@@ -138,8 +137,8 @@ void SessionSerial::open(const clsSession &s)
 
 void SessionSerial::openModem(const clsSession &s)
 {
-    SerialControl &com = m_w.connection().COM();
-    SessionWidgets &ws = m_w.widgets();
+    SerialControl &com = m_link.COM();
+    SessionWidgets &ws = m_core.widgets();
     com.setPortNumber(15);
     com.setLineMode(SerialControl::LineModem);
     com.setModemIndex(s.modemIndex);
@@ -167,10 +166,10 @@ void SessionSerial::openModem(const clsSession &s)
 // Left or top 0 where the window is smaller than the panel, else centred; in front.
 void SessionSerial::showDialPanel()
 {
-    QFrame *panel = m_w.widgets().frameDial;
-    m_w.widgets().cmdCancelDial->setEnabled(true);
-    const int left = m_w.width() < panel->width() ? 0 : m_w.width() / 2 - panel->width() / 2;
-    const int top = m_w.height() < panel->height() ? 0 : m_w.height() / 2 - panel->height() / 2;
+    QFrame *panel = m_core.widgets().frameDial;
+    m_core.widgets().cmdCancelDial->setEnabled(true);
+    const int left = m_core.window().width() < panel->width() ? 0 : m_core.window().width() / 2 - panel->width() / 2;
+    const int top = m_core.window().height() < panel->height() ? 0 : m_core.window().height() / 2 - panel->height() / 2;
     panel->move(left, top);
     panel->setVisible(true);
     panel->raise();
@@ -180,19 +179,19 @@ void SessionSerial::showDialPanel()
 
 void SessionSerial::PollSerialPorts()
 {
-    m_w.connection().serialLink().poll();
+    m_link.pollSerial();
 }
 
 void SessionSerial::COM_CommEvent()
 {
-    SerialControl &com = m_w.connection().COM();
+    SerialControl &com = m_link.COM();
     const int code = com.commEventCode();
     switch (code) {
     case SerialControl::EV_EVENT_CHAR:
         PollSerialPorts();
         break;
     case SerialControl::EV_CD:
-        if (!com.carrierDetect() && m_w.state().bModemConnected)
+        if (!com.carrierDetect() && m_core.state().bModemConnected)
             HandleCarrierLost();
         break;
     case SerialControl::SCOMM_ER_RXFAILED:
@@ -201,10 +200,10 @@ void SessionSerial::COM_CommEvent()
         // and ends the session, so that auto reconnect can bring it back.
         const QString text = QStringLiteral("Error Number: ") + QString::number(com.lastError()) + kCrLf
                              + com.lastErrorText();
-        const QPointer<frmSession> window(&m_w);
-        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
+        const QPointer<QMainWindow> window(&m_core.window());
+        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
         if (window)
-            sessionStep(m_w, [&] { m_w.PostError(text); });
+            sessionStep(m_core, [&] { m_status.PostError(text); });
         break;
     }
     default:
@@ -214,33 +213,33 @@ void SessionSerial::COM_CommEvent()
 
 void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
 {
-    SerialControl &com = m_w.connection().COM();
-    SessionWidgets &ws = m_w.widgets();
-    SessionTimers &t = m_w.timers();
-    const QPointer<frmSession> window(&m_w);
+    SerialControl &com = m_link.COM();
+    SessionWidgets &ws = m_core.widgets();
+    SessionTimers &t = m_core.timers();
+    const QPointer<QMainWindow> window(&m_core.window());
     if (code == SerialControl::ModemDialFailed) {
         t.tmrPoll.setEnabled(false);
         t.tmrModemPoll.setEnabled(false);
         ws.frameDial->setVisible(false);
         const QString text = QStringLiteral("Unable to connect to number: ") + com.dialCommand() + kCrLf
                              + com.modemFailureText();
-        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
         if (!window)
             return;
-        sessionStep(m_w, [&] { m_w.PostError(text); });
+        sessionStep(m_core, [&] { m_status.PostError(text); });
     } else if (code == SerialControl::ModemConnected) {
-        if (m_w.objSession)
-            m_w.objSession->bConnected = true;
-        m_w.stateForWrite().cnConnectionState = 1;
+        if (m_core.session())
+            m_core.session()->bConnected = true;
+        m_core.stateForWrite().cnConnectionState = 1;
         t.tmrPoll.setEnabled(true);
         t.tmrModemPoll.setEnabled(true);
         ws.frameDial->setVisible(false);
-        sessionStep(m_w, [&] { m_w.connection().ApplyConnectedState(); });
+        sessionStep(m_core, [&] { m_link.ApplyConnectedState(); });
         if (!window)
             return;
-        m_w.stateForWrite().bModemConnected = true;
+        m_core.stateForWrite().bModemConnected = true;
     } else if (code == SerialControl::ModemRing) {
-        const bool listen = m_w.objSession && m_w.objSession->ModemListen;
+        const bool listen = m_core.session() && m_core.session()->ModemListen;
         ws.lblDialStatus->setText(listen ? QStringLiteral("Ring detected...Connecting...")
                                          : QStringLiteral("Ring detected..."));
     }
@@ -250,55 +249,55 @@ void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
 
 void SessionSerial::tmrModemPoll_Timer()
 {
-    if (!m_w.connection().COM().carrierDetect())
+    if (!m_link.COM().carrierDetect())
         HandleCarrierLost();
 }
 
 void SessionSerial::HandleCarrierLost()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Carrier lost ... disconnecting"));
     ws.cmdCancelDial->setEnabled(false);
-    const QPointer<frmSession> window(&m_w);
-    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
-    if (!window || !m_w.objSession || !m_w.objSession->ModemListen)
+    const QPointer<QMainWindow> window(&m_core.window());
+    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+    if (!window || !m_core.session() || !m_core.session()->ModemListen)
         return;
     ws.lblDialStatus->setText(QStringLiteral("Reinitializing modem..."));
     QFrame *panel = ws.frameDial;
-    const int left = m_w.width() >= panel->width() ? (m_w.width() - panel->width()) / 2 : 0;
-    const int top = m_w.height() >= panel->height() ? (m_w.height() - panel->height()) / 2 : 0;
+    const int left = m_core.window().width() >= panel->width() ? (m_core.window().width() - panel->width()) / 2 : 0;
+    const int top = m_core.window().height() >= panel->height() ? (m_core.window().height() - panel->height()) / 2 : 0;
     panel->move(left, top);
     panel->setVisible(true);
     panel->raise();
-    m_w.timers().tmrModemReListen.setEnabled(true);
+    m_core.timers().tmrModemReListen.setEnabled(true);
 }
 
 void SessionSerial::tmrModemReListen_Timer()
 {
-    m_w.timers().tmrModemReListen.setEnabled(false);
-    if (m_w.objSession && m_w.objSession->ModemListen)
-        sessionStep(m_w, [&] { m_w.CONNECTION_STATE(1); });
+    m_core.timers().tmrModemReListen.setEnabled(false);
+    if (m_core.session() && m_core.session()->ModemListen)
+        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
 }
 
 void SessionSerial::cmdCancelDial_Click()
 {
-    sessionStep(m_w, [&] { m_w.CONNECTION_STATE(0); });
+    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
 }
 
 // --- pass-through mode -----------------------------------------------------------------------
 
 bool SessionSerial::PASS_MODE(qint32 nState)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     if (nState == 0)
         st.bPassMode = false;
     else if (nState == 1)
         st.bPassMode = true;
     else if (nState == 2)
         st.bPassMode = !st.bPassMode;
-    if (nState != -1 && m_w.objSession) {
-        const clsSession &s = *m_w.objSession;
-        SerialControl &pass = m_w.connection().comPass();
+    if (nState != -1 && m_core.session()) {
+        const clsSession &s = *m_core.session();
+        SerialControl &pass = m_link.comPass();
         try {
             if (st.bPassMode) {
                 if (pass.isPortOpen())
@@ -315,31 +314,31 @@ bool SessionSerial::PASS_MODE(qint32 nState)
         } catch (const AutomationError &e) {
             const QString text = QStringLiteral("Error Number: ") + QString::number(e.number()) + kCrLf
                                  + e.description() + kCrLf + QStringLiteral("Pass Mode Failed !");
-            const QPointer<frmSession> window(&m_w);
-            sessionStep(m_w, [&] { m_w.PostError(text); });
+            const QPointer<QMainWindow> window(&m_core.window());
+            sessionStep(m_core, [&] { m_status.PostError(text); });
             if (!window)
                 return false;
             st.bPassMode = false;
         }
     }
     setPassMarks(st.bPassMode);
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
     return st.bPassMode;
 }
 
 void SessionSerial::setPassMarks(bool on)
 {
-    sessionStep(m_w, [&] {
-        m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on);
+    sessionStep(m_core, [&] {
+        m_core.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("pass"))->setChecked(on);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         documentServices().mainMenu.setChecked(QStringLiteral("popSession"), QStringLiteral("pass"), on);
     });
 }
 
 void SessionSerial::PROMPT_PASS_MODE()
 {
-    frmPassMode dialog(&m_w);
-    dialog.OpenPassMode(m_w.objSession, m_w.DocumentID);
+    frmPassMode dialog(&m_core.window());
+    dialog.OpenPassMode(m_core.session(), m_core.document().DocumentID);
     dialog.exec();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QObject>
 #include <QString>
 
 class clsSession;
-class frmSession;
 
 // The serial side of a session window: opening the serial and modem methods on the
 // window's serial control COM, the serial poll of COM and of the pass-through port comPass,
@@ -15,7 +16,7 @@ class SessionSerial : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionSerial(frmSession &window);
+    SessionSerial(SessionCore &core, LinkPort &link, StatusPort &status);
 
     // The opening steps of RS232 (1), RS422 (12), RS485 (13) and Dial Up (Modem) (14).
     void open(const clsSession &s);
@@ -45,5 +46,7 @@ private:
     void showDialPanel();
     void setPassMarks(bool on);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    LinkPort &m_link;
+    StatusPort &m_status;
 };

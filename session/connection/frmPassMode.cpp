@@ -5,7 +5,7 @@
 #include "documents/ISessionDocument.h"
 #include "session/connection/modComPort.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
+#include "session/core/SessionSteps.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,7 @@
 
 #include "platform/automation/Conversions.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -64,9 +63,9 @@ bool frmSSHAuthentication::eventFilter(QObject *watched, QEvent *event)
 void frmSSHAuthentication::cmdOK_Click()
 {
     const QPointer<QDialog> self(this);
-    const QPointer<frmSession> w = Session;
-    if (w && w->objSession) {
-        clsSession &s = *w->objSession;
+    const SessionHandle w = Session;
+    if (w && w->session()) {
+        clsSession &s = *w->session();
         SessionWindowState &st = w->stateForWrite();
         if (chkRemember->isChecked()) {
             s.SSHAuthenticationMethod = 1;
@@ -82,7 +81,7 @@ void frmSSHAuthentication::cmdOK_Click()
         prompt.setTag(automation::Variant(QString::number(count + 1)));
         // The connect's own refresh keeps the count; its refusal arrives later by event.
         st.bLoginPromptConnect = true;
-        sessionStep(*this, [&] { w->CONNECTION_STATE(1); });
+        sessionStep(*this, [&] { w->document().CONNECTION_STATE(1); });
         if (w)
             w->stateForWrite().bLoginPromptConnect = false;
     }

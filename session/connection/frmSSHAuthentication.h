@@ -1,9 +1,10 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+
 #include <QDialog>
 #include <QPointer>
 
-class frmSession;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,7 @@ public:
     void showModal();
 
     // The window served; a window closed meanwhile gets nothing.
-    QPointer<frmSession> Session;
+    SessionHandle Session;
 
     QLabel *lblUser = nullptr;
     QLineEdit *txtLogonUserName = nullptr;

@@ -1,7 +1,6 @@
 #include "session/datapath/FileSenderDialog.h"
 
 #include "platform/ui/Prompts.h"
-#include "session/window/frmSession.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -163,7 +162,7 @@ bool FileSenderDialog::hand(const QByteArray &piece)
         stopAborted();
         return false;
     }
-    frm->SendRawData(QString::fromLatin1(piece));
+    frm->document().SendRawData(QString::fromLatin1(piece));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
 #include "foundation/clsTimer.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 #include <array>
 
-class frmSession;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,7 +26,7 @@ class FileSenderDialog : public QDialog
 {
     Q_OBJECT
 public:
-    QPointer<frmSession> frm;   // the receiver of the data
+    SessionHandle frm;   // the receiver of the data
     bool AutoClose = false;     // close by itself at the end
 
     // Bytes (raw) or characters (text) handed over since the preparation, and what remains.

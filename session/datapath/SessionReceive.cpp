@@ -5,14 +5,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "session/connection/SerialLink.h"
-#include "session/connection/SessionConnection.h"
-#include "session/display/SessionDisplay.h"
 #include "model/clsSession.h"
-#include "session/window/SessionLog.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/core/SessionWindowServices.h"
 
 #include <QPointer>
 
@@ -22,8 +17,11 @@ constexpr qint64 kPromptTail = 5;
 
 } // namespace
 
-SessionReceive::SessionReceive(frmSession &window)
-    : m_window(window)
+SessionReceive::SessionReceive(SessionCore &core, LinkPort &link, DisplayPort &display, LogPort &log)
+    : m_core(core)
+    , m_link(link)
+    , m_display(display)
+    , m_log(log)
 {
 }
 
@@ -46,16 +44,16 @@ void SessionReceive::ReceiveData(const QByteArray &sData, const LinkOrigin &orig
 
 bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
 {
-    const QPointer<frmSession> window(&m_window);
-    const SessionRef session = m_window.objSession;
+    const QPointer<QMainWindow> window(&m_core.window());
+    const SessionRef session = m_core.session();
     if (!session)
         return true;
     const clsSession &s = *session;
-    const SessionWindowState &st = m_window.state();
+    const SessionWindowState &st = m_core.state();
 
     // The raw log: the text as it arrived.
     if (s.bLogEnabled && !st.bPauseIncomingData && s.LOGRaw)
-        sessionStep(m_window, [&] { m_window.log().AppendToLog(text, false); });
+        sessionStep(m_core, [&] { m_log.AppendToLog(text, false); });
     if (!window)
         return false;
 
@@ -65,31 +63,31 @@ bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
     if (!runScripts(text))
         return false;
 
-    sessionStep(m_window, [&] { m_window.widgets().TelnetDLX->feed(text); });
+    sessionStep(m_core, [&] { m_core.widgets().TelnetDLX->feed(text); });
 
     // The command repeater, only from the window that is the current document.
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         const SessionWindowServices &services = sessionWindowServices();
         if (!services.RepeaterState || !services.RepeaterSendCommandOn || !services.RepeaterReceiveData)
             return;
         if (services.RepeaterState() == 0 && services.RepeaterSendCommandOn() == 1
-            && DocumentRegistry.CurrentDocID == m_window.DocumentID)
+            && DocumentRegistry.CurrentDocID == m_core.document().DocumentID)
             services.RepeaterReceiveData(QString::fromLatin1(text));
     });
     if (!window)
         return false;
 
     // The pass-through port, never with what came from it.
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         if (origin.source != LinkOrigin::PassThrough)
-            m_window.connection().serialLink().writeToPass(text);
+            m_link.writeToPass(text);
     });
 
-    sessionStep(m_window, [&] { watchLogonPrompt(text); });
+    sessionStep(m_core, [&] { watchLogonPrompt(text); });
 
     // Paused, the display step shows nothing: the display is left out altogether, so that
     // the wrap never waits for a line that does not grow.
-    if (!m_window.state().bPauseIncomingData)
+    if (!m_core.state().bPauseIncomingData)
         display(std::move(text), origin);
     return bool(window);
 }
@@ -98,8 +96,8 @@ bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
 // call that fails leaves the text as it was.
 bool SessionReceive::runScripts(QByteArray &text)
 {
-    const QPointer<frmSession> window(&m_window);
-    const SessionWindowState &st = m_window.state();
+    const QPointer<QMainWindow> window(&m_core.window());
+    const SessionWindowState &st = m_core.state();
     script::ScriptControl *host = st.PostProcessingScriptHost.get();
     if (!host)
         return true;
@@ -107,21 +105,21 @@ bool SessionReceive::runScripts(QByteArray &text)
     bool takeResult = true;
     if (st.bHasHostReceive) {
         procedure = QStringLiteral("Host_Receive");
-    } else if (st.bHasPPFunction && !st.bPPRunLast && m_window.objSession) {
-        procedure = m_window.objSession->sPostProcessingFunction;
+    } else if (st.bHasPPFunction && !st.bPPRunLast && m_core.session()) {
+        procedure = m_core.session()->sPostProcessingFunction;
         takeResult = st.bPPFunctionReturnsValue;
     } else {
         return true;
     }
     bool ok = false;
     automation::Variant result;
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         result = host->run(procedure, {automation::Variant(QString::fromLatin1(text))}, &ok);
     });
     if (!window)
         return false;
     if (ok && takeResult)
-        sessionStep(m_window, [&] { text = automation::CStr(result).toLatin1(); });
+        sessionStep(m_core, [&] { text = automation::CStr(result).toLatin1(); });
     return true;
 }
 
@@ -129,27 +127,27 @@ bool SessionReceive::runScripts(QByteArray &text)
 // shows. A call that fails leaves the piece as it was.
 void SessionReceive::runLastFunction(QByteArray &text)
 {
-    const SessionWindowState &st = m_window.state();
-    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_window.objSession)
+    const SessionWindowState &st = m_core.state();
+    if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_core.session())
         return;
     bool ok = false;
     const automation::Variant value = st.PostProcessingScriptHost->run(
-        m_window.objSession->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(text))}, &ok);
+        m_core.session()->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(text))}, &ok);
     if (ok && st.bPPFunctionReturnsValue)
         text = automation::CStr(value).toLatin1();
 }
 
 void SessionReceive::watchLogonPrompt(const QByteArray &text)
 {
-    const clsSession *s = m_window.objSession.get();
-    const SessionWindowState &st = m_window.state();
+    const clsSession *s = m_core.session().get();
+    const SessionWindowState &st = m_core.state();
     if (!s || s->SSHAuthenticationMethod != 2 || st.bAutoLogonDone || !s->bAutoLogonWaitForPrompt)
         return;
-    const QByteArray tail = m_window.widgets().RT->tailText(kPromptTail);
+    const QByteArray tail = m_core.widgets().RT->tailText(kPromptTail);
     const QString seen = QString::fromLatin1(tail + text).toLower();
     if (!seen.contains(s->sAutoLogonPrompt.toLower()))
         return;
-    clsTimer &logon = m_window.timers().tmrAutoLogon;
+    clsTimer &logon = m_core.timers().tmrAutoLogon;
     if (logon.Enabled())
         return; // started by an earlier text; its steps are under way
     logon.setTag(automation::Variant(QStringLiteral("username")));
@@ -158,31 +156,31 @@ void SessionReceive::watchLogonPrompt(const QByteArray &text)
 
 int SessionReceive::lastLineLength() const
 {
-    const LineViewControl &rt = *m_window.widgets().RT;
+    const LineViewControl &rt = *m_core.widgets().RT;
     return rt.lineLength(rt.lineCount() - 1);
 }
 
 void SessionReceive::show(const QByteArray &piece, const LinkOrigin &origin)
 {
     QByteArray shown = piece;
-    sessionStep(m_window, [&] { displayPiece(shown, origin); });
+    sessionStep(m_core, [&] { displayPiece(shown, origin); });
 }
 
 void SessionReceive::displayPiece(QByteArray &sData, const LinkOrigin &origin)
 {
-    if (m_window.state().bPauseIncomingData)
+    if (m_core.state().bPauseIncomingData)
         return;
-    sessionStep(m_window, [&] { runLastFunction(sData); });
-    m_window.displayPart().DisplayReceivedText(sData, origin);
+    sessionStep(m_core, [&] { runLastFunction(sData); });
+    m_display.DisplayReceivedText(sData, origin);
 }
 
 // The display conversion, then the display step once, or once per piece so that no line
 // of the line view grows beyond the wrap length through received text.
 void SessionReceive::display(QByteArray text, const LinkOrigin &origin)
 {
-    const QPointer<frmSession> window(&m_window);
-    sessionStep(m_window, [&] { m_window.displayPart().ConvertForDisplay(text); });
-    const clsSession *s = m_window.objSession.get();
+    const QPointer<QMainWindow> window(&m_core.window());
+    sessionStep(m_core, [&] { m_display.ConvertForDisplay(text); });
+    const clsSession *s = m_core.session().get();
     const int width = s && s->bAutoLineWrap ? s->lAutoLineWrapLength : 0;
     if (width < 1) {
         show(text, origin);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "session/connection/SessionLink.h"
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
+#include "session/core/LinkOrigin.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 
-class frmSession;
 
 // The receive path of a session window. Received bytes take one road: the link hands them
 // to the connection part's preparation (SessionConnection), which hands them to ReceiveData
@@ -23,7 +24,7 @@ class frmSession;
 class SessionReceive
 {
 public:
-    explicit SessionReceive(frmSession &window);
+    SessionReceive(SessionCore &core, LinkPort &link, DisplayPort &display, LogPort &log);
 
     // origin: where the text came from (the pass-through port, a sender).
     void ReceiveData(const QByteArray &sData, const LinkOrigin &origin);
@@ -41,7 +42,10 @@ private:
     void show(const QByteArray &piece, const LinkOrigin &origin);
     int lastLineLength() const;
 
-    frmSession &m_window;
+    SessionCore &m_core;
+    LinkPort &m_link;
+    DisplayPort &m_display;
+    LogPort &m_log;
     bool m_running = false;
     QList<QPair<QByteArray, LinkOrigin>> m_waiting;
 };

@@ -6,16 +6,20 @@
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/Prompts.h"
+#include "session/core/WireBytes.h"
 #include "session/datapath/SessionSend.h"
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/frmDebug.h"
 #include "session/datapath/clsScriptHost.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
-SessionScripting::SessionScripting(frmSession &window)
-    : m_w(window)
+SessionScripting::SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log, WindowPort &window)
+    : m_core(core)
+    , m_send(send)
+    , m_display(display)
+    , m_log(log)
+    , m_windowPort(window)
 {
 }
 
@@ -28,7 +32,7 @@ SessionScripting::~SessionScripting()
 
 clsScriptHost *SessionScripting::host() const
 {
-    return dynamic_cast<clsScriptHost *>(m_w.state().ScriptHostInterface.get());
+    return dynamic_cast<clsScriptHost *>(m_core.state().ScriptHostInterface.get());
 }
 
 void SessionScripting::createHost()
@@ -36,37 +40,36 @@ void SessionScripting::createHost()
     if (host())
         return;
     auto *h = new clsScriptHost;
-    m_w.stateForWrite().ScriptHostInterface = automation::ObjectRef(h);
-    h->setEDIT(m_w.widgets().RT);
-    h->setSession(m_w.automationObject());
-    h->setOwnerWidget(&m_w);
-    h->setSleeper([this](int ms) { m_w.sendPart().sleep(ms); });
+    m_core.stateForWrite().ScriptHostInterface = automation::ObjectRef(h);
+    h->setEDIT(m_core.widgets().RT);
+    h->setSession(m_windowPort.automationObject());
+    h->setOwnerWidget(&m_core.window());
+    h->setSleeper([this](int ms) { m_send.sleep(ms); });
 
-    frmSession &w = m_w;
-    connect(h, &clsScriptHost::connectRequested, this, [&w] { sessionStep(w, [&] { w.CONNECTION_STATE(1); }); });
-    connect(h, &clsScriptHost::disconnectRequested, this, [&w] { sessionStep(w, [&] { w.CONNECTION_STATE(0); }); });
+    connect(h, &clsScriptHost::connectRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); }); });
+    connect(h, &clsScriptHost::disconnectRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); }); });
     connect(h, &clsScriptHost::postRequested, this,
-            [&w](const QString &DATA) { sessionStep(w, [&] { w.PostData(SessionSend::wireBytes(DATA)); }); });
+            [this](const QString &DATA) { sessionStep(m_core, [&] { m_display.PostData(wireBytes(DATA)); }); });
     connect(h, &clsScriptHost::sendRequested, this,
-            [&w](const QString &DATA) { sessionStep(w, [&] { w.SendData(DATA, false, false); }); });
-    connect(h, &clsScriptHost::logRequested, this, [&w](const QString &DATA) {
-        sessionStep(w, [&] {
-            if (w.objSession && w.objSession->bLogEnabled)
-                w.AppendToLog(SessionSend::wireBytes(DATA), false);
+            [this](const QString &DATA) { sessionStep(m_core, [&] { m_core.document().SendData(DATA, false, false); }); });
+    connect(h, &clsScriptHost::logRequested, this, [this](const QString &DATA) {
+        sessionStep(m_core, [&] {
+            if (m_core.session() && m_core.session()->bLogEnabled)
+                m_log.AppendToLog(wireBytes(DATA), false);
         });
     });
     connect(h, &clsScriptHost::sendQueueRequested, this, &SessionScripting::sendQueue);
     connect(h, &clsScriptHost::clearQueueRequested, this, &SessionScripting::clearQueue);
-    connect(h, &clsScriptHost::clearRequested, this, [&w] { sessionStep(w, [&] { w.CLEAR_DATA(); }); });
+    connect(h, &clsScriptHost::clearRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); }); });
     connect(h, &clsScriptHost::timerElapsed, this, &SessionScripting::timerElapsed);
 }
 
 void SessionScripting::sendQueue(const automation::ObjectRef &queue)
 {
-    sessionStep(m_w, [&] {
-        m_w.stateForWrite().objSendQueue = queue;
+    sessionStep(m_core, [&] {
+        m_core.stateForWrite().objSendQueue = queue;
         auto *q = dynamic_cast<cScriptingHostQueue *>(queue.get());
-        clsTimer *timer = m_w.state().tmrSendQueue.get();
+        clsTimer *timer = m_core.state().tmrSendQueue.get();
         if (!q || !timer || q->Count() < 1)
             return;
         timer->setInterval(std::max<qint32>(q->entry(1).Delay, 0));
@@ -76,24 +79,24 @@ void SessionScripting::sendQueue(const automation::ObjectRef &queue)
 
 void SessionScripting::clearQueue()
 {
-    sessionStep(m_w, [&] {
-        if (clsTimer *timer = m_w.state().tmrSendQueue.get())
+    sessionStep(m_core, [&] {
+        if (clsTimer *timer = m_core.state().tmrSendQueue.get())
             timer->setEnabled(false);
     });
 }
 
 void SessionScripting::timerElapsed()
 {
-    const SessionWindowState &st = m_w.state();
+    const SessionWindowState &st = m_core.state();
     if (st.PostProcessingScriptHost && st.bHasHostTimer)
-        sessionStep(m_w, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
+        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
 }
 
 void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
 {
-    const SessionWindowState &st = m_w.state();
+    const SessionWindowState &st = m_core.state();
     if (st.PostProcessingScriptHost)
-        sessionStep(m_w, [&] { st.PostProcessingScriptHost->eval(SCCmd); });
+        sessionStep(m_core, [&] { st.PostProcessingScriptHost->eval(SCCmd); });
 }
 
 QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile)

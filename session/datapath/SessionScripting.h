@@ -1,12 +1,13 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "platform/automation/ObjectRef.h"
 
 #include <QObject>
 #include <QString>
 
 class clsScriptHost;
-class frmSession;
 
 namespace script {
 class ScriptControl;
@@ -26,7 +27,7 @@ class SessionScripting : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionScripting(frmSession &window);
+    SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log, WindowPort &window);
     ~SessionScripting() override;
 
     // Makes the window's host (load step); a second call keeps the first host.
@@ -51,5 +52,9 @@ private:
     void clearQueue();
     void timerElapsed();
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    SendPort &m_send;
+    DisplayPort &m_display;
+    LogPort &m_log;
+    WindowPort &m_windowPort;
 };

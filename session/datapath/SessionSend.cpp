@@ -1,5 +1,7 @@
 #include "session/datapath/SessionSend.h"
 
+#include "session/core/WireBytes.h"
+
 #include "documents/DocumentRegistry.h"
 #include "documents/DragSourceTag.h"
 #include "documents/modSessionSend.h"
@@ -15,16 +17,13 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/connection/SessionConnection.h"
-#include "session/connection/SessionLink.h"
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "session/datapath/modInternalCMD.h"
 #include "model/clsSession.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/core/SessionWindowServices.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -104,35 +103,6 @@ int pressedCharacter(const QKeyEvent *event)
     return text.isEmpty() ? -1 : int(text.at(0).unicode());
 }
 
-// Appends text of bytes only (every character U+0000-U+00FF, the usual case) one byte a
-// character, in one pass; false when a character lies above, and then what was appended is
-// not the text's wire form.
-bool narrowInto(QByteArray &bytes, QStringView text)
-{
-    const qsizetype at = bytes.size();
-    const qsizetype size = text.size();
-    bytes.resize(at + size);
-    char *out = bytes.data() + at;
-    const char16_t *in = text.utf16();
-    // Four characters a step: their high bytes gathered, their low bytes stored.
-    quint64 wide = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= size; i += 4) {
-        quint64 four;
-        std::memcpy(&four, in + i, sizeof four);
-        wide |= four;
-        out[i] = char(in[i]);
-        out[i + 1] = char(in[i + 1]);
-        out[i + 2] = char(in[i + 2]);
-        out[i + 3] = char(in[i + 3]);
-    }
-    for (; i < size; ++i) {
-        wide |= in[i];
-        out[i] = char(in[i]);
-    }
-    return (wide & 0xFF00FF00FF00FF00ULL) == 0;
-}
-
 // The text and what ends it as they go to the wire, without joining them first when both
 // are bytes only.
 QByteArray wireLine(const QString &text, const QString &end)
@@ -141,7 +111,7 @@ QByteArray wireLine(const QString &text, const QString &end)
     bytes.reserve(text.size() + end.size());
     if (narrowInto(bytes, text) && narrowInto(bytes, end))
         return bytes;
-    return SessionSend::wireBytes(text + end);
+    return wireBytes(text + end);
 }
 
 } // namespace
@@ -209,10 +179,16 @@ private:
     int m_holding;
 };
 
-SessionSend::SessionSend(frmSession &window)
-    : m_w(window)
+SessionSend::SessionSend(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status, KeyboardPort &keyboard, ScriptPort &script, WindowPort &window)
+    : m_core(core)
+    , m_link(link)
+    , m_display(display)
+    , m_status(status)
+    , m_keyboard(keyboard)
+    , m_scriptPort(script)
+    , m_windowPort(window)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     // Completion is the session's own (bAutoCompleteEnabled), never the box's.
     ws.cbCMD->setCompleter(nullptr);
     ws.cbCMD->installEventFilter(this);
@@ -233,55 +209,34 @@ SessionSend::SessionSend(frmSession &window)
     // What the boxes hold is the session's prefix and suffix, so that showing them again
     // (UpdateCommandWrapper) keeps what was typed.
     connect(ws.commandWrapper[0], &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_w.objSession)
-            m_w.objSession->CommandPrefix = text;
+        if (m_core.session())
+            m_core.session()->CommandPrefix = text;
     });
     connect(ws.commandWrapper[1], &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_w.objSession)
-            m_w.objSession->CommandSuffix = text;
+        if (m_core.session())
+            m_core.session()->CommandSuffix = text;
     });
     ws.lblBuffering->installEventFilter(this);
-    connect(&m_w.timers().tmrPauseCommands, &clsTimer::Timer, this, &SessionSend::tmrPauseCommands_Timer);
+    connect(&m_core.timers().tmrPauseCommands, &clsTimer::Timer, this, &SessionSend::tmrPauseCommands_Timer);
 }
 
 SessionSend::~SessionSend() = default;
 
 void SessionSend::timersCreated()
 {
-    if (clsTimer *queue = m_w.state().tmrSendQueue.get())
+    if (clsTimer *queue = m_core.state().tmrSendQueue.get())
         connect(queue, &clsTimer::Timer, this, &SessionSend::tmrSendQueue_Timer, Qt::UniqueConnection);
     TransmissionTimerChanged();
 }
 
 bool SessionSend::connected() const
 {
-    return m_w.state().cnConnectionState == 1;
+    return m_core.state().cnConnectionState == 1;
 }
 
 void SessionSend::updatePictureStatus()
 {
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
-}
-
-QByteArray SessionSend::wireBytes(const QString &text)
-{
-    QByteArray bytes;
-    if (narrowInto(bytes, text))
-        return bytes;
-    bytes.clear();
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c <= 0xFF) {
-            bytes.append(char(c));
-            continue;
-        }
-        // A surrogate pair goes as one character.
-        const qsizetype n = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        bytes.append(text.mid(i, n).toUtf8());
-        i += n - 1;
-    }
-    return bytes;
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 // ---- command entry ----------------------------------------------------------------------
@@ -292,14 +247,14 @@ void SessionSend::SendCommandData(bool clearCommandBar, bool sendToAll)
         ui::prompts().beep();
         return;
     }
-    sendCommand(m_w.widgets().cbCMD->currentText(), clearCommandBar, sendToAll);
+    sendCommand(m_core.widgets().cbCMD->currentText(), clearCommandBar, sendToAll);
 }
 
 // Sends typed with the prefix and suffix, and keeps it in the history.
 void SessionSend::sendCommand(const QString &typed, bool clearCommandBar, bool sendToAll)
 {
-    SessionWidgets &ws = m_w.widgets();
-    const SessionRef s = m_w.objSession;
+    SessionWidgets &ws = m_core.widgets();
+    const SessionRef s = m_core.session();
     QString command = typed;
     if (s && s->CommandPrefixEnabled && !ws.commandWrapper[0]->text().isEmpty())
         command = ws.commandWrapper[0]->text() + command;
@@ -324,7 +279,7 @@ void SessionSend::sendCommand(const QString &typed, bool clearCommandBar, bool s
 
 void SessionSend::CLEAR_BUFFER()
 {
-    QComboBox &box = *m_w.widgets().cbCMD;
+    QComboBox &box = *m_core.widgets().cbCMD;
     const QString text = box.currentText();
     box.clear();
     box.setEditText(text);
@@ -332,47 +287,47 @@ void SessionSend::CLEAR_BUFFER()
 
 void SessionSend::CommandPrefixAndSuffixEnabled(bool Enabled)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    m_w.objSession->CommandPrefixEnabled = Enabled;
-    m_w.objSession->CommandSuffixEnabled = Enabled;
+    m_core.session()->CommandPrefixEnabled = Enabled;
+    m_core.session()->CommandSuffixEnabled = Enabled;
     UpdateCommandWrapper();
 }
 
 void SessionSend::CommandPrefixToggle()
 {
-    if (m_w.objSession)
-        CommandPrefixEnabled(!m_w.objSession->CommandPrefixEnabled);
+    if (m_core.session())
+        CommandPrefixEnabled(!m_core.session()->CommandPrefixEnabled);
 }
 
 void SessionSend::CommandSuffixToggle()
 {
-    if (m_w.objSession)
-        CommandSuffixEnabled(!m_w.objSession->CommandSuffixEnabled);
+    if (m_core.session())
+        CommandSuffixEnabled(!m_core.session()->CommandSuffixEnabled);
 }
 
 void SessionSend::CommandPrefixEnabled(bool Enabled)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    m_w.objSession->CommandPrefixEnabled = Enabled;
+    m_core.session()->CommandPrefixEnabled = Enabled;
     UpdateCommandWrapper();
 }
 
 void SessionSend::CommandSuffixEnabled(bool Enabled)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    m_w.objSession->CommandSuffixEnabled = Enabled;
+    m_core.session()->CommandSuffixEnabled = Enabled;
     UpdateCommandWrapper();
 }
 
 void SessionSend::UpdateCommandWrapper()
 {
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (!s)
         return;
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     CommandBar &bar = *ws.abSession;
     const bool flags[2] = {s->CommandPrefixEnabled, s->CommandSuffixEnabled};
     ws.commandWrapper[0]->setText(s->CommandPrefix);
@@ -380,17 +335,17 @@ void SessionSend::UpdateCommandWrapper()
     const char *boxes[2] = {"commandprefix", "commandsuffix"};
     const char *checks[2] = {"commandprefixenable", "commandsuffixenable"};
     for (int i = 0; i < 2; ++i) {
-        sessionStep(m_w, [&] { bar.tool(QStringLiteral("tbS"), QString::fromLatin1(boxes[i]))->setVisible(flags[i]); });
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] { bar.tool(QStringLiteral("tbS"), QString::fromLatin1(boxes[i]))->setVisible(flags[i]); });
+        sessionStep(m_core, [&] {
             bar.tool(QStringLiteral("popCommandWrapper"), QString::fromLatin1(checks[i]))->setChecked(flags[i]);
         });
     }
-    sessionStep(m_w, [&] { bar.recalcLayout(); });
+    sessionStep(m_core, [&] { bar.recalcLayout(); });
 }
 
 bool SessionSend::eventFilter(QObject *watched, QEvent *event)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     const bool commandBox = watched == ws.cbCMD || watched == ws.cbCMD->lineEdit();
     if (commandBox) {
         switch (event->type()) {
@@ -416,7 +371,7 @@ bool SessionSend::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress)
             return wrapperBoxKey(i, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusIn) {
-            sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
+            sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
             QTimer::singleShot(0, ws.commandWrapper[i], &QLineEdit::selectAll);
         }
         return false;
@@ -428,10 +383,10 @@ bool SessionSend::eventFilter(QObject *watched, QEvent *event)
 
 bool SessionSend::commandBoxKey(QKeyEvent *event)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const int key = event->key();
     // Key down.
-    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
+    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
         st.bSkipAutoComplete = true;
     if (key == Qt::Key_Shift)
@@ -445,16 +400,16 @@ bool SessionSend::commandBoxKey(QKeyEvent *event)
     if (k < 0)
         return false;
     st.sLastFocusControl = QStringLiteral("command");
-    m_w.timers().tmrFocus.setEnabled(false);
+    m_core.timers().tmrFocus.setEnabled(false);
     st.bFocusRestorePending = false;
     if (st.bSkipAutoComplete || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (k == 27) {
-        m_w.widgets().cbCMD->setEditText(QString());
+        m_core.widgets().cbCMD->setEditText(QString());
         return true;
     }
     bool consumed = false;
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (s && s->bAutoCompleteEnabled && !s->bAutoCompleteCaseSensitive && k != 8 && k != 13) {
         autoComplete(event->text().left(1));
         consumed = true;
@@ -474,7 +429,7 @@ bool SessionSend::commandBoxKeyRelease(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
-        m_w.stateForWrite().bSkipAutoComplete = false;
+        m_core.stateForWrite().bSkipAutoComplete = false;
     if (key == Qt::Key_Shift)
         m_shiftDown = false;
     return false;
@@ -482,7 +437,7 @@ bool SessionSend::commandBoxKeyRelease(QKeyEvent *event)
 
 bool SessionSend::wrapperBoxKey(int index, QKeyEvent *event)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (index == 1 && event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {
         ws.commandWrapper[0]->setFocus(Qt::TabFocusReason);
         return true;
@@ -503,22 +458,22 @@ bool SessionSend::wrapperBoxKey(int index, QKeyEvent *event)
 
 void SessionSend::commandBoxFocus(bool gained)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     st.bSkipAutoComplete = false;
     m_shiftDown = false;
     if (!gained)
         return;
-    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
+    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
     if (!st.bFocusRestorePending)
         st.sLastFocusControl = QStringLiteral("command");
 }
 
 void SessionSend::commandBoxClick()
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
+    SessionWindowState &st = m_core.stateForWrite();
+    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
     DocumentRegistry.LastActiveDocID = 0;
-    m_w.timers().tmrFocus.setEnabled(false);
+    m_core.timers().tmrFocus.setEnabled(false);
     if (!st.bFocusRestorePending)
         st.sLastFocusControl = QStringLiteral("command");
 }
@@ -529,7 +484,7 @@ bool SessionSend::commandBoxDrop(QEvent *event)
     if (!drop->mimeData() || !drop->mimeData()->hasText())
         return false;
     const QString text = drop->mimeData()->text();
-    QComboBox &box = *m_w.widgets().cbCMD;
+    QComboBox &box = *m_core.widgets().cbCMD;
     const bool append = (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
                         || DragSourceTag == kVariableManagerTag;
     box.setEditText(append ? box.currentText() + text : text);
@@ -550,7 +505,7 @@ void SessionSend::commandBoxEdited(const QString &text)
 void SessionSend::sendPastedLines()
 {
     m_pastePending = false;
-    QComboBox &box = *m_w.widgets().cbCMD;
+    QComboBox &box = *m_core.widgets().cbCMD;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = box.currentText().split(lineBreak);
     if (lines.size() < 2)
@@ -562,10 +517,10 @@ void SessionSend::sendPastedLines()
         return;
     }
     const QString rest = lines.takeLast();
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     for (const QString &line : lines) {
         sendCommand(line, true, false);
-        if (!window || m_w.state().bClosing)
+        if (!window || m_core.state().bClosing)
             return;
     }
     box.setEditText(rest);
@@ -574,7 +529,7 @@ void SessionSend::sendPastedLines()
 // The list index the box stands on: -1 once its text is no longer that entry's.
 void SessionSend::historyStep(int step)
 {
-    QComboBox &box = *m_w.widgets().cbCMD;
+    QComboBox &box = *m_core.widgets().cbCMD;
     int index = box.currentIndex();
     if (index >= 0 && box.itemText(index) != box.currentText())
         index = -1;
@@ -586,7 +541,7 @@ void SessionSend::historyStep(int step)
 
 void SessionSend::autoComplete(const QString &typed)
 {
-    QComboBox &box = *m_w.widgets().cbCMD;
+    QComboBox &box = *m_core.widgets().cbCMD;
     QLineEdit *edit = box.lineEdit();
     if (!edit)
         return;
@@ -618,14 +573,14 @@ void SessionSend::autoComplete(const QString &typed)
 bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
     QString line = strDATA;
-    SessionWindowState &st = m_w.stateForWrite();
-    sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
+    SessionWindowState &st = m_core.stateForWrite();
+    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
     st.sLastCommand = line;
     st.bLastCommandRaw = false;
     // A Host_Send that sends again through this window sends its line as given.
     if (st.bHasHostSend && st.PostProcessingScriptHost && m_hostSendDepth == 0) {
         ++m_hostSendDepth;
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             bool ok = false;
             const automation::Variant result =
                 st.PostProcessingScriptHost->run(QStringLiteral("Host_Send"), {automation::Variant(line)}, &ok);
@@ -636,7 +591,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
         if (line.isEmpty())
             return false;
     }
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (!s)
         return false;
     auto run = std::make_shared<Line>();
@@ -653,7 +608,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
 void SessionSend::SendDataInOnePass(const QString &strDATA)
 {
     ++m_onePass;
-    sessionStep(m_w, [&] { SendData(strDATA, false, false); });
+    sessionStep(m_core, [&] { SendData(strDATA, false, false); });
     --m_onePass;
 }
 
@@ -664,7 +619,7 @@ void SessionSend::setSlice(std::chrono::nanoseconds slice)
 
 void SessionSend::runParts(const std::shared_ptr<Line> &line)
 {
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     ++m_holding;
     const bool later = runSlice(*line);
     if (!window)
@@ -676,7 +631,7 @@ void SessionSend::runParts(const std::shared_ptr<Line> &line)
     // The slice is used up: received data, timers, other sends and the user's input run
     // before the rest of the line.
     QTimer::singleShot(0, this, [this, window, line] {
-        if (window && !window->state().bClosing)
+        if (window && !m_core.state().bClosing)
             runParts(line);
     });
 }
@@ -684,7 +639,7 @@ void SessionSend::runParts(const std::shared_ptr<Line> &line)
 // Hands the line's parts over for a slice; true when the rest waits for a later turn.
 bool SessionSend::runSlice(Line &line)
 {
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     QElapsedTimer slice;
     slice.start();
     while (!line.done()) {
@@ -704,52 +659,52 @@ bool SessionSend::runSlice(Line &line)
 SessionSend::PartEnd SessionSend::runPart(Line &line)
 {
     const QString part = line.takePart();
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (!s)
         return PartEnd::Parked;
-    const QPointer<frmSession> window(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
     const quint64 waits = script::UserWait::begun();
-    const auto state = m_w.state().cnConnectionState;
+    const auto state = m_core.state().cnConnectionState;
     bool internal = false;
     if (s->bInternalCommandsEnabled && part.startsWith(QLatin1Char(':'))) {
         internal = true;
         bool pause = false;
         {
             const Unheld unheld(*this);
-            sessionStep(m_w, [&] { ExecuteInternalCommand(m_w, part, line.split ? &pause : nullptr); });
+            sessionStep(m_core, [&] { ExecuteInternalCommand({m_core, *this, m_link, m_display, m_scriptPort, m_windowPort}, part, line.split ? &pause : nullptr); });
         }
         if (!window)
             return PartEnd::Parked;
         if (pause) {
             if (!line.done())
-                m_w.timers().tmrPauseCommands.setTag(automation::Variant(line.rest()));
+                m_core.timers().tmrPauseCommands.setTag(automation::Variant(line.rest()));
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
         const Unheld unheld(*this);
-        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
     } else {
-        sessionStep(m_w, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
+        sessionStep(m_core, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
     }
     if (!window)
         return PartEnd::Parked;
-    const bool changed = internal || script::UserWait::begun() != waits || m_w.objSession != s
-                         || m_w.state().cnConnectionState != state;
+    const bool changed = internal || script::UserWait::begun() != waits || m_core.session() != s
+                         || m_core.state().cnConnectionState != state;
     return changed ? PartEnd::NextTurn : PartEnd::Next;
 }
 
 bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
     QString text = strDATA;
-    const SessionWindowState &st = m_w.state();
-    const SessionRef s = m_w.objSession;
+    const SessionWindowState &st = m_core.state();
+    const SessionRef s = m_core.session();
     if (text.isEmpty() || !connected() || !s) {
         if (text.isEmpty() && connected())
             TransmitToTransport(wireBytes(st.TerminatingCharacter), ignoreBroadcast, forceBroadcast, false);
         return false;
     }
     const SessionWindowServices &services = sessionWindowServices();
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (!objPreferences.VariableManagerEnabled || !s->bVariableReplacementEnabled
             || !services.VariableManagerGetVariableCount || !services.VariableManagerProcessString
             || services.VariableManagerGetVariableCount() <= 0)
@@ -757,7 +712,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         for (int pass = 0; pass < kPasses && variableMayFollow(text); ++pass)
             services.VariableManagerProcessString(text);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (s->bVariableReplacementEnabled && services.RepeaterGetVariableCount
             && services.RepeaterProcessString && services.RepeaterGetVariableCount() > 0
             && variableMayFollow(text))
@@ -768,7 +723,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"'))) {
             quoted = true;
-            sessionStep(m_w, [&] {
+            sessionStep(m_core, [&] {
                 QString rest = text;
                 rest.remove(QLatin1Char('"'));
                 dvConverter2::Interpret interpret;
@@ -803,7 +758,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     const bool terminated = s->TerminatingCharEnabled && !quoted;
     if (s->bLocalEcho) {
         const Unheld unheld(*this);
-        sessionStep(m_w, [&] { m_w.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
+        sessionStep(m_core, [&] { m_display.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
     }
     TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()), ignoreBroadcast,
                         forceBroadcast, false);
@@ -875,10 +830,10 @@ QString SessionSend::ReformatByte(const QString &sData)
 void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
                                       bool noPacing)
 {
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (!s)
         return;
-    const SessionWindowState &st = m_w.state();
+    const SessionWindowState &st = m_core.state();
     if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
         const Unheld unheld(*this);
         AllSessionSendRawData(QString::fromLatin1(data));
@@ -922,20 +877,14 @@ void SessionSend::releaseHeld()
 
 void SessionSend::writeNow(const QByteArray &bytes)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    const int method = m_w.objSession->ConnectionMethod;
-    SessionConnection &connection = m_w.connection();
-    // A TCP server's link writes only to a connected client.
-    sessionStep(m_w, [&] {
-        if (SessionLink *link = connection.linkFor(method))
-            link->write(bytes);
-    });
+    sessionStep(m_core, [&] { m_link.writeToLink(bytes); });
 }
 
 void SessionSend::TransmissionTimerChanged()
 {
-    clsTimer *timer = m_w.state().TransmissionTimer.get();
+    clsTimer *timer = m_core.state().TransmissionTimer.get();
     if (timer == m_pacer)
         return;
     m_pacer = timer;
@@ -953,8 +902,8 @@ void SessionSend::TransmissionTimerChanged()
 
 void SessionSend::TransmissionTimer_Timer()
 {
-    clsTimer *timer = m_w.state().TransmissionTimer.get();
-    const SessionRef s = m_w.objSession;
+    clsTimer *timer = m_core.state().TransmissionTimer.get();
+    const SessionRef s = m_core.session();
     if (!timer || !s)
         return;
     auto finish = [&] {
@@ -997,7 +946,7 @@ void SessionSend::TransmissionTimer_Timer()
 
 void SessionSend::setBufferingCaption(const QString &caption)
 {
-    QLabel &label = *m_w.widgets().lblBuffering;
+    QLabel &label = *m_core.widgets().lblBuffering;
     label.setText(caption);
     QFont font = label.font();
     font.setPointSize(caption.size() > 3 ? 6 : 7);
@@ -1006,13 +955,13 @@ void SessionSend::setBufferingCaption(const QString &caption)
 
 bool SessionSend::textWaiting() const
 {
-    const clsTimer *timer = m_w.state().TransmissionTimer.get();
+    const clsTimer *timer = m_core.state().TransmissionTimer.get();
     return timer && timer->Enabled() && backlogSize() > 0;
 }
 
 void SessionSend::lblBuffering_Click()
 {
-    if (clsTimer *timer = m_w.state().TransmissionTimer.get()) {
+    if (clsTimer *timer = m_core.state().TransmissionTimer.get()) {
         timer->setEnabled(false);
         m_backlog.clear();
         m_backlogRead = 0;
@@ -1022,7 +971,7 @@ void SessionSend::lblBuffering_Click()
 
 void SessionSend::dropBacklog()
 {
-    if (clsTimer *timer = m_w.state().TransmissionTimer.get())
+    if (clsTimer *timer = m_core.state().TransmissionTimer.get())
         timer->setEnabled(false);
     m_backlog.clear();
     m_backlogRead = 0;
@@ -1030,12 +979,12 @@ void SessionSend::dropBacklog()
 
 bool SessionSend::SendRawData(const QString &strDATA, bool ignoreBroadcast)
 {
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     const QByteArray bytes = wireBytes(strDATA);
     if (s && s->bLocalEcho)
-        sessionStep(m_w, [&] { m_w.PostData(bytes); });
-    sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
-    SessionWindowState &st = m_w.stateForWrite();
+        sessionStep(m_core, [&] { m_display.PostData(bytes); });
+    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
+    SessionWindowState &st = m_core.stateForWrite();
     st.sLastCommand = strDATA;
     st.bLastCommandRaw = true;
     TransmitToTransport(bytes, ignoreBroadcast, false, false);
@@ -1049,10 +998,10 @@ void SessionSend::SendControlCode(qint16 code)
 
 void SessionSend::BreakSignal(qint16 milliseconds)
 {
-    const SessionRef s = m_w.objSession;
+    const SessionRef s = m_core.session();
     if (!s || !isSerialMethod(s->ConnectionMethod))
         return;
-    transports::SerialControl &com = m_w.connection().COM();
+    transports::SerialControl &com = m_link.COM();
     com.setBreakState(true);
     sleep(milliseconds);
     com.setBreakState(false);
@@ -1060,7 +1009,7 @@ void SessionSend::BreakSignal(qint16 milliseconds)
 
 void SessionSend::ResendLastCommand()
 {
-    const SessionWindowState &st = m_w.state();
+    const SessionWindowState &st = m_core.state();
     const QString command = st.sLastCommand;
     if (st.bLastCommandRaw)
         SendRawData(command, false);
@@ -1070,9 +1019,9 @@ void SessionSend::ResendLastCommand()
 
 void SessionSend::tmrPauseCommands_Timer()
 {
-    clsTimer &timer = m_w.timers().tmrPauseCommands;
+    clsTimer &timer = m_core.timers().tmrPauseCommands;
     QString rest;
-    sessionStep(m_w, [&] { rest = automation::CStr(timer.Tag()); });
+    sessionStep(m_core, [&] { rest = automation::CStr(timer.Tag()); });
     timer.setTag(automation::Variant(QString()));
     timer.setEnabled(false);
     SendData(rest, false, false);
@@ -1080,14 +1029,14 @@ void SessionSend::tmrPauseCommands_Timer()
 
 void SessionSend::tmrSendQueue_Timer()
 {
-    clsTimer *timer = m_w.state().tmrSendQueue.get();
+    clsTimer *timer = m_core.state().tmrSendQueue.get();
     if (!timer)
         return;
     try {
-        if (m_w.timers().tmrPauseCommands.Enabled())
+        if (m_core.timers().tmrPauseCommands.Enabled())
             return;
         timer->setEnabled(false);
-        const automation::ObjectRef held = m_w.state().objSendQueue;
+        const automation::ObjectRef held = m_core.state().objSendQueue;
         auto *queue = dynamic_cast<cScriptingHostQueue *>(held.get());
         if (!queue)
             automation::raiseError(automation::Errors::ObjectVariableNotSet);

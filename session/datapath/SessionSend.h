@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,6 @@
 #include <memory>
 
 class clsTimer;
-class frmSession;
 class QKeyEvent;
 
 // The send path of a session window, from the command line to the wire.
@@ -42,7 +43,7 @@ class SessionSend : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionSend(frmSession &window);
+    SessionSend(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status, KeyboardPort &keyboard, ScriptPort &script, WindowPort &window);
     ~SessionSend() override;
 
     // The window's load made its timers: their ticks come here from now on.
@@ -96,9 +97,6 @@ public:
     void setSleeper(std::function<void(int)> sleeper);
     void sleep(int milliseconds);
 
-    // Text as the bytes that go to the wire: U+0000-U+00FF one byte each, anything above
-    // as its UTF-8 bytes.
-    static QByteArray wireBytes(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,7 +129,13 @@ private:
     void historyStep(int step);
     void autoComplete(const QString &typed);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    LinkPort &m_link;
+    DisplayPort &m_display;
+    StatusPort &m_status;
+    KeyboardPort &m_keyboard;
+    ScriptPort &m_scriptPort;
+    WindowPort &m_windowPort;
     bool m_shiftDown = false;      // bShiftDown
     int m_hostSendDepth = 0;       // Host_Send of this window is running
     int m_onePass = 0;             // the disconnect command is being handed over

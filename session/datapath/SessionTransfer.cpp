@@ -5,13 +5,11 @@
 #include "preferences/clsProgramPreferences.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
-#include "session/connection/SessionConnection.h"
 #include "session/datapath/frmReceiveFile.h"
 #include "session/datapath/frmSendFile.h"
 #include "session/datapath/frmSendRawFile2.h"
 #include "session/datapath/frmSendTextFile.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/frmSession.h"
 
 namespace {
 
@@ -31,13 +29,13 @@ bool refusedForMethod(const SessionRef &session)
 template<class Dialog, class Begin, class End>
 void SessionTransfer::runDialog(Begin begin, End end)
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (refusedForMethod(session))
         return;
-    const QPointer<frmSession> window(&m_w);
-    m_w.timers().tmrPoll.setEnabled(false);
-    transports::SerialControl &com = m_w.connection().COM();
-    QPointer<Dialog> dialog = new Dialog(&m_w);
+    const QPointer<QMainWindow> window(&m_core.window());
+    m_core.timers().tmrPoll.setEnabled(false);
+    transports::SerialControl &com = m_link.COM();
+    QPointer<Dialog> dialog = new Dialog(&m_core.window());
     begin(*dialog, &com, *session);
     {
         script::UserWait waiting;
@@ -48,7 +46,7 @@ void SessionTransfer::runDialog(Begin begin, End end)
         return;
     end(*dialog, *session);
     delete dialog;
-    m_w.timers().tmrPoll.setEnabled(com.isPortOpen());
+    m_core.timers().tmrPoll.setEnabled(com.isPortOpen());
 }
 
 void SessionTransfer::sendFile()
@@ -82,9 +80,9 @@ void SessionTransfer::TransmitTextFile(const QString &filename, bool autoCloseDi
         return;
     objPreferences.TransmitTextFilePath = filename;
     script::UserWait waiting;
-    frmSendTextFile dialog(&m_w);
+    frmSendTextFile dialog(&m_core.window());
     dialog.TextFile = filename;
-    dialog.frm = &m_w;
+    dialog.frm = SessionHandle(m_core);
     dialog.AutoClose = autoCloseDialog;
     dialog.exec();
 }
@@ -95,9 +93,9 @@ void SessionTransfer::TransmitRawFile(const QString &filename, bool autoCloseDia
         return;
     objPreferences.TransmitRawFilePath = filename;
     script::UserWait waiting;
-    frmSendRawFile2 dialog(&m_w);
+    frmSendRawFile2 dialog(&m_core.window());
     dialog.RAWFile = filename;
-    dialog.frm = &m_w;
+    dialog.frm = SessionHandle(m_core);
     dialog.AutoClose = autoCloseDialog;
     dialog.exec();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QString>
 
-class frmSession;
 
 // The file transfers of a session window. TransmitTextFile and TransmitRawFile send a file
 // through a sender dialog of their own, shown modally over the window: nothing happens for
@@ -12,7 +13,11 @@ class frmSession;
 class SessionTransfer
 {
 public:
-    explicit SessionTransfer(frmSession &window) : m_w(window) {}
+    SessionTransfer(SessionCore &core, LinkPort &link)
+        : m_core(core)
+        , m_link(link)
+    {
+    }
 
     void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
     void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
@@ -29,5 +34,6 @@ private:
     template<class Dialog, class Begin, class End>
     void runDialog(Begin begin, End end);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    LinkPort &m_link;
 };

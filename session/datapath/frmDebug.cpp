@@ -3,7 +3,7 @@
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSubWindow.h"
 #include "platform/lineview/LineViewControl.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 
 #include <QMdiArea>
 #include <QPointer>

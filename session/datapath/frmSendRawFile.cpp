@@ -4,7 +4,6 @@
 #include "platform/automation/Conversions.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/window/frmSession.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -257,7 +256,7 @@ void frmSendRawFile::tmrProcess_Timer()
             closeFile();
             return;
         }
-        frm->SendRawData(QString::fromLatin1(bytes));
+        frm->document().SendRawData(QString::fromLatin1(bytes));
     }
     if (m_remaining < 1) {
         lblInfo[2]->setText(QString::number(m_sent));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
 #include "foundation/clsTimer.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 #include <array>
 
-class frmSession;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -28,7 +28,7 @@ public:
     explicit frmSendRawFile(QWidget *parent = nullptr);
 
     QString RAWFile;
-    QPointer<frmSession> frm;
+    SessionHandle frm;
 
     QLineEdit *txtBytes = nullptr;
     QLineEdit *txtThrottle = nullptr;

@@ -1,6 +1,6 @@
 #include "session/datapath/frmSendTextFile.h"
 
-#include "session/window/frmSession.h"
+#include "session/core/SessionCore.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -13,11 +13,11 @@
 #include "platform/script/UserWait.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransfer.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "model/clsSession.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/core/SessionWindowServices.h"
 #include "tools/library/MacroTableArray.h"
 
 #include <QDesktopServices>
@@ -49,9 +49,9 @@ qint32 leadingWholeNumber(const QString &text)
     return qint32(value);
 }
 
-SessionRef settings(frmSession &w)
+SessionRef settings(const InternalCommandPorts &w)
 {
-    return w.objSession;
+    return w.core.session();
 }
 
 // A web address for the desktop's browser: a text without a scheme is taken as an http
@@ -82,21 +82,21 @@ void openHelpFile()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void arrange(frmSession &w, qint32 arrangement)
+void arrange(const InternalCommandPorts &w, qint32 arrangement)
 {
-    sessionStep(w, [&] {
+    sessionStep(w.core, [&] {
         if (const auto &arrangeWindows = documentServices().arrange)
             arrangeWindows(arrangement);
     });
-    sessionStep(w, [&] { objPreferences.LastKnownResize = qint16(arrangement); });
+    sessionStep(w.core, [&] { objPreferences.LastKnownResize = qint16(arrangement); });
 }
 
-void playMacro(frmSession &w, const QString &rest)
+void playMacro(const InternalCommandPorts &w, const QString &rest)
 {
     const qint32 n = leadingWholeNumber(rest);
     if (n <= 0)
         return;
-    sessionStep(w, [&] {
+    sessionStep(w.core, [&] {
         CommandBand *popMacro = documentServices().mainMenu.findBand(QStringLiteral("popMacro"));
         if (!popMacro)
             return;
@@ -108,85 +108,85 @@ void playMacro(frmSession &w, const QString &rest)
         }
     });
     if (n <= MacroTableArray::kSlots)
-        sessionStep(w, [&] { w.SendData(MacroTable[n].command, false, false); });
+        sessionStep(w.core, [&] { w.core.document().SendData(MacroTable[n].command, false, false); });
 }
 
-void sendResult(frmSession &w, const QString &result)
+void sendResult(const InternalCommandPorts &w, const QString &result)
 {
     if (!result.isEmpty())
-        w.SendData(result, false, false);
+        w.core.document().SendData(result, false, false);
 }
 
-void sleepFor(frmSession &w, const QString &rest)
+void sleepFor(const InternalCommandPorts &w, const QString &rest)
 {
     const qint32 ms = leadingWholeNumber(rest);
     if (ms < 0)
         return;
     // A script's time limit stands still while the line sleeps as it asked.
     script::UserWait wait;
-    w.sendPart().sleep(ms);
+    w.send.sleep(ms);
 }
 
-void pauseFor(frmSession &w, const QString &rest, bool *pause)
+void pauseFor(const InternalCommandPorts &w, const QString &rest, bool *pause)
 {
     if (pause)
         *pause = true;
     const qint32 ms = leadingWholeNumber(rest);
-    clsTimer &timer = w.timers().tmrPauseCommands;
+    clsTimer &timer = w.core.timers().tmrPauseCommands;
     timer.setInterval(ms > 0 ? ms : modTimer::ShortestPeriod);
     timer.setEnabled(true);
 }
 
 struct WholeCommand {
     const char *text;
-    void (*run)(frmSession &w);
+    void (*run)(const InternalCommandPorts &w);
 };
 
 const WholeCommand kWholeCommands[] = {
-    {":cls", [](frmSession &w) { w.CLEAR_DATA(); }},
-    {":d", [](frmSession &w) { w.CONNECTION_STATE(0); }},
-    {":c", [](frmSession &w) { w.CONNECTION_STATE(1); }},
-    {":t", [](frmSession &w) { w.CONNECTION_STATE(5); }},
-    {":close", [](frmSession &w) { w.ExitSession(); }},
-    {":properties", [](frmSession &w) { w.OpenSessionProperties(); }},
+    {":cls", [](const InternalCommandPorts &w) { w.core.document().CLEAR_DATA(); }},
+    {":d", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(0); }},
+    {":c", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(1); }},
+    {":t", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(5); }},
+    {":close", [](const InternalCommandPorts &w) { w.window.ExitSession(); }},
+    {":properties", [](const InternalCommandPorts &w) { w.core.document().OpenSessionProperties(); }},
     {":exit",
-     [](frmSession &) {
+     [](const InternalCommandPorts &) {
          if (const auto &close = sessionWindowServices().CloseMainWindow)
              close();
      }},
-    {":closeall", [](frmSession &) { CloseAllDocuments(); }},
-    {":?", [](frmSession &w) { ShowInternalCommandListing(w); }},
-    {":help", [](frmSession &w) { ShowInternalCommandListing(w); }},
+    {":closeall", [](const InternalCommandPorts &) { CloseAllDocuments(); }},
+    {":?", [](const InternalCommandPorts &w) { ShowInternalCommandListing(w); }},
+    {":help", [](const InternalCommandPorts &w) { ShowInternalCommandListing(w); }},
     {":about",
-     [](frmSession &) {
+     [](const InternalCommandPorts &) {
          if (const auto &about = documentServices().showAbout)
              about();
      }},
-    {":tileh", [](frmSession &w) { arrange(w, 1); }},
-    {":tilev", [](frmSession &w) { arrange(w, 2); }},
-    {":cascade", [](frmSession &w) { arrange(w, 3); }},
-    {":maximize", [](frmSession &w) { static_cast<IDocumentWindow &>(w).setWindowState(2); }},
-    {":minimize", [](frmSession &w) { static_cast<IDocumentWindow &>(w).setWindowState(1); }},
-    {":reboot", [](frmSession &w) { w.InitiateReboot(); }},
-    {":rc", [](frmSession &w) { w.InitiateReconnect(); }},
+    {":tileh", [](const InternalCommandPorts &w) { arrange(w, 1); }},
+    {":tilev", [](const InternalCommandPorts &w) { arrange(w, 2); }},
+    {":cascade", [](const InternalCommandPorts &w) { arrange(w, 3); }},
+    {":maximize", [](const InternalCommandPorts &w) { static_cast<IDocumentWindow &>(w.core.document()).setWindowState(2); }},
+    {":minimize", [](const InternalCommandPorts &w) { static_cast<IDocumentWindow &>(w.core.document()).setWindowState(1); }},
+    {":reboot", [](const InternalCommandPorts &w) { w.core.document().InitiateReboot(); }},
+    {":rc", [](const InternalCommandPorts &w) { w.core.document().InitiateReconnect(); }},
     {":log",
-     [](frmSession &w) {
+     [](const InternalCommandPorts &w) {
          const SessionRef s = settings(w);
-         w.LOG_DATA_TO_FILE(2, s ? s->sLogFile : QString());
+         w.core.document().LOG_DATA_TO_FILE(2, s ? s->sLogFile : QString());
      }},
     {":web",
-     [](frmSession &w) {
+     [](const InternalCommandPorts &w) {
          const SessionRef s = settings(w);
          if (s)
              openWebAddress(s->sHost);
      }},
-    {":helpfile", [](frmSession &) { openHelpFile(); }},
-    {":break", [](frmSession &w) { w.BreakSignal(150); }},
-    {":echo on", [](frmSession &w) { w.LOCAL_ECHO(1); }},
-    {":echo off", [](frmSession &w) { w.LOCAL_ECHO(0); }},
+    {":helpfile", [](const InternalCommandPorts &) { openHelpFile(); }},
+    {":break", [](const InternalCommandPorts &w) { w.core.document().BreakSignal(150); }},
+    {":echo on", [](const InternalCommandPorts &w) { w.core.document().LOCAL_ECHO(1); }},
+    {":echo off", [](const InternalCommandPorts &w) { w.core.document().LOCAL_ECHO(0); }},
 };
 
-using PrefixAction = void (*)(frmSession &w, const QString &rest, bool *pause);
+using PrefixAction = void (*)(const InternalCommandPorts &w, const QString &rest, bool *pause);
 
 struct PrefixCommand {
     const char *prefix;
@@ -194,24 +194,24 @@ struct PrefixCommand {
 };
 
 const PrefixCommand kPrefixCommands[] = {
-    {":launch:", [](frmSession &, const QString &rest, bool *) { RunCommandLine(rest, 1); }},
-    {":macro:", [](frmSession &w, const QString &rest, bool *) { playMacro(w, rest); }},
-    {":log:", [](frmSession &w, const QString &rest, bool *) { w.LOG_DATA_TO_FILE(1, rest); }},
-    {":!", [](frmSession &w, const QString &rest, bool *) { w.ExecuteScriptStatement(rest); }},
+    {":launch:", [](const InternalCommandPorts &, const QString &rest, bool *) { RunCommandLine(rest, 1); }},
+    {":macro:", [](const InternalCommandPorts &w, const QString &rest, bool *) { playMacro(w, rest); }},
+    {":log:", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.core.document().LOG_DATA_TO_FILE(1, rest); }},
+    {":!", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.script.ExecuteScriptStatement(rest); }},
     {":@",
-     [](frmSession &w, const QString &rest, bool *) {
-         sendResult(w, objScriptMgr().FunctionCall(rest, w.state().ScriptHostInterface));
+     [](const InternalCommandPorts &w, const QString &rest, bool *) {
+         sendResult(w, objScriptMgr().FunctionCall(rest, w.core.state().ScriptHostInterface));
      }},
     {":=",
-     [](frmSession &w, const QString &rest, bool *) {
-         sendResult(w, objScriptMgr().ExecuteStatement(rest, w.state().ScriptHostInterface));
+     [](const InternalCommandPorts &w, const QString &rest, bool *) {
+         sendResult(w, objScriptMgr().ExecuteStatement(rest, w.core.state().ScriptHostInterface));
      }},
-    {":web:", [](frmSession &, const QString &rest, bool *) { openWebAddress(rest); }},
-    {":s:", [](frmSession &w, const QString &rest, bool *) { sleepFor(w, rest); }},
-    {":p:", [](frmSession &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
-    {":pause:", [](frmSession &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
-    {":txtextfile:", [](frmSession &w, const QString &rest, bool *) { w.TransmitTextFile(rest, true); }},
-    {":txrawfile:", [](frmSession &w, const QString &rest, bool *) { w.TransmitRawFile(rest, true); }},
+    {":web:", [](const InternalCommandPorts &, const QString &rest, bool *) { openWebAddress(rest); }},
+    {":s:", [](const InternalCommandPorts &w, const QString &rest, bool *) { sleepFor(w, rest); }},
+    {":p:", [](const InternalCommandPorts &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
+    {":pause:", [](const InternalCommandPorts &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
+    {":txtextfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { SessionTransfer(w.core, w.link).TransmitTextFile(rest, true); }},
+    {":txrawfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { SessionTransfer(w.core, w.link).TransmitRawFile(rest, true); }},
 };
 
 const char *const kListing[] = {
@@ -257,12 +257,12 @@ const char *const kListing[] = {
 
 } // namespace
 
-void ExecuteInternalCommand(frmSession &session, const QString &command, bool *pause)
+void ExecuteInternalCommand(const InternalCommandPorts &session, const QString &command, bool *pause)
 {
     const QString lower = command.toLower();
     for (const WholeCommand &c : kWholeCommands) {
         if (lower == QLatin1String(c.text)) {
-            sessionStep(session, [&] { c.run(session); });
+            sessionStep(session.core, [&] { c.run(session); });
             return;
         }
     }
@@ -270,17 +270,17 @@ void ExecuteInternalCommand(frmSession &session, const QString &command, bool *p
         const QLatin1String prefix(c.prefix);
         if (lower.startsWith(prefix)) {
             const QString rest = command.mid(prefix.size());
-            sessionStep(session, [&] { c.run(session, rest, pause); });
+            sessionStep(session.core, [&] { c.run(session, rest, pause); });
             return;
         }
     }
-    sessionStep(session, [&] { session.txData(command, false, false); });
+    sessionStep(session.core, [&] { session.send.txData(command, false, false); });
 }
 
-void ShowInternalCommandListing(frmSession &session)
+void ShowInternalCommandListing(const InternalCommandPorts &session)
 {
     QByteArray text = QByteArrayLiteral("\r\n");
     for (const char *line : kListing)
         text += QByteArray(line) + QByteArrayLiteral("\r\n");
-    sessionStep(session, [&] { session.PostData(text); });
+    sessionStep(session.core, [&] { session.display.PostData(text); });
 }

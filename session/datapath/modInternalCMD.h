@@ -2,7 +2,21 @@
 
 #include <QString>
 
-class frmSession;
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
+
+class SessionSend;
+
+// What an internal command works on: the session window and the ports of its send path,
+// link, display step, post-processing script and the window as a whole.
+struct InternalCommandPorts {
+    SessionCore &core;
+    SessionSend &send;
+    LinkPort &link;
+    DisplayPort &display;
+    ScriptPort &script;
+    WindowPort &window;
+};
 
 // The interpreter of the ":" commands of a session's command line. Whole commands are
 // matched without regard to case and exactly (no trimming); prefix commands by their
@@ -11,7 +25,7 @@ class frmSession;
 // follow them; an interval of 0 or less fires after the shortest period of the window
 // timers. Any other text goes out unchanged through txData. Every step runs with errors
 // ignored; nothing that comes with a command reaches a shell.
-void ExecuteInternalCommand(frmSession &session, const QString &command, bool *pause = nullptr);
+void ExecuteInternalCommand(const InternalCommandPorts &session, const QString &command, bool *pause = nullptr);
 
 // The 38-line command listing, shown in the session's view as text the program produced.
-void ShowInternalCommandListing(frmSession &session);
+void ShowInternalCommandListing(const InternalCommandPorts &session);

@@ -9,11 +9,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "session/connection/SessionLink.h"
+#include "session/core/LinkOrigin.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/SessionLog.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 #include "tools/converter/CustomDataFormatTable.h"
 
 #include <QHostAddress>
@@ -68,48 +66,50 @@ QByteArray stampAfterEach(const QByteArray &text, const QByteArray &d, const QBy
 
 } // namespace
 
-SessionDisplay::SessionDisplay(frmSession &window)
-    : m_window(window)
+SessionDisplay::SessionDisplay(SessionCore &core, LogPort &log, StatusPort &status)
+    : m_core(core)
+    , m_log(log)
+    , m_status(status)
 {
 }
 
 void SessionDisplay::ConvertForDisplay(QByteArray &sData)
 {
-    const SessionWindowState &st = m_window.state();
+    const SessionWindowState &st = m_core.state();
     // Without a method (a window that never left ascii before state 11) there is nothing
     // to convert with: the text stays as it is rather than vanish.
     if (sData.isEmpty() || st.cmDataConversion == 0 || st.cmDataConversion2 == 0 || !st.objConv)
         return;
-    sessionStep(m_window, [&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
+    sessionStep(m_core, [&] { sData = st.objConv->convert(sData, st.cmDataConversion2); });
 }
 
 void SessionDisplay::DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin)
 {
     const bool passedData = origin.source == LinkOrigin::PassThrough;
-    const SessionWindowState &st = m_window.state();
-    const clsSession *s = m_window.objSession.get();
-    sessionStep(m_window, [&] {
+    const SessionWindowState &st = m_core.state();
+    const clsSession *s = m_core.session().get();
+    sessionStep(m_core, [&] {
         if (s && s->bEnablePassIdentify && st.bPassMode) {
             const QString &label = passedData ? s->sPassOutput : s->sPassInput;
             sData = label.toLatin1() + " : " + sData + "\r\n";
         }
     });
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         if (s && s->ConnectionMethod == cmRawUdp && s->UDPIncludeSender && origin.hasSender)
             addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         if (s && s->ConnectionMethod == cmRawTcpServer && s->TCPIncludeSender && origin.hasSender)
             addSenderTag(sData, origin.senderAddress, origin.senderPort);
     });
-    sessionStep(m_window, [&] { markOutputStart(); });
-    sessionStep(m_window, [&] { stripEscapes(sData); });
-    sessionStep(m_window, [&] { RTAddText(sData); });
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] { markOutputStart(); });
+    sessionStep(m_core, [&] { stripEscapes(sData); });
+    sessionStep(m_core, [&] { RTAddText(sData); });
+    sessionStep(m_core, [&] {
         if (s && s->bLogEnabled && !s->LOGRaw)
-            m_window.log().AppendToLog(sData, false);
+            m_log.AppendToLog(sData, false);
     });
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         if (st.bNewLineTracking)
             followNewestText();
     });
@@ -128,7 +128,7 @@ void SessionDisplay::addSenderTag(QByteArray &sData, const QHostAddress &sender,
 
 void SessionDisplay::stripEscapes(QByteArray &sData)
 {
-    const clsSession *s = m_window.objSession.get();
+    const clsSession *s = m_core.session().get();
     const bool strip = s && !s->TerminalRevealANSIEscapeCodes && s->TerminalEmulation >= 1;
     if (strip) {
         sData = m_stripper.feed(sData);
@@ -141,24 +141,24 @@ void SessionDisplay::stripEscapes(QByteArray &sData)
 
 void SessionDisplay::markOutputStart()
 {
-    const LineViewControl &rt = *m_window.widgets().RT;
-    SessionWindowState &st = m_window.stateForWrite();
+    const LineViewControl &rt = *m_core.widgets().RT;
+    SessionWindowState &st = m_core.stateForWrite();
     st.nOutputStartLine = rt.lineCount() - 1;
     st.nOutputStartColumn = rt.lineLength(st.nOutputStartLine);
 }
 
 void SessionDisplay::followNewestText()
 {
-    LineViewControl &rt = *m_window.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     const int last = rt.lineCount() - 1;
     rt.setCaret(last, rt.lineLength(last));
 }
 
 void SessionDisplay::RTAddText(QByteArray &sData)
 {
-    LineViewControl &rt = *m_window.widgets().RT;
-    const clsSession *s = m_window.objSession.get();
-    sessionStep(m_window, [&] {
+    LineViewControl &rt = *m_core.widgets().RT;
+    const clsSession *s = m_core.session().get();
+    sessionStep(m_core, [&] {
         if (!s || !s->TimestampEnabled)
             return;
         const QByteArray stamp = '[' + TimeToMillisecond().toLatin1() + "] ";
@@ -167,7 +167,7 @@ void SessionDisplay::RTAddText(QByteArray &sData)
             sData = ' ' + stamp + sData;
             return;
         }
-        bool &atLineStart = m_window.stateForWrite().bStampAtLineStart;
+        bool &atLineStart = m_core.stateForWrite().bStampAtLineStart;
         if (rt.textLength() == 0 || atLineStart)
             sData = stamp + sData;
         static const QByteArray kDelimiters[] = {"\n", "\r", "\r\n"};
@@ -187,14 +187,14 @@ void SessionDisplay::RTAddText(QByteArray &sData)
 
 QString SessionDisplay::TimeToMillisecond() const
 {
-    return m_window.clock().now().time().toString(QStringLiteral("hh:mm:ss.zzz"));
+    return m_core.clock().now().time().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 double SessionDisplay::GetMillisecond(qint16 decimalPlaces) const
 {
     if (decimalPlaces < 0)
         automation::raiseError(automation::Errors::InvalidProcedureCall);
-    const int ms = m_window.clock().millisecond();
+    const int ms = m_core.clock().millisecond();
     if (decimalPlaces >= 3)
         return ms / 1000.0;
     // Integer rounding to the places asked, an exact half to the even digit.
@@ -208,41 +208,41 @@ double SessionDisplay::GetMillisecond(qint16 decimalPlaces) const
 
 void SessionDisplay::PostData(const QByteArray &sData)
 {
-    if (m_window.state().bPauseIncomingData)
+    if (m_core.state().bPauseIncomingData)
         return;
     QByteArray text = sData;
-    sessionStep(m_window, [&] { markOutputStart(); });
+    sessionStep(m_core, [&] { markOutputStart(); });
     ConvertForDisplay(text);
-    sessionStep(m_window, [&] { m_window.widgets().TelnetDLX->feed(text); });
-    sessionStep(m_window, [&] { RTAddText(text); });
-    sessionStep(m_window, [&] {
-        if (m_window.objSession && m_window.objSession->bLogEnabled)
-            m_window.log().AppendToLog(text, false);
+    sessionStep(m_core, [&] { m_core.widgets().TelnetDLX->feed(text); });
+    sessionStep(m_core, [&] { RTAddText(text); });
+    sessionStep(m_core, [&] {
+        if (m_core.session() && m_core.session()->bLogEnabled)
+            m_log.AppendToLog(text, false);
     });
-    sessionStep(m_window, [&] {
-        if (m_window.state().bNewLineTracking)
+    sessionStep(m_core, [&] {
+        if (m_core.state().bNewLineTracking)
             followNewestText();
     });
 }
 
 void SessionDisplay::CLEAR_DATA()
 {
-    ++m_window.stateForWrite().nViewClears;
-    SessionWidgets &ws = m_window.widgets();
-    sessionStep(m_window, [&] { ws.RT->setText(QByteArray()); });
-    sessionStep(m_window, [&] {
+    ++m_core.stateForWrite().nViewClears;
+    SessionWidgets &ws = m_core.widgets();
+    sessionStep(m_core, [&] { ws.RT->setText(QByteArray()); });
+    sessionStep(m_core, [&] {
         for (int row = -ws.TelnetDLX->backLogLines(); row <= -1; ++row)
             ws.TelnetDLX->blankRow(row);
     });
-    sessionStep(m_window, [&] { ws.TelnetDLX->clear(); });
-    sessionStep(m_window, [&] { ResumeNewLineTracking(); });
+    sessionStep(m_core, [&] { ws.TelnetDLX->clear(); });
+    sessionStep(m_core, [&] { ResumeNewLineTracking(); });
 }
 
 void SessionDisplay::ResumeNewLineTracking()
 {
-    m_window.stateForWrite().bNewLineTracking = true;
-    sessionStep(m_window, [&] { m_window.UpdatePictureStatus(); });
-    sessionStep(m_window, [&] { followNewestText(); });
+    m_core.stateForWrite().bNewLineTracking = true;
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { followNewestText(); });
 }
 
 void SessionDisplay::RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA)
@@ -257,28 +257,28 @@ std::optional<qint32> SessionDisplay::ScanForTerminalEmulationCodeEndCharacter(q
 
 qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
 {
-    SessionWindowState &st = m_window.stateForWrite();
-    CommandBar &bar = *m_window.widgets().abSession;
-    const qint16 groupBytes = m_window.objSession ? m_window.objSession->nGroupBytes : 1;
+    SessionWindowState &st = m_core.stateForWrite();
+    CommandBar &bar = *m_core.widgets().abSession;
+    const qint16 groupBytes = m_core.session() ? m_core.session()->nGroupBytes : 1;
     const QString popDataType = QStringLiteral("popDataType");
     const QString groupbytes = QStringLiteral("groupbytes");
 
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         st.cmDataConversion = UpdateDataFormatMenu(cmMethod, st.cmDataConversion, groupBytes);
     });
     const qint32 mode = st.cmDataConversion;
     for (qint32 m = 0; m <= 9; ++m)
-        sessionStep(m_window, [&] { bar.tool(popDataType, DataConversionModeKey(m))->setChecked(false); });
+        sessionStep(m_core, [&] { bar.tool(popDataType, DataConversionModeKey(m))->setChecked(false); });
     if (mode >= 0 && mode <= 9) {
         const QString key = DataConversionModeKey(mode);
-        sessionStep(m_window, [&] { bar.tool(popDataType, key)->setChecked(true); });
-        sessionStep(m_window, [&] {
+        sessionStep(m_core, [&] { bar.tool(popDataType, key)->setChecked(true); });
+        sessionStep(m_core, [&] {
             const QIcon picture = bar.tool(popDataType, key)->picture(0);
             CommandTool *button = bar.tool(QStringLiteral("tbS"), QStringLiteral("datatype"));
             button->setPicture(0, picture);
             button->setPicture(2, picture);
         });
-        sessionStep(m_window, [&] { bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode)); });
+        sessionStep(m_core, [&] { bar.tool(popDataType, groupbytes)->setEnabled(DataConversionModeGroups(mode)); });
     }
     if (st.objConv) {
         dvConverter2::Convert &conv = *st.objConv;
@@ -292,11 +292,11 @@ qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
         conv.HexSuffix = "h";
         conv.OctalPrefix = conv.OctalSuffix = QByteArray();
         // A group size the converter refuses (outside 1 to 4) keeps the one it has.
-        sessionStep(m_window, [&] {
+        sessionStep(m_core, [&] {
             conv.setGroupBytes(bar.tool(popDataType, groupbytes)->enabled() ? groupBytes : 1);
         });
     }
-    sessionStep(m_window, [&] {
+    sessionStep(m_core, [&] {
         bar.tool(popDataType, groupbytes)->setListIndex(groupBytes == 2 ? 1 : groupBytes == 4 ? 2 : 0);
     });
     if (st.objConv) {
@@ -317,11 +317,11 @@ qint32 SessionDisplay::DC_SET_CONVERSION(qint32 cmMethod)
 
 void SessionDisplay::DC_SET_GROUP_BYTES(qint16 groupbytes)
 {
-    sessionStep(m_window, [&] {
-        if (m_window.objSession)
-            m_window.objSession->nGroupBytes = groupbytes;
+    sessionStep(m_core, [&] {
+        if (m_core.session())
+            m_core.session()->nGroupBytes = groupbytes;
     });
-    sessionStep(m_window, [&] { DC_SET_CONVERSION(10); });
+    sessionStep(m_core, [&] { DC_SET_CONVERSION(10); });
 }
 
 void SessionDisplay::abSession_ComboChange(CommandTool *tool)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "session/display/EscapeStripper.h"
 
 class QHostAddress;
@@ -11,7 +13,6 @@ struct LinkOrigin;
 #include <optional>
 
 class CommandTool;
-class frmSession;
 
 // The display part of a session window: everything received or posted ends in the line
 // view through here. Received text comes from the receive path converted for display
@@ -26,7 +27,7 @@ class frmSession;
 class SessionDisplay
 {
 public:
-    explicit SessionDisplay(frmSession &window);
+    SessionDisplay(SessionCore &core, LogPort &log, StatusPort &status);
 
     // The text's display conversion in the window's mode; unchanged in ascii mode, when the
     // text is empty and when the conversion fails.
@@ -65,6 +66,8 @@ private:
     void followNewestText();
     void setUpConverter();
 
-    frmSession &m_window;
+    SessionCore &m_core;
+    LogPort &m_log;
+    StatusPort &m_status;
     EscapeStripper m_stripper;   // holds a sequence cut off at the end of a received text
 };

@@ -6,8 +6,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/Prompts.h"
 #include "session/display/frmFind.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,19 +54,19 @@ void putOnClipboard(const QString &text)
 
 } // namespace
 
-SessionEdit::SessionEdit(frmSession &window)
-    : m_w(window)
+SessionEdit::SessionEdit(SessionCore &core)
+    : m_core(core)
 {
 }
 
 bool SessionEdit::terminalShown() const
 {
-    return m_w.objSession && m_w.objSession->TerminalActive;
+    return m_core.session() && m_core.session()->TerminalActive;
 }
 
 bool SessionEdit::commandHasFocus() const
 {
-    const QComboBox *box = m_w.widgets().cbCMD;
+    const QComboBox *box = m_core.widgets().cbCMD;
     return box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus());
 }
 
@@ -115,15 +114,15 @@ QString SessionEdit::cleanTerminalCopy(const QString &text)
 
 void SessionEdit::RT_FIND()
 {
-    LineViewControl &rt = *m_w.widgets().RT;
-    QPointer<frmSession> alive(&m_w);
-    sessionStep(m_w, [&] { rt.setFocus(); });
+    LineViewControl &rt = *m_core.widgets().RT;
+    QPointer<QMainWindow> alive(&m_core.window());
+    sessionStep(m_core, [&] { rt.setFocus(); });
     rt.showFindDialog();
     if (!alive)
         return;
     const QString text = QString::fromLatin1(rt.searchText());
-    sessionStep(m_w, [&] { SetFindText(text); });
-    m_w.stateForWrite().sFindText = text;
+    sessionStep(m_core, [&] { SetFindText(text); });
+    m_core.stateForWrite().sFindText = text;
 }
 
 void SessionEdit::Find()
@@ -132,9 +131,9 @@ void SessionEdit::Find()
         RT_FIND();
         return;
     }
-    SessionWindowState &st = m_w.stateForWrite();
-    SessionWidgets &ws = m_w.widgets();
-    sessionStep(m_w, [&] {
+    SessionWindowState &st = m_core.stateForWrite();
+    SessionWidgets &ws = m_core.widgets();
+    sessionStep(m_core, [&] {
         // The selection seeds the search without the row end the view adds to every row.
         QString seed = ws.TelnetDLX->selectedText();
         if (seed.endsWith(QLatin1String("\r\n")))
@@ -145,8 +144,8 @@ void SessionEdit::Find()
         st.sFindText = QString::fromLatin1(ws.RT->searchText());
     });
     // The window may close while the dialog waits; the dialog then goes with it.
-    QPointer<frmSession> alive(&m_w);
-    QPointer<frmFind> dialog = new frmFind(&m_w);
+    QPointer<QMainWindow> alive(&m_core.window());
+    QPointer<frmFind> dialog = new frmFind(&m_core.window());
     dialog->FindText = st.sFindText;
     dialog->FindMatchCase = st.bFindMatchCase;
     dialog->showModal();
@@ -161,21 +160,21 @@ void SessionEdit::Find()
     st.bFindMatchCase = matchCase;
     st.nTermFindColumn = 0;
     st.nTermFindRow = -ws.TelnetDLX->backLogLines();
-    sessionStep(m_w, [&] { SetFindText(st.sFindText); });
+    sessionStep(m_core, [&] { SetFindText(st.sFindText); });
     ws.RT->setSearchText(st.sFindText.toLatin1());
 }
 
 void SessionEdit::selectMatch(int column, int row)
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    TerminalViewControl &view = *m_w.widgets().TelnetDLX;
+    SessionWindowState &st = m_core.stateForWrite();
+    TerminalViewControl &view = *m_core.widgets().TelnetDLX;
     st.nTermFindColumn = column;
     st.nTermFindEndColumn = column + int(st.sFindText.size());
     st.nTermFindEndRow = row;
     st.nTermFindRow = row;
-    sessionStep(m_w, [&] { view.select(column, row, st.nTermFindEndColumn, row); });
-    sessionStep(m_w, [&] { view.setHorizontalScrollPosition(0); });
-    sessionStep(m_w, [&] { view.showRow(row); });
+    sessionStep(m_core, [&] { view.select(column, row, st.nTermFindEndColumn, row); });
+    sessionStep(m_core, [&] { view.setHorizontalScrollPosition(0); });
+    sessionStep(m_core, [&] { view.showRow(row); });
     // The selection moved the search position to the match; the search goes on from here.
     st.nTermFindRow = row;
     st.nTermFindEndColumn = column + int(st.sFindText.size());
@@ -184,8 +183,8 @@ void SessionEdit::selectMatch(int column, int row)
 
 void SessionEdit::lineViewSearch(bool forward)
 {
-    LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep(m_w, [&] { rt.setFocus(); });
+    LineViewControl &rt = *m_core.widgets().RT;
+    sessionStep(m_core, [&] { rt.setFocus(); });
     rt.setSearchText(GetFindText().toLatin1());
     if (forward)
         rt.findNext();
@@ -195,12 +194,12 @@ void SessionEdit::lineViewSearch(bool forward)
 
 void SessionEdit::FindNext(bool initial)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (!terminalShown()) {
         lineViewSearch(true);
         return;
     }
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const TerminalViewControl &view = *ws.TelnetDLX;
     st.sFindText = GetFindText();
     const QString needle = st.bFindMatchCase ? st.sFindText : st.sFindText.toLower();
@@ -220,17 +219,17 @@ void SessionEdit::FindNext(bool initial)
         st.nTermFindColumn = 0;
     }
     if (initial)
-        sessionStep(m_w, [] { ui::prompts().beep(); });
+        sessionStep(m_core, [] { ui::prompts().beep(); });
 }
 
 void SessionEdit::FindPrevious(bool initial)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (!terminalShown()) {
         lineViewSearch(false);
         return;
     }
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const TerminalViewControl &view = *ws.TelnetDLX;
     st.sFindText = GetFindText();
     const QString needle = st.bFindMatchCase ? st.sFindText : st.sFindText.toLower();
@@ -252,12 +251,12 @@ void SessionEdit::FindPrevious(bool initial)
         st.nTermFindColumn = view.columns() - 1;
     }
     if (initial)
-        sessionStep(m_w, [] { ui::prompts().beep(); });
+        sessionStep(m_core, [] { ui::prompts().beep(); });
 }
 
 void SessionEdit::Copy()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (commandHasFocus()) {
         putOnClipboard(ws.cbCMD->lineEdit() ? ws.cbCMD->lineEdit()->selectedText() : QString());
     } else if (terminalShown()) {
@@ -272,14 +271,14 @@ void SessionEdit::Copy()
 void SessionEdit::Paste(bool toSession)
 {
     const QString text = clipboardText();
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (commandHasFocus() && !toSession) {
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->insert(text);
     } else if (terminalShown()) {
-        m_w.SendRawData(QString::fromLatin1(clipboardBytes(text)));
+        m_core.document().SendRawData(QString::fromLatin1(clipboardBytes(text)));
     } else {
-        m_w.SendData(QString::fromLatin1(clipboardBytes(text)));
+        m_core.document().SendData(QString::fromLatin1(clipboardBytes(text)));
     }
 }
 
@@ -287,20 +286,20 @@ void SessionEdit::appendToCommand(const QString &text)
 {
     if (text.isEmpty())
         return;
-    QComboBox *box = m_w.widgets().cbCMD;
+    QComboBox *box = m_core.widgets().cbCMD;
     box->setEditText(box->currentText() + text);
 }
 
 void SessionEdit::SendSelectedText(bool direct2sesison)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     const QString terminal = terminalShown() ? ws.TelnetDLX->selectedText() : QString();
     if (!terminal.isEmpty()) {
         if (direct2sesison) {
             QString text = terminal;
             chopOnce(text, QLatin1Char('\n'));
             chopOnce(text, QLatin1Char('\r'));
-            m_w.SendRawData(text);
+            m_core.document().SendRawData(text);
         } else {
             appendToCommand(terminal);
         }
@@ -308,7 +307,7 @@ void SessionEdit::SendSelectedText(bool direct2sesison)
     }
     const QString selected = QString::fromLatin1(ws.RT->selectedText());
     if (direct2sesison && !selected.isEmpty())
-        m_w.SendData(selected);
+        m_core.document().SendData(selected);
     else
         appendToCommand(selected);
 }
@@ -316,7 +315,7 @@ void SessionEdit::SendSelectedText(bool direct2sesison)
 QString SessionEdit::GetSelectedText(bool raw)
 {
     Q_UNUSED(raw);
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (terminalShown()) {
         const QString selected = ws.TelnetDLX->selectedText();
         if (!selected.isEmpty())
@@ -327,7 +326,7 @@ QString SessionEdit::GetSelectedText(bool raw)
 
 QString SessionEdit::GetCommandInput(bool raw)
 {
-    QString text = m_w.widgets().cbCMD->currentText();
+    QString text = m_core.widgets().cbCMD->currentText();
     if (raw)
         return text;
     chopOnce(text, QLatin1Char('\n'));
@@ -339,7 +338,7 @@ QString SessionEdit::GetCommandInput(bool raw)
 
 void SessionEdit::SelectAll()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (commandHasFocus()) {
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->selectAll();
@@ -352,7 +351,7 @@ void SessionEdit::SelectAll()
 
 void SessionEdit::SaveSessionData(const QString &filename)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (!terminalShown()) {
         ws.RT->saveText(filename);
         return;
@@ -383,11 +382,11 @@ void SessionEdit::SaveSessionData(const QString &filename)
 
 void SessionEdit::ExecPrintSetup()
 {
-    m_w.widgets().RT->print(LineViewControl::PrintAll, true);
+    m_core.widgets().RT->print(LineViewControl::PrintAll, true);
 }
 
 void SessionEdit::ExecPrint()
 {
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     rt.print(rt.selectedText().isEmpty() ? LineViewControl::PrintAll : LineViewControl::PrintSelection, false);
 }

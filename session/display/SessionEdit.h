@@ -1,9 +1,10 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QByteArray>
 #include <QString>
 
-class frmSession;
 
 // The edit commands of a session window: find in either view, the clipboard, sending or
 // taking over the selection, select all, the command box's text, saving the shown data
@@ -14,7 +15,7 @@ class frmSession;
 class SessionEdit
 {
 public:
-    explicit SessionEdit(frmSession &window);
+    explicit SessionEdit(SessionCore &core);
 
     void Find();
     void FindNext(bool initial = false);
@@ -44,5 +45,5 @@ private:
     void lineViewSearch(bool forward);
     void appendToCommand(const QString &text);
 
-    frmSession &m_w;
+    SessionCore &m_core;
 };

@@ -10,10 +10,7 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/transports/TcpListener.h"
 #include "platform/ui/Prompts.h"
-#include "session/connection/SessionConnection.h"
-#include "session/window/SessionLayout.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QFrame>
 #include <QHash>
@@ -81,10 +78,13 @@ QString addressText(const QHostAddress &address)
 
 } // namespace
 
-SessionStatus::SessionStatus(frmSession &window)
-    : m_w(window)
+SessionStatus::SessionStatus(SessionCore &core, LinkPort &link, KeyboardPort &keyboard, LayoutPort &layout)
+    : m_core(core)
+    , m_link(link)
+    , m_keyboard(keyboard)
+    , m_layout(layout)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     for (int i = 0; i < IconCount; ++i) {
         QLabel *icon = ws.pictStatus[i];
         icon->setPixmap(statusPicture(i, icon->size()));
@@ -103,8 +103,8 @@ bool SessionStatus::applySwitch(bool &flag, qint32 nState, const QString &key)
     else if (nState == 2)
         flag = !flag;
     const bool on = flag;
-    sessionStep(m_w, [&] { m_w.widgets().abSession->tool(QStringLiteral("popProperties"), key)->setChecked(on); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_core.widgets().abSession->tool(QStringLiteral("popProperties"), key)->setChecked(on); });
+    sessionStep(m_core, [&] {
         documentServices().mainMenu.setChecked(QStringLiteral("popSession"), key, on);
     });
     UpdatePictureStatus();
@@ -114,28 +114,28 @@ bool SessionStatus::applySwitch(bool &flag, qint32 nState, const QString &key)
 bool SessionStatus::LOCAL_ECHO(qint32 nState)
 {
     bool none = false;
-    bool &flag = m_w.objSession ? m_w.objSession->bLocalEcho : none;
+    bool &flag = m_core.session() ? m_core.session()->bLocalEcho : none;
     return applySwitch(flag, nState, QStringLiteral("localecho"));
 }
 
 bool SessionStatus::PAUSE_INCOMING_DATA(qint32 nState)
 {
-    const bool was = m_w.state().bPauseIncomingData;
-    const bool on = applySwitch(m_w.stateForWrite().bPauseIncomingData, nState, QStringLiteral("pause"));
+    const bool was = m_core.state().bPauseIncomingData;
+    const bool on = applySwitch(m_core.stateForWrite().bPauseIncomingData, nState, QStringLiteral("pause"));
     if (was && !on && m_links.ReadWaitingData)
-        sessionStep(m_w, [&] { m_links.ReadWaitingData(); });
+        sessionStep(m_core, [&] { m_links.ReadWaitingData(); });
     return on;
 }
 
 bool SessionStatus::BROADCAST_COMMANDS(qint32 nState)
 {
-    return applySwitch(m_w.stateForWrite().bBroadcast, nState, QStringLiteral("broadcast"));
+    return applySwitch(m_core.stateForWrite().bBroadcast, nState, QStringLiteral("broadcast"));
 }
 
 std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
 {
-    const SessionWindowState &st = m_w.state();
-    const clsSession *s = m_w.objSession.get();
+    const SessionWindowState &st = m_core.state();
+    const clsSession *s = m_core.session().get();
     std::array<bool, IconCount> shown{};
     shown[0] = st.bPauseIncomingData;
     shown[1] = st.bPassMode;
@@ -148,32 +148,32 @@ std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
     const bool waiting = (pacing && !automation::CStr(pacing->Tag()).isEmpty())
                          || (m_links.TextWaiting && m_links.TextWaiting());
     shown[6] = pacing && pacing->Enabled() && waiting;
-    shown[7] = const_cast<frmSession &>(m_w).timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
+    shown[7] = m_core.timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
                && !st.bClosing;
     shown[8] = st.bKeyboardHooked;
     shown[9] = st.bBroadcast;
     shown[10] = s && s->bConnected
-                && const_cast<frmSession &>(m_w).connection().TCPServerSocketState() == 4;
+                && m_link.TCPServerSocketState() == 4;
     return shown;
 }
 
 void SessionStatus::UpdatePictureStatus()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     std::array<bool, IconCount> shown{};
-    sessionStep(m_w, [&] { shown = visibleIcons(); });
+    sessionStep(m_core, [&] { shown = visibleIcons(); });
     for (int i = 0; i < IconCount; ++i)
-        sessionStep(m_w, [&] { ws.pictStatus[i]->setVisible(shown[i]); });
-    sessionStep(m_w, [&] { m_w.layoutPart().placeIcons(true); });
+        sessionStep(m_core, [&] { ws.pictStatus[i]->setVisible(shown[i]); });
+    sessionStep(m_core, [&] { m_layout.placeIcons(true); });
     for (QLabel *icon : ws.pictStatus) {
         if (!icon->isHidden())
             icon->update();
     }
-    const bool resume = !m_w.state().bNewLineTracking;
-    sessionStep(m_w, [&] {
+    const bool resume = !m_core.state().bNewLineTracking;
+    sessionStep(m_core, [&] {
         ws.abSession->tool(QStringLiteral("popMain"), QStringLiteral("resumenewlinetracking"))->setVisible(resume);
     });
-    setMainTool(m_w, "popSession", "resumenewlinetracking", [&](CommandTool *t) { t->setVisible(resume); });
+    setMainTool(m_core.window(), "popSession", "resumenewlinetracking", [&](CommandTool *t) { t->setVisible(resume); });
 }
 
 QString SessionStatus::statusIconTip(int index) const
@@ -191,7 +191,7 @@ QString SessionStatus::statusIconTip(int index) const
                + QStringLiteral("(Click this icon to exit Local Echo.)");
     case 3:
         return QStringLiteral("This session data is actively being logged to file:") + crlf
-               + m_w.state().sCurrentLogFile + crlf + crlf + QStringLiteral("(Click this icon to open the log file.)");
+               + m_core.state().sCurrentLogFile + crlf + crlf + QStringLiteral("(Click this icon to open the log file.)");
     case 4:
         return QStringLiteral("Rebooting Cycle in Progress.");
     case 5:
@@ -212,7 +212,7 @@ QString SessionStatus::statusIconTip(int index) const
                + crlf + crlf + QStringLiteral("(Click this icon to disable transmission broadcasting.)");
     case 10: {
         // Whatever the sockets report, also once they are gone.
-        const transports::TcpListener *listener = m_w.connection().tcpListener();
+        const transports::TcpListener *listener = m_link.tcpListener();
         const quint16 listening = listener ? listener->listeningPort() : 0;
         const QString address = listener ? addressText(listener->clientAddress()) : QString();
         const quint16 port = listener ? listener->clientPort() : 0;
@@ -230,12 +230,12 @@ void SessionStatus::GetStatusIconTip(int index)
 {
     if (index < 0 || index >= IconCount)
         return;
-    ShowBalloonTooltip(m_w.widgets().pictStatus[index], statusIconTip(index), false);
+    ShowBalloonTooltip(m_core.widgets().pictStatus[index], statusIconTip(index), false);
 }
 
 void SessionStatus::pictStatus_MouseMove(int index, Qt::MouseButtons buttons)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     if (buttons != Qt::NoButton || st.nLastTipIcon == index)
         return;
     st.nLastTipIcon = qint16(index);
@@ -244,10 +244,10 @@ void SessionStatus::pictStatus_MouseMove(int index, Qt::MouseButtons buttons)
 
 void SessionStatus::pictStatus_MouseDown(int index, Qt::MouseButton button)
 {
-    CommandBar &bar = *m_w.widgets().abSession;
+    CommandBar &bar = *m_core.widgets().abSession;
     if (button == Qt::RightButton) {
         const QString band = index == 3 ? QStringLiteral("popLog") : QStringLiteral("popProperties");
-        sessionStep(m_w, [&] { bar.band(band)->popup(); });
+        sessionStep(m_core, [&] { bar.band(band)->popup(); });
     } else if (button == Qt::LeftButton) {
         iconClick(index);
     }
@@ -255,30 +255,30 @@ void SessionStatus::pictStatus_MouseDown(int index, Qt::MouseButton button)
 
 void SessionStatus::iconClick(int index)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     switch (index) {
     case 0:
-        sessionStep(m_w, [&] { PAUSE_INCOMING_DATA(0); });
+        sessionStep(m_core, [&] { PAUSE_INCOMING_DATA(0); });
         break;
     case 1:
-        sessionStep(m_w, [&] { m_w.PROMPT_PASS_MODE(); });
+        sessionStep(m_core, [&] { m_core.document().PROMPT_PASS_MODE(); });
         break;
     case 2:
-        sessionStep(m_w, [&] { LOCAL_ECHO(0); });
+        sessionStep(m_core, [&] { LOCAL_ECHO(0); });
         break;
     case 3:
-        sessionStep(m_w, [&] { m_w.widgets().abSession->band(QStringLiteral("popLog"))->popup(); });
+        sessionStep(m_core, [&] { m_core.widgets().abSession->band(QStringLiteral("popLog"))->popup(); });
         break;
     case 4:
-        sessionStep(m_w, [&] {
-            m_w.timers().tmrRC.setEnabled(false);
-            m_w.timers().tmrRC.setTag(automation::Variant(QStringLiteral("0")));
+        sessionStep(m_core, [&] {
+            m_core.timers().tmrRC.setEnabled(false);
+            m_core.timers().tmrRC.setTag(automation::Variant(QStringLiteral("0")));
         });
         st.bRebootCycle = false;
         UpdatePictureStatus();
         break;
     case 5:
-        sessionStep(m_w, [&] { m_w.ResumeNewLineTracking(); });
+        sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
         break;
     case 6:
         if (clsTimer *pacing = st.TransmissionTimer.get()) {
@@ -286,22 +286,22 @@ void SessionStatus::iconClick(int index)
             pacing->setTag(automation::Variant(QString()));
         }
         if (m_links.DropWaitingText)
-            sessionStep(m_w, [&] { m_links.DropWaitingText(); });
+            sessionStep(m_core, [&] { m_links.DropWaitingText(); });
         UpdatePictureStatus();
         break;
     case 7:
-        m_w.timers().tmrAutoReconnect.setEnabled(false);
+        m_core.timers().tmrAutoReconnect.setEnabled(false);
         UpdatePictureStatus();
         break;
     case 8:
-        sessionStep(m_w, [&] { m_w.RemoveKeyHook(); });
+        sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
         break;
     case 9:
-        sessionStep(m_w, [&] { BROADCAST_COMMANDS(0); });
+        sessionStep(m_core, [&] { BROADCAST_COMMANDS(0); });
         break;
     case 10:
-        if (m_w.connection().TCPServerSocketState() == 4) {
-            sessionStep(m_w, [&] { m_w.connection().tcpListener()->closeClient(); });
+        if (m_link.TCPServerSocketState() == 4) {
+            sessionStep(m_core, [&] { m_link.tcpListener()->closeClient(); });
             UpdatePictureStatus();
         }
         break;
@@ -312,7 +312,7 @@ void SessionStatus::iconClick(int index)
 
 bool SessionStatus::eventFilter(QObject *watched, QEvent *event)
 {
-    const auto &icons = m_w.widgets().pictStatus;
+    const auto &icons = m_core.widgets().pictStatus;
     const auto it = std::find(icons.begin(), icons.end(), watched);
     if (it != icons.end()) {
         const int index = int(it - icons.begin());
@@ -328,40 +328,40 @@ bool SessionStatus::eventFilter(QObject *watched, QEvent *event)
 
 void SessionStatus::PostError(const QString &errMsg)
 {
-    QPointer<frmSession> alive(&m_w);
-    const SessionWindowState &st = m_w.state();
+    QPointer<QMainWindow> alive(&m_core.window());
+    const SessionWindowState &st = m_core.state();
     if (st.bHasHostConnectionError && st.PostProcessingScriptHost) {
         // Runs to its end (its time-out bounds it); a failure goes to the script's own box.
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             st.PostProcessingScriptHost->run(QStringLiteral("Host_ConnectionError"),
                                              {automation::Variant(errMsg)});
         });
         if (!alive)
             return;
     }
-    SessionWidgets &ws = m_w.widgets();
-    sessionStep(m_w, [&] {
+    SessionWidgets &ws = m_core.widgets();
+    sessionStep(m_core, [&] {
         if (!ws.frameDial->isHidden())
             ws.frameDial->hide();
     });
-    sessionStep(m_w, [&] { m_w.layoutPart().centre(ws.frameError); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_layout.centre(ws.frameError); });
+    sessionStep(m_core, [&] {
         ws.frameError->show();
         ws.frameError->raise();
     });
-    sessionStep(m_w, [&] {
-        ws.lblSessionName->setText(m_w.SessionName);
+    sessionStep(m_core, [&] {
+        ws.lblSessionName->setText(m_core.document().SessionName);
         QString text = errMsg;
         text.replace(QLatin1String(kCrLf), QStringLiteral("\n"));
         ws.txtErrorMessage->setPlainText(text);
         ws.imgError->show();
     });
-    sessionStep(m_w, [] { ui::prompts().beep(); });
+    sessionStep(m_core, [] { ui::prompts().beep(); });
 }
 
 void SessionStatus::CloseError()
 {
-    m_w.widgets().frameError->hide();
+    m_core.widgets().frameError->hide();
 }
 
 void SessionStatus::cmdErrorOK_Click()

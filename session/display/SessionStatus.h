@@ -1,12 +1,13 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 
-class frmSession;
 
 // The mode switches of a session window (local echo, pause of incoming data, broadcast),
 // the column of status icons that shows them and the window's background activities, and
@@ -27,7 +28,7 @@ public:
         std::function<void()> DropWaitingText;
     };
 
-    explicit SessionStatus(frmSession &window);
+    SessionStatus(SessionCore &core, LinkPort &link, KeyboardPort &keyboard, LayoutPort &layout);
 
     Links &links() { return m_links; }
 
@@ -64,6 +65,9 @@ private:
     bool &pauseFlag();
     void iconClick(int index);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    LinkPort &m_link;
+    KeyboardPort &m_keyboard;
+    LayoutPort &m_layout;
     Links m_links;
 };

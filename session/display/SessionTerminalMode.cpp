@@ -13,9 +13,8 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/SessionWindowServices.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/core/SessionWindowServices.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -137,69 +136,70 @@ bool onlyBlanks(const QString &text)
 
 } // namespace
 
-SessionTerminalMode::SessionTerminalMode(frmSession &window)
-    : m_w(window)
+SessionTerminalMode::SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient)
+    : m_core(core)
+    , m_hookClient(hookClient)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     TerminalViewControl *t = ws.TelnetDLX;
-    QObject::connect(t, &TerminalViewControl::keyPressed, &m_w, [this](int &k) { TelnetDLX_KeyPress(k); });
-    QObject::connect(t, &TerminalViewControl::keyStroke, &m_w, [this] { TelnetDLX_KeyStroke(); });
-    QObject::connect(t, &TerminalViewControl::clicked, &m_w, [this] { TelnetDLX_Click(); });
-    QObject::connect(t, &TerminalViewControl::focusGained, &m_w, [this] { TelnetDLX_FocusGained(); });
-    QObject::connect(t, &TerminalViewControl::focusLost, &m_w, [this] { TelnetDLX_FocusLost(); });
-    QObject::connect(t, &TerminalViewControl::selectionChanged, &m_w,
+    QObject::connect(t, &TerminalViewControl::keyPressed, &m_core.window(), [this](int &k) { TelnetDLX_KeyPress(k); });
+    QObject::connect(t, &TerminalViewControl::keyStroke, &m_core.window(), [this] { TelnetDLX_KeyStroke(); });
+    QObject::connect(t, &TerminalViewControl::clicked, &m_core.window(), [this] { TelnetDLX_Click(); });
+    QObject::connect(t, &TerminalViewControl::focusGained, &m_core.window(), [this] { TelnetDLX_FocusGained(); });
+    QObject::connect(t, &TerminalViewControl::focusLost, &m_core.window(), [this] { TelnetDLX_FocusLost(); });
+    QObject::connect(t, &TerminalViewControl::selectionChanged, &m_core.window(),
                      [this](int c0, int r0, int c1, int r1) { TelnetDLX_SelectionChanged(c0, r0, c1, r1); });
-    QObject::connect(t, &TerminalViewControl::sendSelectionRequested, &m_w,
+    QObject::connect(t, &TerminalViewControl::sendSelectionRequested, &m_core.window(),
                      [this](bool &handled) { TelnetDLX_SendSelection(handled); });
-    QObject::connect(t, &TerminalViewControl::contextMenuRequested, &m_w,
+    QObject::connect(t, &TerminalViewControl::contextMenuRequested, &m_core.window(),
                      [this](bool &handled) { TelnetDLX_ContextMenu(handled); });
 
     LineViewControl *rt = ws.RT;
-    QObject::connect(rt, &LineViewControl::focusTaken, &m_w, [this](LineViewControl *, bool *skip) { RT_FocusTaken(skip); });
-    QObject::connect(rt, &LineViewControl::keyPressed, &m_w,
+    QObject::connect(rt, &LineViewControl::focusTaken, &m_core.window(), [this](LineViewControl *, bool *skip) { RT_FocusTaken(skip); });
+    QObject::connect(rt, &LineViewControl::keyPressed, &m_core.window(),
                      [this](LineViewControl *, int k, bool *skip) { RT_KeyPress(k, skip); });
-    QObject::connect(rt, &LineViewControl::mouseButtonPressed, &m_w,
+    QObject::connect(rt, &LineViewControl::mouseButtonPressed, &m_core.window(),
                      [this](LineViewControl *, int b, bool *skip) { RT_MouseDown(b, skip); });
-    QObject::connect(rt, &LineViewControl::selectionChanged, &m_w, [this] { RT_SelectionChanged(); });
-    QObject::connect(rt, &LineViewControl::verticalScroll, &m_w, [this] { RT_VScroll(); });
+    QObject::connect(rt, &LineViewControl::selectionChanged, &m_core.window(), [this] { RT_SelectionChanged(); });
+    QObject::connect(rt, &LineViewControl::verticalScroll, &m_core.window(), [this] { RT_VScroll(); });
 
-    QObject::connect(&m_w.timers().tmrFocus, &clsTimer::Timer, &m_w, [this] { tmrFocus_Timer(); });
+    QObject::connect(&m_core.timers().tmrFocus, &clsTimer::Timer, &m_core.window(), [this] { tmrFocus_Timer(); });
 }
 
 // ---- view switches ------------------------------------------------------------------------
 
 void SessionTerminalMode::DirectTerminalMode()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     showView(true);
     setViewTools(true);
-    setMainMenuModes(m_w, true);
+    setMainMenuModes(m_core.window(), true);
     // The hook follows when the terminal view itself gets the focus.
-    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_core, [&] { ws.cbCMD->setFocus(); });
     updatePictureStatus();
 }
 
 void SessionTerminalMode::StandardTerminalMode()
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     showView(false);
     RemoveKeyHook();
     setViewTools(false);
-    setMainMenuModes(m_w, false);
+    setMainMenuModes(m_core.window(), false);
     for (QLabel *icon : ws.pictStatus)
-        sessionStep(m_w, [&] { icon->raise(); });
+        sessionStep(m_core, [&] { icon->raise(); });
     updatePictureStatus();
-    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_core, [&] { ws.cbCMD->setFocus(); });
 }
 
 void SessionTerminalMode::showView(bool terminal)
 {
-    SessionWidgets &ws = m_w.widgets();
-    sessionStep(m_w, [&] {
-        if (m_w.objSession)
-            m_w.objSession->TerminalActive = terminal;
+    SessionWidgets &ws = m_core.widgets();
+    sessionStep(m_core, [&] {
+        if (m_core.session())
+            m_core.session()->TerminalActive = terminal;
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         ws.RT->setVisible(!terminal);
         ws.TelnetDLX->setVisible(terminal);
     });
@@ -207,13 +207,13 @@ void SessionTerminalMode::showView(bool terminal)
 
 void SessionTerminalMode::setViewTools(bool terminal)
 {
-    CommandBar &bar = *m_w.widgets().abSession;
+    CommandBar &bar = *m_core.widgets().abSession;
     const QString shown = terminal ? QStringLiteral("terminalmode") : QStringLiteral("linearmode");
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("linearmode"))->setChecked(!terminal);
         bar.tool(QStringLiteral("popTerminalMode"), QStringLiteral("terminalmode"))->setChecked(terminal);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         bar.tool(QStringLiteral("tbS"), QStringLiteral("toggleterminalmode"))
             ->setPicture(0, bar.tool(QStringLiteral("popTerminalMode"), shown)->picture(0));
     });
@@ -227,14 +227,14 @@ void SessionTerminalMode::setViewTools(bool terminal)
         const char *key = entry.first;
         const bool on = entry.second;
         const QString band = qstrcmp(key, "datatype") == 0 ? QStringLiteral("tbS") : QStringLiteral("popMain");
-        sessionStep(m_w, [&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
+        sessionStep(m_core, [&] { bar.tool(band, QLatin1String(key))->setVisible(on); });
     }
-    sessionStep(m_w, [&] { bar.recalcLayout(); });
+    sessionStep(m_core, [&] { bar.recalcLayout(); });
 }
 
 void SessionTerminalMode::ToggleTerminalMode()
 {
-    if (m_w.objSession && m_w.objSession->TerminalActive)
+    if (m_core.session() && m_core.session()->TerminalActive)
         StandardTerminalMode();
     else
         DirectTerminalMode();
@@ -247,21 +247,21 @@ void SessionTerminalMode::AddKeyboardHook()
     const SessionWindowServices &services = sessionWindowServices();
     if (services.NoKeyboardHook && services.NoKeyboardHook())
         return;
-    if (m_w.objSession && m_w.objSession->TerminalPreventKeyboardRedirection)
+    if (m_core.session() && m_core.session()->TerminalPreventKeyboardRedirection)
         return;
-    if (m_w.state().bKeyboardHooked)
+    if (m_core.state().bKeyboardHooked)
         return;
-    sessionStep(m_w, [&] { objWindowsHook().InstallHook(kKeyboardHook, &m_w); });
-    m_w.stateForWrite().bKeyboardHooked = true;
+    sessionStep(m_core, [&] { objWindowsHook().InstallHook(kKeyboardHook, &m_hookClient); });
+    m_core.stateForWrite().bKeyboardHooked = true;
     updatePictureStatus();
 }
 
 void SessionTerminalMode::RemoveKeyHook()
 {
-    if (!m_w.state().bKeyboardHooked)
+    if (!m_core.state().bKeyboardHooked)
         return;
-    sessionStep(m_w, [&] { objWindowsHook().RemoveHook(kKeyboardHook, &m_w); });
-    m_w.stateForWrite().bKeyboardHooked = false;
+    sessionStep(m_core, [&] { objWindowsHook().RemoveHook(kKeyboardHook, &m_hookClient); });
+    m_core.stateForWrite().bKeyboardHooked = false;
     updatePictureStatus();
 }
 
@@ -313,7 +313,7 @@ int SessionTerminalMode::IWindowsHook_HookProc(int eType, const HookKeyInfo &key
 void SessionTerminalMode::SendTerminalKey(int code)
 {
     QByteArray bytes;
-    sessionStep(m_w, [&] { bytes = m_w.widgets().TelnetDLX->keySequence(code); });
+    sessionStep(m_core, [&] { bytes = m_core.widgets().TelnetDLX->keySequence(code); });
     SendTerminalChar(bytes);
 }
 
@@ -327,9 +327,9 @@ void SessionTerminalMode::SendTerminalChar(const QByteArray &text)
 
 void SessionTerminalMode::takeTerminalInput(bool click)
 {
-    SessionWindowState &s = m_w.stateForWrite();
+    SessionWindowState &s = m_core.stateForWrite();
     s.sLastFocusControl = QStringLiteral("telnetdlx");
-    m_w.timers().tmrFocus.setEnabled(false);
+    m_core.timers().tmrFocus.setEnabled(false);
     s.bFocusRestorePending = false;
     if (click)
         DocumentRegistry.LastActiveDocID = 0;
@@ -339,9 +339,9 @@ void SessionTerminalMode::takeTerminalInput(bool click)
 void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
 {
     takeTerminalInput(false);
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (session && session->bLocalEcho && m_links.PostData)
-        sessionStep(m_w, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
+        sessionStep(m_core, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
     if (!session)
         return;
     if (viewIsTransport(session->ConnectionMethod)) {
@@ -366,8 +366,8 @@ void SessionTerminalMode::TelnetDLX_FocusGained()
 {
     AddKeyboardHook();
     DocumentRegistry.LastActiveDocID = 0;
-    if (!m_w.state().bFocusRestorePending)
-        m_w.stateForWrite().sLastFocusControl = QStringLiteral("telnetdlx");
+    if (!m_core.state().bFocusRestorePending)
+        m_core.stateForWrite().sLastFocusControl = QStringLiteral("telnetdlx");
 }
 
 void SessionTerminalMode::TelnetDLX_FocusLost()
@@ -377,13 +377,13 @@ void SessionTerminalMode::TelnetDLX_FocusLost()
 
 void SessionTerminalMode::TelnetDLX_SelectionChanged(int firstColumn, int, int lastColumn, int lastRow)
 {
-    SessionWindowState &s = m_w.stateForWrite();
+    SessionWindowState &s = m_core.stateForWrite();
     s.nTermFindColumn = firstColumn;
     s.nTermFindEndColumn = lastColumn;
     s.nTermFindRow = lastRow;
     if (!objPreferences.DataConverterEnabled)
         return;
-    QString text = m_w.widgets().TelnetDLX->selectedText();
+    QString text = m_core.widgets().TelnetDLX->selectedText();
     if (text.isEmpty() || firstColumn == lastColumn)
         return;
     if (text.endsWith(QLatin1String("\r\n")))
@@ -394,39 +394,39 @@ void SessionTerminalMode::TelnetDLX_SelectionChanged(int firstColumn, int, int l
 
 void SessionTerminalMode::TelnetDLX_SendSelection(bool &handled)
 {
-    if (onlyBlanks(m_w.widgets().TelnetDLX->selectedText()))
+    if (onlyBlanks(m_core.widgets().TelnetDLX->selectedText()))
         return;
-    sessionStep(m_w, [&] { m_w.SendSelectedText(true); });
+    sessionStep(m_core, [&] { m_core.document().SendSelectedText(true); });
     handled = true;
 }
 
 void SessionTerminalMode::TelnetDLX_ContextMenu(bool &handled)
 {
     handled = false;
-    CommandBar &bar = *m_w.widgets().abSession;
-    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("find"))->setVisible(true); });
-    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("findnext"))->setVisible(true); });
-    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("gotoline"))->setVisible(false); });
-    sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("dataformat"))->setVisible(false); });
-    sessionStep(m_w, [&] {
+    CommandBar &bar = *m_core.widgets().abSession;
+    sessionStep(m_core, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("find"))->setVisible(true); });
+    sessionStep(m_core, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("findnext"))->setVisible(true); });
+    sessionStep(m_core, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("gotoline"))->setVisible(false); });
+    sessionStep(m_core, [&] { bar.tool(QStringLiteral("popMain"), QStringLiteral("dataformat"))->setVisible(false); });
+    sessionStep(m_core, [&] {
         bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(false);
     });
-    sessionStep(m_w, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
+    sessionStep(m_core, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
 }
 
 // ---- focus restore ----------------------------------------------------------------------
 
 void SessionTerminalMode::StartFocusRestore()
 {
-    m_w.timers().tmrFocus.setEnabled(true);
+    m_core.timers().tmrFocus.setEnabled(true);
 }
 
 void SessionTerminalMode::tmrFocus_Timer()
 {
-    m_w.timers().tmrFocus.setEnabled(false);
-    SessionWidgets &ws = m_w.widgets();
-    const QString target = m_w.state().sLastFocusControl;
-    sessionStep(m_w, [&] {
+    m_core.timers().tmrFocus.setEnabled(false);
+    SessionWidgets &ws = m_core.widgets();
+    const QString target = m_core.state().sLastFocusControl;
+    sessionStep(m_core, [&] {
         if (target == QLatin1String("telnetdlx")) {
             ws.TelnetDLX->setFocus();
             AddKeyboardHook();
@@ -436,7 +436,7 @@ void SessionTerminalMode::tmrFocus_Timer()
             ws.RT->setFocus();
         }
     });
-    m_w.stateForWrite().bFocusRestorePending = false;
+    m_core.stateForWrite().bFocusRestorePending = false;
 }
 
 // ---- the line view ----------------------------------------------------------------------
@@ -445,38 +445,38 @@ void SessionTerminalMode::RT_FocusTaken(bool *)
 {
     RemoveKeyHook();
     DocumentRegistry.LastActiveDocID = 0;
-    SessionWindowState &s = m_w.stateForWrite();
+    SessionWindowState &s = m_core.stateForWrite();
     s.sLastFocusControl = QStringLiteral("rt");
-    m_w.timers().tmrFocus.setEnabled(false);
+    m_core.timers().tmrFocus.setEnabled(false);
     s.bFocusRestorePending = false;
 }
 
 void SessionTerminalMode::RT_KeyPress(int k, bool *)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     LineViewControl &rt = *ws.RT;
     switch (k) {
     case 1:
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             const int last = rt.lineCount() - 1;
             rt.select({0, 0, last, rt.lineLength(last)});
         });
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             const QByteArray text = rt.selectedText();
             if (objPreferences.DataConverterEnabled && !text.isEmpty())
                 toConverter(QString::fromLatin1(text));
         });
-        sessionStep(m_w, [&] {
-            if (m_w.state().bHighlight)
-                rt.setHighlightedLine(m_w.state().cmRange.endLine);
+        sessionStep(m_core, [&] {
+            if (m_core.state().bHighlight)
+                rt.setHighlightedLine(m_core.state().cmRange.endLine);
         });
         return;
     case 3:
     case 24:
-        sessionStep(m_w, [&] { rt.copy(); });
+        sessionStep(m_core, [&] { rt.copy(); });
         return;
     case 22:
-        sessionStep(m_w, [&] { rt.paste(); });
+        sessionStep(m_core, [&] { rt.paste(); });
         return;
     default:
         break;
@@ -484,11 +484,11 @@ void SessionTerminalMode::RT_KeyPress(int k, bool *)
     // Only a printable character joins the command: a control key would end up in what the
     // next Enter sends.
     const bool printable = (k >= 32 && k <= 126) || (k >= 128 && k <= 255);
-    sessionStep(m_w, [&] {
-        if (m_w.state().cnConnectionState == 1 && printable)
+    sessionStep(m_core, [&] {
+        if (m_core.state().cnConnectionState == 1 && printable)
             ws.cbCMD->setEditText(ws.cbCMD->currentText() + QChar(k));
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         ws.cbCMD->setFocus();
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->end(false);
@@ -497,20 +497,20 @@ void SessionTerminalMode::RT_KeyPress(int k, bool *)
 
 void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     if (button == 2) {
         CommandBar &bar = *ws.abSession;
         for (const char *key : {"find", "findnext", "gotoline", "dataformat"})
-            sessionStep(m_w, [&] { bar.tool(QStringLiteral("popMain"), QLatin1String(key))->setVisible(true); });
-        sessionStep(m_w, [&] {
+            sessionStep(m_core, [&] { bar.tool(QStringLiteral("popMain"), QLatin1String(key))->setVisible(true); });
+        sessionStep(m_core, [&] {
             bar.tool(QStringLiteral("popProperties"), QStringLiteral("sessioncolor"))->setVisible(true);
         });
-        sessionStep(m_w, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
+        sessionStep(m_core, [&] { bar.band(QStringLiteral("popMain"))->popup(); });
     }
     if (button == 4) {
         const QByteArray text = ws.RT->selectedText();
         if (!onlyBlanks(QString::fromLatin1(text))) {
-            sessionStep(m_w, [&] { m_w.SendSelectedText(true); });
+            sessionStep(m_core, [&] { m_core.document().SendSelectedText(true); });
             if (skip)
                 *skip = true;
         }
@@ -519,24 +519,24 @@ void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
 
 void SessionTerminalMode::RT_SelectionChanged()
 {
-    LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep(m_w, [&] { m_w.stateForWrite().cmRange = rt.selection(); });
-    sessionStep(m_w, [&] {
+    LineViewControl &rt = *m_core.widgets().RT;
+    sessionStep(m_core, [&] { m_core.stateForWrite().cmRange = rt.selection(); });
+    sessionStep(m_core, [&] {
         const QByteArray text = rt.selectedText();
         if (objPreferences.DataConverterEnabled && !text.isEmpty())
             toConverter(QString::fromLatin1(text));
     });
-    const LineViewRange range = m_w.state().cmRange;
-    sessionStep(m_w, [&] {
-        if (m_w.state().bHighlight)
+    const LineViewRange range = m_core.state().cmRange;
+    sessionStep(m_core, [&] {
+        if (m_core.state().bHighlight)
             rt.setHighlightedLine(range.endLine);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (rt.lineCount() == range.startLine + 1) {
-            if (!m_w.state().bNewLineTracking)
+            if (!m_core.state().bNewLineTracking)
                 setNewLineTracking(true);
-        } else if (!(m_w.objSession && m_w.objSession->bForceNewLineTracking)) {
-            if (m_w.state().bNewLineTracking)
+        } else if (!(m_core.session() && m_core.session()->bForceNewLineTracking)) {
+            if (m_core.state().bNewLineTracking)
                 setNewLineTracking(false);
         }
     });
@@ -544,27 +544,27 @@ void SessionTerminalMode::RT_SelectionChanged()
 
 void SessionTerminalMode::RT_VScroll()
 {
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     if (rt.firstVisibleLine() + rt.visibleLineCount() >= rt.lineCount())
         return;
-    if (m_w.objSession && m_w.objSession->bForceNewLineTracking)
+    if (m_core.session() && m_core.session()->bForceNewLineTracking)
         return;
-    if (m_w.state().bNewLineTracking)
+    if (m_core.state().bNewLineTracking)
         setNewLineTracking(false);
 }
 
 bool SessionTerminalMode::RT_HIGHLIGHT(qint32 nState)
 {
-    SessionWindowState &s = m_w.stateForWrite();
+    SessionWindowState &s = m_core.stateForWrite();
     if (nState == 0)
         s.bHighlight = false;
     else if (nState == 1)
         s.bHighlight = true;
     else if (nState == 2)
         s.bHighlight = !s.bHighlight;
-    LineViewControl &rt = *m_w.widgets().RT;
-    sessionStep(m_w, [&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
-    sessionStep(m_w, [&] {
+    LineViewControl &rt = *m_core.widgets().RT;
+    sessionStep(m_core, [&] { rt.setHighlightedLine(s.bHighlight ? rt.lineCount() - 1 : -1); });
+    sessionStep(m_core, [&] {
         documentServices().mainMenu.setChecked(QStringLiteral("popView"), QStringLiteral("highlight"), s.bHighlight);
     });
     return s.bHighlight;
@@ -572,7 +572,7 @@ bool SessionTerminalMode::RT_HIGHLIGHT(qint32 nState)
 
 bool SessionTerminalMode::RT_LINENUMBER(qint32 nState)
 {
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     if (nState == 0)
         rt.setLineNumbersShown(false);
     else if (nState == 1)
@@ -580,7 +580,7 @@ bool SessionTerminalMode::RT_LINENUMBER(qint32 nState)
     else if (nState == 2)
         rt.setLineNumbersShown(!rt.lineNumbersShown());
     const bool shown = rt.lineNumbersShown();
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         documentServices().mainMenu.setChecked(QStringLiteral("popView"), QStringLiteral("linenumber"), shown);
     });
     return shown;
@@ -593,9 +593,9 @@ void SessionTerminalMode::SpellCheck()
 
 void SessionTerminalMode::ClearDataAboveSelectedLine()
 {
-    if (m_w.objSession && m_w.objSession->TerminalActive)
+    if (m_core.session() && m_core.session()->TerminalActive)
         return;
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     const int s = rt.selection().startLine;
     if (s <= 0)
         return;
@@ -609,12 +609,12 @@ void SessionTerminalMode::ClearDataAboveSelectedLine()
 void SessionTerminalMode::updatePictureStatus()
 {
     if (m_links.UpdatePictureStatus)
-        sessionStep(m_w, [&] { m_links.UpdatePictureStatus(); });
+        sessionStep(m_core, [&] { m_links.UpdatePictureStatus(); });
 }
 
 void SessionTerminalMode::setNewLineTracking(bool on)
 {
-    m_w.stateForWrite().bNewLineTracking = on;
+    m_core.stateForWrite().bNewLineTracking = on;
     updatePictureStatus();
 }
 

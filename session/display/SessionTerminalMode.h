@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "platform/hooks/IWindowsHook.h"
 
 #include <QByteArray>
@@ -7,7 +9,6 @@
 
 #include <functional>
 
-class frmSession;
 class LineViewControl;
 
 // The two views of a session window and where the user's input goes: the switches between
@@ -29,7 +30,9 @@ public:
         std::function<void()> UpdatePictureStatus;
     };
 
-    explicit SessionTerminalMode(frmSession &window);
+    // hookClient: the window as the keyboard hook knows it; its hook procedure is this
+    // part's IWindowsHook_HookProc.
+    SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient);
 
     Links &links() { return m_links; }
 
@@ -75,6 +78,7 @@ private:
     void setNewLineTracking(bool on);
     void toConverter(const QString &text);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    IWindowsHook &m_hookClient;
     Links m_links;
 };

@@ -10,9 +10,8 @@
 #include "platform/ui/Prompts.h"
 #include "model/modSessionFile.h"
 #include "session/properties/frmSessionProperties.h"
-#include "session/window/SessionWindowServices.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionWindowServices.h"
+#include "session/core/SessionSteps.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -64,83 +63,83 @@ QString SessionBinding::sessionNameFromPath(const QString &path)
 
 void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
 {
-    m_w.ApplySessionToWindow(bKeepLogging);
+    m_windowPort.ApplySessionToWindow(bKeepLogging);
 }
 
 void SessionBinding::bind(const QString &sFile, bool startLog)
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    const SessionRef session = m_w.objSession;
-    SessionWidgets &ws = m_w.widgets();
-    sessionStep(m_w, [&] {
+    SessionWindowState &st = m_core.stateForWrite();
+    const SessionRef session = m_core.session();
+    SessionWidgets &ws = m_core.widgets();
+    sessionStep(m_core, [&] {
         if (!session->bBufferSendCommands)
             return;
         const QStringList entries = historyFromText(session->sLastCommands, session->nBufferSendCommandHistoryCount);
         ws.cbCMD->addItems(entries);
     });
-    sessionStep(m_w, [&] { ApplySessionToWindow(false); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { ApplySessionToWindow(false); });
+    sessionStep(m_core, [&] {
         if (CommandTool *tool = findTool(ws.abSession, "popProperties", "log"))
             tool->setChecked(false);
         if (CommandTool *tool = findTool(&documentServices().mainMenu.bar(), "popSession", "log"))
             tool->setChecked(false);
     });
-    sessionStep(m_w, [&] {
-        if (QMdiSubWindow *sub = m_w.subWindow()) {
+    sessionStep(m_core, [&] {
+        if (QMdiSubWindow *sub = m_core.document().subWindow()) {
             // Shown for the first time: at the size that shows its terminal, within the area.
             if (sub->isHidden())
                 fitSubWindowToArea(*sub);
             sub->show();
-            if (QMdiArea *area = m_w.mdiArea())
+            if (QMdiArea *area = m_core.mdiArea())
                 area->setActiveSubWindow(sub);
         } else {
-            m_w.show();
+            m_core.window().show();
         }
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (startLog && session->LOGAutoStart && !session->sLogFile.isEmpty())
-            m_w.LOG_DATA_TO_FILE(1, session->sLogFile);
+            m_core.document().LOG_DATA_TO_FILE(1, session->sLogFile);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
-            m_w.timers().tmrAutoConnect.setEnabled(true);
+            m_core.timers().tmrAutoConnect.setEnabled(true);
     });
-    m_w.sessionFile = sFile;
-    m_w.SessionName = session->sSessionName;
-    sessionStep(m_w, [&] {
+    m_core.document().sessionFile = sFile;
+    m_core.document().SessionName = session->sSessionName;
+    sessionStep(m_core, [&] {
         if (session->bAlwaysStartThisSessionMaximized) {
-            if (QMdiSubWindow *sub = m_w.subWindow())
+            if (QMdiSubWindow *sub = m_core.document().subWindow())
                 sub->showMaximized();
             else
-                m_w.showMaximized();
+                m_core.window().showMaximized();
         }
     });
-    sessionStep(m_w, [&] { documentServices().mainMenu.recalc(); });
-    sessionStep(m_w, [&] { ws.cbCMD->setFocus(); });
+    sessionStep(m_core, [&] { documentServices().mainMenu.recalc(); });
+    sessionStep(m_core, [&] { ws.cbCMD->setFocus(); });
 }
 
 bool SessionBinding::OpenSessionFile(const QString &sFile)
 {
     if (!objFileIO.FileExists(sFile)) {
-        m_w.CloseMe();
+        m_core.document().CloseMe();
         return false;
     }
     // Read into an object of its own: a refused file never becomes the window's session,
     // so the close that follows has nothing to write over it.
     SessionRef session = SessionRef::create();
     if (!ReadSessionFile(*session, sFile)) {
-        m_w.CloseMe();
+        m_core.document().CloseMe();
         return false;
     }
     session->sSessionName = objFileIO.ExtractFileNameWOExtension(sFile);
-    m_w.objSession = session;
+    m_core.session() = session;
     bind(sFile, true);
     return true;
 }
 
 bool SessionBinding::OpenSessionObject(const SessionRef &oSess)
 {
-    m_w.objSession = oSess;
+    m_core.session() = oSess;
     if (!oSess)
         return true;
     bind(oSess->sSessionFile);
@@ -149,9 +148,9 @@ bool SessionBinding::OpenSessionObject(const SessionRef &oSess)
 
 void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 {
-    m_w.objSession = objSess;
-    sessionStep(m_w, [&] { ApplySessionToWindow(true); });
-    sessionStep(m_w, [&] {
+    m_core.session() = objSess;
+    sessionStep(m_core, [&] { ApplySessionToWindow(true); });
+    sessionStep(m_core, [&] {
         if (sessionWindowServices().ApplySessionProperties)
             sessionWindowServices().ApplySessionProperties(objSess);
     });
@@ -159,44 +158,44 @@ void SessionBinding::ApplySessionProperties(const SessionRef &objSess)
 
 void SessionBinding::OpenSessionProperties()
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (!session)
         return;
     frmSessionProperties &sheet = SessionProperties();
-    sheet.LoadSession(*session, m_w.DocumentID);
-    if (!sheet.ReconnectRequired || m_w.state().cnConnectionState != 1)
+    sheet.LoadSession(*session, m_core.document().DocumentID);
+    if (!sheet.ReconnectRequired || m_core.state().cnConnectionState != 1)
         return;
     const int answer = ui::prompts().msgBox(
         QStringLiteral("One or more settings have been updated and a reconnect is required to apply the new "
                        "settings\r\n\r\nWould you like to reconnect now?"),
         ui::vbQuestion | ui::vbYesNo, QStringLiteral("Session Settings Updated"));
     if (answer == ui::vbYes)
-        sessionStep(m_w, [&] { m_w.InitiateReconnect(); });
+        sessionStep(m_core, [&] { m_core.document().InitiateReconnect(); });
 }
 
 bool SessionBinding::SaveSessionFile(const QString &sFile)
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (!session)
         return false;
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     LineViewControl &rt = *ws.RT;
     try {
         if (!sFile.isEmpty()) {
             session->sSessionFile = sFile;
             session->sSessionName = sessionNameFromPath(sFile);
-            m_w.setCaption(session->sSessionName);
+            m_core.document().setCaption(session->sSessionName);
         }
         session->bFontBold = rt.fontBold();
         session->bFontItalic = rt.fontItalic();
         if (rt.fontSize() >= 4)
             session->nFontSize = std::int16_t(std::nearbyint(double(rt.fontSize())));
         session->sFontName = rt.fontName();
-        session->bLineHighlight = m_w.state().bHighlight;
+        session->bLineHighlight = m_core.state().bHighlight;
         session->bLineNumbering = rt.lineNumbersShown();
         session->sLineNumberStart = QString::number(rt.firstLineNumber());
         session->nLineNumberFormat = std::int16_t(rt.lineNumberStyle());
-        session->nConversionFormat = std::int16_t(m_w.state().cmDataConversion);
+        session->nConversionFormat = std::int16_t(m_core.state().cmDataConversion);
         session->bDisplayWhiteSpace = rt.whiteSpaceShown();
         session->bSmoothScrolling = rt.smoothScrolling();
         session->bVScrollVisible = rt.verticalScrollBarShown();
@@ -222,8 +221,8 @@ bool SessionBinding::SaveSessionFile(const QString &sFile)
     if (!sFile.isEmpty()) {
         // The window follows its session to the new file, so that the shell finds it there
         // and a later save writes where the session now lives.
-        m_w.sessionFile = session->sSessionFile;
-        m_w.SessionName = session->sSessionName;
+        m_core.document().sessionFile = session->sSessionFile;
+        m_core.document().SessionName = session->sSessionName;
     }
     return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "model/SessionRef.h"
 
 #include <QString>
 #include <QStringList>
 
-class frmSession;
 
 // Binds a session to its window and writes it back: opening a session file or a ready
 // session object, applying the property sheet's changes, opening the property sheet, and
@@ -13,7 +14,11 @@ class frmSession;
 class SessionBinding
 {
 public:
-    explicit SessionBinding(frmSession &window) : m_w(window) {}
+    SessionBinding(SessionCore &core, WindowPort &window)
+        : m_core(core)
+        , m_windowPort(window)
+    {
+    }
 
     bool OpenSessionFile(const QString &sFile);
     bool OpenSessionObject(const SessionRef &oSess);
@@ -34,5 +39,6 @@ private:
     // startLog: a session opened from its file starts logging when it asks to.
     void bind(const QString &sFile, bool startLog = false);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    WindowPort &m_windowPort;
 };

@@ -6,9 +6,8 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/window/SessionTwips.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionTwips.h"
+#include "session/core/SessionSteps.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -46,39 +45,39 @@ int SessionLayout::autoColumns(double widthTwips, int cellPixels, double twipsPe
 
 int SessionLayout::firstIconTop() const
 {
-    CommandBand *tbS = m_w.widgets().abSession->findBand(QStringLiteral("tbS"));
+    CommandBand *tbS = m_core.widgets().abSession->findBand(QStringLiteral("tbS"));
     return tbS && tbS->dockingArea() == CommandBand::DockTop ? 500 : 150;
 }
 
 bool SessionLayout::minimized() const
 {
-    if (QMdiSubWindow *sub = m_w.subWindow())
+    if (QMdiSubWindow *sub = m_core.document().subWindow())
         return sub->isMinimized();
-    return m_w.isMinimized();
+    return m_core.window().isMinimized();
 }
 
 bool SessionLayout::mainMinimized() const
 {
-    QWidget *top = m_w.window();
-    return top && top != &m_w && top->isMinimized();
+    QWidget *top = m_core.window().window();
+    return top && top != &m_core.window() && top->isMinimized();
 }
 
 void SessionLayout::terminalOverLineView()
 {
-    const SessionWidgets &ws = m_w.widgets();
+    const SessionWidgets &ws = m_core.widgets();
     ws.TelnetDLX->setGeometry(ws.RT->geometry());
 }
 
 void SessionLayout::placeIcons(bool raise)
 {
-    const SessionWidgets &ws = m_w.widgets();
-    const double tppX = twips::perPixelX(&m_w);
-    const int left = twips::toPixelsX(&m_w, ws.RT->width() * tppX - 700);
+    const SessionWidgets &ws = m_core.widgets();
+    const double tppX = twips::perPixelX(&m_core.window());
+    const int left = twips::toPixelsX(&m_core.window(), ws.RT->width() * tppX - 700);
     int top = firstIconTop();
     for (QLabel *icon : ws.pictStatus) {
         if (icon->isHidden())
             continue;
-        icon->move(left, twips::toPixelsY(&m_w, top));
+        icon->move(left, twips::toPixelsY(&m_core.window(), top));
         top += 350;
         if (raise)
             icon->raise();
@@ -88,14 +87,14 @@ void SessionLayout::placeIcons(bool raise)
 void SessionLayout::centre(QWidget *panel)
 {
     // The window's outer size, border included: the sub-window's frame when it has one.
-    QWidget *outer = m_w.subWindow() ? static_cast<QWidget *>(m_w.subWindow()) : &m_w;
-    const double outerWidth = twips::fromPixelsX(&m_w, outer->frameGeometry().width());
-    const double outerHeight = twips::fromPixelsY(&m_w, outer->frameGeometry().height());
-    const double panelWidth = twips::fromPixelsX(&m_w, panel->width());
-    const double panelHeight = twips::fromPixelsY(&m_w, panel->height());
+    QWidget *outer = m_core.document().subWindow() ? static_cast<QWidget *>(m_core.document().subWindow()) : &m_core.window();
+    const double outerWidth = twips::fromPixelsX(&m_core.window(), outer->frameGeometry().width());
+    const double outerHeight = twips::fromPixelsY(&m_core.window(), outer->frameGeometry().height());
+    const double panelWidth = twips::fromPixelsX(&m_core.window(), panel->width());
+    const double panelHeight = twips::fromPixelsY(&m_core.window(), panel->height());
     const double left = outerWidth < panelWidth ? 0 : outerWidth / 2 - panelWidth / 2;
     const double top = outerHeight < panelHeight ? 0 : outerHeight / 2 - panelHeight / 2;
-    panel->move(twips::toPixelsX(&m_w, left), twips::toPixelsY(&m_w, top));
+    panel->move(twips::toPixelsX(&m_core.window(), left), twips::toPixelsY(&m_core.window(), top));
     panel->raise();
 }
 
@@ -104,48 +103,48 @@ void SessionLayout::Form_Resize()
     const bool self = minimized();
     const bool main = mainMinimized();
     if (self || main)
-        m_w.stateForWrite().bFocusRestorePending = true;
-    sessionStep(m_w, [&] { m_w.widgets().abSession->recalcLayout(); });
-    sessionStep(m_w, [&] {
-        const QMdiSubWindow *sub = m_w.subWindow();
-        if (sub ? sub->isMaximized() : m_w.isMaximized())
+        m_core.stateForWrite().bFocusRestorePending = true;
+    sessionStep(m_core, [&] { m_core.widgets().abSession->recalcLayout(); });
+    sessionStep(m_core, [&] {
+        const QMdiSubWindow *sub = m_core.document().subWindow();
+        if (sub ? sub->isMaximized() : m_core.window().isMaximized())
             objPreferences.LastKnownResize = 4;
     });
     if (!self) {
-        sessionStep(m_w, [&] { terminalOverLineView(); });
-        sessionStep(m_w, [&] {
-            const SessionRef session = m_w.objSession;
+        sessionStep(m_core, [&] { terminalOverLineView(); });
+        sessionStep(m_core, [&] {
+            const SessionRef session = m_core.session();
             if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
                 return;
-            QMdiArea *area = m_w.mdiArea();
-            if (!area || area->activeSubWindow() != m_w.subWindow())
+            QMdiArea *area = m_core.mdiArea();
+            if (!area || area->activeSubWindow() != m_core.document().subWindow())
                 return;
-            TerminalViewControl *view = m_w.widgets().TelnetDLX;
+            TerminalViewControl *view = m_core.widgets().TelnetDLX;
             if (session->TerminalAutoRows) {
-                const int rows = autoRows(twips::fromPixelsY(&m_w, view->height()), view->cellHeight(),
-                                          twips::perPixelY(&m_w));
+                const int rows = autoRows(twips::fromPixelsY(&m_core.window(), view->height()), view->cellHeight(),
+                                          twips::perPixelY(&m_core.window()));
                 if (rows > 0 && rows != view->rows())
                     view->setRows(rows);
             }
             if (session->TerminalAutoCols) {
-                const int columns = autoColumns(twips::fromPixelsX(&m_w, view->width()), view->cellWidth(),
-                                                twips::perPixelX(&m_w));
+                const int columns = autoColumns(twips::fromPixelsX(&m_core.window(), view->width()), view->cellWidth(),
+                                                twips::perPixelX(&m_core.window()));
                 if (columns > 0 && columns != view->columns())
                     view->setColumns(columns);
             }
         });
     }
     if (!self && !main)
-        sessionStep(m_w, [&] { placeIcons(true); });
-    const SessionWidgets &ws = m_w.widgets();
+        sessionStep(m_core, [&] { placeIcons(true); });
+    const SessionWidgets &ws = m_core.widgets();
     if (!ws.frameError->isHidden())
-        sessionStep(m_w, [&] { centre(ws.frameError); });
+        sessionStep(m_core, [&] { centre(ws.frameError); });
     if (!ws.frameDial->isHidden())
-        sessionStep(m_w, [&] { centre(ws.frameDial); });
+        sessionStep(m_core, [&] { centre(ws.frameDial); });
 }
 
 void SessionLayout::abSession_LayoutChanged()
 {
-    sessionStep(m_w, [&] { placeIcons(false); });
-    sessionStep(m_w, [&] { terminalOverLineView(); });
+    sessionStep(m_core, [&] { placeIcons(false); });
+    sessionStep(m_core, [&] { terminalOverLineView(); });
 }

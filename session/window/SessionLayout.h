@@ -1,6 +1,8 @@
 #pragma once
 
-class frmSession;
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
+
 
 // Arranges a session window whenever its size or state changes and whenever its bar has
 // laid itself out: the terminal view over the line view, the terminal's automatic rows and
@@ -9,7 +11,10 @@ class frmSession;
 class SessionLayout
 {
 public:
-    explicit SessionLayout(frmSession &window) : m_w(window) {}
+    SessionLayout(SessionCore &core)
+        : m_core(core)
+    {
+    }
 
     void Form_Resize();
     void abSession_LayoutChanged();
@@ -32,5 +37,5 @@ private:
     bool mainMinimized() const;
     void terminalOverLineView();
 
-    frmSession &m_w;
+    SessionCore &m_core;
 };

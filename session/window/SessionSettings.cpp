@@ -25,9 +25,8 @@
 #include "session/datapath/SessionSend.h"
 #include "session/window/SessionLayout.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/SessionTwips.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/core/SessionTwips.h"
 
 #include <QComboBox>
 
@@ -53,8 +52,12 @@ void showTool(CommandTool *tool, bool shown)
 
 } // namespace
 
-SessionSettings::SessionSettings(frmSession &window)
-    : m_w(window)
+SessionSettings::SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status, ReconnectPort &reconnect)
+    : m_core(core)
+    , m_link(link)
+    , m_send(send)
+    , m_status(status)
+    , m_reconnect(reconnect)
 {
 }
 
@@ -85,17 +88,17 @@ bool SessionSettings::isBareScriptName(const QString &name)
 
 void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (!session)
         return;
     clsSession &s = *session;
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     LineViewControl &rt = *ws.RT;
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     CommandBar &bar = *ws.abSession;
 
-    sessionStep(m_w, [&] { m_w.setCaption(s.sSessionName); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_core.document().setCaption(s.sSessionName); });
+    sessionStep(m_core, [&] {
         rt.setFontBold(s.bFontBold);
         rt.setFontItalic(s.bFontItalic);
         if (s.nFontSize >= kMinimumFontSize)
@@ -109,21 +112,21 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         font.setFamily(SessionWidgets::installedFont(rt.fontName()).family());
         ws.TelnetDLX->setFont(font);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (st.cnConnectionState == 1)
-            m_w.connection().applyColours(true);
+            m_link.applyColours(true);
     });
-    sessionStep(m_w, [&] { m_w.RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
-    sessionStep(m_w, [&] { m_w.RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_core.document().RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
+    sessionStep(m_core, [&] { m_core.document().RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
+    sessionStep(m_core, [&] {
         bool number = false;
         const int start = s.sLineNumberStart.trimmed().toInt(&number);
         if (number)
             rt.setFirstLineNumber(start);
     });
-    sessionStep(m_w, [&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
-    sessionStep(m_w, [&] { m_w.DC_SET_CONVERSION(s.nConversionFormat); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
+    sessionStep(m_core, [&] { m_core.document().DC_SET_CONVERSION(s.nConversionFormat); });
+    sessionStep(m_core, [&] {
         rt.setWhiteSpaceShown(s.bDisplayWhiteSpace);
         rt.setSmoothScrolling(s.bSmoothScrolling);
         rt.setVerticalScrollBarShown(s.bVScrollVisible);
@@ -133,23 +136,23 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         rt.setDragDrop(s.bEnableDragDrop);
         rt.setUndoLimit(s.bUndoLimited ? s.nUndoLimit : -1);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         bar.band(QStringLiteral("tbS"))
             ->setDockingArea(s.bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
     });
-    sessionStep(m_w, [&] { m_w.LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_core.document().LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
+    sessionStep(m_core, [&] {
         showTool(findTool(&bar, "popProperties", "reboot"), s.bRebootEnabled);
         showTool(findTool(&bar, "popMain", "reboot"), s.bRebootEnabled);
     });
     if (!bKeepLogging) {
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             s.bLogEnabled = false;
-            m_w.LOG_DATA_TO_FILE(0, QString());
+            m_core.document().LOG_DATA_TO_FILE(0, QString());
         });
     }
-    sessionStep(m_w, [&] {
-        m_w.COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
+    sessionStep(m_core, [&] {
+        m_core.document().COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
     });
     // A serial session shows its pass and break tools, and its pass tools whether
     // pass-through is on: on the session bar and on the main window's.
@@ -161,26 +164,26 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         if (pass)
             pass->setChecked(serial && st.bPassMode);
     };
-    sessionStep(m_w, [&] { showSerialTools(&bar, "popProperties"); });
-    sessionStep(m_w, [&] { showSerialTools(&documentServices().mainMenu.bar(), "popSession"); });
+    sessionStep(m_core, [&] { showSerialTools(&bar, "popProperties"); });
+    sessionStep(m_core, [&] { showSerialTools(&documentServices().mainMenu.bar(), "popSession"); });
     applyTerminal(s);
-    sessionStep(m_w, [&] { SetStatusMessage(BuildSessionCaption(s), false); });
-    sessionStep(m_w, [&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
-    sessionStep(m_w, [&] { loadPostProcessingScript(s); });
-    sessionStep(m_w, [&] {
-        m_w.connection().networkClient().setKeepAliveInterval(s.bKeepAlive ? s.nKeepAliveTimeout : 0);
+    sessionStep(m_core, [&] { SetStatusMessage(BuildSessionCaption(s), false); });
+    sessionStep(m_core, [&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
+    sessionStep(m_core, [&] { loadPostProcessingScript(s); });
+    sessionStep(m_core, [&] {
+        m_link.networkClient().setKeepAliveInterval(s.bKeepAlive ? s.nKeepAliveTimeout : 0);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (!s.bForceNewLineTracking || st.bNewLineTracking)
             return;
-        m_w.ResumeNewLineTracking();
+        m_core.document().ResumeNewLineTracking();
         rt.setFocus();
-        m_w.UpdatePictureStatus();
+        m_status.UpdatePictureStatus();
     });
-    sessionStep(m_w, [&] { m_w.timers().tmrProcessData.setEnabled(s.bPolledDataReceiveMode); });
-    sessionStep(m_w, [&] { applyPacing(s); });
-    sessionStep(m_w, [&] { m_w.UpdateCommandWrapper(); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { m_core.timers().tmrProcessData.setEnabled(s.bPolledDataReceiveMode); });
+    sessionStep(m_core, [&] { applyPacing(s); });
+    sessionStep(m_core, [&] { m_send.UpdateCommandWrapper(); });
+    sessionStep(m_core, [&] {
         st.objPrivateKey.reset();
         if (s.PrivateKeyFile.isEmpty() || !objFileIO.FileExists(s.PrivateKeyFile))
             return;
@@ -189,20 +192,20 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         key->load(s.PrivateKeyFile, s.PrivateKeyPassphrase);
         st.objPrivateKey = std::move(key);
     });
-    sessionStep(m_w, [&] { ws.TelnetDLX->setCursorHeight(s.TerminalCursorHeight); });
-    sessionStep(m_w, [&] { bar.recalcLayout(); });
-    sessionStep(m_w, [&] { m_w.automationPart().ApplyAutoReconnect(); });
-    sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { ws.TelnetDLX->setCursorHeight(s.TerminalCursorHeight); });
+    sessionStep(m_core, [&] { bar.recalcLayout(); });
+    sessionStep(m_core, [&] { m_reconnect.ApplyAutoReconnect(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 void SessionSettings::applyTerminal(clsSession &s)
 {
-    SessionWidgets &ws = m_w.widgets();
+    SessionWidgets &ws = m_core.widgets();
     TerminalViewControl &term = *ws.TelnetDLX;
     NetworkClient *client = nullptr;
-    sessionStep(m_w, [&] { client = &m_w.connection().networkClient(); });
+    sessionStep(m_core, [&] { client = &m_link.networkClient(); });
     const auto onClient = [&](auto &&change) {
-        sessionStep(m_w, [&] {
+        sessionStep(m_core, [&] {
             if (client)
                 change(*client);
         });
@@ -221,34 +224,34 @@ void SessionSettings::applyTerminal(clsSession &s)
         c.setProxyHost(s.ProxyHostname);
         c.setProxyPort(c.proxyHost().isEmpty() ? 0 : int(s.ProxyPort));
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         term.setEmulation(TerminalEmulation(s.TerminalEmulation));
         term.setTerminalType(s.TerminalType);
     });
     onClient([&](NetworkClient &c) { c.setTerminalType(s.TerminalType); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (s.TerminalRows <= 0)
             s.TerminalRows = kDefaultRows;
         if (s.TerminalColumns <= 0)
             s.TerminalColumns = kDefaultColumns;
     });
-    sessionStep(m_w, [&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
+    sessionStep(m_core, [&] {
         if (!s.TerminalAutoRows)
             term.setRows(s.TerminalRows);
         if (!s.TerminalAutoCols)
             term.setColumns(s.TerminalColumns);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (s.TerminalAutoRows) {
-            const int rows = SessionLayout::autoRows(twips::fromPixelsY(&m_w, term.height()), term.cellHeight(),
-                                                     twips::perPixelY(&m_w));
+            const int rows = SessionLayout::autoRows(twips::fromPixelsY(&m_core.window(), term.height()), term.cellHeight(),
+                                                     twips::perPixelY(&m_core.window()));
             if (rows > 0)
                 term.setRows(rows);
         }
         if (s.TerminalAutoCols) {
-            const int columns = SessionLayout::autoColumns(twips::fromPixelsX(&m_w, term.width()), term.cellWidth(),
-                                                           twips::perPixelX(&m_w));
+            const int columns = SessionLayout::autoColumns(twips::fromPixelsX(&m_core.window(), term.width()), term.cellWidth(),
+                                                           twips::perPixelX(&m_core.window()));
             if (columns > 0)
                 term.setColumns(columns);
         }
@@ -257,14 +260,14 @@ void SessionSettings::applyTerminal(clsSession &s)
         c.setRows(term.rows());
         c.setColumns(term.columns());
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (s.TerminalActive)
-            m_w.DirectTerminalMode();
+            m_core.document().DirectTerminalMode();
         else
-            m_w.StandardTerminalMode();
+            m_core.document().StandardTerminalMode();
     });
-    sessionStep(m_w, [&] { term.setGeometry(ws.RT->geometry()); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { term.setGeometry(ws.RT->geometry()); });
+    sessionStep(m_core, [&] {
         term.setBackLogSize(s.TerminalBackLog);
         term.setTimeOut(s.TerminalTimeout);
     });
@@ -272,7 +275,7 @@ void SessionSettings::applyTerminal(clsSession &s)
 
 void SessionSettings::loadPostProcessingScript(const clsSession &s)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     st.bHasHostConnected = false;
     st.bHasHostDisconnected = false;
     st.bHasHostAttemptAutoReconnect = false;
@@ -309,17 +312,17 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
     connect(control.get(), &script::ScriptControl::errorOccurred, this, &SessionSettings::showScriptError);
     script::ScriptControl &host = *control;
     st.PostProcessingScriptHost = std::move(control);
-    sessionStep(m_w, [&] { host.setLanguage(s.sPostProcessingLanguage); });
+    sessionStep(m_core, [&] { host.setLanguage(s.sPostProcessingLanguage); });
     host.setAllowUI(true);
     host.setUseSafeSubset(false);
-    sessionStep(m_w, [&] { host.reset(); });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] { host.reset(); });
+    sessionStep(m_core, [&] {
         if (st.ScriptHostInterface)
             host.addObject(QStringLiteral("Host"), st.ScriptHostInterface, true);
     });
-    sessionStep(m_w, [&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
+    sessionStep(m_core, [&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
     st.bPPRunLast = false;
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         m_quietErrors = true;
         bool ok = false;
         const automation::Variant value = host.eval(QStringLiteral("RUN_LAST"), &ok);
@@ -368,13 +371,13 @@ void SessionSettings::showScriptError(const script::ScriptError &error)
 
 void SessionSettings::applyPacing(const clsSession &s)
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     const bool paced = s.TransmissionsDelayEnabled
                        && (s.TransmissionsLineDelay >= 1 || s.TransmissionsCharacterDelay >= 1);
     // A new timer takes over the text still waiting in the old one, in order; without one
     // that text is dropped.
     if (!paced)
-        m_w.sendPart().dropBacklog();
+        m_send.dropBacklog();
     st.TransmissionTimer.reset(paced ? new clsTimer : nullptr);
-    m_w.sendPart().TransmissionTimerChanged();
+    m_send.TransmissionTimerChanged();
 }

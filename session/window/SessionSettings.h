@@ -1,9 +1,10 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QObject>
 #include <QString>
 
-class frmSession;
 class clsSession;
 namespace script { struct ScriptError; }
 
@@ -17,7 +18,7 @@ class SessionSettings : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionSettings(frmSession &window);
+    SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status, ReconnectPort &reconnect);
 
     // bKeepLogging false ends logging (binding a window to a session); true leaves an open
     // log open (applying edited settings).
@@ -36,7 +37,11 @@ private:
     void applyPacing(const clsSession &s);
     void showScriptError(const script::ScriptError &error);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    LinkPort &m_link;
+    SendPort &m_send;
+    StatusPort &m_status;
+    ReconnectPort &m_reconnect;
     // Errors while reading RUN_LAST are expected (a script that forbids undeclared names).
     bool m_quietErrors = false;
     // The file of the post-processing script loaded last, named in its error reports.

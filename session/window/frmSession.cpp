@@ -23,20 +23,21 @@
 #include "session/display/SessionStatus.h"
 #include "session/display/SessionTerminalMode.h"
 #include "session/datapath/SessionReceive.h"
+#include "session/connection/SerialLink.h"
 #include "session/connection/SessionSerial.h"
 #include "session/window/SessionBarDesign.h"
 #include "session/window/SessionBinding.h"
-#include "session/window/SessionColorSyntax.h"
+#include "session/display/SessionColorSyntax.h"
 #include "session/window/SessionSettings.h"
 #include "session/window/SessionLayout.h"
-#include "session/window/SessionLog.h"
-#include "session/window/SessionApproval.h"
+#include "session/datapath/SessionLog.h"
+#include "session/display/SessionApproval.h"
 #include "session/connection/SessionAutomation.h"
 #include "session/display/SessionEdit.h"
 #include "model/ConnectionMethods.h"
-#include "session/window/SessionSteps.h"
+#include "session/core/SessionSteps.h"
 #include "session/window/SessionWindowObject.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -77,23 +78,23 @@ void hostBox(CommandTool *tool, const QString &caption, const QString &tip, QWid
 
 frmSession::frmSession(QWidget *parent)
     : QMainWindow(parent)
-    , m_widgets(*this)
-    , m_layout(std::make_unique<SessionLayout>(*this))
-    , m_binding(std::make_unique<SessionBinding>(*this))
-    , m_display(std::make_unique<SessionDisplay>(*this))
-    , m_connection(std::make_unique<SessionConnection>(*this))
-    , m_terminalMode(std::make_unique<SessionTerminalMode>(*this))
-    , m_status(std::make_unique<SessionStatus>(*this))
-    , m_send(std::make_unique<SessionSend>(*this))
-    , m_receive(std::make_unique<SessionReceive>(*this))
-    , m_log(std::make_unique<SessionLog>(*this))
-    , m_edit(std::make_unique<SessionEdit>(*this))
-    , m_approval(std::make_unique<SessionApproval>(*this))
-    , m_automation(std::make_unique<SessionAutomation>(*this))
-    , m_serial(std::make_unique<SessionSerial>(*this))
-    , m_settings(std::make_unique<SessionSettings>(*this))
-    , m_colorSyntax(std::make_unique<SessionColorSyntax>(*this))
-    , m_scripting(std::make_unique<SessionScripting>(*this))
+    , m_core(*this, *this)
+    , m_layout(std::make_unique<SessionLayout>(m_core))
+    , m_binding(std::make_unique<SessionBinding>(m_core, *this))
+    , m_display(std::make_unique<SessionDisplay>(m_core, *this, *this))
+    , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this))
+    , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this))
+    , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this))
+    , m_send(std::make_unique<SessionSend>(m_core, *this, *this, *this, *this, *this, *this))
+    , m_receive(std::make_unique<SessionReceive>(m_core, *this, *this, *this))
+    , m_log(std::make_unique<SessionLog>(m_core, *this, *this))
+    , m_edit(std::make_unique<SessionEdit>(m_core))
+    , m_approval(std::make_unique<SessionApproval>(m_core, *this))
+    , m_automation(std::make_unique<SessionAutomation>(m_core, *this, *this))
+    , m_serial(std::make_unique<SessionSerial>(m_core, *this, *this))
+    , m_settings(std::make_unique<SessionSettings>(m_core, *this, *this, *this, *this))
+    , m_colorSyntax(std::make_unique<SessionColorSyntax>(m_core))
+    , m_scripting(std::make_unique<SessionScripting>(m_core, *this, *this, *this, *this))
 {
     m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
     // Local echo of the terminal mode is shown as received text by the display step.
@@ -113,8 +114,8 @@ frmSession::frmSession(QWidget *parent)
 
 QSize frmSession::sizeHint() const
 {
-    const QSize text = m_widgets.TelnetDLX->isHidden() ? m_widgets.RT->sizeForText(80, 24)
-                                                       : m_widgets.TelnetDLX->sizeHint();
+    const QSize text = m_core.widgets().TelnetDLX->isHidden() ? m_core.widgets().RT->sizeForText(80, 24)
+                                                       : m_core.widgets().TelnetDLX->sizeHint();
     const QSize bars = QMainWindow::sizeHint();
     return QSize(qMax(bars.width(), text.width()), bars.height() + text.height());
 }
@@ -122,16 +123,16 @@ QSize frmSession::sizeHint() const
 frmSession::~frmSession()
 {
     // The parts go before the controls: no signal of a control reaches them from here on.
-    m_widgets.abSession->disconnect(this);
-    m_widgets.TelnetDLX->disconnect(this);
-    m_widgets.RT->disconnect(this);
-    m_timers.tmrFocus.disconnect(this);
+    m_core.widgets().abSession->disconnect(this);
+    m_core.widgets().TelnetDLX->disconnect(this);
+    m_core.widgets().RT->disconnect(this);
+    m_core.timers().tmrFocus.disconnect(this);
     // A window that goes without its teardown must not stay a client of the hook.
     objWindowsHook().RemoveHook(WindowsHook::Keyboard, this);
     // The command box and its prefix and suffix boxes are the window's own, but while the
     // session bar hosts them (or after it let them go) they are not its children: they come
     // back, so that they go with the other controls once the parts are gone.
-    const std::array<QWidget *, 3> boxes{m_widgets.cbCMD, m_widgets.commandWrapper[0], m_widgets.commandWrapper[1]};
+    const std::array<QWidget *, 3> boxes{m_core.widgets().cbCMD, m_core.widgets().commandWrapper[0], m_core.widgets().commandWrapper[1]};
     for (QWidget *box : boxes) {
         if (box && box->parent() != this) {
             box->hide();
@@ -142,7 +143,7 @@ frmSession::~frmSession()
 
 void frmSession::Form_Load()
 {
-    SessionWidgets &ws = m_widgets;
+    SessionWidgets &ws = m_core.widgets();
     BuildSessionBar(*ws.abSession);
     connect(ws.abSession, &CommandBar::toolClicked, this, &frmSession::abSession_ToolClick);
     connect(ws.abSession, &CommandBar::layoutChanged, this, [this] { m_layout->abSession_LayoutChanged(); });
@@ -150,7 +151,7 @@ void frmSession::Form_Load()
     connect(ws.abSession, &CommandBar::comboChosen, this,
             [this](CommandTool *tool) { m_display->abSession_ComboChange(tool); });
 
-    sessionStep(*this, [&] { m_state.tmrSendQueue = std::make_unique<clsTimer>(); });
+    sessionStep(*this, [&] { m_core.stateForWrite().tmrSendQueue = std::make_unique<clsTimer>(); });
     sessionStep(*this, [&] { objPreferences.ApplyMenuFont(*ws.abSession); });
     sessionStep(*this, [&] {
         LineViewControl &rt = *ws.RT;
@@ -187,7 +188,7 @@ void frmSession::Form_Load()
         ws.abSession->setClientControl(ws.RT);
         ws.abSession->recalcLayout();
     });
-    sessionStep(*this, [&] { m_state.objConv = std::make_unique<dvConverter2::Convert>(); });
+    sessionStep(*this, [&] { m_core.stateForWrite().objConv = std::make_unique<dvConverter2::Convert>(); });
     sessionStep(*this, [&] { m_scripting->createHost(); });
     sessionStep(*this, [&] {
         CommandBand *popMain = ws.abSession->band(QStringLiteral("popMain"));
@@ -195,14 +196,8 @@ void frmSession::Form_Load()
         popMain->tool(QStringLiteral("approvedatasep"))->setVisible(objPreferences.LineApproval);
     });
     sessionStep(*this, [&] { RebuildSessionColorSyntaxMenu(QString()); });
-    m_state.bNewLineTracking = true;
+    m_core.stateForWrite().bNewLineTracking = true;
     sessionStep(*this, [&] { UpdatePictureStatus(); });
-}
-
-QMdiArea *frmSession::mdiArea() const
-{
-    QMdiSubWindow *sub = subWindow();
-    return sub ? sub->mdiArea() : nullptr;
 }
 
 automation::ObjectRef frmSession::automationObject()
@@ -262,7 +257,7 @@ void frmSession::ShowStateInMainMenu()
     };
     for (const auto &s : switches) {
         sessionStep(*this, [&] {
-            const bool on = m_widgets.abSession->tool(QLatin1String(s.band), QLatin1String(s.key))->checked();
+            const bool on = m_core.widgets().abSession->tool(QLatin1String(s.band), QLatin1String(s.key))->checked();
             main.setChecked(QLatin1String(s.mainBand), QLatin1String(s.key), on);
         });
     }
@@ -276,15 +271,15 @@ void frmSession::Form_Deactivate()
 void frmSession::DeactivateFocus()
 {
     HasFocus = false;
-    m_state.bSkipAutoComplete = false;
-    m_state.bFocusRestorePending = true;
+    m_core.stateForWrite().bSkipAutoComplete = false;
+    m_core.stateForWrite().bFocusRestorePending = true;
     sessionStep(*this, [&] { RemoveKeyHook(); });
 }
 
 void frmSession::ActivateFocus()
 {
     HasFocus = false;
-    m_state.bSkipAutoComplete = false;
+    m_core.stateForWrite().bSkipAutoComplete = false;
     sessionStep(*this, [&] { m_terminalMode->StartFocusRestore(); });
 }
 
@@ -301,14 +296,14 @@ void frmSession::abSession_ToolClick(CommandTool *tool)
 void frmSession::CloseTeardown()
 {
     sessionStep(*this, [&] { RemoveKeyHook(); });
-    if (m_state.bTornDown || m_state.bClosing)
+    if (m_core.stateForWrite().bTornDown || m_core.stateForWrite().bClosing)
         return;
     sessionStep(*this, [&] {
-        for (clsTimer *t : {&m_timers.tmrAutoConnect, &m_timers.tmrAutoLogon, &m_timers.tmrAutoSendCommands,
-                            &m_timers.tmrPoll, &m_timers.tmrRC})
+        for (clsTimer *t : {&m_core.timers().tmrAutoConnect, &m_core.timers().tmrAutoLogon, &m_core.timers().tmrAutoSendCommands,
+                            &m_core.timers().tmrPoll, &m_core.timers().tmrRC})
             t->setEnabled(false);
     });
-    m_state.bClosing = true;
+    m_core.stateForWrite().bClosing = true;
     sessionStep(*this, [&] { CONNECTION_STATE(0); });
     sessionStep(*this, [&] { PASS_MODE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
@@ -337,17 +332,17 @@ void frmSession::finishTeardown()
             LOG_DATA_TO_FILE(0, QString());
     });
     sessionStep(*this, [&] { SaveSessionFile(QString()); });
-    sessionStep(*this, [&] { m_state.objConv.reset(); });
+    sessionStep(*this, [&] { m_core.stateForWrite().objConv.reset(); });
     sessionStep(*this, [&] {
-        CommandTool *cb = m_widgets.abSession->tool(QStringLiteral("tbS"), QStringLiteral("cb"));
+        CommandTool *cb = m_core.widgets().abSession->tool(QStringLiteral("tbS"), QStringLiteral("cb"));
         cb->setHostedControl(nullptr);
-        m_widgets.cbCMD->setParent(this);
-        m_widgets.cbCMD->hide();
+        m_core.widgets().cbCMD->setParent(this);
+        m_core.widgets().cbCMD->hide();
         cb->setType(CommandTool::Button);
         cb->setCaption(QStringLiteral("Combo"));
-        m_widgets.abSession->recalcLayout();
+        m_core.widgets().abSession->recalcLayout();
     });
-    m_state.bTornDown = true;
+    m_core.stateForWrite().bTornDown = true;
     emit tornDown();
     if (QMdiSubWindow *sub = subWindow())
         sub->close();
@@ -358,7 +353,7 @@ void frmSession::finishTeardown()
 void frmSession::closeEvent(QCloseEvent *event)
 {
     CloseTeardown();
-    if (m_state.bTornDown)
+    if (m_core.stateForWrite().bTornDown)
         event->accept();
     else
         event->ignore();
@@ -467,9 +462,6 @@ int frmSession::IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &b
 {
     return m_terminalMode->IWindowsHook_HookProc(eType, key, bConsume);
 }
-
-// Members whose parts come later: the window does not carry them yet, and says so as a
-// window without the member would. Each part's change replaces its bodies by the forward.
 bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
     return m_send->SendData(strDATA, ignoreBroadcast, forceBroadcast);
@@ -503,8 +495,8 @@ void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
 void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
 void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
 void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
-void frmSession::sendFile() { SessionTransfer(*this).sendFile(); }
-void frmSession::receiveFile() { SessionTransfer(*this).receiveFile(); }
+void frmSession::sendFile() { SessionTransfer(m_core, *this).sendFile(); }
+void frmSession::receiveFile() { SessionTransfer(m_core, *this).receiveFile(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
 void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP_BYTES(groupbytes); }
 void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }
@@ -518,6 +510,11 @@ void frmSession::RTAddText(QByteArray &sData) { m_display->RTAddText(sData); }
 void frmSession::ReceiveData(const QByteArray &sData, bool passedData)
 {
     m_receive->ReceiveData(sData, m_connection->currentOrigin(passedData));
+}
+void frmSession::ReceiveData(const QByteArray &sData, const LinkOrigin &origin) { m_receive->ReceiveData(sData, origin); }
+void frmSession::DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin)
+{
+    m_display->DisplayReceivedText(sData, origin);
 }
 QString frmSession::TimeToMillisecond() const { return m_display->TimeToMillisecond(); }
 double frmSession::GetMillisecond(qint16 decimalPlaces) const { return m_display->GetMillisecond(decimalPlaces); }
@@ -546,11 +543,11 @@ void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabl
 void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
 void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(*this).TransmitTextFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this).TransmitTextFile(filename, autoCloseDialog);
 }
 void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(*this).TransmitRawFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this).TransmitRawFile(filename, autoCloseDialog);
 }
 void frmSession::ExecuteScriptStatement(const QString &SCCmd) { m_scripting->ExecuteScriptStatement(SCCmd); }
 bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
@@ -574,3 +571,26 @@ void frmSession::SaveSessionData(const QString &filename) { m_edit->SaveSessionD
 void frmSession::ExecPrintSetup() { m_edit->ExecPrintSetup(); }
 void frmSession::ExecPrint() { m_edit->ExecPrint(); }
 void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }
+void frmSession::SendDataInOnePass(const QString &strDATA) { m_send->SendDataInOnePass(strDATA); }
+void frmSession::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing)
+{
+    m_send->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
+}
+void frmSession::dropBacklog() { m_send->dropBacklog(); }
+bool frmSession::textWaiting() const { return m_send->textWaiting(); }
+void frmSession::TransmissionTimerChanged() { m_send->TransmissionTimerChanged(); }
+void frmSession::sleep(int milliseconds) { m_send->sleep(milliseconds); }
+transports::SerialControl &frmSession::COM() { return m_connection->COM(); }
+transports::SerialControl &frmSession::comPass() { return m_connection->comPass(); }
+void frmSession::pollSerial() { m_connection->serialLink().poll(); }
+void frmSession::writeToPass(const QByteArray &bytes) { m_connection->serialLink().writeToPass(bytes); }
+void frmSession::writeToLink(const QByteArray &bytes) { m_connection->writeToLink(bytes); }
+NetworkClient &frmSession::networkClient() { return m_connection->networkClient(); }
+transports::TcpListener *frmSession::tcpListener() const { return m_connection->tcpListener(); }
+int frmSession::TCPServerSocketState() const { return m_connection->TCPServerSocketState(); }
+void frmSession::ApplyConnectedState() { m_connection->ApplyConnectedState(); }
+void frmSession::applyColours(bool connected) { m_connection->applyColours(connected); }
+void frmSession::readWaitingData() { m_connection->readWaitingData(); }
+void frmSession::placeIcons(bool raise) { m_layout->placeIcons(raise); }
+void frmSession::centre(QWidget *panel) { m_layout->centre(panel); }
+void frmSession::ApplyAutoReconnect() { m_automation->ApplyAutoReconnect(); }

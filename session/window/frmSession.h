@@ -2,10 +2,8 @@
 
 #include "documents/ISessionDocument.h"
 #include "platform/hooks/IWindowsHook.h"
-#include "session/window/SessionClock.h"
-#include "session/window/SessionTimers.h"
-#include "session/window/SessionWidgets.h"
-#include "session/window/SessionWindowState.h"
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,11 +34,25 @@ class SessionTerminalMode;
 
 // The window of one open session inside the main window, for document types 4 and 5. Its
 // constructor is the load; the registry puts it in an MDI sub-window and gives it its
-// document number. It owns the window state, the controls, the timers and one part object
-// per concern, runs the window's life (activation, focus, close teardown, unload) and hands
-// every other public member to the part that owns it in one line. A member whose part is
-// not there yet raises automation error 438, as a window without the member would.
-class frmSession : public QMainWindow, public ISessionDocument, public IWindowsHook
+// document number. It owns the core (state, controls, timers, clock) and one part object
+// per concern, runs the window's life (activation, focus, close teardown, unload), hands
+// every other public member to the part that owns it in one line, and is the one place
+// where the parts meet: each port a part uses is one of this window's, forwarded to the
+// part that keeps it (see session/README.md).
+class frmSession : public QMainWindow,
+                   public ISessionDocument,
+                   public IWindowsHook,
+                   public StatusPort,
+                   public LogPort,
+                   public DisplayPort,
+                   public ReceivePort,
+                   public SendPort,
+                   public LinkPort,
+                   public KeyboardPort,
+                   public LayoutPort,
+                   public ScriptPort,
+                   public ReconnectPort,
+                   public WindowPort
 {
     Q_OBJECT
 public:
@@ -48,12 +60,13 @@ public:
     ~frmSession() override;
 
     // What the parts share. Any part reads the state; writes go through stateForWrite().
-    const SessionWindowState &state() const { return m_state; }
-    SessionWindowState &stateForWrite() { return m_state; }
-    SessionWidgets &widgets() { return m_widgets; }
-    const SessionWidgets &widgets() const { return m_widgets; }
-    SessionTimers &timers() { return m_timers; }
-    SessionClock &clock() { return m_clock; }
+    SessionCore &core() { return m_core; }
+    const SessionWindowState &state() const { return m_core.state(); }
+    SessionWindowState &stateForWrite() { return m_core.stateForWrite(); }
+    SessionWidgets &widgets() { return m_core.widgets(); }
+    const SessionWidgets &widgets() const { return m_core.widgets(); }
+    SessionTimers &timers() { return m_core.timers(); }
+    SessionClock &clock() { return m_core.clock(); }
     SessionLayout &layoutPart() { return *m_layout; }
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
@@ -68,9 +81,9 @@ public:
     SessionScripting &scripting() { return *m_scripting; }
 
     // The MDI area holding the window; nullptr while it stands alone.
-    QMdiArea *mdiArea() const;
+    QMdiArea *mdiArea() const { return m_core.mdiArea(); }
     // The window as scripts and calls by name see it (one object for the window's life).
-    automation::ObjectRef automationObject();
+    automation::ObjectRef automationObject() override;
 
     // The document protocol.
     QWidget *documentWidget() override { return this; }
@@ -85,8 +98,8 @@ public:
     bool RT_LINENUMBER(qint32 nState) override;
     void RT_FIND() override;
 
-    LineViewControl *RT() override { return m_widgets.RT; }
-    QComboBox *cbCMD() override { return m_widgets.cbCMD; }
+    LineViewControl *RT() override { return m_core.widgets().RT; }
+    QComboBox *cbCMD() override { return m_core.widgets().cbCMD; }
 
     // Life of the window.
     void DeactivateFocus() override;
@@ -95,11 +108,11 @@ public:
     // Runs on every close request. The first starts the teardown, whose last steps follow
     // three queued turns later; then the window closes for good and unloads.
     void CloseTeardown();
-    void ExitSession();
+    void ExitSession() override;
 
-    // The views and the keyboard hook.
-    void AddKeyboardHook();
-    void RemoveKeyHook();
+    // The keyboard hook of the terminal mode.
+    void AddKeyboardHook() override;
+    void RemoveKeyHook() override;
     int IWindowsHook_HookProc(int eType, const HookKeyInfo &key, bool &bConsume) override;
 
     // Binding and saving.
@@ -111,36 +124,38 @@ public:
     void ShowStateInMainMenu() override;
 
     // Display step, escape stripping and display conversion mode. Texts are bytes.
-    void ConvertForDisplay(QByteArray &sData);
+    void ConvertForDisplay(QByteArray &sData) override;
     void DisplayReceivedText(QByteArray &sData, bool passedData);
+    void DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin) override;
     void RTAddText(QByteArray &sData);
     QString TimeToMillisecond() const;
-    double GetMillisecond(qint16 decimalPlaces) const;
-    void PostData(const QByteArray &sData);
+    double GetMillisecond(qint16 decimalPlaces) const override;
+    void PostData(const QByteArray &sData) override;
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
     // The send path: one character per byte (SessionSend).
-    bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false);
+    bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     QString ReformatByte(const QString &sData);
     void CommandPrefixEnabled(bool Enabled);
     void CommandSuffixEnabled(bool Enabled);
-    void UpdateCommandWrapper();
-    void TransmitTextFile(const QString &filename, bool autoCloseDialog = true);
-    void TransmitRawFile(const QString &filename, bool autoCloseDialog = true);
+    void UpdateCommandWrapper() override;
+    void TransmitTextFile(const QString &filename, bool autoCloseDialog = true) override;
+    void TransmitRawFile(const QString &filename, bool autoCloseDialog = true) override;
     // Scripting: a statement run in the loaded post-processing script (nothing without one).
-    void ExecuteScriptStatement(const QString &SCCmd);
+    void ExecuteScriptStatement(const QString &SCCmd) override;
     // The receive path for a text from elsewhere than a link (a script), taken to come from
     // where the session's link now takes its bytes. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
+    void ReceiveData(const QByteArray &sData, const LinkOrigin &origin) override;
     // The session log. Texts are bytes, written to the file as they are.
-    bool LogFileStart(bool bAppendFileNumber = false);
-    void LogFileEnd();
-    void AppendToLog(const QByteArray &sData, bool forceWriteData = false);
-    void AppendBlankLinesToLog(qint32 Lines);
+    bool LogFileStart(bool bAppendFileNumber = false) override;
+    void LogFileEnd() override;
+    void AppendToLog(const QByteArray &sData, bool forceWriteData = false) override;
+    void AppendBlankLinesToLog(qint32 Lines) override;
 
     // The settings of the session on the window, and its colour-syntax template.
-    void ApplySessionToWindow(bool bKeepLogging);
+    void ApplySessionToWindow(bool bKeepLogging) override;
     bool SetColorSyntaxFilter(const QString &sFile);
     QString COLOR_SYNTAX_SELECTION(const QString &sColorSyntax = QString()) override;
     void RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile = QString()) override;
@@ -152,9 +167,9 @@ public:
 
     // The commands the parts carry out: the error panel, status pictures, sending, pass mode,
     // find and clipboard, the terminal mode, logging and file transfer.
-    void PostError(const QString &errMsg);
-    void CloseError();
-    void UpdatePictureStatus();
+    void PostError(const QString &errMsg) override;
+    void CloseError() override;
+    void UpdatePictureStatus() override;
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
@@ -199,6 +214,28 @@ public:
     void sendFile() override;
     void receiveFile() override;
 
+    // The other ports: the send path's, the connection's, the layout's and the automation's.
+    void SendDataInOnePass(const QString &strDATA) override;
+    void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing) override;
+    void dropBacklog() override;
+    bool textWaiting() const override;
+    void TransmissionTimerChanged() override;
+    void sleep(int milliseconds) override;
+    transports::SerialControl &COM() override;
+    transports::SerialControl &comPass() override;
+    void pollSerial() override;
+    void writeToPass(const QByteArray &bytes) override;
+    void writeToLink(const QByteArray &bytes) override;
+    NetworkClient &networkClient() override;
+    transports::TcpListener *tcpListener() const override;
+    int TCPServerSocketState() const override;
+    void ApplyConnectedState() override;
+    void applyColours(bool connected) override;
+    void readWaitingData() override;
+    void placeIcons(bool raise) override;
+    void centre(QWidget *panel) override;
+    void ApplyAutoReconnect() override;
+
     // The size that shows the terminal's rows and columns (80 by 24 characters in the line
     // view) below the session bar with its command box.
     QSize sizeHint() const override;
@@ -218,10 +255,7 @@ private:
     void finishTeardown();
     void watchSubWindow();
 
-    SessionWindowState m_state;
-    SessionTimers m_timers;
-    SessionClock m_clock;
-    SessionWidgets m_widgets;
+    SessionCore m_core;
     std::unique_ptr<SessionLayout> m_layout;
     std::unique_ptr<SessionBinding> m_binding;
     std::unique_ptr<SessionDisplay> m_display;

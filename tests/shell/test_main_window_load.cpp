@@ -10,7 +10,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/hooks/WindowsHook.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "shell/MainLoadServices.h"
 #include "shell/frmMain.h"
 #include "tools/library/ToolDocumentFile.h"

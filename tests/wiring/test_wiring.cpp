@@ -10,7 +10,7 @@
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
 #include "session/window/SessionBarDesign.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"
 #include "shell/MainLoadServices.h"

@@ -4,7 +4,7 @@
 
 #include "platform/transports/NetworkClient.h"
 #include "session/connection/NetworkLink.h"
-#include "session/window/SessionWindowState.h"
+#include "session/core/SessionWindowState.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"

@@ -22,7 +22,7 @@ protected:
     template<typename D>
     void openOn(D &dialog, frmSession *window)
     {
-        dialog.frm = window;
+        dialog.frm = window ? SessionHandle(window->core()) : SessionHandle();
         dialog.show();
     }
     static QString text(QLabel *label) { return label->text(); }

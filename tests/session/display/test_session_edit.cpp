@@ -5,8 +5,8 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "session/display/SessionEdit.h"
 #include "session/display/frmFind.h"
-#include "session/window/SessionApproval.h"
-#include "session/window/SessionLog.h"
+#include "session/display/SessionApproval.h"
+#include "session/datapath/SessionLog.h"
 
 #include <QCheckBox>
 #include <QClipboard>

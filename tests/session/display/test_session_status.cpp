@@ -11,7 +11,7 @@
 #include "session/connection/SessionConnection.h"
 #include "session/connection/SessionLink.h"
 #include "session/display/SessionStatus.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 #include "tests/peers/PeerProcess.h"
 
 #include <QDeadlineTimer>

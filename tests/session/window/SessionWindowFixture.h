@@ -3,7 +3,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "model/modSessionFile.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 
 #include <QApplication>

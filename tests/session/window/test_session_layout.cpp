@@ -6,7 +6,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
 #include "session/window/SessionLayout.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -9,9 +9,9 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "model/modSessionFile.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 #include "session/window/SessionWindowObject.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "session/window/frmSession.h"
 #include "shell/frmMain.h"
 

@@ -5,8 +5,8 @@
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandTool.h"
 #include "model/modSessionFile.h"
-#include "session/window/SessionLog.h"
-#include "session/window/frmLogOptions.h"
+#include "session/datapath/SessionLog.h"
+#include "session/datapath/frmLogOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

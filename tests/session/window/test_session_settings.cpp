@@ -7,7 +7,7 @@
 #include "platform/transports/SshPrivateKey.h"
 #include "session/window/SessionLayout.h"
 #include "session/window/SessionSettings.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 #include "shell/modRuntimeMenus.h"
 #include "tools/converter/modColorSyntax.h"
 

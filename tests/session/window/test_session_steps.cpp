@@ -1,6 +1,6 @@
 #include "foundation/clsLogger.h"
 #include "platform/automation/AutomationError.h"
-#include "session/window/SessionSteps.h"
+#include "session/core/SessionSteps.h"
 
 #include <QFile>
 #include <QObject>

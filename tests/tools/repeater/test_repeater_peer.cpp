@@ -6,7 +6,7 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include "platform/lineview/LineViewControl.h"
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 #include "shell/frmMain.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "session/window/SessionWidgets.h"
+#include "session/core/SessionWidgets.h"
 
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsRegistryInstance.h"
@@ -7,7 +7,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

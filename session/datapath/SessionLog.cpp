@@ -1,4 +1,4 @@
-#include "session/window/SessionLog.h"
+#include "session/datapath/SessionLog.h"
 
 #include "documents/DocumentServices.h"
 #include "foundation/OwnerOnlyFiles.h"
@@ -8,9 +8,8 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmLogOptions.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
+#include "session/datapath/frmLogOptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,10 +96,12 @@ QString twoOrOne(int value, qsizetype width)
 
 } // namespace
 
-SessionLog::SessionLog(frmSession &window)
-    : m_w(window)
+SessionLog::SessionLog(SessionCore &core, DisplayPort &display, StatusPort &status)
+    : m_core(core)
+    , m_display(display)
+    , m_status(status)
 {
-    connect(&m_w.timers().tmrLog, &clsTimer::Timer, this, &SessionLog::tmrLog_Timer);
+    connect(&m_core.timers().tmrLog, &clsTimer::Timer, this, &SessionLog::tmrLog_Timer);
 }
 
 QString SessionLog::threeDigits(qint64 n)
@@ -208,24 +209,24 @@ qint64 SessionLog::footerFileSize(qint64 lengthWithoutFigure)
 
 void SessionLog::setLogTools(bool on)
 {
-    sessionStep(m_w, [&] {
-        m_w.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on);
+    sessionStep(m_core, [&] {
+        m_core.widgets().abSession->tool(QStringLiteral("popProperties"), QStringLiteral("log"))->setChecked(on);
     });
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         documentServices().mainMenu.setChecked(QStringLiteral("popSession"), QStringLiteral("log"), on);
     });
 }
 
 bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
 {
-    QPointer<frmSession> alive(&m_w);
+    QPointer<QMainWindow> alive(&m_core.window());
     try {
-        if (!m_w.objSession)
+        if (!m_core.session())
             automation::raiseError(automation::Errors::ObjectVariableNotSet);
-        clsSession &s = *m_w.objSession;
+        clsSession &s = *m_core.session();
         const bool wanted = nState == 1 || (nState == 2 && !s.bLogEnabled);
         if (wanted && sFile.isEmpty()) {
-            frmLogOptions::open(m_w);
+            frmLogOptions::open(m_core, m_status);
             return false;
         }
         if (wanted) {
@@ -239,7 +240,7 @@ bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
                 return false;
             if (!started) {
                 s.bLogEnabled = false;
-                m_w.timers().tmrLog.setEnabled(false);
+                m_core.timers().tmrLog.setEnabled(false);
             }
         } else {
             s.bLogEnabled = false;
@@ -247,16 +248,16 @@ bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
         }
         const bool on = s.bLogEnabled;
         setLogTools(on);
-        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
-        m_w.timers().tmrLog.setEnabled(on);
+        sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
+        m_core.timers().tmrLog.setEnabled(on);
         return on;
     } catch (...) {
         if (!alive)
             return false;
-        if (m_w.objSession)
-            m_w.objSession->bLogEnabled = false;
+        if (m_core.session())
+            m_core.session()->bLogEnabled = false;
         setLogTools(false);
-        sessionStep(m_w, [&] { m_w.UpdatePictureStatus(); });
+        sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
         return false;
     }
 }
@@ -265,7 +266,7 @@ bool SessionLog::startFailed(int number, const QString &description, const QStri
 {
     if (m_startBoxOpen)
         return false;
-    QPointer<frmSession> alive(&m_w);
+    QPointer<QMainWindow> alive(&m_core.window());
     m_startBoxOpen = true;
     ui::MessageBoxRequest box;
     box.title = QStringLiteral("Error: ") + QString::number(number);
@@ -280,11 +281,11 @@ bool SessionLog::startFailed(int number, const QString &description, const QStri
 bool SessionLog::LogFileStart(bool bAppendFileNumber)
 {
     Q_UNUSED(bAppendFileNumber);
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     st.bLogAtLineStart = true;
-    if (!m_w.objSession)
+    if (!m_core.session())
         return false;
-    const clsSession &s = *m_w.objSession;
+    const clsSession &s = *m_core.session();
     const QString format = s.LOGTimeStampFormat;
     st.sLogStampLead = QString(CountLeadingSpaces(format), QLatin1Char(' '));
     st.sLogStampTrail = QString(CountTrailingSpaces(format), QLatin1Char(' '));
@@ -300,7 +301,7 @@ bool SessionLog::LogFileStart(bool bAppendFileNumber)
     }
     st.sLogStampFormat = stampFormat;
 
-    const QDateTime now = m_w.clock().now();
+    const QDateTime now = m_core.clock().now();
     QString path = clsFileIO::toLinuxPath(s.sLogFile);
     if (s.LOGAutoDate || s.LOGAutoSize) {
         // The suffix goes before the file name's last "."; a name without one cannot take it.
@@ -360,17 +361,17 @@ bool SessionLog::LogFileStart(bool bAppendFileNumber)
 
 void SessionLog::LogFileEnd()
 {
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     st.bLogAtLineStart = false;
     // Only a run started here and not yet ended gets a footer.
     if (!m_runOpen)
         return;
     m_runOpen = false;
-    if (!m_w.objSession || !m_w.objSession->LOGFooter)
+    if (!m_core.session() || !m_core.session()->LOGFooter)
         return;
     const QString &path = st.sCurrentLogFile;
     const qint64 before = QFileInfo(path).size();
-    const QDateTime now = m_w.clock().now();
+    const QDateTime now = m_core.clock().now();
     const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
     QByteArray footer = kCrLf + kDashes + kCrLf + " <END LOG>" + kCrLf + kDashes + kCrLf + " STARTED   : "
                         + toLogBytes(formatDateTime(st.dtLogStart, pattern)) + kCrLf + " ENDED     : "
@@ -386,17 +387,17 @@ void SessionLog::LogFileEnd()
 
 bool SessionLog::dayChanged() const
 {
-    const QDateTime &start = m_w.state().dtLogStart;
+    const QDateTime &start = m_core.state().dtLogStart;
     // Before the first start the date lies before any real one.
-    return !start.isValid() || start.date().daysTo(m_w.clock().now().date()) > 0;
+    return !start.isValid() || start.date().daysTo(m_core.clock().now().date()) > 0;
 }
 
 QByteArray SessionLog::stamp() const
 {
-    const SessionWindowState &st = m_w.state();
-    QString text = QStringLiteral("[") + st.sLogStampLead + formatDateTime(m_w.clock().now(), st.sLogStampFormat);
+    const SessionWindowState &st = m_core.state();
+    QString text = QStringLiteral("[") + st.sLogStampLead + formatDateTime(m_core.clock().now(), st.sLogStampFormat);
     if (st.nLogStampDecimals >= 1) {
-        const double f = m_w.GetMillisecond(st.nLogStampDecimals);
+        const double f = m_display.GetMillisecond(st.nLogStampDecimals);
         QString digits = QStringLiteral("0");
         if (f != 0) {
             const QString number = QString::number(f, 'f', st.nLogStampDecimals);
@@ -415,8 +416,8 @@ QByteArray SessionLog::stamp() const
 
 QByteArray SessionLog::viewLines()
 {
-    SessionWindowState &st = m_w.stateForWrite();
-    const LineViewControl &rt = *m_w.widgets().RT;
+    SessionWindowState &st = m_core.stateForWrite();
+    const LineViewControl &rt = *m_core.widgets().RT;
     const int first = st.nOutputStartLine;
     const int column = st.nOutputStartColumn;
     QByteArray out;
@@ -437,8 +438,8 @@ QByteArray SessionLog::viewLines()
 
 QByteArray SessionLog::stampedBody(const QByteArray &sData, bool forceWriteData)
 {
-    const clsSession &s = *m_w.objSession;
-    SessionWindowState &st = m_w.stateForWrite();
+    const clsSession &s = *m_core.session();
+    SessionWindowState &st = m_core.stateForWrite();
     if (s.LOGRaw || !s.LOGTimeStampLines || s.TimestampEnabled)
         return forceWriteData ? sData + kCrLf : sData;
     if (forceWriteData)
@@ -493,14 +494,14 @@ QByteArray SessionLog::stampedBody(const QByteArray &sData, bool forceWriteData)
 
 void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
 {
-    if (!m_w.objSession)
+    if (!m_core.session())
         return;
-    QPointer<frmSession> alive(&m_w);
-    const SessionRef session = m_w.objSession;
+    QPointer<QMainWindow> alive(&m_core.window());
+    const SessionRef session = m_core.session();
     const clsSession &s = *session;
-    SessionWindowState &st = m_w.stateForWrite();
+    SessionWindowState &st = m_core.stateForWrite();
     bool clear = false;
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         bool roll = false;
         if (s.LOGAutoDate)
             roll = dayChanged();
@@ -516,10 +517,10 @@ void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
         return;
     st.nLogDataSize += std::int32_t(sData.size());
     QByteArray out;
-    sessionStep(m_w, [&] { out = stampedBody(sData, forceWriteData); });
+    sessionStep(m_core, [&] { out = stampedBody(sData, forceWriteData); });
     appendToFile(st.sCurrentLogFile, out);
     if (clear)
-        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
 }
 
 void SessionLog::AppendBlankLinesToLog(qint32 Lines)
@@ -527,28 +528,28 @@ void SessionLog::AppendBlankLinesToLog(qint32 Lines)
     QByteArray lines;
     for (qint32 i = 0; i < Lines; ++i)
         lines += kCrLf;
-    appendToFile(m_w.state().sCurrentLogFile, lines);
+    appendToFile(m_core.state().sCurrentLogFile, lines);
 }
 
 void SessionLog::ViewLogFile()
 {
-    objFileIO.FileLaunch(&m_w, m_w.state().sCurrentLogFile, QString());
+    objFileIO.FileLaunch(&m_core.window(), m_core.state().sCurrentLogFile, QString());
 }
 
 void SessionLog::OpenLogFileFolder()
 {
-    objFileIO.FileLaunch(&m_w, objFileIO.ExtractDirectoryPath(m_w.state().sCurrentLogFile), QString());
+    objFileIO.FileLaunch(&m_core.window(), objFileIO.ExtractDirectoryPath(m_core.state().sCurrentLogFile), QString());
 }
 
 void SessionLog::tmrLog_Timer()
 {
-    const SessionRef session = m_w.objSession;
+    const SessionRef session = m_core.session();
     if (!session || !session->LOGAutoDate || !dayChanged())
         return;
-    QPointer<frmSession> alive(&m_w);
-    sessionStep(m_w, [&] { LogFileEnd(); });
+    QPointer<QMainWindow> alive(&m_core.window());
+    sessionStep(m_core, [&] { LogFileEnd(); });
     if (session->LOGAutoClear)
-        sessionStep(m_w, [&] { m_w.CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
     if (alive)
-        sessionStep(m_w, [&] { LogFileStart(true); });
+        sessionStep(m_core, [&] { LogFileStart(true); });
 }

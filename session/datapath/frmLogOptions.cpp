@@ -1,4 +1,4 @@
-#include "session/window/frmLogOptions.h"
+#include "session/datapath/frmLogOptions.h"
 
 #include "foundation/DocumentFileHeader.h"
 #include "foundation/ProgramLocations.h"
@@ -7,8 +7,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/UpDownControl.h"
 #include "platform/ui/WindowFit.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,17 +85,17 @@ void frmLogOptions::unload()
     }
 }
 
-void frmLogOptions::open(frmSession &window)
+void frmLogOptions::open(SessionCore &window, StatusPort &status)
 {
     frmLogOptions &dialog = instance();
-    dialog.InitializeLogOptions(window);
+    dialog.InitializeLogOptions(window, status);
     // The frames the session calls for are in place: the dialog opens at their size.
     ui::fitWindowToLayout(dialog);
     QPointer<frmLogOptions> shown(&dialog);
     if (showHook()) {
         showHook()(dialog);
     } else {
-        dialog.setParent(window.window(), dialog.windowFlags());
+        dialog.setParent(window.window().window(), dialog.windowFlags());
         dialog.exec();
     }
     if (shown && theInstance() == shown)
@@ -234,12 +233,13 @@ void frmLogOptions::build()
         box->installEventFilter(this);
 }
 
-void frmLogOptions::InitializeLogOptions(frmSession &fSess)
+void frmLogOptions::InitializeLogOptions(SessionCore &window, StatusPort &status)
 {
-    SessionWindow = &fSess;
-    if (!fSess.objSession)
+    SessionWindow = SessionHandle(window);
+    m_status = &status;
+    if (!window.session())
         return;
-    clsSession &s = *fSess.objSession;
+    clsSession &s = *window.session();
     sessionStep(*this, [&] {
         chkHeader->setChecked(s.LOGHeader);
         chkFooter->setChecked(s.LOGFooter);
@@ -298,8 +298,8 @@ void frmLogOptions::applyEnabling()
     for (QWidget *control : std::initializer_list<QWidget *>{lblTimestampFormatString, txtTimeStampFormat,
                                                               lblTimestampLineDetection, cboTimestampDelimiter})
         control->setEnabled(stamps);
-    const bool custom = stamps && SessionWindow && SessionWindow->objSession
-                        && SessionWindow->objSession->LOGEndOfLineTerminator == 3;
+    const bool custom = stamps && SessionWindow && SessionWindow->session()
+                        && SessionWindow->session()->LOGEndOfLineTerminator == 3;
     txtLogEndLineTerminator->setEnabled(custom);
     lblCustomTimestampDelimiter->setEnabled(custom);
 }
@@ -313,7 +313,7 @@ void frmLogOptions::showTimestampFrame(QFrame *frame)
 
 void frmLogOptions::chooseTimestampFrame()
 {
-    const bool sessionStamps = SessionWindow && SessionWindow->objSession && SessionWindow->objSession->TimestampEnabled;
+    const bool sessionStamps = SessionWindow && SessionWindow->session() && SessionWindow->session()->TimestampEnabled;
     if (chkRaw->isChecked())
         showTimestampFrame(frameLogRaw);
     else
@@ -358,8 +358,8 @@ void frmLogOptions::chkIncludeTimeStampLines_Click()
 void frmLogOptions::cboTimestampDelimiter_Click()
 {
     sessionStep(*this, [&] {
-        if (SessionWindow && SessionWindow->objSession)
-            SessionWindow->objSession->LOGEndOfLineTerminator = std::int16_t(cboTimestampDelimiter->currentIndex());
+        if (SessionWindow && SessionWindow->session())
+            SessionWindow->session()->LOGEndOfLineTerminator = std::int16_t(cboTimestampDelimiter->currentIndex());
     });
     sessionStep(*this, [&] { applyEnabling(); });
 }
@@ -418,12 +418,12 @@ void frmLogOptions::cmdOK_Click()
         txtFileSize->setFocus();
         return;
     }
-    QPointer<frmSession> window = SessionWindow;
-    if (!window || !window->objSession) {
+    const SessionHandle window = SessionWindow;
+    if (!window || !window->session()) {
         unload();
         return;
     }
-    clsSession &s = *window->objSession;
+    clsSession &s = *window->session();
     s.LOGHeader = chkHeader->isChecked();
     s.LOGFooter = chkFooter->isChecked();
     s.LOGAutoDate = optNewLog[1]->isChecked();
@@ -443,17 +443,17 @@ void frmLogOptions::cmdOK_Click()
     s.LOGStripCRLF = false;
     s.LOGRaw = chkRaw->isChecked();
     const QString file = s.sLogFile;
-    sessionStep(*this, [&] { window->LOG_DATA_TO_FILE(1, file); });
+    sessionStep(*this, [&] { window->document().LOG_DATA_TO_FILE(1, file); });
     if (window)
-        sessionStep(*this, [&] { window->UpdatePictureStatus(); });
+        sessionStep(*this, [&] { m_status->UpdatePictureStatus(); });
     unload();
 }
 
 void frmLogOptions::cmdCancel_Click()
 {
-    QPointer<frmSession> window = SessionWindow;
+    const SessionHandle window = SessionWindow;
     if (window)
-        sessionStep(*this, [&] { window->LOG_DATA_TO_FILE(0, QString()); });
+        sessionStep(*this, [&] { window->document().LOG_DATA_TO_FILE(0, QString()); });
     unload();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QString>
 
-class frmSession;
 
 // The colour-syntax template of a session window: the template as the line view's language
 // and colours, the session's choice of template with the check marks of both colour-syntax
@@ -10,7 +11,10 @@ class frmSession;
 class SessionColorSyntax
 {
 public:
-    explicit SessionColorSyntax(frmSession &window) : m_w(window) {}
+    SessionColorSyntax(SessionCore &core)
+        : m_core(core)
+    {
+    }
 
     // Installs the template in sFile as the line view's language; false (highlighting off)
     // when it cannot be read or installed.
@@ -25,5 +29,5 @@ public:
 private:
     QString sessionColorFile() const;
 
-    frmSession &m_w;
+    SessionCore &m_core;
 };

@@ -1,4 +1,4 @@
-#include "session/window/SessionTwips.h"
+#include "session/core/SessionTwips.h"
 
 #include <QWidget>
 

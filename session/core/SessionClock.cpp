@@ -1,4 +1,4 @@
-#include "session/window/SessionClock.h"
+#include "session/core/SessionClock.h"
 
 QDateTime SessionClock::now() const
 {

@@ -1,10 +1,9 @@
-#include "session/window/SessionApproval.h"
+#include "session/display/SessionApproval.h"
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
 #include "session/display/SessionEdit.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -24,19 +23,19 @@ QString SessionApproval::approvalTime(const QDateTime &when)
 
 void SessionApproval::ApproveSelectedLines()
 {
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     const LineViewRange range = rt.selection();
     const int s = qMin(range.startLine, range.endLine);
     const int e = qMax(range.startLine, range.endLine);
     for (int line = s; line <= e; ++line) {
         if (rt.lineMarks(line) & ApprovalMark) {
-            sessionStep(m_w, [] { ui::prompts().beep(); });
+            sessionStep(m_core, [] { ui::prompts().beep(); });
             return;
         }
     }
 
-    QPointer<frmSession> alive(&m_w);
-    const quint64 clears = m_w.state().nViewClears;
+    QPointer<QMainWindow> alive(&m_core.window());
+    const quint64 clears = m_core.state().nViewClears;
     QString signature;
     const bool answered = ui::prompts().inputBox(
         {QStringLiteral("Please enter approval signature:"), QStringLiteral("Approve Selected Data"), QString()},
@@ -44,32 +43,32 @@ void SessionApproval::ApproveSelectedLines()
     if (!alive)
         return;
     if (!answered || signature.isEmpty()) {
-        sessionStep(m_w, [] { ui::prompts().beep(); });
+        sessionStep(m_core, [] { ui::prompts().beep(); });
         ui::prompts().msgBox(QStringLiteral("A signature is required to approve this data.  Please try again."),
                              ui::vbCritical, QStringLiteral("Data Approval Failed"));
         return;
     }
     // The line numbers were taken before the box: a view cleared meanwhile, or one that no
     // longer holds the lines, takes no block.
-    if (m_w.state().nViewClears != clears || rt.lineCount() < e + 1)
+    if (m_core.state().nViewClears != clears || rt.lineCount() < e + 1)
         return;
 
     const QByteArray dashes(80, '-');
     const QByteArray approved = "<APPROVED>   DATA APPROVED BY [" + SessionEdit::clipboardBytes(signature) + "] @ "
-                                + SessionEdit::clipboardBytes(approvalTime(m_w.clock().now()));
-    sessionStep(m_w, [&] { rt.insertLine(s, dashes); });
-    sessionStep(m_w, [&] { rt.insertLine(s + 1, approved); });
-    sessionStep(m_w, [&] { rt.insertLine(s + 2, QByteArray()); });
-    sessionStep(m_w, [&] { rt.insertLine(e + 4, QByteArray()); });
-    sessionStep(m_w, [&] { rt.insertLine(e + 5, "</APPROVED>"); });
-    sessionStep(m_w, [&] { rt.insertLine(e + 6, dashes); });
+                                + SessionEdit::clipboardBytes(approvalTime(m_core.clock().now()));
+    sessionStep(m_core, [&] { rt.insertLine(s, dashes); });
+    sessionStep(m_core, [&] { rt.insertLine(s + 1, approved); });
+    sessionStep(m_core, [&] { rt.insertLine(s + 2, QByteArray()); });
+    sessionStep(m_core, [&] { rt.insertLine(e + 4, QByteArray()); });
+    sessionStep(m_core, [&] { rt.insertLine(e + 5, "</APPROVED>"); });
+    sessionStep(m_core, [&] { rt.insertLine(e + 6, dashes); });
 
-    const bool logging = m_w.objSession && m_w.objSession->bLogEnabled;
+    const bool logging = m_core.session() && m_core.session()->bLogEnabled;
     if (logging)
-        sessionStep(m_w, [&] { m_w.AppendBlankLinesToLog(1); });
+        sessionStep(m_core, [&] { m_log.AppendBlankLinesToLog(1); });
     for (int line = s; line <= e + 6; ++line) {
-        sessionStep(m_w, [&] { rt.setLineMarks(line, rt.lineMarks(line) | ApprovalMark); });
+        sessionStep(m_core, [&] { rt.setLineMarks(line, rt.lineMarks(line) | ApprovalMark); });
         if (logging)
-            sessionStep(m_w, [&] { m_w.AppendToLog(rt.lineText(line), true); });
+            sessionStep(m_core, [&] { m_log.AppendToLog(rt.lineText(line), true); });
     }
 }

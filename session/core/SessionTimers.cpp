@@ -1,4 +1,4 @@
-#include "session/window/SessionTimers.h"
+#include "session/core/SessionTimers.h"
 
 namespace {
 

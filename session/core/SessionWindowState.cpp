@@ -1,4 +1,4 @@
-#include "session/window/SessionWindowState.h"
+#include "session/core/SessionWindowState.h"
 
 #include "dvConverter2/Convert.h"
 #include "foundation/clsTimer.h"

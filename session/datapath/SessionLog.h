@@ -1,11 +1,12 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
-class frmSession;
 
 // The session log of a session window: switching it on and off, starting a file (its name
 // suffixes and header), appending text unchanged or as stamped lines cut at a terminator,
@@ -19,7 +20,7 @@ class SessionLog : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionLog(frmSession &window);
+    SessionLog(SessionCore &core, DisplayPort &display, StatusPort &status);
 
     // 1 on, 2 toggle, anything else off. On without a file opens the options dialog and
     // answers False. A start that fails leaves logging off. Answers bLogEnabled.
@@ -57,7 +58,9 @@ private:
     bool dayChanged() const;
     void setLogTools(bool on);
 
-    frmSession &m_w;
+    SessionCore &m_core;
+    DisplayPort &m_display;
+    StatusPort &m_status;
     bool m_runOpen = false;      // a run started here has had no footer yet
     bool m_startBoxOpen = false; // a start-error box is open: no second one meanwhile
 };

@@ -1,4 +1,4 @@
-#include "session/window/SessionColorSyntax.h"
+#include "session/display/SessionColorSyntax.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
@@ -8,8 +8,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/Prompts.h"
-#include "session/window/SessionSteps.h"
-#include "session/window/frmSession.h"
+#include "session/core/SessionSteps.h"
 #include "tools/converter/modColorSyntax.h"
 
 namespace {
@@ -54,12 +53,12 @@ void checkTemplate(CommandBar *bar, const QString &file)
 
 QString SessionColorSyntax::sessionColorFile() const
 {
-    return m_w.objSession ? m_w.objSession->sSessionColorFile : QString();
+    return m_core.session() ? m_core.session()->sSessionColorFile : QString();
 }
 
 bool SessionColorSyntax::SetColorSyntaxFilter(const QString &sFile)
 {
-    LineViewControl &rt = *m_w.widgets().RT;
+    LineViewControl &rt = *m_core.widgets().RT;
     ColorSyntaxSettings cs;
     if (!RecallColorSyntaxFile(sFile, cs)) {
         rt.setColorHighlighting(false);
@@ -95,7 +94,7 @@ bool SessionColorSyntax::SetColorSyntaxFilter(const QString &sFile)
         rt.registerLanguage(name, language);
         if (!rt.setLanguage(name))
             throw std::runtime_error("language");
-        const qint32 text = m_w.objSession ? m_w.objSession->lForegroundColor : rt.color(LineViewControl::TextColor);
+        const qint32 text = m_core.session() ? m_core.session()->lForegroundColor : rt.color(LineViewControl::TextColor);
         rt.setColor(LineViewControl::KeywordColor, cs.colors[1].ForeColor);
         rt.setColor(LineViewControl::NumberColor, text);
         rt.setColor(LineViewControl::OperatorColor, text);
@@ -115,46 +114,46 @@ QString SessionColorSyntax::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
 {
     if (!sColorSyntax.isEmpty()) {
         if (sColorSyntax.compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0) {
-            sessionStep(m_w, [&] {
-                if (m_w.objSession)
-                    m_w.objSession->sSessionColorFile.clear();
+            sessionStep(m_core, [&] {
+                if (m_core.session())
+                    m_core.session()->sSessionColorFile.clear();
             });
-            sessionStep(m_w, [&] { m_w.widgets().RT->setColorHighlighting(false); });
+            sessionStep(m_core, [&] { m_core.widgets().RT->setColorHighlighting(false); });
         } else {
-            sessionStep(m_w, [&] {
-                if (SetColorSyntaxFilter(sColorSyntax) && m_w.objSession)
-                    m_w.objSession->sSessionColorFile = sColorSyntax;
+            sessionStep(m_core, [&] {
+                if (SetColorSyntaxFilter(sColorSyntax) && m_core.session())
+                    m_core.session()->sSessionColorFile = sColorSyntax;
             });
         }
     }
     const QString file = sessionColorFile();
     const MainMenu &main = documentServices().mainMenu;
-    sessionStep(m_w, [&] { checkTemplate(&main.bar(), file); });
-    sessionStep(m_w, [&] { checkTemplate(m_w.widgets().abSession, file); });
-    sessionStep(m_w, [&] { main.recalc(); });
-    sessionStep(m_w, [&] { m_w.widgets().abSession->recalcLayout(); });
+    sessionStep(m_core, [&] { checkTemplate(&main.bar(), file); });
+    sessionStep(m_core, [&] { checkTemplate(m_core.widgets().abSession, file); });
+    sessionStep(m_core, [&] { main.recalc(); });
+    sessionStep(m_core, [&] { m_core.widgets().abSession->recalcLayout(); });
     return file;
 }
 
 void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile)
 {
     const QString cur = sessionColorFile();
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         if (const auto &rebuild = documentServices().rebuildColorSyntaxMenu)
-            rebuild(*m_w.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
+            rebuild(*m_core.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
     });
     if (!cur.isEmpty() && (cur == colorSyntaxFile || colorSyntaxFile.isEmpty())) {
-        sessionStep(m_w, [&] { m_w.COLOR_SYNTAX_SELECTION(cur); });
+        sessionStep(m_core, [&] { m_core.document().COLOR_SYNTAX_SELECTION(cur); });
         return;
     }
-    if (colorSyntaxFile.isEmpty() || DocumentRegistry.ActiveTerminalSession != m_w.DocumentID)
+    if (colorSyntaxFile.isEmpty() || DocumentRegistry.ActiveTerminalSession != m_core.document().DocumentID)
         return;
-    sessionStep(m_w, [&] {
+    sessionStep(m_core, [&] {
         const int answer = ui::prompts().msgBox(
             QStringLiteral("Do you want to apply this new or updated color \r\nsyntax template to this active "
                            "terminal session window?"),
             ui::vbQuestion | ui::vbYesNo, QStringLiteral("Apply Color Syntax Template"));
         if (answer == ui::vbYes)
-            m_w.COLOR_SYNTAX_SELECTION(colorSyntaxFile);
+            m_core.document().COLOR_SYNTAX_SELECTION(colorSyntaxFile);
     });
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QDateTime>
 #include <QString>
 
-class frmSession;
 
 // Approval blocks: the lines selected in the line view, once signed, are framed by a
 // marked block that names the signature and the time, and written to the log when the
@@ -11,7 +12,11 @@ class frmSession;
 class SessionApproval
 {
 public:
-    explicit SessionApproval(frmSession &window) : m_w(window) {}
+    SessionApproval(SessionCore &core, LogPort &log)
+        : m_core(core)
+        , m_log(log)
+    {
+    }
 
     void ApproveSelectedLines();
 
@@ -22,5 +27,6 @@ public:
     static constexpr quint8 ApprovalMark = 2;
 
 private:
-    frmSession &m_w;
+    SessionCore &m_core;
+    LogPort &m_log;
 };

@@ -1,4 +1,4 @@
-#include "session/window/SessionSteps.h"
+#include "session/core/SessionSteps.h"
 
 #include "foundation/clsLogger.h"
 

@@ -1,4 +1,4 @@
-#include "session/window/SessionWindowServices.h"
+#include "session/core/SessionWindowServices.h"
 
 #include "foundation/ServiceEntries.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <array>
 #include <functional>
 
-class frmSession;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -33,12 +34,12 @@ public:
     static frmLogOptions &instance();
     static frmLogOptions *existing();
     // Fills the dialog for the window and shows it modally (or runs the show hook).
-    static void open(frmSession &window);
+    static void open(SessionCore &window, StatusPort &status);
     // Runs in place of the modal show (tests), given the filled dialog. A dialog the hook
     // leaves open is unloaded afterwards as by its close box.
     static void setShowHook(std::function<void(frmLogOptions &)> hook);
 
-    void InitializeLogOptions(frmSession &fSess);
+    void InitializeLogOptions(SessionCore &window, StatusPort &status);
     // The file name as it will be started, with its suffix placeholders.
     void UpdateLogFilePreview();
     // The log file's path (the label's Tag).
@@ -101,6 +102,7 @@ private:
     // The number at the start of the size box (blanks before it skipped), 0 when none.
     qint64 fileSizeValue() const;
 
-    QPointer<frmSession> SessionWindow;
+    SessionHandle SessionWindow;
+    StatusPort *m_status = nullptr;   // the window's, used only while SessionWindow holds it
     QString m_logFileTag;
 };

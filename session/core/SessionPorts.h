@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/automation/ObjectRef.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct LinkOrigin;
+class NetworkClient;
+class QWidget;
+namespace transports {
+class SerialControl;
+class TcpListener;
+} // namespace transports
+
+// What one part of a session window asks of another. Each port is kept by one part (named
+// with it); the window, which owns the parts, hands every part the ports it uses. What a
+// part asks of the window as a whole (its session, its commands as the menus give them)
+// goes through SessionCore::document().
+
+// The error panel and the status pictures (SessionStatus).
+class StatusPort
+{
+public:
+    virtual void PostError(const QString &errMsg) = 0;
+    virtual void CloseError() = 0;
+    virtual void UpdatePictureStatus() = 0;
+
+protected:
+    ~StatusPort() = default;
+};
+
+// The session log (SessionLog). Texts are bytes, written to the file as they are.
+class LogPort
+{
+public:
+    virtual bool LogFileStart(bool bAppendFileNumber = false) = 0;
+    virtual void LogFileEnd() = 0;
+    virtual void AppendToLog(const QByteArray &sData, bool forceWriteData = false) = 0;
+    virtual void AppendBlankLinesToLog(qint32 Lines) = 0;
+
+protected:
+    ~LogPort() = default;
+};
+
+// The display step (SessionDisplay): text shown as if received, the display conversion and
+// the clock of the time stamps.
+class DisplayPort
+{
+public:
+    virtual void PostData(const QByteArray &sData) = 0;
+    virtual void ConvertForDisplay(QByteArray &sData) = 0;
+    // The display step for one received text or wrapped piece.
+    virtual void DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin) = 0;
+    virtual double GetMillisecond(qint16 decimalPlaces) const = 0;
+
+protected:
+    ~DisplayPort() = default;
+};
+
+// The receive path (SessionReceive): bytes a link received, with where they came from.
+class ReceivePort
+{
+public:
+    virtual void ReceiveData(const QByteArray &sData, const LinkOrigin &origin) = 0;
+
+protected:
+    ~ReceivePort() = default;
+};
+
+// The send path (SessionSend) and the files sent through it (SessionTransfer).
+class SendPort
+{
+public:
+    virtual bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;
+    virtual void SendDataInOnePass(const QString &strDATA) = 0;
+    virtual void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
+                                     bool noPacing) = 0;
+    // Text waiting to be sent is dropped; whether any waits.
+    virtual void dropBacklog() = 0;
+    virtual bool textWaiting() const = 0;
+    virtual void TransmissionTimerChanged() = 0;
+    virtual void sleep(int milliseconds) = 0;
+    virtual void UpdateCommandWrapper() = 0;
+    virtual void TransmitTextFile(const QString &filename, bool autoCloseDialog = true) = 0;
+    virtual void TransmitRawFile(const QString &filename, bool autoCloseDialog = true) = 0;
+
+protected:
+    ~SendPort() = default;
+};
+
+// The connection (SessionConnection): the transports it holds and what it does with them
+// beside opening and closing (those are the window's CONNECTION_STATE).
+class LinkPort
+{
+public:
+    virtual transports::SerialControl &COM() = 0;
+    virtual transports::SerialControl &comPass() = 0;
+    // The serial link looks at its port now; bytes go out by the pass-through port.
+    virtual void pollSerial() = 0;
+    virtual void writeToPass(const QByteArray &bytes) = 0;
+    // Bytes to the link of the session's connection method (a TCP server's link writes
+    // only to a connected client).
+    virtual void writeToLink(const QByteArray &bytes) = 0;
+    virtual NetworkClient &networkClient() = 0;
+    virtual transports::TcpListener *tcpListener() const = 0;
+    virtual int TCPServerSocketState() const = 0;
+    virtual void ApplyConnectedState() = 0;
+    virtual void applyColours(bool connected) = 0;
+    // Data that waited while incoming data was paused is read.
+    virtual void readWaitingData() = 0;
+
+protected:
+    ~LinkPort() = default;
+};
+
+// The keyboard hook of the terminal mode (SessionTerminalMode).
+class KeyboardPort
+{
+public:
+    virtual void AddKeyboardHook() = 0;
+    virtual void RemoveKeyHook() = 0;
+
+protected:
+    ~KeyboardPort() = default;
+};
+
+// Where panels and status pictures stand in the window (SessionLayout).
+class LayoutPort
+{
+public:
+    virtual void placeIcons(bool raise) = 0;
+    virtual void centre(QWidget *panel) = 0;
+
+protected:
+    ~LayoutPort() = default;
+};
+
+// The post-processing script (SessionScripting).
+class ScriptPort
+{
+public:
+    virtual void ExecuteScriptStatement(const QString &SCCmd) = 0;
+
+protected:
+    ~ScriptPort() = default;
+};
+
+// Reconnecting after a drop (SessionAutomation).
+class ReconnectPort
+{
+public:
+    virtual void ApplyAutoReconnect() = 0;
+
+protected:
+    ~ReconnectPort() = default;
+};
+
+// The window as a whole (frmSession): the session's settings applied to it, closing, and
+// the window as scripts see it (one object for the window's life).
+class WindowPort
+{
+public:
+    virtual void ApplySessionToWindow(bool bKeepLogging) = 0;
+    virtual void ExitSession() = 0;
+    virtual automation::ObjectRef automationObject() = 0;
+
+protected:
+    ~WindowPort() = default;
+};
