@@ -102,7 +102,9 @@ function(zelmor_test)
   if(A_LEAN_HEAP AND ZELMOR_SANITIZE)
     list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
   endif()
-  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
+  # The cases are listed when ctest starts; a loaded machine (or a sanitizer build) can take
+  # longer than the default five seconds to start a test program just to list them.
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${props})
 endfunction()
