@@ -78,6 +78,12 @@ CommandTool *CommandBar::tool(const QString &bandName, const QString &key) const
     return band(bandName)->tool(key);
 }
 
+CommandTool *CommandBar::findTool(const QString &bandName, const QString &key) const
+{
+    const CommandBand *b = findBand(bandName);
+    return b ? b->tools().find(key) : nullptr;
+}
+
 void CommandBar::wireTool(CommandTool *tool)
 {
     connect(tool, &CommandTool::clicked, this, &CommandBar::toolClicked, Qt::UniqueConnection);

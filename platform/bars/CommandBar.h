@@ -37,6 +37,8 @@ public:
 
     // Shorthand for band(bandName)->tool(key).
     CommandTool *tool(const QString &bandName, const QString &key) const;
+    // The same, nullptr when the band or the tool is missing.
+    CommandTool *findTool(const QString &bandName, const QString &key) const;
 
     // Places the toolbars by docking area, dock line and offset and lays the window out
     // again after bands or tools changed; emits layoutChanged().

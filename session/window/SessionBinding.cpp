@@ -23,12 +23,9 @@
 
 namespace {
 
-CommandTool *findTool(CommandBar *bar, const char *band, const char *key)
+CommandTool *findTool(const CommandBar *bar, const char *band, const char *key)
 {
-    if (!bar)
-        return nullptr;
-    CommandBand *b = bar->findBand(QString::fromLatin1(band));
-    return b ? b->tools().find(QString::fromLatin1(key)) : nullptr;
+    return bar ? bar->findTool(QString::fromLatin1(band), QString::fromLatin1(key)) : nullptr;
 }
 
 } // namespace

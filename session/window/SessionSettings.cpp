@@ -36,12 +36,9 @@ constexpr int kMinimumFontSize = 4;
 constexpr int kDefaultRows = 25;
 constexpr int kDefaultColumns = 80;
 
-CommandTool *findTool(CommandBar *bar, const char *band, const char *key)
+CommandTool *findTool(const CommandBar *bar, const char *band, const char *key)
 {
-    if (!bar)
-        return nullptr;
-    CommandBand *b = bar->findBand(QString::fromLatin1(band));
-    return b ? b->tools().find(QString::fromLatin1(key)) : nullptr;
+    return bar ? bar->findTool(QString::fromLatin1(band), QString::fromLatin1(key)) : nullptr;
 }
 
 void showTool(CommandTool *tool, bool shown)
