@@ -16,13 +16,14 @@ class SshPrivateKey;
 namespace dvConverter2 { class Convert; }
 namespace script { class ScriptControl; }
 
-// The state of one session window that its parts share. Every part reads any field; the
-// window writes them through its setter (frmSession::state()), so a change has one road.
+// The state of one session window that its parts share, held by its SessionCore. Every part
+// reads any field (state()); a part writes the fields of its own concern, through
+// stateForWrite(), so that a search for that name finds every write.
 // Booleans start false unless said otherwise.
 struct SessionWindowState {
     // Public members of the window. DocumentID, tType, sessionFile, SessionName, objSession,
     // HasFocus, IsFile and DataFile are fields of the document protocol the window carries
-    // (IDocumentWindow, ISessionDocument): read them on the window itself.
+    // (IDocumentWindow, ISessionDocument): read them on SessionCore::document().
     std::int32_t cnConnectionState = 0;  // 0 not connected, 1 connected, 4 no connection applies
     std::int32_t cmDataConversion = 0;
     std::int32_t cmDataConversion2 = 0;
