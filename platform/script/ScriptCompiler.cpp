@@ -387,7 +387,7 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
         const int n = int(args.size());
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
             return std::make_unique<ThrowNode>(pos, automation::Errors::WrongArgumentCount);
-        return std::make_unique<BuiltinCallNode>(pos, b, std::move(args));
+        return builtinCall(pos, b, std::move(args));
     }
     if (const NamedObject *n = rt.findGlobalMember(lower))
         return std::make_unique<GlobalMemberNode>(pos, n->slot, lower, std::move(args));

@@ -15,7 +15,10 @@ namespace Errors = automation::Errors;
 
 ScriptLibrary::ScriptLibrary(const ScriptLibrary &other)
 {
-    for (const Builtin &b : other.m_functions) addFunction(b.name, b.minArgs, b.maxArgs, b.function, b.runsScript);
+    for (const Builtin &b : other.m_functions) {
+        addFunction(b.name, b.minArgs, b.maxArgs, b.function, b.runsScript);
+        m_functions.back().intrinsic = b.intrinsic;
+    }
     for (auto it = other.m_constantIndex.cbegin(); it != other.m_constantIndex.cend(); ++it)
         addConstant(it.key(), *it.value());
 }
@@ -32,6 +35,12 @@ void ScriptLibrary::addFunction(const QString &name, int minArgs, int maxArgs, B
     }
     m_functions.push_back(Builtin{name, minArgs, maxArgs, std::move(function), runsScript});
     m_functionIndex.insert(key, &m_functions.back());
+}
+
+void ScriptLibrary::setIntrinsic(const QString &name, Intrinsic intrinsic)
+{
+    if (auto it = m_functionIndex.find(name.toLower()); it != m_functionIndex.end())
+        const_cast<Builtin &>(**it).intrinsic = intrinsic;
 }
 
 void ScriptLibrary::addConstant(const QString &name, const Variant &value)
@@ -97,6 +106,32 @@ bool textOf(const Variant &v, QString &out)
     return true;
 }
 
+} // namespace
+
+bool midRange(Variant &text, const Variant &start, const Variant *length, MidRange &out)
+{
+    const std::int32_t first = longArg(start);
+    if (first < 1) automation::raiseError(Errors::InvalidProcedureCall);
+    std::int32_t count = -1;
+    if (length) {
+        count = longArg(*length);
+        if (count < 0) automation::raiseError(Errors::InvalidProcedureCall);
+    }
+    if (text.isString()) out.text = std::move(text.stringValue());
+    else if (!textOf(text, out.text)) return false;
+    out.from = first - 1;
+    out.count = count;
+    return true;
+}
+
+Variant midValue(const MidRange &r)
+{
+    if (r.count == 1 && r.from < r.text.size()) return oneCharacter(r.text[r.from]);
+    return Variant(r.text.mid(r.from, r.count));
+}
+
+namespace {
+
 int bound(Arguments a, bool upper)
 {
     const Variant &v = a[0];
@@ -131,22 +166,11 @@ void registerCoreBuiltins(ScriptLibrary &lib)
         return Variant(std::int32_t(s.size()));
     });
     lib.addFunction(QStringLiteral("Mid"), 2, 3, [](ScriptEngine &, Arguments a) {
-        const std::int32_t start = longArg(a[1]);
-        if (start < 1) automation::raiseError(Errors::InvalidProcedureCall);
-        std::int32_t length = -1;
-        if (given(a, 2)) {
-            length = longArg(a[2]);
-            if (length < 0) automation::raiseError(Errors::InvalidProcedureCall);
-        }
-        if (a[0].isString()) {
-            const QString &s = a[0].stringValue();
-            if (length == 1 && start <= s.size()) return oneCharacter(s[start - 1]);
-            return Variant(s.mid(start - 1, length));
-        }
-        QString s;
-        if (!textOf(a[0], s)) return Variant::null();
-        return Variant(s.mid(start - 1, length));
+        MidRange r;
+        if (!midRange(a[0], a[1], given(a, 2) ? &a[2] : nullptr, r)) return Variant::null();
+        return midValue(r);
     });
+    lib.setIntrinsic(QStringLiteral("Mid"), Intrinsic::Mid);
     lib.addFunction(QStringLiteral("Left"), 2, 2, [](ScriptEngine &, Arguments a) {
         const std::int32_t n = longArg(a[1]);
         if (n < 0) automation::raiseError(Errors::InvalidProcedureCall);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -17,12 +18,16 @@ class ScriptEngine;
 // left-out optional ones are Variant::missing(). Raises AutomationError on bad input.
 using BuiltinFunction = std::function<automation::Variant(ScriptEngine &engine, automation::Arguments args)>;
 
+// Core functions whose calls the compiler evaluates itself while nobody has replaced them.
+enum class Intrinsic : std::uint8_t { None, Mid };
+
 struct Builtin {
     QString name;
     int minArgs = 0;
     int maxArgs = 0;      // -1: any number
     BuiltinFunction function;
     bool runsScript = false;   // may run script code (Eval, Execute): never evaluated out of order
+    Intrinsic intrinsic = Intrinsic::None;   // a function given again under its name is None
 };
 
 // The built-in functions and constants that scripts see, by name (without regard to
@@ -38,6 +43,8 @@ public:
     void addFunction(const QString &name, int minArgs, int maxArgs, BuiltinFunction function,
                      bool runsScript = false);
     void addConstant(const QString &name, const automation::Variant &value);
+    // Marks the function of that name as the core one the compiler knows.
+    void setIntrinsic(const QString &name, Intrinsic intrinsic);
 
     const Builtin *function(const QString &lowerName) const;
     const automation::Variant *constant(const QString &lowerName) const;
@@ -56,5 +63,18 @@ private:
 // The core functions the language needs for itself (conversions, Len, Mid, Chr, arrays,
 // type tests); the runtime library registers the rest.
 void registerCoreBuiltins(ScriptLibrary &library);
+
+// What Mid(text, start[, length]) takes: the text (moved out of text when it is a string)
+// and the range of it QString::mid gives for from and count. false when the text is Null.
+// Raises Mid's errors.
+struct MidRange {
+    QString text;
+    qsizetype from = 0;
+    qsizetype count = -1;   // -1: to the end
+};
+bool midRange(automation::Variant &text, const automation::Variant &start, const automation::Variant *length,
+              MidRange &out);
+// The value of Mid for a range: a shared one-character text where it is one character.
+automation::Variant midValue(const MidRange &range);
 
 } // namespace script

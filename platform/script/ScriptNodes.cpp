@@ -145,6 +145,58 @@ Variant BuiltinCallNode::eval(Frame &f)
     return builtin->function(*f.rt->engine, a.span());
 }
 
+ExprNodeP builtinCall(SourcePos p, const Builtin *b, Args a)
+{
+    if (b->intrinsic == Intrinsic::Mid) return std::make_unique<MidNode>(p, b, std::move(a));
+    return std::make_unique<BuiltinCallNode>(p, b, std::move(a));
+}
+
+bool MidNode::evalRange(Frame &f, MidRange &range, bool &isNull)
+{
+    if (builtin->intrinsic != Intrinsic::Mid) return false;
+    for (const auto &a : args)
+        if (!a) return false;
+    // The arguments in order, each a value of its own, as the call would get them.
+    Variant text = args[0]->eval(f);
+    Variant start;
+    args[1]->evalInto(f, start);
+    // The length is read where it is stored unless the start is an object, whose default
+    // value (taken first) may run code that assigns to the length's variable.
+    Variant tmp;
+    const Variant *length = nullptr;
+    if (args.size() > 2) {
+        length = &args[2]->value(f, tmp);
+        if (start.isObject() && length != &tmp) {
+            tmp = *length;
+            length = &tmp;
+        }
+    }
+    isNull = !midRange(text, start, length, range);
+    return true;
+}
+
+Variant MidNode::eval(Frame &f)
+{
+    MidRange r;
+    bool isNull = false;
+    if (!evalRange(f, r, isNull)) return BuiltinCallNode::eval(f);
+    return isNull ? Variant::null() : midValue(r);
+}
+
+bool MidNode::textPiece(Frame &f, Variant &holder, QStringView &text)
+{
+    MidRange r;
+    bool isNull = false;
+    if (!evalRange(f, r, isNull)) return ExprNode::textPiece(f, holder, text);
+    if (isNull) {
+        holder = Variant::null();
+        return false;
+    }
+    text = QStringView(r.text).mid(r.from, r.count);
+    holder = Variant(std::move(r.text));   // the same characters: text stays valid
+    return true;
+}
+
 Variant IndexNode::get(Frame &f, ElementPlace *place)
 {
     const int n = int(args.size());
@@ -301,7 +353,7 @@ ExprNodeP bindLate(Frame &f, const QString &lower, SourcePos pos, Args &args, bo
         const int n = int(args.size());
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
             return std::make_unique<ThrowNode>(pos, Errors::WrongArgumentCount);
-        return std::make_unique<BuiltinCallNode>(pos, b, std::move(args));
+        return builtinCall(pos, b, std::move(args));
     }
     if (const NamedObject *n = rt.findGlobalMember(lower))
         return std::make_unique<GlobalMemberNode>(pos, n->slot, lower, std::move(args));
@@ -320,15 +372,24 @@ Variant NewNode::eval(Frame &f)
 
 Flow AppendStmt::exec(Frame &f)
 {
-    Variant r = value->eval(f);
+    Variant held;
+    QStringView text;
+    const bool isText = value->textPiece(f, held, text);
     Variant *p = target->address(f);
-    if (p && p->isString() && !r.isNull() && !r.isObject() && !r.isArray()) {
-        if (r.isString()) p->stringValue().append(r.stringValue());
-        else p->stringValue().append(automation::CStr(r));
-        return Flow::Normal;
+    // The variable's own text grows in place; text it shares with another is copied first.
+    if (p && p->isString()) {
+        if (isText) {
+            p->stringValue().append(text);
+            return Flow::Normal;
+        }
+        if (!held.isNull() && !held.isObject() && !held.isArray()) {
+            p->stringValue().append(automation::CStr(held));
+            return Flow::Normal;
+        }
     }
-    Variant current = p ? *p : target->eval(f);
-    target->assign(f, automation::concatenate(current, r), false);
+    if (isText && text.size() != held.stringValue().size()) held = Variant(text.toString());
+    const Variant current = p ? *p : target->eval(f);
+    target->assign(f, automation::concatenate(current, held), false);
     return Flow::Normal;
 }
 

@@ -105,6 +105,7 @@ class ParenNode : public ExprNode
 public:
     ParenNode(SourcePos p, ExprNodeP e) : ExprNode(p), inner(std::move(e)) {}
     Variant eval(Frame &f) override { return inner->eval(f); }
+    void evalInto(Frame &f, Variant &dst) override { inner->evalInto(f, dst); }
     bool isPure() const override { return inner->isPure(); }
     ExprNodeP inner;
 };
@@ -212,6 +213,23 @@ public:
     const Builtin *builtin;
     Args args;
 };
+
+// Mid(text, start[, length]) while it is the core function: no call, and for an append only
+// the range of the text it takes (Mid of one character makes no string at all).
+class MidNode : public BuiltinCallNode
+{
+public:
+    using BuiltinCallNode::BuiltinCallNode;
+    Variant eval(Frame &f) override;
+    bool textPiece(Frame &f, Variant &holder, QStringView &text) override;
+
+private:
+    // false when the call goes the general way (Mid given again, an argument left out).
+    bool evalRange(Frame &f, MidRange &range, bool &isNull);
+};
+
+// The call of a built-in function.
+ExprNodeP builtinCall(SourcePos p, const Builtin *b, Args a);
 
 // obj(args): an array element, or the default member of an object.
 class IndexNode : public ExprNode

@@ -69,6 +69,10 @@ public:
     virtual Variant evalForRef(Frame &f, ElementPlace &) { return eval(f); }
     // Evaluating it runs no script code (so an in-place append cannot be observed).
     virtual bool isPure() const { return false; }
+    // The value as a piece of text for an append, without making a string of it where it is
+    // part of one: text points into holder, which keeps it alive. false when the value is no
+    // string; the value is then in holder.
+    virtual bool textPiece(Frame &f, Variant &holder, QStringView &text);
     // The value without a copy where it is stored anyway (a local variable, a global, a
     // literal); otherwise evaluated into tmp. Valid until script code runs again.
     const Variant &value(Frame &f, Variant &tmp);
@@ -258,6 +262,14 @@ private:
     QString m_errDescription, m_errSource;
     QSet<ScriptObject *> m_objects;
 };
+
+inline bool ExprNode::textPiece(Frame &f, Variant &holder, QStringView &text)
+{
+    evalInto(f, holder);
+    if (!holder.isString()) return false;
+    text = holder.stringValue();
+    return true;
+}
 
 inline const Variant &ExprNode::value(Frame &f, Variant &tmp)
 {

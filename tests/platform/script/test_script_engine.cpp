@@ -183,6 +183,19 @@ TEST_F(EngineFixture, BuiltinsAreRegisteredThroughTheLibrary)
     EXPECT_EQ(print->lines.last(), QStringLiteral("0"));
 }
 
+TEST_F(EngineFixture, CoreFunctionGivenAgainServesCodeCompiledBefore)
+{
+    ASSERT_TRUE(engine.addCode(QStringLiteral(
+        "Function Pieces(t)\nDim s\ns = \"<\"\ns = s & Mid(t, 2, 1)\nPieces = s & Mid(t, 3, 1)\nEnd Function")));
+    EXPECT_EQ(automation::CStr(engine.run(QStringLiteral("Pieces"), {Variant(QStringLiteral("abc"))})),
+              QStringLiteral("<bc"));
+    engine.library().addFunction(QStringLiteral("Mid"), 2, 3, [](ScriptEngine &, automation::Arguments a) {
+        return Variant(QStringLiteral("#") + automation::CStr(a[1]));
+    });
+    EXPECT_EQ(automation::CStr(engine.run(QStringLiteral("Pieces"), {Variant(QStringLiteral("abc"))})),
+              QStringLiteral("<#2#3"));
+}
+
 // A host object whose method runs script code of the same engine while a script runs.
 class Reenter : public automation::DispatchObject
 {
