@@ -12,7 +12,7 @@ namespace {
 enum class Frame { Value, Hex, Name };
 
 struct Token {
-    const QByteArray *text;
+    QByteArrayView text;
     int width;
     Frame frame;
 };
@@ -22,32 +22,62 @@ Token tokenFor(const NotationTables &t, int code, int b)
     const bool control = b < 32;
     switch (code) {
     case cmAscii2Hex:
-        return {&t.hex[b], 2, Frame::Value};
+        return {t.hex[b], 2, Frame::Value};
     case cmAscii2Dec:
-        return {&t.decimal[b], 2, Frame::Value};
+        return {t.decimal[b], 2, Frame::Value};
     case cmAscii2Oct:
-        return {&t.octal[b], 2, Frame::Value};
+        return {t.octal[b], 2, Frame::Value};
     case cmAscii2Bin:
-        return {&t.binary[b], 8, Frame::Value};
+        return {t.binary[b], 8, Frame::Value};
     case cmAscii2AsciiCC:
-        return control ? Token {&t.controlName[b], 1, Frame::Name}
-                       : Token {&t.character[b], 1, Frame::Value};
+        return control ? Token {t.controlName[b], 1, Frame::Name}
+                       : Token {t.character[b], 1, Frame::Value};
     case cmAscii2HexCC:
-        return control ? Token {&t.controlName[b], 1, Frame::Name}
-                       : Token {&t.hex[b], 2, Frame::Value};
+        return control ? Token {t.controlName[b], 1, Frame::Name}
+                       : Token {t.hex[b], 2, Frame::Value};
     case cmAscii2AsciiHexMix:
-        return (b >= 32 && b <= 127) ? Token {&t.character[b], 1, Frame::Value}
-                                     : Token {&t.hex[b], 2, Frame::Hex};
+        return (b >= 32 && b <= 127) ? Token {t.character[b], 1, Frame::Value}
+                                     : Token {t.hex[b], 2, Frame::Hex};
     default: // cmAscii2AsciiHexMixCC
         if (control)
-            return {&t.controlName[b], 1, Frame::Name};
-        return b <= 127 ? Token {&t.character[b], 1, Frame::Value}
-                        : Token {&t.hex[b], 2, Frame::Hex};
+            return {t.controlName[b], 1, Frame::Name};
+        return b <= 127 ? Token {t.character[b], 1, Frame::Value}
+                        : Token {t.hex[b], 2, Frame::Hex};
     }
 }
 
 // The four pieces a byte can write, by its place in its group.
 enum Role { Alone = 0, First = 1, Middle = 2, Last = 3 };
+
+// What a byte writes in one role: the frame's prefix when it opens its group, the token
+// (zero-filled to its width when asked), and the frame's suffix and the delimiter when it
+// closes the group.
+struct Piece {
+    QByteArrayView prefix;
+    qsizetype zeros = 0;
+    QByteArrayView token, suffix, delimiter;
+
+    qsizetype size() const
+    {
+        return prefix.size() + zeros + token.size() + suffix.size() + delimiter.size();
+    }
+
+    char *write(char *w) const
+    {
+        w = put(w, prefix);
+        std::memset(w, '0', size_t(zeros));
+        w = put(w + zeros, token);
+        w = put(w, suffix);
+        return put(w, delimiter);
+    }
+
+    static char *put(char *w, QByteArrayView part)
+    {
+        if (!part.isEmpty())
+            std::memcpy(w, part.data(), size_t(part.size()));
+        return w + part.size();
+    }
+};
 
 // Every piece kept in a fixed slot so the hot loop copies a constant size and steps by
 // the piece's real length.
@@ -56,8 +86,19 @@ constexpr int kSlot = 16;
 struct PieceTable {
     alignas(16) char text[4][256][kSlot];
     quint8 length[4][256];
-    bool fits = true;
-    std::array<QByteArray, 256> pieces[4];
+};
+
+// Pieces too long for a slot: all of them one after another in one block, piece (r, b)
+// starting at at[r * 256 + b] and ending where the next one starts.
+struct PiecePool {
+    QByteArray text;
+    std::array<qsizetype, 4 * 256 + 1> at;
+
+    QByteArrayView piece(int r, int b) const
+    {
+        const int k = r * 256 + b;
+        return QByteArrayView(text.constData() + at[k], at[k + 1] - at[k]);
+    }
 };
 
 // Output of many megabytes is written once, front to back: large pages spare the system
@@ -121,36 +162,59 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         return out;
     }
 
-    // Build this call's pieces once; the loop below only copies them.
-    auto table = std::make_unique<PieceTable>();
-    int longest = 0;
-    constexpr int kNone = std::numeric_limits<int>::max();
-    int shortest[4] = {kNone, kNone, kNone, kNone};
-    for (int b = 0; b < 256; ++b) {
+    auto pieceOf = [&](int r, int b) {
         const Token tok = tokenFor(t, o.code, b);
-        QByteArray token;
-        if (o.forceLeadingZeros && tok.text->size() < tok.width)
-            token = QByteArray(tok.width - tok.text->size(), '0') + *tok.text;
-        else
-            token = *tok.text;
-        const QByteArray &pre = *prefixOf[int(tok.frame)];
-        const QByteArray &suf = *suffixOf[int(tok.frame)];
-        table->pieces[Alone][b] = pre + token + suf + o.delimiter;
-        table->pieces[First][b] = pre + token;
-        table->pieces[Middle][b] = token;
-        table->pieces[Last][b] = token + suf + o.delimiter;
+        Piece p;
+        if (o.forceLeadingZeros && tok.text.size() < tok.width)
+            p.zeros = tok.width - tok.text.size();
+        p.token = tok.text;
+        if (r == Alone || r == First)
+            p.prefix = *prefixOf[int(tok.frame)];
+        if (r == Alone || r == Last) {
+            p.suffix = *suffixOf[int(tok.frame)];
+            p.delimiter = o.delimiter;
+        }
+        return p;
+    };
+
+    // Size the pieces: they go in fixed slots when every one fits, else in a pool.
+    qsizetype longest = 0;
+    constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max();
+    qsizetype shortest[4] = {kNone, kNone, kNone, kNone};
+    for (int r = 0; r < 4; ++r) {
+        for (int b = 0; b < 256; ++b) {
+            const qsizetype size = pieceOf(r, b).size();
+            longest = qMax(longest, size);
+            shortest[r] = qMin(shortest[r], size);
+        }
+    }
+    const bool fits = longest < kSlot;
+
+    // Build this call's pieces once; the loops below only copy them.
+    std::unique_ptr<PieceTable> table;
+    std::unique_ptr<PiecePool> pool;
+    if (fits) {
+        table = std::make_unique<PieceTable>();
         for (int r = 0; r < 4; ++r) {
-            const QByteArray &p = table->pieces[r][b];
-            longest = qMax(longest, int(p.size()));
-            shortest[r] = qMin(shortest[r], int(p.size()));
-            if (p.size() < kSlot) {
+            for (int b = 0; b < 256; ++b) {
+                const Piece p = pieceOf(r, b);
                 std::memset(table->text[r][b], 0, kSlot);
-                std::memcpy(table->text[r][b], p.constData(), size_t(p.size()));
+                p.write(table->text[r][b]);
                 table->length[r][b] = quint8(p.size());
-            } else {
-                table->fits = false;
             }
         }
+    } else {
+        pool = std::make_unique<PiecePool>();
+        qsizetype total = 0;
+        for (int k = 0; k < 4 * 256; ++k) {
+            pool->at[k] = total;
+            total += pieceOf(k / 256, k % 256).size();
+        }
+        pool->at[4 * 256] = total;
+        pool->text.resize(total);
+        char *p = pool->text.data();
+        for (int k = 0; k < 4 * 256; ++k)
+            p = pieceOf(k / 256, k % 256).write(p);
     }
 
     // Roles repeat with the group: First, Middle..., Last (Alone without groups); the
@@ -163,7 +227,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     // slack the fixed-size copies write past the end. Smallest: every whole group its
     // shortest pieces; only that much is sure to be written.
     QByteArray out;
-    const qsizetype bound = n * (qsizetype(longest) + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
+    const qsizetype bound = n * (longest + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
     qsizetype groupShortest = 0;
     for (int k = 0; k < g; ++k)
         groupShortest += shortest[pattern[k]];
@@ -183,7 +247,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     };
 
     qsizetype start = 0;
-    if (table->fits && g <= 2) {
+    if (fits && g <= 2) {
         // Without groups or in groups of two, bytes go two a step: the two pieces (at most
         // four bytes each) are joined in a register and stored at once. Pairs holding a line
         // end take the single path.
@@ -228,7 +292,7 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         }
     }
 
-    if (table->fits) {
+    if (fits) {
         int k = int(start % g);
         for (qsizetype i = start; i < n; ++i) {
             const quint8 b = quint8(in[i]);
@@ -248,8 +312,8 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
             const bool first = i % g == 0;
             const bool last = (i + 1) % g == 0 || i + 1 == n;
             const Role r = first ? (last ? Alone : First) : (last ? Last : Middle);
-            const QByteArray &p = table->pieces[r][b];
-            std::memcpy(w, p.constData(), size_t(p.size()));
+            const QByteArrayView p = pool->piece(r, b);
+            std::memcpy(w, p.data(), size_t(p.size()));
             w += p.size();
             if (breaks && (b == '\n' || b == '\r'))
                 lineBreak(b, i);

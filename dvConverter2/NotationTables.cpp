@@ -4,37 +4,53 @@ namespace dvConverter2 {
 
 namespace {
 
-const char *const kControlNames[32] = {
+constexpr const char *kControlNames[32] = {
     "Null", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BELL",
     "BS", "TAB", "LF", "VT", "FF", "CR", "SO", "SI",
     "DLE", "DC1/XON", "DC2", "DC3/XOFF", "DC4/DCL", "NAK", "SYN", "ETB",
     "CNCL", "EM", "SUB", "ESC", "FS", "GS", "RS", "DEL",
 };
 
-} // namespace
-
-NotationTables::NotationTables()
+// Writes v in the radix, most significant digit first, with at least minDigits digits.
+template <int Width>
+constexpr void setNumber(Notation<Width> &table, int v, int radix, int minDigits)
 {
-    for (int v = 0; v < 256; ++v) {
-        hex[v] = QByteArray::number(v, 16).toUpper();
-        decimal[v] = QByteArray::number(v, 10);
-        octal[v] = QByteArray::number(v, 8);
-        QByteArray bits(8, '0');
-        for (int bit = 0; bit < 8; ++bit)
-            if (v & (0x80 >> bit))
-                bits[bit] = '1';
-        binary[v] = bits;
-        if (v != 0)
-            character[v] = QByteArray(1, char(v));
-        if (v < 32)
-            controlName[v] = kControlNames[v];
-    }
+    char digits[Width] = {};
+    int n = 0;
+    for (int rest = v; rest > 0 || n < minDigits; rest /= radix)
+        digits[n++] = "0123456789ABCDEF"[rest % radix];
+    for (int k = 0; k < n; ++k)
+        table.text[v][k] = digits[n - 1 - k];
+    table.length[v] = quint8(n);
 }
+
+constexpr NotationTables buildTables()
+{
+    NotationTables t {};
+    for (int v = 0; v < 256; ++v) {
+        setNumber(t.hex, v, 16, 1);
+        setNumber(t.decimal, v, 10, 1);
+        setNumber(t.octal, v, 8, 1);
+        setNumber(t.binary, v, 2, 8);
+        t.character.text[v][0] = char(v);
+        t.character.length[v] = v != 0;
+    }
+    for (int v = 0; v < 32; ++v) {
+        int n = 0;
+        for (const char *c = kControlNames[v]; *c; ++c)
+            t.controlName.text[v][n++] = *c;
+        t.controlName.length[v] = quint8(n);
+    }
+    return t;
+}
+
+constexpr NotationTables kTables = buildTables();
+
+} // namespace
 
 const NotationTables &NotationTables::instance()
 {
-    static const NotationTables tables;
-    return tables;
+    return kTables;
 }
 
 void ZeroFill(QByteArray &out, const QByteArray &prefix, const QByteArray &text,

@@ -1,23 +1,30 @@
 #pragma once
 
 #include <QByteArray>
-#include <array>
+#include <QByteArrayView>
 
 namespace dvConverter2 {
 
-// The six notation tables, indexed by byte value, built once and never changed.
+// One notation: the text of each of `Count` byte values in a slot of `Width` characters,
+// with its length. Entry b reads as a view of its slot.
+template <int Width, int Count = 256>
+struct Notation {
+    char text[Count][Width];
+    quint8 length[Count];
+
+    constexpr QByteArrayView operator[](int b) const { return {text[b], length[b]}; }
+};
+
+// The six notation tables, indexed by byte value, fixed when the program is built.
 struct NotationTables {
-    std::array<QByteArray, 256> hex;       // upper case, no leading zeros
-    std::array<QByteArray, 256> decimal;
-    std::array<QByteArray, 256> octal;
-    std::array<QByteArray, 256> binary;    // always 8 digits
-    std::array<QByteArray, 256> character; // the byte itself; empty for 0
-    std::array<QByteArray, 256> controlName; // names of 0..31, empty above
+    Notation<2> hex;          // upper case, no leading zeros
+    Notation<3> decimal;
+    Notation<3> octal;
+    Notation<8> binary;       // always 8 digits
+    Notation<1> character;    // the byte itself; empty for 0
+    Notation<8, 32> controlName; // names of 0..31 only
 
     static const NotationTables &instance();
-
-private:
-    NotationTables();
 };
 
 // Field padding: n = width - text length (prefix and suffix never count).

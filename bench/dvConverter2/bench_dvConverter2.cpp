@@ -109,6 +109,10 @@ int main(int argc, char **argv)
     // Memory: what a conversion adds to the resident set at its peak (the mapped input, the
     // result and whatever the conversion holds besides), against its input + output. The
     // program and its libraries, resident before the conversion starts, are on neither side.
+    // The first reading of the status raises the resident peak by some 140 KiB that is gone
+    // again when the run ends, with no conversion at all: it is done once before the runs so
+    // that no job counts it.
+    statusKiB("VmRSS");
     long worstExtraKiB = 0;
     qsizetype worstNeedKiB = 0;
     long residentBeforeKiB = 0;
