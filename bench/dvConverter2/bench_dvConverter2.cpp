@@ -111,8 +111,11 @@ int main(int argc, char **argv)
     // program and its libraries, resident before the conversion starts, are on neither side.
     // The first reading of the status raises the resident peak by some 140 KiB that is gone
     // again when the run ends, with no conversion at all: it is done once before the runs so
-    // that no job counts it.
+    // that no job counts it. Likewise the converter's code is brought in by one small
+    // conversion of each kind first: its pages belong to the program, not to a conversion.
     statusKiB("VmRSS");
+    for (const Job &job : jobs)
+        ConvertBytes(job.options, QByteArray(4096, 'x'));
     long worstExtraKiB = 0;
     qsizetype worstNeedKiB = 0;
     long residentBeforeKiB = 0;
