@@ -94,7 +94,7 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     TerminalViewControl *view = m_core.widgets().TelnetDLX;
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
         if (m_core.session() && isNetworkClientMethod(m_core.session()->ConnectionMethod))
-            linkFor(m_core.session()->ConnectionMethod)->write(bytes);
+            writeToLink(bytes);
     });
     connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
         m_client->setRows(rows);

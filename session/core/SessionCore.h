@@ -7,9 +7,9 @@
 #include "session/core/SessionWidgets.h"
 #include "session/core/SessionWindowState.h"
 
+#include <QMainWindow>
 #include <QPointer>
 
-#include <QMainWindow>
 class QMdiArea;
 
 // What every part of one session window shares: the window itself, the window as the

@@ -877,8 +877,6 @@ void SessionSend::releaseHeld()
 
 void SessionSend::writeNow(const QByteArray &bytes)
 {
-    if (!m_core.session())
-        return;
     sessionStep(m_core, [&] { m_link.writeToLink(bytes); });
 }
 
