@@ -339,10 +339,13 @@ void TerminalViewControl::obey(CharacterSetTracker::Event event)
         modelWrite(sets.data(), sets.size());
         break;
     }
-    case Event::Reset:
-        // What a restore without a save gives is the state after a reset.
-        modelWrite("\x1b" "7", 2);
+    case Event::Reset: {
+        // The model keeps the screen reversed through a reset, and what a restore without a
+        // save gives must be the state after the reset.
+        static const char afterReset[] = "\x1b[?5l\x1b" "7";
+        modelWrite(afterReset, sizeof afterReset - 1);
         break;
+    }
     case Event::ColumnMode: {
         if (m_hostMayChangeColumns)
             applyScreenSize(m_rows, m_tracker.eventParameter() ? 132 : 80);

@@ -129,6 +129,26 @@ TEST(TerminalVt100, ReverseScreenLeavesTheBackLogAsItWas)
     EXPECT_FALSE(v.reverseScreen());
     EXPECT_EQ(v.cell(-1, 0).flags, 0);
     EXPECT_EQ(v.cell(-1, 1).flags, TerminalCell::Reverse);
+
+    v.feed("\x1b[?5h\x1b" "cx"); // a reset ends the reverse screen
+    EXPECT_FALSE(v.reverseScreen());
+    EXPECT_EQ(v.cell(0, 0).flags, 0);
+}
+
+// A restore with nothing saved leaves the cursor shown (its outline, without the focus).
+TEST(TerminalVt100, RestoreWithoutSaveKeepsTheCursorShown)
+{
+    for (const QByteArray &bytes : {QByteArray("\x1b" "8"), QByteArray("\x1b[?25l\x1b" "c\x1b" "8")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        TerminalViewControl v;
+        v.setScreenSize(3, 10);
+        v.setForeColor(QColor(200, 200, 200));
+        v.setBackColor(QColor(0, 0, 0));
+        v.resize(v.sizeHint());
+        v.feed(bytes);
+        v.show();
+        EXPECT_EQ(v.viewport()->grab().toImage().pixelColor(0, 0), v.foreColor());
+    }
 }
 
 TEST(TerminalVt100, ReverseScreenDrawsTheCellsReversed)
