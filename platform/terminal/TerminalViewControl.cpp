@@ -485,8 +485,11 @@ void TerminalViewControl::setScreenSize(int rows, int columns)
         return;
     sync();
     applyScreenSize(rows, columns);
+    updateScrollBars();
 }
 
+// The scroll bars follow with the next frame: this may run while bytes are taken in for a
+// paint.
 void TerminalViewControl::applyScreenSize(int rows, int columns)
 {
     if (rows == m_rows && columns == m_columns)
@@ -497,7 +500,6 @@ void TerminalViewControl::applyScreenSize(int rows, int columns)
     vterm_screen_flush_damage(m_screen);
     m_scrollBack = std::min(m_scrollBack, m_backLog.count());
     m_scrollBarsStale = true;
-    updateScrollBars();
     updateGeometry();
     m_dirtyAll = true;
     scheduleRepaint();
