@@ -13,6 +13,10 @@ size_t CharacterSetTracker::update(const char *bytes, size_t len)
             m_state = State::Escape;
             continue;
         }
+        if (m_state != State::Ground && (c == 0x18 || c == 0x1a)) { // CAN, SUB: sequence cancelled
+            m_state = State::Ground;
+            continue;
+        }
         switch (m_state) {
         case State::Ground:
             if (c >= 0x20 && c < 0x7f) {

@@ -68,6 +68,8 @@ TEST(TerminalVt100, ScreensRenditionAndAnswersAreThoseOfAVt100)
         {"DECREQTPARM without parameter", "\x1b[x", {}, "\x1b[2;1;1;128;128;1;0x"},
         {"DECREQTPARM 1", "\x1b[1x", {}, "\x1b[3;1;1;128;128;1;0x"},
         {"DECREQTPARM 2 is not answered", "\x1b[2x", {}, {}},
+        {"a cancelled request is not answered", "\x1b[0\x18x\x1b[1\x1ax", {"xx"}, {}},
+        {"a cancelled restore is no restore", "\x1b(0\x1b" "7\x1b(B\x1b\x18" "8q", {"8q"}, {}},
         {"reports in order", "ab\x1b[5n\x1b[1x\x1b[6n\x1b[c\x1b[0x",
          {"ab"}, "\x1b[0n\x1b[3;1;1;128;128;1;0x\x1b[1;3R\x1b[?1;2c\x1b[2;1;1;128;128;1;0x"},
         // 132-column mode.
