@@ -13,9 +13,18 @@ size_t CharacterSetTracker::update(const char *bytes, size_t len)
             m_state = State::Escape;
             continue;
         }
-        if (m_state != State::Ground && (c == 0x18 || c == 0x1a)) { // CAN, SUB: sequence cancelled
-            m_state = State::Ground;
-            continue;
+        if (m_state != State::Ground && c < 0x20) {
+            if (c == 0x18 || c == 0x1a) { // CAN, SUB: sequence cancelled
+                m_state = State::Ground;
+                continue;
+            }
+            // Shifts inside a control sequence act as they would outside it.
+            if ((c == 0x0e || c == 0x0f) && m_state != State::Osc && m_state != State::String
+                && m_state != State::StringEscape) {
+                m_sets.gl = c == 0x0e ? 1 : 0;
+                setsChanged();
+                continue;
+            }
         }
         switch (m_state) {
         case State::Ground:
