@@ -1,9 +1,10 @@
 #include "platform/terminal/CharacterSetTracker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
-void CharacterSetTracker::update(const char *bytes, size_t len)
+size_t CharacterSetTracker::update(const char *bytes, size_t len)
 {
     for (size_t i = 0; i < len; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -12,14 +13,38 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
             m_state = State::Escape;
             continue;
         }
+        if (m_state != State::Ground && c < 0x20) {
+            if (c == 0x18 || c == 0x1a) { // CAN, SUB: sequence cancelled
+                m_state = State::Ground;
+                continue;
+            }
+            // Shifts inside a control sequence act as they would outside it.
+            if ((c == 0x0e || c == 0x0f) && m_state != State::Osc && m_state != State::String
+                && m_state != State::StringEscape) {
+                m_sets.gl = c == 0x0e ? 1 : 0;
+                setsChanged();
+                continue;
+            }
+        }
         switch (m_state) {
         case State::Ground:
-            if (c == 0x0e)
+            if (c >= 0x20 && c < 0x7f) {
+                if (m_singleShift || (c == 0x5f && m_blankUnderscore)) {
+                    const bool blank = c == 0x5f && m_blankUnderscore;
+                    m_singleShift = 0;
+                    setsChanged();
+                    if (blank) {
+                        m_event = Event::GraphicsBlank;
+                        return i + 1;
+                    }
+                }
+            } else if (c == 0x0e) {
                 m_sets.gl = 1; // shift out
-            else if (c == 0x0f)
+                setsChanged();
+            } else if (c == 0x0f) {
                 m_sets.gl = 0; // shift in
-            else if (c >= 0x20 && c < 0x7f)
-                m_singleShift = false;
+                setsChanged();
+            }
             break;
         case State::Escape:
             if (c >= 0x80) {
@@ -30,26 +55,26 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
                 m_state = State::EscapeIntermediate;
             } else if (c >= 0x30) {
                 escapeFinal(c);
+                if (m_event != Event::None)
+                    return i + 1;
             }
             break;
         case State::EscapeIntermediate:
             if (c >= 0x20 && c <= 0x2f) {
                 ++m_intermediates;
+            } else if (c == '[' || c == ']' || c == 'P') {
+                escapeFinal(c); // the model starts these strings after an intermediate too
             } else if (c >= 0x30 && c < 0x80) {
                 m_state = State::Ground;
-                const char *sets = "()*+-./";
-                for (int k = 0; sets[k]; ++k) {
-                    if (m_intermediate == static_cast<unsigned char>(sets[k])) {
-                        const int g = k < 4 ? k : k - 3;
-                        m_sets.ascii[g] = c == 'B' && m_intermediates == 1 && k < 4;
-                    }
-                }
+                designate(c);
             }
             break;
         case State::Csi:
             if (c >= 0x40 && c <= 0x7e) {
                 m_state = State::Ground;
                 csiFinal(c);
+                if (m_event != Event::None)
+                    return i + 1;
             } else if (c >= '0' && c <= '9') {
                 int &v = m_params[m_paramCount - 1];
                 v = std::min((v < 0 ? 0 : v * 10) + (c - '0'), 100000);
@@ -77,6 +102,7 @@ void CharacterSetTracker::update(const char *bytes, size_t len)
             break;
         }
     }
+    return len;
 }
 
 void CharacterSetTracker::escapeFinal(unsigned char c)
@@ -100,41 +126,71 @@ void CharacterSetTracker::escapeFinal(unsigned char c)
         m_saved = m_sets;
         break;
     case '8':
-        restore();
+        m_event = Event::RestoreCursor;
         break;
     case 'c':
         m_sets = Sets();
         m_saved = Sets();
-        m_singleShift = false;
+        m_singleShift = 0;
         m_modes = kResetModes;
+        setsChanged();
+        m_event = Event::Reset;
         break;
     case 'N': case 'O':
-        m_singleShift = true;
+        m_singleShift = c == 'N' ? 2 : 3;
+        setsChanged();
         break;
     case 'n':
         m_sets.gl = 2;
+        setsChanged();
         break;
     case 'o':
         m_sets.gl = 3;
+        setsChanged();
         break;
     default:
         break;
     }
 }
 
+// The model takes a 94-character set for G0..G3 when it knows the set (ASCII, line drawing,
+// UK) and keeps the one it had otherwise; what a 96-character designation does to it is not
+// followed.
+void CharacterSetTracker::designate(unsigned char c)
+{
+    if (m_intermediates != 1)
+        return;
+    if (const char *slot = std::strchr("()*+", m_intermediate); slot && m_intermediate) {
+        if (c == 'B' || c == '0' || c == 'A')
+            m_sets.set[slot - "()*+"] = char(c);
+    } else if (const char *slot96 = std::strchr("-./", m_intermediate); slot96 && m_intermediate) {
+        m_sets.set[1 + (slot96 - "-./")] = 0;
+    }
+    setsChanged();
+}
+
 void CharacterSetTracker::csiFinal(unsigned char c)
 {
+    const bool plain = !m_csiMarker && !m_csiIntermediate;
     if (m_csiIntermediate == '!' && c == 'p') { // soft reset: sets and modes not known
         m_sets.gl = -1;
         m_modes = 0;
+        setsChanged();
     } else if (!m_csiIntermediate && (c == 'h' || c == 'l')) {
         setModes(c == 'h');
+        if (m_csiMarker == '?' && std::find(m_params, m_params + m_paramCount, 3) != m_params + m_paramCount) {
+            m_event = Event::ColumnMode;
+            m_eventParameter = c == 'h';
+        }
     } else if (m_csiMarker == '?' && c == 'r') { // private modes restored: autowrap not known
         setModes(false);
-    } else if (!m_csiMarker && !m_csiIntermediate && c == 's') {
+    } else if (plain && c == 's') {
         m_saved = m_sets;
-    } else if (!m_csiMarker && !m_csiIntermediate && c == 'u') {
-        restore();
+    } else if (plain && c == 'u') {
+        m_event = Event::RestoreCursor;
+    } else if (plain && c == 'x' && m_paramCount == 1 && m_params[0] <= 1) {
+        m_event = Event::RequestParameters;
+        m_eventParameter = std::max(0, m_params[0]);
     }
 }
 
@@ -151,18 +207,34 @@ void CharacterSetTracker::setModes(bool set)
     }
 }
 
-// Whether or not the model restores the character sets with the cursor, only what both
-// the saved and the present state print as ASCII is taken as plain.
-void CharacterSetTracker::restore()
+std::string CharacterSetTracker::restoredSets()
 {
-    for (int s = 0; s < 4; ++s)
-        m_sets.ascii[s] = m_sets.ascii[s] && m_saved.ascii[s];
-    if (m_sets.gl != m_saved.gl)
-        m_sets.gl = -1;
+    static const char slots[] = "()*+";
+    std::string out;
+    for (int g = 0; g < 4; ++g) {
+        if (!m_saved.set[g])
+            continue; // not known when saved: the model keeps what it has
+        out += '\x1b';
+        out += slots[g];
+        out += m_saved.set[g];
+        m_sets.set[g] = m_saved.set[g];
+    }
+    static const char *const shifts[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    if (m_saved.gl >= 0) {
+        out += shifts[m_saved.gl];
+        m_sets.gl = m_saved.gl;
+    }
+    setsChanged();
+    return out;
+}
+
+void CharacterSetTracker::setsChanged()
+{
+    const int g = m_singleShift ? m_singleShift : m_sets.gl;
+    m_blankUnderscore = g >= 0 && m_sets.set[g] == '0';
 }
 
 bool CharacterSetTracker::printsPlainAscii() const
 {
-    return m_state == State::Ground && !m_singleShift && m_sets.gl >= 0
-        && m_sets.ascii[m_sets.gl];
+    return m_state == State::Ground && !m_singleShift && m_sets.gl >= 0 && m_sets.set[m_sets.gl] == 'B';
 }

@@ -70,6 +70,7 @@ TerminalViewControl::TerminalViewControl(QWidget *parent)
     vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
     vterm_screen_enable_altscreen(m_screen, 1);
     vterm_screen_reset(m_screen, 1);
+    modelWrite("\x1b" "7", 2); // a restore before any save finds the state after a reset
 
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setInterval(FrameMs);
@@ -311,9 +312,62 @@ void TerminalViewControl::write(const char *bytes, size_t len)
 
 void TerminalViewControl::writeSlice(const char *bytes, size_t len)
 {
+    while (len) {
+        const size_t taken = m_tracker.update(bytes, len);
+        const CharacterSetTracker::Event event = m_tracker.takeEvent();
+        if (event == CharacterSetTracker::Event::GraphicsBlank) {
+            modelWrite(bytes, taken - 1);
+            modelWrite(" ", 1);
+        } else {
+            modelWrite(bytes, taken);
+        }
+        bytes += taken;
+        len -= taken;
+        if (event != CharacterSetTracker::Event::None)
+            obey(event);
+    }
+}
+
+// What the screen model does not do itself, done where the sequence ends.
+void TerminalViewControl::obey(CharacterSetTracker::Event event)
+{
+    using Event = CharacterSetTracker::Event;
+    switch (event) {
+    case Event::RestoreCursor: {
+        // The model restores position and rendition; the character sets go back here.
+        const std::string sets = m_tracker.restoredSets();
+        modelWrite(sets.data(), sets.size());
+        break;
+    }
+    case Event::Reset: {
+        // The model keeps the screen reversed through a reset, and what a restore without a
+        // save gives must be the state after the reset.
+        static const char afterReset[] = "\x1b[?5l\x1b" "7";
+        modelWrite(afterReset, sizeof afterReset - 1);
+        break;
+    }
+    case Event::ColumnMode: {
+        if (m_hostMayChangeColumns)
+            applyScreenSize(m_rows, m_tracker.eventParameter() ? 132 : 80);
+        static const char clearAndHome[] = "\x1b[r\x1b[2J\x1b[H";
+        modelWrite(clearAndHome, sizeof clearAndHome - 1);
+        break;
+    }
+    case Event::RequestParameters:
+        // A report (2, or 3 when asked for one report only), no parity, 8 bits, 38400 baud
+        // both ways, clock multiplier 1, no option switches.
+        m_output += m_tracker.eventParameter() ? "\x1b[3;1;1;128;128;1;0x" : "\x1b[2;1;1;128;128;1;0x";
+        break;
+    case Event::None:
+    case Event::GraphicsBlank:
+        break;
+    }
+}
+
+void TerminalViewControl::modelWrite(const char *bytes, size_t len)
+{
     if (!len)
         return;
-    m_tracker.update(bytes, len);
     size_t high = 0;
     for (size_t i = 0; i < len; ++i)
         high += (uchar(bytes[i]) >> 7);
@@ -367,6 +421,22 @@ void TerminalViewControl::onOutput(const char *s, size_t len, void *user)
         self->m_output.append(s, qsizetype(len));
 }
 
+void TerminalViewControl::flushAnswers()
+{
+    sync();
+    flushOutput();
+}
+
+QByteArray TerminalViewControl::returnSequence()
+{
+    sync();
+    QByteArray out;
+    m_capture = &out;
+    vterm_keyboard_key(m_vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    m_capture = nullptr;
+    return out;
+}
+
 QByteArray TerminalViewControl::keySequence(int terminalKeyCode)
 {
     sync();
@@ -414,13 +484,22 @@ void TerminalViewControl::setScreenSize(int rows, int columns)
     if (rows == m_rows && columns == m_columns)
         return;
     sync();
+    applyScreenSize(rows, columns);
+    updateScrollBars();
+}
+
+// The scroll bars follow with the next frame: this may run while bytes are taken in for a
+// paint.
+void TerminalViewControl::applyScreenSize(int rows, int columns)
+{
+    if (rows == m_rows && columns == m_columns)
+        return;
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vt, rows, columns);
     vterm_screen_flush_damage(m_screen);
     m_scrollBack = std::min(m_scrollBack, m_backLog.count());
     m_scrollBarsStale = true;
-    updateScrollBars();
     updateGeometry();
     m_dirtyAll = true;
     scheduleRepaint();
@@ -503,6 +582,12 @@ void TerminalViewControl::rowCells(int row, std::vector<TerminalCell> &out) cons
     for (int c = 0; c < m_columns; ++c) {
         vterm_screen_get_cell(m_screen, VTermPos{row, c}, &cell);
         out[size_t(c)] = TerminalCell::fromScreenCell(cell);
+    }
+    // The model gives every cell reversed while the whole screen is; a cell keeps its own
+    // rendition here and the drawing reverses the screen.
+    if (m_reverseScreen) {
+        for (TerminalCell &c : out)
+            c.flags ^= TerminalCell::Reverse;
     }
 }
 
@@ -722,6 +807,12 @@ int TerminalViewControl::onPushLine(int cols, const VTermScreenCell *cells, void
     ++self->m_pushEvents;
     if (self->m_backLog.capacity() == 0)
         return 1;
+    if (self->m_reverseScreen) { // the line goes with its own rendition, as rowCells gives it
+        self->m_pushCells.assign(cells, cells + cols);
+        for (VTermScreenCell &c : self->m_pushCells)
+            c.attrs.reverse = !c.attrs.reverse;
+        cells = self->m_pushCells.data();
+    }
     self->noteLinePushed(self->m_backLog.push(cols, cells));
     return 1;
 }
@@ -936,6 +1027,9 @@ void TerminalViewControl::keyPressEvent(QKeyEvent *event)
                 m_capture = &out;
                 vterm_keyboard_key(m_vt, k.key, VTERM_MOD_NONE);
                 m_capture = nullptr;
+                // Outside application keypad mode Enter is Return (the model gives LF).
+                if (k.key == VTERM_KEY_KP_ENTER && out == "\n")
+                    out = returnSequence();
                 emit sendData(out);
                 return;
             }
@@ -954,7 +1048,9 @@ void TerminalViewControl::keyPressEvent(QKeyEvent *event)
             continue;
         int k = ch.unicode();
         emit keyPressed(k);
-        if (k != 0)
+        if (k == '\r')
+            emit sendData(returnSequence());
+        else if (k != 0)
             emit sendData(QByteArray(1, char(k)));
     }
 }

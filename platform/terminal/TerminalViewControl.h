@@ -37,6 +37,11 @@ public:
     // The bytes that the emulation sends for a terminal key code (see TerminalKeyTranslator),
     // following the host's cursor and keypad modes.
     QByteArray keySequence(int terminalKeyCode);
+    // What Return sends: CR, or CR LF while the host has new-line mode set.
+    QByteArray returnSequence();
+    // Sends the answers to the host that wait for the frame timer now (through sendData),
+    // after taking in what was fed, so that a key sent next follows them.
+    void flushAnswers();
 
     TerminalEmulation emulation() const { return m_emulation; }
     void setEmulation(TerminalEmulation emulation);
@@ -52,6 +57,10 @@ public:
     void setRows(int rows) { setScreenSize(rows, m_columns); }
     void setColumns(int columns) { setScreenSize(m_rows, columns); }
     void setScreenSize(int rows, int columns);
+    // Whether the host's 132/80-column switch changes the columns; either way it clears
+    // the screen and homes the cursor.
+    bool hostMayChangeColumns() const { return m_hostMayChangeColumns; }
+    void setHostMayChangeColumns(bool may) { m_hostMayChangeColumns = may; }
     int cellWidth() const { return m_cellWidth; }
     int cellHeight() const { return m_cellHeight; }
 
@@ -64,8 +73,14 @@ public:
     void setBackLogSize(int lines);
     int backLogLines() const;
 
-    // One cell of a row, as drawn (blank outside the row).
+    // One cell of a row with its own rendition (blank outside the row); the reverse screen
+    // is the whole view's.
     TerminalCell cell(int row, int column) const;
+    bool reverseScreen() const
+    {
+        sync();
+        return m_reverseScreen;
+    }
     // The text of a row, padded with blanks to its width; empty for a row that does not exist.
     QString rowText(int row) const;
     // Blanks a row (back-log rows keep their place and width).
@@ -138,6 +153,9 @@ private:
     const char *takeRunInBulk(const char *run, const char *runEnd);
     void write(const char *bytes, size_t len);
     void writeSlice(const char *bytes, size_t len);
+    void modelWrite(const char *bytes, size_t len);
+    void obey(CharacterSetTracker::Event event);
+    void applyScreenSize(int rows, int columns);
     void finishWrite();
     void flushOutput();
     void noteLinePushed(bool dropped);
@@ -172,6 +190,7 @@ private:
     int m_rows = 25;
     int m_columns = 80;
     int m_cursorHeight = 0;
+    bool m_hostMayChangeColumns = false;
 
     QColor m_foreColor{0xc0, 0xc0, 0xc0};
     QColor m_backColor{0, 0, 0};
@@ -208,4 +227,5 @@ private:
     QPoint m_anchor;             // (column boundary, row) where a mouse selection began
 
     mutable std::vector<TerminalCell> m_rowCells;
+    std::vector<VTermScreenCell> m_pushCells;
 };

@@ -319,6 +319,8 @@ void SessionTerminalMode::SendTerminalKey(int code)
 
 void SessionTerminalMode::SendTerminalChar(const QByteArray &text)
 {
+    // The view's answers to what the host asked before this key go first.
+    sessionStep(m_core, [&] { m_core.widgets().TelnetDLX->flushAnswers(); });
     if (m_links.TransmitToTransport)
         m_links.TransmitToTransport(text);
 }
@@ -344,12 +346,12 @@ void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
         sessionStep(m_core, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
     if (!session)
         return;
-    if (viewIsTransport(session->ConnectionMethod)) {
-        SendTerminalChar(QByteArray(1, char(k == 8 && session->bSendDELCmdOnBSKeypress ? 127 : k)));
-        k = 0; // sent here: the view must not send it again
-    } else {
-        SendTerminalChar(QByteArray(1, char(k)));
-    }
+    const bool del = k == 8 && session->bSendDELCmdOnBSKeypress && viewIsTransport(session->ConnectionMethod);
+    QByteArray bytes(1, char(del ? 127 : k));
+    if (k == 13) // CR, or CR LF while the host has new-line mode set
+        sessionStep(m_core, [&] { bytes = m_core.widgets().TelnetDLX->returnSequence(); });
+    SendTerminalChar(bytes);
+    k = 0; // sent here: the view must not send it again
 }
 
 void SessionTerminalMode::TelnetDLX_KeyStroke()

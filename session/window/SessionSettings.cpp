@@ -238,6 +238,8 @@ void SessionSettings::applyTerminal(clsSession &s)
             term.setRows(s.TerminalRows);
         if (!s.TerminalAutoCols)
             term.setColumns(s.TerminalColumns);
+        // A fixed number of columns stays when the host switches between 80 and 132.
+        term.setHostMayChangeColumns(s.TerminalAutoCols);
     });
     sessionStep(m_core, [&] {
         if (s.TerminalAutoRows) {

@@ -494,7 +494,12 @@ TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
         {"lines longer than the width wrap", plainLines(1, 5) + plainLines(1, 200, 15), 1000},
         {"line drawing set shifted in", plainLines(1, 30) + "\x1b(0" + many + "\x1b(B" + many, 1000},
         {"shift out to a line drawing G1", plainLines(1, 30) + "\x1b)0\x0e" + many + "\x0f" + many, 1000},
+        {"shift out inside a sequence", plainLines(1, 30) + "\x1b)0\x1b[\x0em" + many + "\x1b(\x0f" "B" + many, 1000},
+        {"a cancelled designation", plainLines(1, 30) + "\x1b(\x18" "0" + many, 1000},
         {"restored cursor brings back line drawing", "\x1b(0\x1b" "7\x1b(B" + plainLines(1, 30) + "\x1b" "8" + many, 1000},
+        {"restored cursor brings back ASCII", "\x1b" "7\x1b(0" + plainLines(1, 30) + "\x1b" "8" + many, 1000},
+        {"underscores in line drawing", plainLines(1, 30) + "\x1b(0" + QByteArray("_q_\r\n").repeated(60) + "\x1b(B" + many, 1000},
+        {"column switch between runs", many + "\x1b[?3h" + many + "\x1b[?3l" + many, 1000},
         {"bold pen", plainLines(1, 30) + "\x1b[1m" + many, 1000},
         {"background pen", plainLines(1, 30) + "\x1b[44m" + many, 1000},
         {"scroll region", plainLines(1, 30) + "\x1b[2;4r\x1b[4;1H" + many, 1000},
@@ -526,6 +531,7 @@ TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
             for (TerminalViewControl *v : {&bulk, &pieces}) {
                 v->setScreenSize(rows, 12);
                 v->setBackLogSize(c.backLog);
+                v->setHostMayChangeColumns(true);
             }
             bulk.feed(c.bytes);
             for (qsizetype at = 0; at < c.bytes.size(); at += 7) {

@@ -112,3 +112,15 @@ TEST_F(TerminalKeysToPeersTest, TypedBytesByMethod)
     ::close(far);
     serial->connection().COM().setPortOpen(false);
 }
+
+// A VT100 host's questions are answered over the link once each, and Return follows the
+// host's new-line mode.
+TEST_F(TerminalKeysToPeersTest, AnswersAndNewLineModeReachTheHost)
+{
+    view(w)->setEmulation(TerminalEmulation::VT100);
+    focusTerminal(w);
+    peer.reply("\x1b[20h\x1b[0x\x1b[5n");
+    ASSERT_TRUE(peer.waitForBytes(24)) << peer.bytes().toStdString();
+    QTest::keyClick(view(w), Qt::Key_Return);
+    EXPECT_EQ(sent(), QByteArray("\x1b[2;1;1;128;128;1;0x\x1b[0n\r\n"));
+}

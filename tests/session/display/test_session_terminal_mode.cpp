@@ -178,7 +178,7 @@ TEST_F(TerminalModeTest, TypedCharactersByMethod)
     const Case cases[] = {
         {"raw TCP with DEL", 8, true, QByteArray("ab\r\x7f"), QByteArray()},
         {"SSH2 without DEL", 10, false, QByteArray("ab\r\x08"), QByteArray()},
-        {"serial with DEL", 1, true, QByteArray("ab\r\x08"), QByteArray("ab\r\x08")},
+        {"serial with DEL", 1, true, QByteArray("ab\r\x08"), QByteArray()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +194,30 @@ TEST_F(TerminalModeTest, TypedCharactersByMethod)
         EXPECT_EQ(sent.join(), c.sent);
         EXPECT_EQ(viewSent, c.viewSends);
         EXPECT_TRUE(echoed.isEmpty());
+        delete area.subWindowList().value(0);
+    }
+}
+
+// Typed keys and the view's answers go to the link once each, in the order of the
+// questions and the keys; Return follows the host's new-line mode.
+TEST_F(TerminalModeTest, AnswersAndTypedKeysGoOnceInOrder)
+{
+    for (const int method : {10, 1}) {
+        SCOPED_TRACE(method);
+        open(method);
+        focusTerminal();
+        sent.clear();
+        QObject::connect(view(), &TerminalViewControl::sendData, view(),
+                         [&](const QByteArray &b) { sent.append("view:" + b); });
+        view()->feed("\x1b[5n");
+        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier); // taken by the hook
+        view()->feed("\x1b[20h\x1b[0x");
+        QTest::keyClick(view(), Qt::Key_Return);
+        view()->feed("\x1b[20l\x1b[6n");
+        QTest::keyClick(view(), Qt::Key_Return);
+        QTest::keyClick(view(), Qt::Key_Up);
+        EXPECT_EQ(sent, (QList<QByteArray>{"view:\x1b[0n", "\x03", "view:\x1b[2;1;1;128;128;1;0x", "\r\n",
+                                           "view:\x1b[1;1R", "\r", "\x1b[A"}));
         delete area.subWindowList().value(0);
     }
 }

@@ -131,9 +131,18 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
              EXPECT_EQ(f->widgets().TelnetDLX->columns(), 80);
              EXPECT_EQ(f->connection().networkClient().rows(), 25);
          }},
-        {"rows and columns as set", [](clsSession &s) { s.TerminalRows = 30; s.TerminalColumns = 100; },
+        {"rows and columns as set",
+         [](clsSession &s) {
+             s.TerminalRows = 30;
+             s.TerminalColumns = 100;
+             s.TerminalEmulation = 1;
+         },
          [](frmSession *f) {
              EXPECT_EQ(f->widgets().TelnetDLX->rows(), 30);
+             EXPECT_EQ(f->widgets().TelnetDLX->columns(), 100);
+             // The host's switch to 132 columns keeps a fixed number.
+             f->widgets().TelnetDLX->feed("\x1b[?3h");
+             f->widgets().TelnetDLX->flushAnswers();
              EXPECT_EQ(f->widgets().TelnetDLX->columns(), 100);
          }},
         {"an empty proxy host gives port 0", [](clsSession &s) { s.ProxyPort = 1080; s.ProxyType = 2; },
@@ -248,6 +257,7 @@ TEST_F(SessionSettingsTest, ColoursWhileConnectedAndAutomaticSize)
         s.TerminalAutoCols = true;
         s.TerminalRows = 3;
         s.TerminalColumns = 4;
+        s.TerminalEmulation = 1;
     });
     const TerminalViewControl &t = *f->widgets().TelnetDLX;
     const int rows = SessionLayout::autoRows(twips::fromPixelsY(f, t.height()), t.cellHeight(), twips::perPixelY(f));
@@ -257,6 +267,12 @@ TEST_F(SessionSettingsTest, ColoursWhileConnectedAndAutomaticSize)
     EXPECT_EQ(t.rows(), rows);
     EXPECT_EQ(t.columns(), columns);
     EXPECT_EQ(f->objSession->TerminalRows, 3) << "the settings stay";
+
+    // Automatic columns follow the host's switch to 132 columns, and the host is told.
+    f->widgets().TelnetDLX->feed("\x1b[?3h");
+    f->widgets().TelnetDLX->flushAnswers();
+    EXPECT_EQ(t.columns(), 132);
+    EXPECT_EQ(f->connection().networkClient().columns(), 132);
 }
 
 // Re-binding ends a log; applying edited settings keeps it.
