@@ -118,7 +118,8 @@ TEST_F(UnknownToolFilesTest, TheFirstWriteKeepsThemAsBadWhichSurvivesTheShutDown
         EXPECT_EQ(readFile(file(k.file) + ".bad"), k.content) << k.file;
 }
 
-// Files the tool reads in part, and files with nothing but their header, read as before.
+// Files the tool reads in part, and files with nothing besides their header but empty
+// groups, read as before.
 TEST_F(UnknownToolFilesTest, FilesWithSomethingKnownOrNothingAtAllAreRead)
 {
     using tooltest::toolDocument;
@@ -127,7 +128,7 @@ TEST_F(UnknownToolFilesTest, FilesWithSomethingKnownOrNothingAtAllAreRead)
                            "</variable></variables>",
                            "Zelmor Variable Manager File"));
     writeFile(file("My Command Library.zcl"), toolDocument("<library/>", "Zelmor Command Library File"));
-    writeFile(file("My Command Macros.zmf"), toolDocument("", "Zelmor Macro File"));
+    writeFile(file("My Command Macros.zmf"), toolDocument("<future> </future>", "Zelmor Macro File"));
     frmMain &w = showMain();
     EXPECT_TRUE(prompts.shown().isEmpty());
     ASSERT_EQ(w.variableManager()->grid().rows(), 2);
