@@ -86,9 +86,12 @@ QPixmap ProgramLogo(int size)
 
 QIcon ProgramIcon()
 {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128})
-        icon.addPixmap(ProgramLogo(size));
+    static const QIcon icon = [] {
+        QIcon painted;
+        for (int size : {16, 22, 24, 32, 48, 64, 128})
+            painted.addPixmap(ProgramLogo(size));
+        return painted;
+    }();
     return icon;
 }
 

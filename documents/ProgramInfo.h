@@ -32,7 +32,8 @@ QString HomepageAddress();
 QPixmap ProgramLogo(int size);
 
 // The program's own icon (the logo at the usual icon sizes), for the main window and every
-// session window.
+// session window. Painted once: every window shares the same pixmaps, and so the same
+// entries of Qt's pixmap cache.
 QIcon ProgramIcon();
 
 // Opens HomepageAddress in the desktop's browser: http and https addresses only, never

@@ -27,6 +27,27 @@ void protectNew(QSaveFile &file)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool copyNew(const QString &from, const QString &to)
+{
+    if (to.isEmpty() || !QFileInfo(from).isFile() || QFileInfo::exists(to))
+        return false;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    protectNew(out);
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 16);
+        if ((block.isEmpty() && in.error() != QFileDevice::NoError) || out.write(block) != block.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
 int openForAppend(const QString &path, int flags)
 {
     const QByteArray name = QFile::encodeName(path);

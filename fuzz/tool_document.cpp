@@ -36,12 +36,17 @@ void collect(const XmlNode &group, QStringList &out)
 std::vector<ToolDocumentGroup> groups(QStringList &texts, QList<qint32> &numbers)
 {
     return {
-        {QStringLiteral("variables"), [&texts](const XmlNode &group) { collect(group, texts); }},
+        {QStringLiteral("variables"),
+         [&texts](const XmlNode &group) {
+             collect(group, texts);
+             return true;
+         }},
         {QStringLiteral("appearance"),
          [&numbers](const XmlNode &group) {
              for (const XmlNode &child : group.children())
                  if (child.isElement())
                      numbers << automation::CLng(automation::Variant(child.text()));
+             return true;
          }},
     };
 }

@@ -329,11 +329,14 @@ ReadOutcome readDocument(clsSession &session, const QString &path, bool connecti
         return ReadOutcome::Missing;
     }
     try {
-        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path);
+        QString reason;
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(path, &reason);
         session.sSessionFile = path;
         session.sSessionPath = objFileIO.ExtractDirectoryPath(path);
+        // A document that does not load is reported with the parser's reason.
         if (!root)
-            automation::raiseError(Errors::ObjectVariableNotSet);
+            throw reason.isEmpty() ? AutomationError(Errors::ObjectVariableNotSet)
+                                   : AutomationError(Errors::ObjectVariableNotSet, reason);
         if (root->localName() != u"root") {
             DocumentFileHeader::reportMissingRoot();
             return ReadOutcome::Refused;

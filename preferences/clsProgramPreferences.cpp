@@ -1,6 +1,7 @@
 #include "preferences/clsProgramPreferences.h"
 
 #include "foundation/BlankText.h"
+#include "foundation/OwnerOnlyFiles.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -158,16 +159,20 @@ void clsProgramPreferences::SetDefaultDataFiles()
             *f.member = ConfigurationDirectory + QString::fromLatin1(f.name);
     }
     // Templates go in only where nothing is: an existing file is never replaced.
-    if (!objFileIO.FileExists(LayoutFile()) && objFileIO.FileExists(DefaultLayoutFile()))
-        objFileIO.FileCopy(DefaultLayoutFile(), LayoutFile(), false);
+    // The copies are the user's alone, as every file the program makes: the default session
+    // can hold credentials.
     const QString sessionDefault = ConfigurationDirectory + QStringLiteral("/session.default");
-    const QString sessionTemplate = programFolder() + QStringLiteral("/DefaultSessionProperties.xml");
-    if (!objFileIO.FileExists(sessionDefault) && objFileIO.FileExists(sessionTemplate))
-        objFileIO.FileCopy(sessionTemplate, sessionDefault, false);
-    const QString quickConnect = ConfigurationDirectory + QStringLiteral("/QuickConnect.xml");
-    const QString quickTemplate = programFolder() + QStringLiteral("/QuickConnect.xml");
-    if (!objFileIO.FileExists(quickConnect) && objFileIO.FileExists(quickTemplate))
-        objFileIO.FileCopy(quickTemplate, quickConnect, false);
+    const struct {
+        QString copy, shipped;
+    } templates[] = {
+        {LayoutFile(), DefaultLayoutFile()},
+        {sessionDefault, programFolder() + QStringLiteral("/DefaultSessionProperties.xml")},
+        {ConfigurationDirectory + QStringLiteral("/QuickConnect.xml"), programFolder() + QStringLiteral("/QuickConnect.xml")},
+    };
+    for (const auto &t : templates) {
+        if (!objFileIO.FileExists(t.copy) && objFileIO.FileExists(t.shipped))
+            OwnerOnlyFiles::copyNew(clsFileIO::toLinuxPath(t.shipped), clsFileIO::toLinuxPath(t.copy));
+    }
     if (!objFileIO.FileExists(sessionDefault))
         writeBuiltInDefaultSession(sessionDefault);
 }

@@ -64,11 +64,14 @@ void readColor(const XmlNode &color, ColorSyntaxSettings &target)
     }
 }
 
-void readSettings(const XmlNode &group, ColorSyntaxSettings &target)
+bool readSettings(const XmlNode &group, ColorSyntaxSettings &target)
 {
+    bool known = false;
     for (const XmlNode &child : group.children()) {
         requireElement(child);
         const QString name = child.localName().toLower();
+        known = known || name == u"commentsenabled" || name == u"stringsenabled" || name == u"startcommentdelimiter"
+                || name == u"endcommentdelimiter" || name == u"stringdelimeter" || name == u"colors";
         if (name == u"commentsenabled") {
             target.CommentsEnabled = toBoolean(child);
         } else if (name == u"stringsenabled") {
@@ -87,11 +90,13 @@ void readSettings(const XmlNode &group, ColorSyntaxSettings &target)
             }
         }
     }
+    return known;
 }
 
-void readCommands(const XmlNode &group, ColorSyntaxSettings &target)
+bool readCommands(const XmlNode &group, ColorSyntaxSettings &target)
 {
     target.commands = {};
+    bool known = false;
     int entry = 1;
     for (const XmlNode &child : group.children()) {
         if (entry > ColorSyntaxSettings::kKeywords)
@@ -99,6 +104,7 @@ void readCommands(const XmlNode &group, ColorSyntaxSettings &target)
         requireElement(child);
         if (child.localName().toLower() != u"command")
             continue;
+        known = known || child.children().empty(); // an empty entry holds nothing to lose
         for (const XmlNode &part : child.children()) {
             requireElement(part);
             const QString name = part.localName().toLower();
@@ -106,9 +112,13 @@ void readCommands(const XmlNode &group, ColorSyntaxSettings &target)
                 target.commands[std::size_t(entry)].command = part.text();
             else if (name == u"coloridx")
                 target.commands[std::size_t(entry)].coloridx = toLong(part);
+            else
+                continue;
+            known = true;
         }
         ++entry;
     }
+    return known;
 }
 
 QString flag(bool value)
@@ -129,8 +139,8 @@ bool RecallColorSyntaxFile(const QString &path, ColorSyntaxSettings &settings)
 {
     ColorSyntaxSettings target;
     const bool ok = ToolDocumentFile(kKind).read(
-        path, {{QStringLiteral("settings"), [&target](const XmlNode &g) { readSettings(g, target); }},
-               {QStringLiteral("commands"), [&target](const XmlNode &g) { readCommands(g, target); }}});
+        path, {{QStringLiteral("settings"), [&target](const XmlNode &g) { return readSettings(g, target); }},
+               {QStringLiteral("commands"), [&target](const XmlNode &g) { return readCommands(g, target); }}});
     if (ok)
         settings = target;
     return ok;

@@ -34,7 +34,7 @@ dvConverter2::typCustomDataType &entryOf(qint32 value)
     return CustomDataFormatTable[std::size_t(value)];
 }
 
-void readByte(const XmlNode &byte)
+bool readByte(const XmlNode &byte)
 {
     if (!byte.hasAttribute(u"value"))
         throw AutomationError(Errors::TypeMismatch, QStringLiteral("A byte has no value"));
@@ -42,6 +42,7 @@ void readByte(const XmlNode &byte)
     if (!number)
         raiseError(Errors::TypeMismatch);
     const qint32 value = toInt32(*number);
+    bool known = byte.children().empty(); // an empty entry holds nothing to lose
     for (const XmlNode &child : byte.children()) {
         requireElement(child);
         const QString name = child.localName().toLower();
@@ -50,20 +51,25 @@ void readByte(const XmlNode &byte)
             if (format < std::numeric_limits<qint16>::min() || format > std::numeric_limits<qint16>::max())
                 raiseError(Errors::Overflow);
             entryOf(value).Format = qint16(format);
+            known = true;
         } else if (name == u"data") {
             entryOf(value); // a value outside the table raises
             setCustomDataEntryText(value, child.text());
+            known = true;
         }
     }
+    return known;
 }
 
-void readBytes(const XmlNode &group)
+bool readBytes(const XmlNode &group)
 {
+    bool known = false;
     for (const XmlNode &child : group.children()) {
         requireElement(child);
         if (child.localName().toLower() == u"byte")
-            readByte(child);
+            known = readByte(child) || known;
     }
+    return known;
 }
 
 } // namespace

@@ -34,7 +34,7 @@ bool RecallCommandLibrary(frmCommandLibrary &window, const QString &path, FlexGr
     window.EditGrid(false);
     grid.setRows(1);
     const ToolDocumentGroup library{QStringLiteral("library"), [&grid](const XmlNode &group) {
-        readListRows(group, QStringLiteral("entry"), grid, kColumns);
+        return readListRows(group, QStringLiteral("entry"), grid, kColumns);
     }};
     return ToolDocumentFile(kKind).read(path, {GridAppearance::group(grid), library});
 }

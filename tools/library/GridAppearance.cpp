@@ -45,8 +45,9 @@ QString boolText(bool value)
 
 } // namespace
 
-void GridAppearance::read(const XmlNode &group, FlexGrid &grid)
+bool GridAppearance::read(const XmlNode &group, FlexGrid &grid)
 {
+    bool known = false;
     for (const XmlNode &child : group.children()) {
         requireElement(child);
         const QString name = child.localName().toLower();
@@ -54,10 +55,13 @@ void GridAppearance::read(const XmlNode &group, FlexGrid &grid)
             if (name == QString::fromLatin1(slot.element).toLower()) {
                 const qint32 value = automation::CLng(automation::Variant(child.text()));
                 (grid.*slot.set)(quint32(value));
+                known = true;
             }
         }
+        if (name == u"font")
+            known = true; // recognised and never applied
         if (name != u"columnwidths")
-            continue; // "font" is recognised and never applied
+            continue;
         for (const XmlNode &width : child.children()) {
             requireElement(width);
             if (width.localName().toLower() != u"columnwidth")
@@ -66,8 +70,10 @@ void GridAppearance::read(const XmlNode &group, FlexGrid &grid)
                 throw automation::AutomationError(automation::Errors::InvalidProcedureCall,
                                                   QStringLiteral("A column width without its index"));
             grid.setColumnWidth(lenientNumber(width.attribute(u"index")), lenientNumber(width.text()));
+            known = true;
         }
     }
+    return known;
 }
 
 QDomElement GridAppearance::write(QDomDocument &doc, const FlexGrid &grid, const QString &name)
@@ -97,5 +103,5 @@ QDomElement GridAppearance::write(QDomDocument &doc, const FlexGrid &grid, const
 
 ToolDocumentGroup GridAppearance::group(FlexGrid &grid)
 {
-    return {QStringLiteral("settings"), [&grid](const XmlNode &settings) { read(settings, grid); }};
+    return {QStringLiteral("settings"), [&grid](const XmlNode &settings) { return read(settings, grid); }};
 }

@@ -15,11 +15,12 @@ class XmlNode;
 //
 // Reading applies the colours and the column widths and never the font. A colour that is
 // not a number, or a "columnwidth" without its "index", raises; an index or a width is read
-// leniently (its leading number, 0 when there is none, rounded half to even).
+// leniently (its leading number, 0 when there is none, rounded half to even). True when the
+// group held a colour, the font or a column width.
 class GridAppearance
 {
 public:
-    static void read(const XmlNode &group, FlexGrid &grid);
+    static bool read(const XmlNode &group, FlexGrid &grid);
     // The group named name, filled from grid.
     static QDomElement write(QDomDocument &doc, const FlexGrid &grid,
                              const QString &name = QStringLiteral("settings"));

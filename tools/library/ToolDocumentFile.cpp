@@ -43,6 +43,13 @@ struct ReadFailure {
     QString description;
 };
 
+// Whether a group of the document holds anything: children, attributes or text other than
+// white space.
+bool holdsContent(const XmlNode &group)
+{
+    return !group.children().empty() || !group.attributes().isEmpty() || !group.text().trimmed().isEmpty();
+}
+
 // Keeps a file whose last read failed as "<path>.bad" before it is written over.
 void keepFailedFile(const QString &path)
 {
@@ -79,6 +86,8 @@ bool ToolDocumentFile::read(const QString &path, const std::vector<ToolDocumentG
             DocumentFileHeader::reportMissingRoot();
             throw ReadFailure{};
         }
+        bool known = false;
+        QStringList held; // the groups with content, as written
         for (const XmlNode &child : root->children()) {
             if (!child.isElement())
                 automation::raiseError(automation::Errors::TypeMismatch);
@@ -88,12 +97,19 @@ bool ToolDocumentFile::read(const QString &path, const std::vector<ToolDocumentG
                     throw ReadFailure{};
                 continue;
             }
+            if (holdsContent(child))
+                held.append(child.name());
             for (const ToolDocumentGroup &group : groups) {
                 if (group.name == name) {
-                    group.read(child);
+                    known = group.read(child) || known;
                     break;
                 }
             }
+        }
+        if (!known && !held.isEmpty()) {
+            held.removeDuplicates();
+            throw ReadFailure{QStringLiteral("Nothing in %1 is known to this tool; the file holds: %2")
+                                  .arg(QDir::toNativeSeparators(path), held.join(QStringLiteral(", ")))};
         }
         failedReads().remove(key);
         return true;

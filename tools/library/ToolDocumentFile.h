@@ -23,6 +23,10 @@
 //     reader where it stands (twice for a group that stands twice); others are passed over.
 //     A child that is not an element, or a group reader that raises, ends the read with the
 //     failure box and its reason. What was applied before the failure stays applied.
+//   - a file that holds something besides its header (a group with content) of which no
+//     group gave the tool anything it knows (only foreign or misspelt groups, or entries the
+//     tool does not read) is a failed read too: the failure box names the file and its groups,
+//     so that the file is not taken for empty and written over.
 //
 // A file whose last read failed or was refused is remembered by its path: the shut-down
 // asks lastReadFailed() and leaves such a file alone, and the first write over it keeps the

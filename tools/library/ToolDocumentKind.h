@@ -16,9 +16,11 @@ struct ToolDocumentKind {
 };
 
 // One group of a kind's document as its reader takes it: the group's name in lower case and
-// what is done with the element, in document order. A value that cannot be taken raises
-// (automation::AutomationError), which ends the read with the failure box.
+// what is done with the element, in document order; true when the group gave the tool
+// something it knows (an entry, a setting, a colour), false when it held nothing the tool
+// reads. A value that cannot be taken raises (automation::AutomationError), which ends the
+// read with the failure box.
 struct ToolDocumentGroup {
     QString name;
-    std::function<void(const XmlNode &group)> read;
+    std::function<bool(const XmlNode &group)> read;
 };

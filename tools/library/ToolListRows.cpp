@@ -36,24 +36,29 @@ QDomElement writeListRows(QDomDocument &doc, const QString &groupName, const QSt
     return list;
 }
 
-void readListRows(const XmlNode &group, const QString &rowElement, FlexGrid &grid, const ToolListColumns &columns,
+bool readListRows(const XmlNode &group, const QString &rowElement, FlexGrid &grid, const ToolListColumns &columns,
                   const std::function<void(int row)> &completeRow)
 {
+    bool known = false;
     for (const XmlNode &item : group.children()) {
         requireElement(item);
         if (item.localName().toLower() != rowElement)
             continue;
         const int row = grid.rows();
         grid.addRow(QString::number(row));
+        known = known || item.children().empty(); // an empty row holds nothing to lose
         for (const XmlNode &cell : item.children()) {
             requireElement(cell);
             const QString name = cell.localName().toLower();
             for (const auto &[element, col] : columns) {
-                if (name == element)
+                if (name == element) {
                     grid.setText(row, col, cell.text());
+                    known = true;
+                }
             }
         }
         if (completeRow)
             completeRow(row);
     }
+    return known;
 }

@@ -24,6 +24,7 @@ QDomElement writeListRows(QDomDocument &doc, const QString &groupName, const QSt
                           const FlexGrid &grid, const ToolListColumns &columns);
 // Appends a row per child named rowElement (letter case ignored), column 0 its number, and
 // fills the columns whose elements it holds; others are passed over. completeRow (when
-// given) then runs for the new row. A child that is not an element raises.
-void readListRows(const XmlNode &group, const QString &rowElement, FlexGrid &grid, const ToolListColumns &columns,
+// given) then runs for the new row. A child that is not an element raises. True when a row
+// held an element of the columns or nothing at all.
+bool readListRows(const XmlNode &group, const QString &rowElement, FlexGrid &grid, const ToolListColumns &columns,
                   const std::function<void(int row)> &completeRow = {});

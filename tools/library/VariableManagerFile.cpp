@@ -35,7 +35,7 @@ bool RecallVariable(frmVariableManager &window, const QString &path, FlexGrid &g
     window.EditGrid(false);
     grid.setRows(1);
     const ToolDocumentGroup variables{QStringLiteral("variables"), [&grid](const XmlNode &group) {
-        readListRows(group, QStringLiteral("variable"), grid, kColumns);
+        return readListRows(group, QStringLiteral("variable"), grid, kColumns);
     }};
     return ToolDocumentFile(kKind).read(path, {GridAppearance::group(grid), variables});
 }

@@ -24,17 +24,20 @@ void requireElement(const XmlNode &node)
         raiseError(Errors::TypeMismatch);
 }
 
-void readMacros(const XmlNode &group)
+bool readMacros(const XmlNode &group)
 {
     MacroTable.clear();
+    bool known = false;
     int n = 1;
     for (const XmlNode &macro : group.children()) {
         requireElement(macro);
         if (macro.localName().toLower() != u"macro")
             continue;
+        known = known || macro.children().empty(); // an empty entry holds nothing to lose
         for (const XmlNode &field : macro.children()) {
             requireElement(field);
             const QString name = field.localName().toLower();
+            known = known || name == u"name" || name == u"command" || name == u"enabled";
             if (name == u"name") {
                 MacroTable[n].name = field.text();
             } else if (name == u"command") {
@@ -49,6 +52,7 @@ void readMacros(const XmlNode &group)
         }
         ++n;
     }
+    return known;
 }
 
 } // namespace

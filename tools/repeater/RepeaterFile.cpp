@@ -115,28 +115,32 @@ bool RecallCommandRepeater(frmCommandRepeater &repeater, const QString &path, Fl
     commands.setRows(1);
     variables.setRows(1);
     const ToolDocumentGroup settingsGroup{QStringLiteral("settings"), [&](const XmlNode &group) {
+        bool known = false;
         for (const XmlNode &child : group.children()) {
             requireElement(child);
             const QString name = child.localName().toLower();
             if (name == u"commands") {
-                GridAppearance::read(child, commands);
+                known = GridAppearance::read(child, commands) || known;
                 continue;
             }
             if (name == u"variables") {
-                GridAppearance::read(child, variables);
+                known = GridAppearance::read(child, variables) || known;
                 continue;
             }
             for (const Setting &s : settings()) {
-                if (name == QString::fromLatin1(s.name).toLower())
+                if (name == QString::fromLatin1(s.name).toLower()) {
                     s.read(repeater, child);
+                    known = true;
+                }
             }
         }
+        return known;
     }};
     const ToolDocumentGroup commandList{QStringLiteral("commands"), [&](const XmlNode &group) {
-        readListRows(group, QStringLiteral("entry"), commands, kCommandColumns);
+        return readListRows(group, QStringLiteral("entry"), commands, kCommandColumns);
     }};
     const ToolDocumentGroup variableList{QStringLiteral("variables"), [&](const XmlNode &group) {
-        readListRows(group, QStringLiteral("variable"), variables, kVariableColumns, [&variables](int row) {
+        return readListRows(group, QStringLiteral("variable"), variables, kVariableColumns, [&variables](int row) {
             const char *defaults[] = {"0", "+", "0", "0"};
             for (int c = 3; c <= 6; ++c) {
                 QString text = variables.text(row, c);

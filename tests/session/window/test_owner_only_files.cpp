@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -94,6 +96,61 @@ TEST_F(OwnerOnlyFilesTest, FoldersAndFilesAreTheOwnersAlone)
     w->AppendToLog("more");
     w->LOG_DATA_TO_FILE(0);
     EXPECT_EQ(modeOf(log), 0600);
+}
+
+// The files copied from the shipped templates are the user's alone too, whatever the
+// template's mode; a copy that exists already is left as it is.
+TEST_F(OwnerOnlyFilesTest, CopiesOfTheShippedTemplatesAreTheOwnersAlone)
+{
+    QTemporaryDir shipped;
+    ASSERT_TRUE(shipped.isValid());
+    ASSERT_TRUE(QDir(shipped.path()).mkdir("CONFIG"));
+    // The program's own templates (they are read once copied), readable by all.
+    const auto shippedBytes = [](const char *name) {
+        QFile f(ProgramLocations::sharedFilesDirectory() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct {
+        const char *shipped;
+        const char *copy;
+        QByteArray data;
+    } templates[] = {
+        {"DefaultSessionProperties.xml", "session.default", shippedBytes("DefaultSessionProperties.xml")},
+        {"QuickConnect.xml", "QuickConnect.xml", shippedBytes("QuickConnect.xml")},
+        {"CONFIG/layout.dat", "layout.dat", QByteArray("layout\0bytes", 12)},
+    };
+    for (const auto &t : templates) {
+        ASSERT_FALSE(t.data.isEmpty()) << t.shipped;
+        QFile f(shipped.path() + "/" + t.shipped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(t.data) == t.data.size());
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), 0644), 0);
+    }
+    clsProgramPreferences::setProgramFolder(shipped.path());
+    const auto restore = qScopeGuard([] { clsProgramPreferences::setProgramFolder(QString()); });
+    objPreferences.Load();
+    const QString config = data.path() + "/Config/";
+    for (const auto &t : templates) {
+        EXPECT_EQ(modeOf(config + t.copy), 0600) << t.copy;
+        QFile copy(config + t.copy);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << t.copy;
+        EXPECT_EQ(copy.readAll(), t.data) << t.copy;
+        EXPECT_TRUE(QDir(config).entryList({QString(t.copy) + ".*"}, QDir::Files | QDir::Hidden).isEmpty())
+            << t.copy; // no temporary file left beside it
+    }
+
+    // An existing copy, changed by its user, is kept with its own mode.
+    const QString quick = config + "QuickConnect.xml";
+    {
+        QFile mine(quick);
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly | QIODevice::Truncate) && mine.write("mine") == 4);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(quick).constData(), 0640), 0);
+    objPreferences.Load();
+    EXPECT_EQ(modeOf(quick), 0640);
+    QFile kept(quick);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
 }
 
 } // namespace

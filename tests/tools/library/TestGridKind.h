@@ -26,6 +26,7 @@ inline bool readGrid(const QString &path, FlexGrid &grid)
 {
     grid.setRows(1);
     const ToolDocumentGroup list{QStringLiteral("list"), [&grid](const XmlNode &group) {
+                                     bool known = false;
                                      for (const XmlNode &entry : group.children()) {
                                          if (!entry.isElement())
                                              automation::raiseError(automation::Errors::TypeMismatch);
@@ -37,7 +38,9 @@ inline bool readGrid(const QString &path, FlexGrid &grid)
                                              grid.setText(row, 1, a->text());
                                          if (const XmlNode *b = entry.child(u"b"))
                                              grid.setText(row, 2, b->text());
+                                         known = true;
                                      }
+                                     return known;
                                  }};
     return ToolDocumentFile(kind).read(path, {GridAppearance::group(grid), list});
 }

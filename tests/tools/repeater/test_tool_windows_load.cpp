@@ -1,7 +1,7 @@
 // The grid tool windows in the main window's load and shut-down: their files read at
 // start-up, their panes docked, their files written at shut-down unless the read failed.
 
-#include "tests/shell/StartupFixture.h"
+#include "tests/tools/repeater/ToolWindowsLoadFixture.h"
 #include "tests/tools/library/ToolTestKit.h"
 
 #include "tools/library/ToolDocumentFile.h"
@@ -29,71 +29,6 @@
 #include <memory>
 
 namespace {
-
-class ToolWindowsLoadTest : public StartupFixture
-{
-protected:
-    void SetUp() override
-    {
-        StartupFixture::SetUp();
-        objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Drovane\\Zelmor"));
-        ApplicationDataDirectory = ProgramLocations::dataDirectory();
-        reset();
-        mainLoadServices().endProcess = [] {};
-        frmMain::setLoadOnShow(true);
-        {
-            frmMain bars; // the toolbars are part of the preferences file
-            objPreferences.Load();
-            objPreferences.OpenLast = 0;
-            objPreferences.CommandRepeaterToolboxHidden = true;
-            objPreferences.Save();
-        }
-        config = objPreferences.ConfigurationDirectory;
-        objPreferences = clsProgramPreferences();
-    }
-
-    void TearDown() override
-    {
-        main.reset();
-        resetDocumentRegistry();
-        reset();
-        frmMain::setLoadOnShow(false);
-        StartupFixture::TearDown();
-    }
-
-    static void reset()
-    {
-        MainLoaded = false;
-        mainLoadServices() = MainLoadServices();
-        ToolDocumentFile::forgetFailedReads();
-    }
-
-    frmMain &showMain()
-    {
-        main = std::make_unique<frmMain>();
-        main->show();
-        return *main;
-    }
-
-    void closeMain()
-    {
-        main->close();
-        ASSERT_TRUE(settle([&] { return !main->isVisible(); }));
-    }
-
-    static bool settle(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i)
-            QApplication::processEvents();
-        return done();
-    }
-
-    QString file(const char *name) const { return config + QLatin1Char('/') + QLatin1String(name); }
-
-    ui::ScriptedPrompts prompts;
-    QString config;
-    std::unique_ptr<frmMain> main;
-};
 
 const char *const kLibrary = "My Command Library.zcl";
 const char *const kVariables = "My Variables.zvm";
