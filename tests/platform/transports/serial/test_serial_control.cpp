@@ -264,12 +264,19 @@ TEST_F(ModemFixture, ADialThatNeverCompletesTimesOut)
     EXPECT_EQ(c.modemFailureText(), "NO ANSWER");
 }
 
-TEST(SerialModemList, NoModemAtTheIndex)
+TEST(SerialModemList, NoModemConfiguredOrNoneAtTheIndex)
 {
     SerialControl c;
     c.setLineMode(SerialControl::LineModem);
     c.setModemIndex(3);
     EXPECT_FALSE(c.setPortOpen(true));
     EXPECT_EQ(c.lastError(), SerialControl::ModemNotFound);
+    EXPECT_EQ(c.lastErrorText(), "No modem is configured");
     EXPECT_EQ(c.modemName(), "");
+    SerialControl::setInstalledModems({{"A", "/dev/null", QString(), 57600}});
+    c.setModemIndex(-1);
+    EXPECT_FALSE(c.setPortOpen(true));
+    EXPECT_EQ(c.lastError(), SerialControl::ModemNotFound);
+    EXPECT_EQ(c.lastErrorText(), "No modem is selected (1 configured)");
+    SerialControl::setInstalledModems({});
 }
