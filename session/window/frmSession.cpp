@@ -335,6 +335,11 @@ void frmSession::CloseTeardown()
     (*turn)(3);
 }
 
+bool frmSession::closeInProgress() const
+{
+    return m_core.state().bClosing && !m_core.state().bTornDown;
+}
+
 void frmSession::finishTeardown()
 {
     sessionStep(*this, [&] { m_connection->TELNET().close(); });

@@ -109,6 +109,7 @@ public:
     // three queued turns later (and once a modem's hang-up has ended, bounded); then the
     // window closes for good and unloads.
     void CloseTeardown();
+    bool closeInProgress() const override;
     void ExitSession() override;
 
     // The keyboard hook of the terminal mode.

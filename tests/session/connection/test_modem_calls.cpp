@@ -1,5 +1,9 @@
 #include "ModemSessionFixture.h"
 
+#include "documents/DocumentRegistry.h"
+#include "documents/DocumentServices.h"
+#include "documents/DocumentWindowArray.h"
+#include "documents/modOpen.h"
 #include "session/connection/modModem.h"
 
 #include <QLabel>
@@ -15,13 +19,23 @@ const QString kLongGuardInit = QStringLiteral("ATE0V1&D0S12=60");
 class ModemCallTest : public SessionModemTest
 {
 protected:
-    frmSession *modemWindow(const QString &number)
+    frmSession *modemWindow(const QString &number, frmSession *w = nullptr)
     {
-        return openWindow([&](clsSession &s) {
-            s.ConnectionMethod = 14;
-            s.modemIndex = 0;
-            s.ModemTelephoneNumber = number;
-        });
+        return openWindow(
+            [&](clsSession &s) {
+                s.ConnectionMethod = 14;
+                s.modemIndex = 0;
+                s.ModemTelephoneNumber = number;
+            },
+            w);
+    }
+    // A window in the document registry, as the shell opens them.
+    frmSession *registeredWindow()
+    {
+        resetDocumentRegistry();
+        documentServices().factories.insert(4, [] { return new frmSession; });
+        documentServices().mdiArea = &area;
+        return dynamic_cast<frmSession *>(DocumentWindows(DocumentRegistry.Add(4)));
     }
     // Connects the window's call; false when the modem never said CONNECT.
     bool connectCall(frmSession *w)
@@ -34,13 +48,14 @@ protected:
     QStringList lastCommands() const { return modem.commands().mid(modem.commands().size() - 2); }
 };
 
-// Ending a call from the menu (both ways of dialling) or by closing the window hangs the
-// modem up before the port closes: with &D0 (or a line without DTR) nothing else would,
-// and with a long guard time the escape waits it out and ATH waits for the modem's OK.
+// Ending a call from the menu (both ways of dialling), by closing the window or by closing
+// every document (as the program does when it ends) hangs the modem up before the port
+// closes: with &D0 (or a line without DTR) nothing else would, and with a long guard time
+// the escape waits it out and ATH waits for the modem's OK.
 TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
 {
     modem.setDialResult("5550100", "CONNECT 9600");
-    enum End { Disconnect, CloseWindow };
+    enum End { Disconnect, CloseWindow, CloseAll };
     struct Case {
         const char *name;
         int method;
@@ -50,14 +65,18 @@ TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
         {"Dial Up (Modem), disconnect", 14, Disconnect},
         {"RS232 with Hayes dialing, disconnect", 1, Disconnect},
         {"Dial Up (Modem), window closed", 14, CloseWindow},
+        {"Dial Up (Modem), all documents closed", 14, CloseAll},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         SerialControl::setInstalledModems({{"Test Modem", line.endA(), kLongGuardInit, 57600}});
-        frmSession *w = k.method == 14 ? modemWindow("5550100") : dialWindow("5550100");
+        frmSession *w = k.end == CloseAll ? modemWindow("5550100", registeredWindow())
+                        : k.method == 14  ? modemWindow("5550100")
+                                          : dialWindow("5550100");
         w->objSession->ModemHayesInit = kLongGuardInit;
         ASSERT_TRUE(connectCall(w));
         SerialControl &com = part(w).COM();
+        bool allClosed = false;
         EXPECT_EQ(com.escapeGuardTime(), 1200);
         QSignalSpy ended(&part(w), &SessionConnection::hangUpEnded);
         QSignalSpy tornDown(w, &frmSession::tornDown);
@@ -67,9 +86,14 @@ TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
         if (k.end == Disconnect) {
             EXPECT_EQ(w->CONNECTION_STATE(0), 0);
             EXPECT_EQ(w->widgets().lblDialStatus->text(), "Disconnecting");
-        } else {
+        } else if (k.end == CloseWindow) {
             w->CloseMe();
             EXPECT_TRUE(w->state().bClosing);
+        } else {
+            CloseAllDocuments([&] {
+                allClosed = true;
+                EXPECT_FALSE(modem.connected()) << "the program would end with the call up";
+            });
         }
         EXPECT_TRUE(com.isPortOpen()) << "the port waits for the hang-up";
         EXPECT_TRUE(modem.connected());
@@ -85,6 +109,8 @@ TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
             ASSERT_TRUE(tornDown.size() == 1 || tornDown.wait(5000));
             ASSERT_TRUE(waitFor([&] { return !window; }));
         }
+        if (k.end == CloseAll)
+            ASSERT_TRUE(waitFor([&] { return allClosed; }));
         modem.setStoredS12(50);
     }
 }

@@ -190,9 +190,9 @@ TEST_F(ModemFixture, DialConnectsCarriesDataAndHangsUp)
     EXPECT_EQ(readControl(c, 5, 5000), "reply");
 
     QSignalSpy commands(&modem, &TestModem::commandReceived);
+    QSignalSpy ended(&c, &SerialControl::dialEnded);
     ASSERT_TRUE(c.setDialActive(false));
-    while (commands.size() < 2 && commands.wait(3000)) {
-    }
+    ASSERT_TRUE(ended.wait(c.hangUpTimeLimit()));
     ASSERT_GE(commands.size(), 2);
     EXPECT_EQ(commands.at(0).at(0).toString(), "+++");
     EXPECT_EQ(commands.at(1).at(0).toString(), "ATH");
