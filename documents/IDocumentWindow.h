@@ -46,6 +46,9 @@ public:
     virtual void Form_Activate() = 0;
     virtual void Form_Deactivate() {}
     virtual void Form_Unload() = 0;
+    // A close has begun and is not over yet (a session window whose modem is still
+    // letting the line go); close-all waits for it, bounded.
+    virtual bool closeInProgress() const { return false; }
 
     // The document's own widget (the one inside the sub-window).
     virtual QWidget *documentWidget() = 0;

@@ -98,8 +98,23 @@ struct CloseAllRun {
     Phase phase = Seek;
     qint32 slot = 0;
     int turns = 0;
+    int waitedMs = 0; // for windows whose close is still under way
     QList<std::function<void()>> done;
 };
+
+// A window whose close goes on (a modem hanging up) is looked at again this often, for at
+// most this long: past a modem's longest hang-up.
+constexpr int kCloseRecheckMs = 100;
+constexpr int kMostCloseWaitMs = 30000;
+
+bool anyCloseInProgress()
+{
+    for (qint32 slot = 1; slot <= DocumentSlotCount(); ++slot) {
+        if (IDocumentWindow *window = DocumentWindows(slot); window && window->closeInProgress())
+            return true;
+    }
+    return false;
+}
 
 CloseAllRun &closeAllRun()
 {
@@ -140,6 +155,11 @@ void closeAllStep()
         run.phase = CloseAllRun::Before;
         run.turns = 0;
         return closeAllNextTurn();
+    }
+    if (run.waitedMs < kMostCloseWaitMs && anyCloseInProgress()) {
+        run.waitedMs += kCloseRecheckMs;
+        QTimer::singleShot(kCloseRecheckMs, QCoreApplication::instance(), closeAllStep);
+        return;
     }
     documentStep([] { refreshTreeviewFonts(); });
     const QList<std::function<void()>> done = std::move(run.done);

@@ -205,7 +205,8 @@ void FillQuickConnectModems()
             modems.addItem(ModemNameList.at(i - 1));
             modems.setItemData(i - 1, i);
         }
-        modems.setListIndex(-1);
+        // The only modem there is is the one a quick connect dials with.
+        modems.setListIndex(ModemNameList.size() == 1 ? 0 : -1);
     } catch (const std::exception &e) {
         showInitializeFailure(e);
     }

@@ -23,6 +23,9 @@ const char *const kFailureResults[] = {
     "BLACKLISTED",
 };
 
+// How long the modem may take to answer a command (ATH lets the line go first).
+constexpr int kAnswerBoundMs = 5000;
+
 bool isFailureResult(const QByteArray &line)
 {
     for (const char *r : kFailureResults)
@@ -31,20 +34,57 @@ bool isFailureResult(const QByteArray &line)
     return false;
 }
 
+// A modem set to numeric results (V0) answers with a code alone on its line: the code as
+// the words it stands for. Codes 0-8 and the call-progress codes 24 and 32 are the same
+// on every Hayes modem; the others from 9 up are its CONNECT codes at their speeds (the
+// carrier, protocol and compression reports show only with W1/W2, which the dialler
+// never sets). Any other line stays as it is.
+QByteArray resultWords(const QByteArray &line)
+{
+    if (line.isEmpty() || line.size() > 3)
+        return line;
+    for (char c : line)
+        if (c < '0' || c > '9')
+            return line;
+    static const char *const kWords[] = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR", "CONNECT 1200",
+                                         "NO DIALTONE", "BUSY", "NO ANSWER"};
+    const int code = line.toInt();
+    if (code < 9)
+        return kWords[code];
+    if (code == 24)
+        return "DELAYED";
+    if (code == 32)
+        return "BLACKLISTED";
+    return "CONNECT";
+}
+
+// The value an init string gives register reg ("S0=2"), or -1 when it sets none.
+int registerIn(const QString &init, const QString &reg)
+{
+    const QString key = reg + QLatin1Char('=');
+    const int at = int(init.indexOf(key, 0, Qt::CaseInsensitive));
+    if (at < 0)
+        return -1;
+    int i = at + int(key.size());
+    int value = 0;
+    bool any = false;
+    while (i < init.size() && init[i].isDigit()) {
+        value = value * 10 + init[i++].digitValue();
+        any = true;
+    }
+    return any ? value : 0;
+}
+
 // A modem whose initialisation sets register S0 above 0 answers calls by itself.
 bool answersByItself(const QString &init)
 {
-    const int at = init.indexOf(QLatin1String("S0="), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return false;
-    int i = at + 3;
-    int value = 0;
-    while (i < init.size() && init[i].isDigit())
-        value = value * 10 + init[i++].digitValue();
-    return value > 0;
+    return registerIn(init, QStringLiteral("S0")) > 0;
 }
 
 } // namespace
+
+const QString SerialControl::DefaultAnswerCommand = QStringLiteral("ATA");
+const QString SerialControl::DefaultInitCommand = QStringLiteral("ATE0L1M0Q0V1&C1&D2&S1S0=0");
 
 SerialControl::SerialControl(QObject *parent)
     : QObject(parent)
@@ -62,6 +102,9 @@ SerialControl::SerialControl(QObject *parent)
     connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
     m_dialTimer.setInterval(1000);
     connect(&m_dialTimer, &QTimer::timeout, this, &SerialControl::dialTick);
+    m_hangUpTimer.setSingleShot(true);
+    m_hangUpTimer.setTimerType(Qt::PreciseTimer); // the quiet before an escape is never cut short
+    connect(&m_hangUpTimer, &QTimer::timeout, this, &SerialControl::hangUpStep);
 }
 
 SerialControl::~SerialControl()
@@ -234,15 +277,17 @@ bool SerialControl::setPortOpen(bool open)
     closePort();
 
     QString device;
+    m_modemInit.clear();
     if (m_lineMode == LineModem) {
         const QList<ModemDefinition> modems = installedModems();
+        if (modems.isEmpty())
+            return fail(ModemNotFound, QStringLiteral("No modem is configured"));
         if (m_modemIndex < 0 || m_modemIndex >= modems.size())
-            return fail(ModemNotFound, QStringLiteral("No modem at index %1").arg(m_modemIndex));
+            return fail(ModemNotFound, QStringLiteral("No modem is selected (%1 configured)").arg(modems.size()));
         device = modems[m_modemIndex].device;
         if (modems[m_modemIndex].baudRate > 0)
             m_baud = modems[m_modemIndex].baudRate;
-        if (!modems[m_modemIndex].initString.isEmpty())
-            m_initCommand = modems[m_modemIndex].initString;
+        m_modemInit = modems[m_modemIndex].initString;
     } else {
         device = SerialPortMap::devicePath(m_portNumber);
         if (device.isEmpty())
@@ -290,8 +335,11 @@ void SerialControl::closePort()
         m_transfer.abort();
     m_linePoll.stop();
     m_dialTimer.stop();
+    m_hangUpTimer.stop();
     m_dialState = DialIdle;
     m_carrier = false;
+    // What the last connection left unread is not the next one's.
+    m_input.clear();
     m_modemLine.clear();
     m_carrierTail.clear();
     m_lineFeedAfterConnect = false;
@@ -317,9 +365,16 @@ QByteArray SerialControl::readInput()
 
 bool SerialControl::send(const QByteArray &data)
 {
-    if (!isPortOpen())
+    // Nothing may break the quiet around the escape of a hang-up.
+    if (!isPortOpen() || m_dialState == DialHangingUp)
         return false;
     return m_port->write(data) == data.size();
+}
+
+bool SerialControl::carrierPresent()
+{
+    const SerialLines::Inputs in = m_lines->inputs();
+    return in.known ? in.dcd : m_carrier;
 }
 
 bool SerialControl::carrierDetect()
@@ -360,14 +415,16 @@ void SerialControl::takeInput(QByteArray data)
             return;
     }
     m_input.append(data);
-    if (m_dialState == DialConnected && !m_lines->inputs().known && sawNoCarrier(data)) {
-        m_carrier = false;
-        raiseCommEvent(EV_CD);
-    }
+    const bool carrierLost = m_dialState == DialConnected && !m_lines->inputs().known && sawNoCarrier(data);
     if (m_eventChar >= 0 && data.contains(char(m_eventChar)))
         raiseCommEvent(EV_EVENT_CHAR);
     else
         raiseCommEvent(EV_RX_CHAR);
+    // Told last: the window reads what came with the loss before it ends the call.
+    if (carrierLost && m_dialState == DialConnected) {
+        m_carrier = false;
+        raiseCommEvent(EV_CD);
+    }
 }
 
 QByteArray SerialControl::takeModemLines(const QByteArray &data)
@@ -426,8 +483,11 @@ void SerialControl::onPortError(int error)
         const QString device = m_port ? m_port->property(kDeviceProperty).toString() : QString();
         const QString why = m_port ? m_port->errorString() : QString();
         const bool wasReading = error != QSerialPort::WriteError;
+        const bool hangingUp = m_dialState == DialHangingUp;
         closePort();
         fail(DeviceError, vanishedDeviceText(device, why));
+        if (hangingUp)
+            emit dialEnded(); // nothing is left to hang up
         raiseCommEvent(wasReading ? SCOMM_ER_RXFAILED : SCOMM_ER_TXFAILED);
     }
 }
@@ -454,12 +514,45 @@ void SerialControl::pollLines()
 
 // --- the dialler -------------------------------------------------------------------------
 
+void SerialControl::setAnswerCommand(const QString &command)
+{
+    m_answerCommand = command.isEmpty() ? DefaultAnswerCommand : command;
+}
+
+void SerialControl::setInitCommand(const QString &command)
+{
+    m_initCommand = command.isEmpty() ? DefaultInitCommand : command;
+}
+
+QString SerialControl::initForDial() const
+{
+    return m_lineMode == LineModem && !m_modemInit.isEmpty() ? m_modemInit : m_initCommand;
+}
+
+int SerialControl::escapeGuardTime() const
+{
+    const int s12 = registerIn(initForDial(), QStringLiteral("S12"));
+    return s12 >= 0 ? s12 * 20 : m_guardMs;
+}
+
+// Quiet for a good deal longer than the guard time: the modem's clock and ours differ, and
+// bytes written just before may still be on their way.
+static int escapeQuietTime(int guardMs)
+{
+    return guardMs + guardMs / 4 + 100;
+}
+
+int SerialControl::hangUpTimeLimit() const
+{
+    const int guard = escapeGuardTime();
+    return escapeQuietTime(guard) + guard + 2 * kAnswerBoundMs;
+}
+
 bool SerialControl::setDialActive(bool active)
 {
     if (!active) {
         if (m_dialState == DialConnected) {
-            m_dialState = DialHangingUp;
-            hangUpStep(0);
+            startHangUp();
         } else if (m_dialState != DialIdle && m_dialState != DialHangingUp) {
             // Any character aborts a dial in progress.
             m_dialTimer.stop();
@@ -486,25 +579,28 @@ void SerialControl::sendCommand(const QString &command)
 
 void SerialControl::startDial()
 {
+    m_hangUpTimer.stop();
     m_failureText.clear();
     m_modemLine.clear();
+    m_input.clear();
     m_lineFeedAfterConnect = false;
     m_listening = m_lineMode == LineModem && m_phoneNumber.trimmed().isEmpty();
     if (m_lineMode == LineModem && !m_listening)
         m_dialCommand = QStringLiteral("ATDT") + m_phoneNumber;
     m_dialClock.start();
     m_dialTimer.start();
-    if (m_initCommand.isEmpty()) {
-        m_dialState = DialInit;
+    m_dialState = DialInit;
+    const QString init = initForDial();
+    if (init.isEmpty()) {
         handleModemLine("OK");
         return;
     }
-    m_dialState = DialInit;
-    sendCommand(m_initCommand);
+    sendCommand(init);
 }
 
-void SerialControl::handleModemLine(const QByteArray &line)
+void SerialControl::handleModemLine(const QByteArray &text)
 {
+    const QByteArray line = resultWords(text);
     switch (m_dialState) {
     case DialInit:
         if (line == "OK") {
@@ -515,7 +611,7 @@ void SerialControl::handleModemLine(const QByteArray &line)
                 sendCommand(m_dialCommand);
             }
         } else if (line == "ERROR") {
-            dialFailed(QString::fromLatin1(line));
+            dialFailed(QStringLiteral("The modem refused the init string %1 (ERROR)").arg(initForDial()));
         }
         break;
     case DialDialing:
@@ -533,7 +629,7 @@ void SerialControl::handleModemLine(const QByteArray &line)
     case DialListening:
         if (line == "RING") {
             emit modemEvent(ModemRing, remainingSeconds());
-            if (m_dialState == DialListening && !answersByItself(m_initCommand)) {
+            if (m_dialState == DialListening && !answersByItself(initForDial())) {
                 m_dialState = DialAnswering;
                 sendCommand(m_answerCommand);
             }
@@ -543,6 +639,12 @@ void SerialControl::handleModemLine(const QByteArray &line)
         }
         break;
     case DialHangingUp:
+        if (line == "NO CARRIER")
+            endHangUp(); // the call ended meanwhile: nothing is left to hang up
+        else if (m_hangUpPhase == AwaitEscapeAnswer && line == "OK")
+            sendHangUpCommand();
+        else if (m_hangUpPhase == AwaitHangUpAnswer && (line == "OK" || isFailureResult(line)))
+            endHangUp();
         break;
     case DialIdle:
     case DialConnected:
@@ -578,31 +680,59 @@ void SerialControl::dialTick()
     }
 }
 
-void SerialControl::hangUpStep(int step)
+void SerialControl::startHangUp()
 {
-    if (m_dialState != DialHangingUp || !isPortOpen()) {
-        const bool ended = m_dialState == DialHangingUp;
-        m_dialState = DialIdle;
-        m_carrier = false;
-        if (ended)
-            emit dialEnded();
+    m_dialTimer.stop();
+    m_dialState = DialHangingUp;
+    if (!isPortOpen() || !carrierPresent()) {
+        // The modem has let the line go already (NO CARRIER): no escape is needed.
+        endHangUp();
         return;
     }
-    switch (step) {
-    case 0: // quiet before the escape
-        QTimer::singleShot(m_guardMs, this, [this] { hangUpStep(1); });
-        break;
-    case 1:
+    m_hangUpPhase = QuietBeforeEscape;
+    m_hangUpTimer.start(escapeQuietTime(escapeGuardTime()));
+}
+
+void SerialControl::hangUpStep()
+{
+    if (m_dialState != DialHangingUp || !isPortOpen()) {
+        endHangUp();
+        return;
+    }
+    switch (m_hangUpPhase) {
+    case QuietBeforeEscape:
+        m_modemLine.clear(); // what follows is the modem's
         m_port->write("+++");
-        QTimer::singleShot(m_guardMs, this, [this] { hangUpStep(2); });
+        m_hangUpPhase = AwaitEscapeAnswer;
+        // The modem answers once the guard time after the escape has passed.
+        m_hangUpTimer.start(escapeGuardTime() + kAnswerBoundMs);
         break;
-    default:
-        m_port->write("ATH\r");
-        m_dialState = DialIdle;
-        m_carrier = false;
-        emit dialEnded();
+    case AwaitEscapeAnswer:
+        // No OK (a modem set to keep quiet, Q1): the guard time has passed, ATH goes anyway.
+        sendHangUpCommand();
+        break;
+    case AwaitHangUpAnswer:
+        endHangUp();
         break;
     }
+}
+
+void SerialControl::sendHangUpCommand()
+{
+    m_modemLine.clear();
+    sendCommand(QStringLiteral("ATH"));
+    m_hangUpPhase = AwaitHangUpAnswer;
+    m_hangUpTimer.start(kAnswerBoundMs);
+}
+
+void SerialControl::endHangUp()
+{
+    m_hangUpTimer.stop();
+    const bool ended = m_dialState == DialHangingUp;
+    m_dialState = DialIdle;
+    m_carrier = false;
+    if (ended)
+        emit dialEnded();
 }
 
 // --- file transfer -----------------------------------------------------------------------

@@ -121,23 +121,39 @@ public:
     int modemCount() const;
     void setDialCommand(const QString &command) { m_dialCommand = command; }
     QString dialCommand() const { return m_dialCommand; }
-    void setAnswerCommand(const QString &command) { m_answerCommand = command; }
+    // The control's own answer and initialisation commands, in force until set otherwise;
+    // an empty text puts them back.
+    static const QString DefaultAnswerCommand; // "ATA"
+    static const QString DefaultInitCommand;   // "ATE0L1M0Q0V1&C1&D2&S1S0=0"
+    void setAnswerCommand(const QString &command);
     QString answerCommand() const { return m_answerCommand; }
-    void setInitCommand(const QString &command) { m_initCommand = command; }
+    void setInitCommand(const QString &command);
     QString initCommand() const { return m_initCommand; }
+    // What a dial or a wait for a call sends first: the modem list's init string of the
+    // open modem when it has one, else the initialisation command.
+    QString initForDial() const;
     // The number a modem from the list dials; empty to wait for a call.
     void setPhoneNumber(const QString &number) { m_phoneNumber = number; }
     QString phoneNumber() const { return m_phoneNumber; }
     // Seconds a dial (or a wait for a call) may take.
     void setDialTimeout(int seconds) { m_dialTimeout = seconds; }
     int dialTimeout() const { return m_dialTimeout; }
-    // True starts dialling (or waiting for a call); false hangs up or cancels. A hang-up
-    // takes the escape's guard times; dialEnded() follows when it is over.
+    // True starts dialling (or waiting for a call); false hangs up or cancels. A connected
+    // call is hung up in steps, the port open throughout: a quiet time longer than the
+    // modem's escape guard time, "+++", the modem's OK (or the guard time and a bound when
+    // none comes), "ATH", and ATH's answer (or a bound); a call whose carrier is gone needs
+    // none of it. dialActive() stays true until the hang-up is over; then dialEnded()
+    // follows. Received text is not session data while the modem answers. A cancelled dial
+    // ends at once.
     bool setDialActive(bool active);
     bool dialActive() const { return m_dialState != DialIdle; }
     QString modemFailureText() const { return m_failureText; }
-    // The quiet time around the "+++" escape when hanging up (default 1000 ms).
+    // The modem's escape guard time: S12 (fiftieths of a second) where the init string sets
+    // it, else what was set here (default 1000 ms, the modems' factory setting).
     void setEscapeGuardTime(int ms) { m_guardMs = ms; }
+    int escapeGuardTime() const;
+    // The longest a hang-up can take, every bound run out.
+    int hangUpTimeLimit() const;
 
     // --- file transfer -------------------------------------------------------------------
     //   26 transferProtocol  33 transferFile  34 transferFileSize  38 receiveFolder
@@ -184,10 +200,16 @@ private:
         DialConnected,
         DialHangingUp,
     };
+    enum HangUpPhase {
+        QuietBeforeEscape, // nothing goes out for longer than the guard time
+        AwaitEscapeAnswer, // "+++" sent, waiting for the modem's OK
+        AwaitHangUpAnswer, // "ATH" sent, waiting for its answer
+    };
 
     bool fail(Error error, const QString &text);
     void raiseCommEvent(int code);
     void takeInput(QByteArray data);
+    bool carrierPresent();
     // Splits a read into the modem's answer lines while the dialler waits on them; returns
     // what follows the line that connected the call.
     QByteArray takeModemLines(const QByteArray &data);
@@ -204,7 +226,10 @@ private:
     void dialTick();
     int remainingSeconds() const;
     void closePort();
-    void hangUpStep(int step);
+    void startHangUp();
+    void hangUpStep();
+    void sendHangUpCommand();
+    void endHangUp();
     bool startOrStopTransfer(bool sendingRun, bool on);
 
     QSerialPort *m_port = nullptr;
@@ -212,6 +237,7 @@ private:
     std::unique_ptr<SerialLines> m_lines;
     QTimer m_linePoll;
     QTimer m_dialTimer;
+    QTimer m_hangUpTimer;
     QElapsedTimer m_dialClock;
 
     int m_portNumber = 1;
@@ -236,8 +262,9 @@ private:
 
     int m_modemIndex = 0;
     QString m_dialCommand;
-    QString m_answerCommand = QStringLiteral("ATA");
-    QString m_initCommand = QStringLiteral("ATE0L1M0Q0V1&C1&D2&S1S0=0");
+    QString m_answerCommand = DefaultAnswerCommand;
+    QString m_initCommand = DefaultInitCommand;
+    QString m_modemInit; // the open modem's init string from the modem list
     QString m_phoneNumber;
     int m_dialTimeout = 100;
     DialState m_dialState = DialIdle;
@@ -245,6 +272,7 @@ private:
     bool m_carrier = false;
     QString m_failureText;
     int m_guardMs = 1000;
+    HangUpPhase m_hangUpPhase = QuietBeforeEscape;
 
     int m_lastError = NoError;
     QString m_lastErrorText;

@@ -379,13 +379,14 @@ void SessionConnection::closeTransport(const clsSession &s)
 }
 
 // The modem lets the line go: the dial panel says so, the polls stop, a dial or a call is
-// ended. A hang-up that takes time finishes in finishSerialClose() when the control says it
-// is over, or when the bound runs out.
-void SessionConnection::hangUpSerial(const clsSession &s)
+// ended with the port still open (a modem that ignores DTR, or a device without the line,
+// hangs up only when told). A hang-up that takes time finishes in finishSerialClose() when
+// the control says it is over, or when the bound runs out; then the port closes.
+void SessionConnection::hangUpSerial(const clsSession &)
 {
     SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Disconnecting"));
-    ws.lblDialStatus->repaint();
+    ws.lblDialStatus->update();
     ws.cmdCancelDial->setEnabled(false);
     m_core.timers().tmrPoll.setEnabled(false);
     m_core.timers().tmrModemPoll.setEnabled(false);
@@ -394,21 +395,22 @@ void SessionConnection::hangUpSerial(const clsSession &s)
         m_com->setDialActive(false);
         m_com->setTransferBusy(false);
     }
-    if (s.ConnectionMethod == cmModem) {
-        if (m_com->isPortOpen())
-            m_com->setPortOpen(false);
-        m_com->setDialActive(false);
-    } else {
-        m_com->setDialActive(false);
-    }
+    m_com->setDialActive(false);
     m_hangUp = 0;
     if (m_com->dialActive()) {
         m_hangUp = ++m_hangUpCount;
+        // The control bounds every step of its own; this bound is the window's, past them.
         tmrHangUpBound.setEnabled(false);
+        tmrHangUpBound.setInterval(m_com->hangUpTimeLimit() + 1000);
         tmrHangUpBound.setEnabled(true);
         return;
     }
     finishSerialClose();
+}
+
+bool SessionConnection::hangUpPending() const
+{
+    return m_hangUp != 0;
 }
 
 void SessionConnection::finishSerialClose()
@@ -426,6 +428,7 @@ void SessionConnection::finishSerialClose()
         // The closing steps left when the hang-up began.
         sessionStep(m_core, [&] { applyColours(false); });
         m_core.stateForWrite().bAutoLogonDone = false;
+        emit hangUpEnded();
     }
 }
 

@@ -92,6 +92,9 @@ public:
 
     // The bound for a modem hang-up before the port is closed anyway.
     clsTimer tmrHangUpBound;
+    // A modem hang-up is under way: the port closes, and hangUpEnded() follows, when the
+    // modem has let the line go or the bound ran out.
+    bool hangUpPending() const;
 
     // --- what the transports report -------------------------------------------------
     // The received-text preparation: every source runs its own row of steps on the text
@@ -126,6 +129,9 @@ public:
     static QString changedHostKeyQuestion(const QString &host, const QStringList &stored, const QString &offered);
     // Every LF CR pair becomes CR LF, scanning from the left.
     static QByteArray fixReversedLineEnds(const QByteArray &text);
+
+signals:
+    void hangUpEnded();
 
 private:
     const clsSession &session() const;

@@ -25,6 +25,17 @@ namespace {
 constexpr int kBufferSize = 1024000;
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A call needs a number to dial: an empty one would dial nothing at all.
+void requireNumber(const QString &number)
+{
+    QString digits = number;
+    for (const QChar c : {QChar(' '), QChar('('), QChar(')'), QChar('-')})
+        digits.remove(c);
+    if (digits.isEmpty())
+        throw AutomationError(automation::Errors::InvalidProcedureCall,
+                              QStringLiteral("No telephone number to dial: enter one in the session's properties."));
+}
+
 // A step of the control that failed raises the control's error.
 void check(SerialControl &com, bool ok)
 {
@@ -107,6 +118,8 @@ void SessionSerial::open(const clsSession &s)
     com.setDtr(s.ComDTR);
     com.setRts(s.ComRTS);
     com.setBufferSize(kBufferSize);
+    if (s.ModemHayesDial)
+        requireNumber(s.ModemTelephoneNumber);
     if (com.isPortOpen())
         com.setPortOpen(false);
     check(com, com.setPortOpen(true));
@@ -122,10 +135,10 @@ void SessionSerial::open(const clsSession &s)
         m_link.ApplyConnectedState();
         return;
     }
-    if (!s.ModemHayesAnswer.isEmpty())
-        com.setAnswerCommand(s.ModemHayesAnswer);
-    if (!s.ModemHayesInit.isEmpty())
-        com.setInitCommand(s.ModemHayesInit);
+    // An empty text stands for the default: the control's own command, not the one an
+    // earlier connect of this window left.
+    com.setAnswerCommand(s.ModemHayesAnswer);
+    com.setInitCommand(s.ModemHayesInit);
     com.setDialCommand(BuildDialString(s.ModemWaitForDialTone, s.ModemToneDialing, s.ModemTelephoneNumber));
     com.setDialTimeout(100);
     SessionWidgets &ws = m_core.widgets();
@@ -139,6 +152,16 @@ void SessionSerial::openModem(const clsSession &s)
 {
     SerialControl &com = m_link.COM();
     SessionWidgets &ws = m_core.widgets();
+    if (com.modemCount() == 0)
+        throw AutomationError(SerialControl::ModemNotFound,
+                              QStringLiteral("No modem is configured. Modems are listed in ") + ModemListPath()
+                                  + QStringLiteral(" ([Modem1] with Name= and Device=); then Tools > Refresh Modems."));
+    if (s.modemIndex < 0 || s.modemIndex >= com.modemCount())
+        throw AutomationError(SerialControl::ModemNotFound,
+                              QStringLiteral("No modem is selected: choose one of the %1 configured modems.")
+                                  .arg(com.modemCount()));
+    if (!s.ModemListen)
+        requireNumber(s.ModemTelephoneNumber);
     com.setPortNumber(15);
     com.setLineMode(SerialControl::LineModem);
     com.setModemIndex(s.modemIndex);
@@ -255,10 +278,15 @@ void SessionSerial::tmrModemPoll_Timer()
 
 void SessionSerial::HandleCarrierLost()
 {
+    const QPointer<QMainWindow> window(&m_core.window());
+    // What came before the loss (the modem's NO CARRIER among it) is shown now; the closing
+    // steps leave nothing for the next call.
+    sessionStep(m_core, [&] { PollSerialPorts(); });
+    if (!window)
+        return;
     SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Carrier lost ... disconnecting"));
     ws.cmdCancelDial->setEnabled(false);
-    const QPointer<QMainWindow> window(&m_core.window());
     sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
     if (!window || !m_core.session() || !m_core.session()->ModemListen)
         return;

@@ -68,8 +68,11 @@ int CountInstalledModems()
 void BuildModemList(transports::SerialControl &control)
 {
     ModemNameList = QStringList();
-    if (CountInstalledModems() < 1)
+    // A list that lost its last modem leaves none behind in the control.
+    if (CountInstalledModems() < 1) {
+        transports::SerialControl::setInstalledModems({});
         return;
+    }
     transports::SerialControl::setInstalledModems(ReadModemList());
     const int count = control.modemCount();
     for (int i = 0; i < count; ++i) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +84,13 @@ frmModemHayesSettings::frmModemHayesSettings(QWidget *owner)
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
+    // The title bar shows the whole caption (in the bold face most title bars use), with
+    // room left for its close button.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    layout->addSpacerItem(new QSpacerItem(title.horizontalAdvance(windowTitle()) + 4 * title.height(), 0,
+                                          QSizePolicy::Fixed, QSizePolicy::Minimum));
     ui::fitWindowToLayout(*this);
 
     linkResetInit->installEventFilter(this);

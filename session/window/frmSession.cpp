@@ -307,7 +307,9 @@ void frmSession::CloseTeardown()
     sessionStep(*this, [&] { CONNECTION_STATE(0); });
     sessionStep(*this, [&] { PASS_MODE(0); });
     // Queued events (a transport's disconnect, ticks of timers still enabled) run in the next
-    // turns while bClosing is set; the rest of the teardown follows after the third.
+    // turns while bClosing is set; the rest of the teardown follows after the third, and
+    // after a modem's hang-up, which keeps its port until the modem has let the line go
+    // (the connection bounds that wait).
     QPointer<frmSession> self(this);
     // Each turn holds the next one; the function itself holds only a weak reference to
     // itself, so it goes once no turn is queued (or the window is gone).
@@ -319,9 +321,23 @@ void frmSession::CloseTeardown()
             QTimer::singleShot(0, self, [next = weak.lock(), left] { (*next)(left - 1); });
             return;
         }
+        if (self->m_connection->hangUpPending()) {
+            connect(self->m_connection.get(), &SessionConnection::hangUpEnded, self,
+                    [self] {
+                        if (self)
+                            self->finishTeardown();
+                    },
+                    Qt::SingleShotConnection);
+            return;
+        }
         self->finishTeardown();
     };
     (*turn)(3);
+}
+
+bool frmSession::closeInProgress() const
+{
+    return m_core.state().bClosing && !m_core.state().bTornDown;
 }
 
 void frmSession::finishTeardown()

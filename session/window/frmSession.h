@@ -106,8 +106,10 @@ public:
     void ActivateFocus() override;
     void abSession_ToolClick(CommandTool *tool);
     // Runs on every close request. The first starts the teardown, whose last steps follow
-    // three queued turns later; then the window closes for good and unloads.
+    // three queued turns later (and once a modem's hang-up has ended, bounded); then the
+    // window closes for good and unloads.
     void CloseTeardown();
+    bool closeInProgress() const override;
     void ExitSession() override;
 
     // The keyboard hook of the terminal mode.

@@ -1,13 +1,33 @@
 #include "tests/peers/TestModem.h"
 #include "tests/peers/SocatPtyPair.h"
 
+#include <QRegularExpression>
+
 #include <unistd.h>
 
 namespace peers {
 
+namespace {
+
+// The numeric (V0) form of a result.
+QByteArray resultCode(const QByteArray &words)
+{
+    static const QMap<QByteArray, QByteArray> codes = {
+        {"OK", "0"},         {"CONNECT", "1"},     {"RING", "2"},         {"NO CARRIER", "3"},
+        {"ERROR", "4"},      {"CONNECT 1200", "5"}, {"NO DIALTONE", "6"}, {"BUSY", "7"},
+        {"NO ANSWER", "8"},  {"CONNECT 2400", "10"}, {"CONNECT 9600", "12"}, {"CONNECT 14400", "15"},
+    };
+    return codes.value(words, "1");
+}
+
+} // namespace
+
 TestModem::TestModem(QObject *parent)
     : QObject(parent)
 {
+    m_escapeTimer.setSingleShot(true);
+    m_escapeTimer.setTimerType(Qt::PreciseTimer); // a guard time is never cut short
+    connect(&m_escapeTimer, &QTimer::timeout, this, &TestModem::escapeGuardPassed);
 }
 
 TestModem::~TestModem()
@@ -26,9 +46,18 @@ bool TestModem::open(const QString &ptyPath, QString *error)
         return false;
     }
     flushTty(m_fd);
+    m_clock.start();
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TestModem::onReadable);
     return true;
+}
+
+QByteArray TestModem::heardBytes() const
+{
+    QByteArray all;
+    for (const Heard &h : m_heard)
+        all += h.bytes;
+    return all;
 }
 
 void TestModem::sendRaw(const QByteArray &bytes)
@@ -39,13 +68,34 @@ void TestModem::sendRaw(const QByteArray &bytes)
 
 void TestModem::reply(const QByteArray &result)
 {
-    sendRaw("\r\n" + result + "\r\n");
+    sendRaw(m_verbose ? "\r\n" + result + "\r\n" : resultCode(result) + "\r");
 }
 
 void TestModem::connectCall(const QByteArray &result)
 {
-    sendRaw("\r\n" + result + "\r\n" + m_greeting);
+    sendRaw((m_verbose ? "\r\n" + result + "\r\n" : resultCode(result) + "\r") + m_greeting);
     m_dataMode = true;
+    m_offHook = true;
+    m_lastHeardMs = m_clock.elapsed();
+}
+
+void TestModem::endCall()
+{
+    const bool was = m_offHook;
+    m_dataMode = false;
+    m_offHook = false;
+    m_escapePending = false;
+    m_escapeTimer.stop();
+    if (was)
+        emit callEnded();
+}
+
+void TestModem::remoteHangUp()
+{
+    if (!m_offHook)
+        return;
+    endCall();
+    reply("NO CARRIER");
 }
 
 void TestModem::ring()
@@ -61,17 +111,24 @@ void TestModem::onReadable()
     if (n <= 0)
         return;
     const QByteArray chunk(buf, int(n));
+    const qint64 now = m_clock.elapsed();
+    m_heard.append({now, chunk});
+    const qint64 quiet = now - m_lastHeardMs;
+    m_lastHeardMs = now;
     if (m_dataMode) {
-        // "+++" on its own, between quiet times, returns to command mode.
-        if (chunk == "+++") {
-            m_dataMode = false;
-            m_commands << QStringLiteral("+++");
-            emit commandReceived(QStringLiteral("+++"));
-            reply("OK");
+        if (m_escapePending) {
+            // Something followed the escape within the guard time: it was data.
+            m_escapePending = false;
+            m_escapeTimer.stop();
+            takeData("+++" + chunk);
             return;
         }
-        m_data += chunk;
-        emit dataReceived();
+        if (chunk == "+++" && quiet >= guardTimeMs()) {
+            m_escapePending = true;
+            m_escapeTimer.start(guardTimeMs());
+            return;
+        }
+        takeData(chunk);
         return;
     }
     for (char c : chunk) {
@@ -80,10 +137,42 @@ void TestModem::onReadable()
             m_line.clear();
             if (!line.isEmpty())
                 handleCommand(line);
+            if (m_dataMode)
+                break; // the rest of the read was sent before the call was up
         } else if (c != '\n') {
             m_line += c;
         }
     }
+}
+
+void TestModem::takeData(const QByteArray &chunk)
+{
+    m_data += chunk;
+    emit dataReceived();
+}
+
+void TestModem::escapeGuardPassed()
+{
+    if (!m_escapePending)
+        return;
+    m_escapePending = false;
+    m_dataMode = false;
+    m_commands << QStringLiteral("+++");
+    emit commandReceived(QStringLiteral("+++"));
+    reply("OK");
+}
+
+void TestModem::applySettings(const QByteArray &upper)
+{
+    static const QRegularExpression verbose(QStringLiteral("(?<!&)V([01])"));
+    static const QRegularExpression guard(QStringLiteral("S12=(\\d+)"));
+    const QString text = QString::fromLatin1(upper);
+    const QRegularExpressionMatch v = verbose.match(text);
+    if (v.hasMatch())
+        m_verbose = v.captured(1) == QLatin1String("1");
+    const QRegularExpressionMatch g = guard.match(text);
+    if (g.hasMatch())
+        m_s12 = g.captured(1).toInt();
 }
 
 void TestModem::handleCommand(const QByteArray &line)
@@ -92,10 +181,11 @@ void TestModem::handleCommand(const QByteArray &line)
     m_commands << command;
     emit commandReceived(command);
     const QByteArray upper = line.toUpper();
-    if (!upper.startsWith("AT")) {
+    if (!upper.startsWith("AT") || command == m_refused) {
         reply("ERROR");
         return;
     }
+    applySettings(upper);
     const int d = upper.indexOf('D');
     if (d >= 0 && upper.indexOf("&D") != d - 1) {
         QString number;
@@ -105,7 +195,7 @@ void TestModem::handleCommand(const QByteArray &line)
         const QByteArray result = m_results.value(number, "NO CARRIER");
         if (result.startsWith("CONNECT"))
             connectCall(result);
-        else
+        else if (!result.isEmpty())
             reply(result);
         return;
     }
@@ -119,8 +209,13 @@ void TestModem::handleCommand(const QByteArray &line)
         return;
     }
     if (upper.startsWith("ATH")) {
-        m_dataMode = false;
+        endCall();
         reply("OK");
+        return;
+    }
+    if (upper == "ATO" && m_offHook) {
+        m_dataMode = true;
+        reply("CONNECT");
         return;
     }
     reply("OK");

@@ -1,18 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
 namespace peers {
 
 // A Hayes modem of our own on the far end of a pty pair: answers AT commands with verbose
-// result codes, "dials" numbers with the result set for each, rings on request, answers
-// with ATA, carries data once connected, and hangs up on "+++" then ATH.
+// (V1) or numeric (V0) result codes, "dials" numbers with the result set for each, rings
+// on request, answers with ATA and carries data once connected.
+//
+// The escape is a real modem's: "+++" counts only after a quiet time of at least the guard
+// time (S12, in fiftieths of a second, 50 unless a command sets it), and only when nothing
+// follows it for the guard time again; then the modem answers OK in command mode, the call
+// still up. ATH ends the call. A pty has no DTR line: the modem never hangs up because the
+// other end closed its port (as a modem set to &D0 does), so a call that was not hung up
+// stays up.
 class TestModem : public QObject
 {
     Q_OBJECT
@@ -23,11 +33,16 @@ public:
     // Opens the modem's end of the line.
     bool open(const QString &ptyPath, QString *error);
 
-    // The result of dialling a number (digits only); numbers not set answer "NO CARRIER".
+    // The result of dialling a number (digits only), in words; numbers not set answer
+    // "NO CARRIER".
     void setDialResult(const QString &number, const QByteArray &result)
     {
         m_results.insert(number, result);
     }
+    // S12 of the modem's stored profile: the guard time until a command sets another.
+    void setStoredS12(int fiftieths) { m_s12 = fiftieths; }
+    // This command line (as sent, without its CR) is answered with ERROR.
+    void setRefusedCommand(const QString &command) { m_refused = command; }
     // Bytes the far host sends as soon as a call connects, in the same write as the
     // modem's CONNECT line.
     void setConnectGreeting(const QByteArray &bytes) { m_greeting = bytes; }
@@ -35,32 +50,61 @@ public:
     void ring();
     // Sends bytes to the caller while connected (or at any time, raw).
     void sendRaw(const QByteArray &bytes);
+    // The far end hangs up: the modem reports NO CARRIER and is back in command mode.
+    void remoteHangUp();
 
-    bool connected() const { return m_dataMode; }
-    // Every command line received, without its CR.
+    // A call is up (in data mode, or in command mode after an escape).
+    bool connected() const { return m_offHook; }
+    // Data mode: bytes received are the call's data.
+    bool dataMode() const { return m_dataMode; }
+    // Every command line received, without its CR, and "+++" for each escape taken.
     const QStringList &commands() const { return m_commands; }
     // Data received while connected.
     const QByteArray &data() const { return m_data; }
+    // Every read from the line, with the milliseconds since the modem opened it.
+    struct Heard {
+        qint64 atMs;
+        QByteArray bytes;
+    };
+    const QList<Heard> &heard() const { return m_heard; }
+    // All bytes received since the modem opened the line, in order.
+    QByteArray heardBytes() const;
+    int guardTimeMs() const { return m_s12 * 20; }
 
 signals:
     void commandReceived(const QString &command);
     void dataReceived();
+    // The call ended (ATH, or the far end hung up).
+    void callEnded();
 
 private:
     void onReadable();
+    void takeData(const QByteArray &chunk);
+    void escapeGuardPassed();
     void handleCommand(const QByteArray &line);
+    void applySettings(const QByteArray &upper);
     void reply(const QByteArray &result);
     void connectCall(const QByteArray &result);
+    void endCall();
 
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QMap<QString, QByteArray> m_results;
+    QString m_refused;
     QStringList m_commands;
     QByteArray m_line;
     QByteArray m_data;
     QByteArray m_greeting;
+    QList<Heard> m_heard;
+    QElapsedTimer m_clock;
+    qint64 m_lastHeardMs = 0;
+    QTimer m_escapeTimer;
+    bool m_escapePending = false;
     bool m_dataMode = false;
+    bool m_offHook = false;
     bool m_ringing = false;
+    bool m_verbose = true;
+    int m_s12 = 50;
 };
 
 } // namespace peers

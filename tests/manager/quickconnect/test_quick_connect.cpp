@@ -277,6 +277,11 @@ TEST_F(QuickConnect, ToolbarStartsOnTelnetAndSwitchesMethods)
     FillQuickConnectModems();
     EXPECT_EQ(tool("QCModemSelect")->itemData(2), 3);
     EXPECT_EQ(tool("QCModemSelect")->listIndex(), -1);
+    // The only modem there is comes chosen.
+    ModemNameList = QStringList{"A"};
+    FillQuickConnectModems();
+    EXPECT_EQ(tool("QCModemSelect")->listIndex(), 0);
+    EXPECT_EQ(tool("QCModemSelect")->text(), QStringLiteral("A"));
     ModemNameList.clear();
 }
 

@@ -278,7 +278,8 @@ TEST_F(ConnectionTransportTest, ModemHangsUpThenThePortCloses)
         SerialControl &com = part(w).COM();
         com.setLineMode(SerialControl::LineModem);
         com.setModemIndex(0);
-        com.setEscapeGuardTime(bounded ? 60000 : 50);
+        modem.setStoredS12(3);
+        com.setEscapeGuardTime(bounded ? 60000 : 60);
         com.setPhoneNumber("5550100");
         QSignalSpy events(&com, &SerialControl::modemEvent);
         ASSERT_TRUE(com.setPortOpen(true)) << com.lastErrorText().toStdString();
@@ -291,7 +292,7 @@ TEST_F(ConnectionTransportTest, ModemHangsUpThenThePortCloses)
         EXPECT_EQ(w->widgets().lblDialStatus->text(), "Disconnecting");
         EXPECT_TRUE(com.isPortOpen()) << "the port waits for the hang-up";
         if (bounded) {
-            ASSERT_TRUE(timers->tick(10000));
+            ASSERT_TRUE(timers->tick(part(w).tmrHangUpBound.Interval()));
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return modem.commands().contains("ATH"); }, 5000));
             EXPECT_EQ(modem.commands().mid(modem.commands().indexOf("+++")), QStringList({"+++", "ATH"}));

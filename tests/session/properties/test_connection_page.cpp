@@ -358,3 +358,21 @@ TEST_F(ConnectionPageTest, HayesDialogShowsDefaultsStoresThemEmptyAndWritesStrai
 }
 
 } // namespace
+
+// A tool-window border without minimise and maximise buttons, wide enough for its caption
+// in the title bar's bold face.
+TEST(HayesDialogWindow, ToolBorderAndWholeCaption)
+{
+    frmModemHayesSettings d;
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    QFont bold = d.font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(d.windowTitle());
+    EXPECT_GT(d.minimumWidth(), caption);
+    EXPECT_GE(d.width(), d.minimumWidth());
+}

@@ -84,7 +84,8 @@ protected:
         SerialControl::setInstalledModems({{"Test Modem", pair.endA(), QString(), 57600}});
         c.setLineMode(SerialControl::LineModem);
         c.setModemIndex(0);
-        c.setEscapeGuardTime(50);
+        modem.setStoredS12(3); // 60 ms: hang-ups stay quick
+        c.setEscapeGuardTime(60);
     }
     void TearDown() override
     {

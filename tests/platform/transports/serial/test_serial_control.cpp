@@ -190,9 +190,9 @@ TEST_F(ModemFixture, DialConnectsCarriesDataAndHangsUp)
     EXPECT_EQ(readControl(c, 5, 5000), "reply");
 
     QSignalSpy commands(&modem, &TestModem::commandReceived);
+    QSignalSpy ended(&c, &SerialControl::dialEnded);
     ASSERT_TRUE(c.setDialActive(false));
-    while (commands.size() < 2 && commands.wait(3000)) {
-    }
+    ASSERT_TRUE(ended.wait(c.hangUpTimeLimit()));
     ASSERT_GE(commands.size(), 2);
     EXPECT_EQ(commands.at(0).at(0).toString(), "+++");
     EXPECT_EQ(commands.at(1).at(0).toString(), "ATH");
@@ -264,12 +264,19 @@ TEST_F(ModemFixture, ADialThatNeverCompletesTimesOut)
     EXPECT_EQ(c.modemFailureText(), "NO ANSWER");
 }
 
-TEST(SerialModemList, NoModemAtTheIndex)
+TEST(SerialModemList, NoModemConfiguredOrNoneAtTheIndex)
 {
     SerialControl c;
     c.setLineMode(SerialControl::LineModem);
     c.setModemIndex(3);
     EXPECT_FALSE(c.setPortOpen(true));
     EXPECT_EQ(c.lastError(), SerialControl::ModemNotFound);
+    EXPECT_EQ(c.lastErrorText(), "No modem is configured");
     EXPECT_EQ(c.modemName(), "");
+    SerialControl::setInstalledModems({{"A", "/dev/null", QString(), 57600}});
+    c.setModemIndex(-1);
+    EXPECT_FALSE(c.setPortOpen(true));
+    EXPECT_EQ(c.lastError(), SerialControl::ModemNotFound);
+    EXPECT_EQ(c.lastErrorText(), "No modem is selected (1 configured)");
+    SerialControl::setInstalledModems({});
 }
