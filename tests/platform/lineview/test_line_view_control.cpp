@@ -465,3 +465,65 @@ TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
     view.appendText(all);
     EXPECT_GT(view.lineCount(), 5000);
 }
+
+// A line longer than a row, received in pieces that end anywhere, is still one line to
+// every reader: its number, text, length, columns, marks, selection and removal. The rows
+// it is shown in each hold at most RowLength bytes.
+TEST_F(LineView, ALongLineShownInRowsIsOneLine)
+{
+    constexpr int kRow = LineViewControl::RowLength;
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 3 * kRow + 5; ++i)
+        longLine += static_cast<char>('a' + i % 26);
+    const QByteArray all = "first\n" + longLine + "\nlast";
+    for (qsizetype at = 0; at < all.size(); at += 1000)
+        view.appendText(all.mid(at, 1000));
+    ASSERT_EQ(view.lineCount(), 3);
+    EXPECT_EQ(view.text(), all);
+    EXPECT_EQ(view.textLength(), all.size());
+    EXPECT_EQ(view.lineText(1), longLine);
+    EXPECT_EQ(view.lineLength(1), longLine.size());
+    EXPECT_EQ(view.lineText(1, kRow - 2), longLine.mid(kRow - 2));
+    EXPECT_EQ(view.lineText(2), "last");
+    EXPECT_EQ(view.tailText(kRow + 10), all.right(kRow + 10));
+    for (int row = 0; row < sciSend(Sci::SCI_GETLINECOUNT); ++row)
+        EXPECT_LE(sciSend(Sci::SCI_LINELENGTH, row), kRow + 1) << row;
+
+    // Columns across rows: a selection from inside the first row to inside the third.
+    view.select({1, 10, 1, 2 * kRow + 7});
+    EXPECT_EQ(view.selectedText(), longLine.mid(10, 2 * kRow - 3));
+    EXPECT_EQ(view.selectionSize(), 2 * kRow - 3);
+    const LineViewRange range = view.selection();
+    EXPECT_EQ(range.startLine, 1);
+    EXPECT_EQ(range.startColumn, 10);
+    EXPECT_EQ(range.endLine, 1);
+    EXPECT_EQ(range.endColumn, 2 * kRow + 7);
+    view.setCaret(1, longLine.size());
+    EXPECT_EQ(view.selection().endColumn, longLine.size());
+    view.setCaret(1, kRow); // a row's end and the next row's start are one column
+    EXPECT_EQ(view.selection().endColumn, kRow);
+
+    // Marks and the highlight belong to the line; the line below keeps its own number.
+    view.setLineMarks(1, 0x05);
+    view.setHighlightedLine(1);
+    EXPECT_EQ(view.lineMarks(1), 0x05);
+    EXPECT_EQ(view.lineMarks(2), 0);
+    EXPECT_EQ(view.highlightedLine(), 1);
+
+    // Lines put in and taken out around it, and the line itself taken out.
+    ASSERT_TRUE(view.insertLine(1, longLine + "x"));
+    EXPECT_EQ(view.lineText(1), longLine + "x");
+    EXPECT_EQ(view.lineText(2), longLine);
+    EXPECT_EQ(view.lineMarks(2), 0x05);
+    ASSERT_TRUE(view.deleteLine(2));
+    EXPECT_EQ(view.text(), "first\n" + longLine + "x\nlast");
+    ASSERT_TRUE(view.deleteLines(0, 2));
+    EXPECT_EQ(view.text(), "last");
+    EXPECT_EQ(sciSend(Sci::SCI_GETLINECOUNT), 1);
+
+    // The oldest lines leave whole, long ones as well.
+    view.setText(longLine + "\n" + longLine + "\nend");
+    view.setMaxLines(2);
+    EXPECT_EQ(view.text(), longLine + "\nend");
+    EXPECT_EQ(view.lineLength(0), longLine.size());
+}
