@@ -481,7 +481,17 @@ void LineViewControl::placeOf(long position, int &line, int &column) const
 
 void LineViewControl::setCaret(int line, int column)
 {
-    send(Sci::SCI_GOTOPOS, positionOf(line, column));
+    const long position = positionOf(line, column);
+    send(Sci::SCI_GOTOPOS, position);
+    // Scintilla scrolls only as far back as the caret: a caret that fits in the view from
+    // its left edge shows its line from there, not a view left scrolled sideways by an
+    // earlier long line.
+    const long offset = send(Sci::SCI_GETXOFFSET);
+    if (offset <= 0)
+        return;
+    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "M");
+    if (send(Sci::SCI_POINTXFROMPOSITION, 0, position) + offset + room <= m_editor->viewport()->width())
+        send(Sci::SCI_SETXOFFSET, 0);
 }
 
 LineViewRange LineViewControl::selection() const

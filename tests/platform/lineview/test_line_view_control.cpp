@@ -400,6 +400,21 @@ TEST_F(LineView, SelectingFarDownScrollsAndReportsBothEvents)
     EXPECT_GT(first + view.visibleLineCount(), 150);
 }
 
+// The caret shows where it goes; a caret that fits in the view from the left edge shows
+// its line from there, even after the caret stood far right on a long line.
+TEST_F(LineView, CaretPlacedInViewScrollsSidewaysOnlyWhenItMust)
+{
+    const auto sideways = [&] { return static_cast<int>(sciSend(Sci::SCI_GETXOFFSET)); };
+    view.setText(QByteArray(900, 'x') + "\n" + QByteArray(20, 'y') + "\n" + QByteArray(3, 'z'));
+    view.setCaret(0, 900);
+    EXPECT_GT(sideways(), 0);
+    for (const int line : {1, 2}) {
+        view.setCaret(0, 900);
+        view.setCaret(line, view.lineLength(line));
+        EXPECT_EQ(sideways(), 0) << line;
+    }
+}
+
 namespace {
 
 int pdfPageCount(const QString &path)
