@@ -134,7 +134,7 @@ protected:
         crLines.replace('\n', '\r');
         for (const auto &[name, bytes] : {std::pair{"text", text}, std::pair{"random", random},
                                           std::pair{"random.telnet", telnetRandom}, std::pair{"flat", flat},
-                                          std::pair{"cr-lines", crLines}, std::pair{"random.lf", random + '\n'}}) {
+                                          std::pair{"cr-lines", crLines}, std::pair{"random.end", random + "\nend"}}) {
             QFile f(source(name));
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
@@ -317,12 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FloodCase{"RawCrLinesLineRawLog", Transport::RawTcp, Source::CrLines, false, true}),
     [](const ::testing::TestParamInfo<FloodCase> &info) { return std::string(info.param.name); });
 
-// Random bytes in the hex view with time stamps: when the flood is over the view shows its
-// last line from the left edge, as it does for text, not some line near the top scrolled
-// far to the right.
+// Random bytes in the hex view with time stamps, then a short line: when the flood is over
+// the view shows its last line from the left edge, as it does for text, not some line near
+// the top, nor scrolled to the right by the long lines before.
 TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
 {
-    const quint16 port = startFileServer(source("random.lf"));
+    const quint16 port = startFileServer(source("random.end"));
     frmSession *w = openSession([&](clsSession &s) {
         s.ConnectionMethod = 8;
         s.lPort = port;
@@ -335,7 +335,7 @@ TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
     // The peer closes once it has sent everything: then every byte has been shown, in
     // pieces of three characters and more.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().cnConnectionState == 0; }, instrumented::ms(180000)));
-    EXPECT_GE(rt.textLength(), 3 * (random.size() + 1));
+    EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
     const auto *area = rt.findChild<QAbstractScrollArea *>();
     ASSERT_NE(area, nullptr);
     const auto following = [&] {
@@ -346,7 +346,7 @@ TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
         << "first shown " << rt.firstVisibleLine() << " of " << rt.lineCount() << " lines, scrolled by "
         << area->horizontalScrollBar()->value();
     EXPECT_TRUE(w->state().bNewLineTracking);
-    EXPECT_EQ(rt.lineLength(rt.lineCount() - 1), 0); // the flood ends with a line end
+    EXPECT_TRUE(rt.lineText(rt.lineCount() - 1).endsWith("65h,6Eh,64h,")) << rt.tailText(40).toStdString();
 }
 
 // An endless stream for a minute: the window keeps answering, the line view keeps its
