@@ -987,6 +987,20 @@ bool LineViewControl::find(bool forward)
 {
     if (m_searchText.isEmpty())
         return false;
+    long start = 0;
+    long end = 0;
+    const bool found = m_continued.empty() ? findInText(forward, start, end) : findInLines(forward, start, end);
+    if (!found) {
+        prompts().showNotFound(this, m_searchText);
+        return false;
+    }
+    send(Sci::SCI_SETSEL, start, end);
+    send(Sci::SCI_SCROLLRANGE, start, end);
+    return true;
+}
+
+bool LineViewControl::findInText(bool forward, long &start, long &end) const
+{
     send(Sci::SCI_SETSEARCHFLAGS, m_matchCase ? Sci::SCFIND_MATCHCASE : 0);
     const auto search = [this](long from, long to) {
         send(Sci::SCI_SETTARGETRANGE, from, to);
@@ -1004,14 +1018,51 @@ bool LineViewControl::find(bool forward)
         if (found < 0)
             found = search(length, 0); // wrap to the bottom
     }
-    if (found < 0) {
-        prompts().showNotFound(this, m_searchText);
+    if (found < 0)
         return false;
+    start = send(Sci::SCI_GETTARGETSTART);
+    end = send(Sci::SCI_GETTARGETEND);
+    return true;
+}
+
+bool LineViewControl::findInLines(bool forward, long &start, long &end) const
+{
+    // The lines as they are, without the row breaks, so that a match may span rows; the
+    // case rule is the view's own, which folds ASCII letters only.
+    const auto folded = [this](QByteArray bytes) {
+        if (!m_matchCase) {
+            for (char &c : bytes) {
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c + ('a' - 'A'));
+            }
+        }
+        return bytes;
+    };
+    const QByteArray lines = folded(text());
+    const QByteArray wanted = folded(m_searchText);
+    const auto offsetOf = [this](long position) { return position - rowBreaksBetween(0, position); };
+    qsizetype found;
+    if (forward) {
+        found = lines.indexOf(wanted, offsetOf(send(Sci::SCI_GETSELECTIONEND)));
+        if (found < 0)
+            found = lines.indexOf(wanted); // wrap to the top
+    } else {
+        const qsizetype before = offsetOf(send(Sci::SCI_GETSELECTIONSTART)) - wanted.size();
+        found = before < 0 ? -1 : lines.lastIndexOf(wanted, before);
+        if (found < 0)
+            found = lines.lastIndexOf(wanted); // wrap to the bottom
     }
-    const long start = send(Sci::SCI_GETTARGETSTART);
-    const long end = send(Sci::SCI_GETTARGETEND);
-    send(Sci::SCI_SETSEL, start, end);
-    send(Sci::SCI_SCROLLRANGE, start, end);
+    if (found < 0)
+        return false;
+    // Back to positions: a row break stands before the byte at its offset in the lines.
+    std::vector<long> breaks;
+    breaks.reserve(m_continued.size());
+    for (size_t i = 0; i < m_continued.size(); ++i)
+        breaks.push_back(send(Sci::SCI_POSITIONFROMLINE, m_continued[i]) - 1 - static_cast<long>(i));
+    const long first = static_cast<long>(found);
+    const long last = first + static_cast<long>(wanted.size());
+    start = first + (std::upper_bound(breaks.begin(), breaks.end(), first) - breaks.begin());
+    end = last + (std::lower_bound(breaks.begin(), breaks.end(), last) - breaks.begin());
     return true;
 }
 

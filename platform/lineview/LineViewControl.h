@@ -269,6 +269,10 @@ private:
     void styleNeeded(long position);
     void updateUi(int updated);
     bool find(bool forward);
+    // The next match from the selection on (back from it when not forward), wrapping round;
+    // in the text as Scintilla holds it, or in the lines when rows break some of them.
+    bool findInText(bool forward, long &start, long &end) const;
+    bool findInLines(bool forward, long &start, long &end) const;
     void ensureSplitters();
     void enableSplitter(Qt::Orientation orientation, bool on);
     void placeSplitter(Qt::Orientation orientation);

@@ -308,34 +308,42 @@ TEST_F(LineView, LanguageColoursKeywordsStringsAndACommentOverTwoAppends)
     EXPECT_EQ(styleAt(1, 0), LineViewLexer::Text);
 }
 
+// The same steps with a line before the text that is shown in rows, which the search
+// reads as one line.
 TEST_F(LineView, FindNextAndPreviousWrapAround)
 {
-    view.setText("one two\nthree two\nTWO");
-    view.setSearchText("two");
-    view.setMatchCase(true);
-    struct Step { bool forward; int line; int column; };
-    const Step caseSteps[] = {{true, 0, 4}, {true, 1, 6}, {true, 0, 4}, {false, 1, 6}, {false, 0, 4}};
-    for (const Step &s : caseSteps) {
-        EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
-        EXPECT_EQ(view.selection(), (LineViewRange{s.line, s.column, s.line, s.column + 3}));
-    }
-    view.setMatchCase(false);
-    const Step anyCaseSteps[] = {{true, 1, 6}, {true, 2, 0}, {true, 0, 4}, {false, 2, 0}};
-    for (const Step &s : anyCaseSteps) {
-        EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
-        EXPECT_EQ(view.selection(), (LineViewRange{s.line, s.column, s.line, s.column + 3}));
-    }
+    for (const QByteArray &lead : {QByteArray(), QByteArray(3 * LineViewControl::RowLength, '.') + '\n'}) {
+        SCOPED_TRACE(lead.size());
+        const int l = lead.isEmpty() ? 0 : 1;
+        prompts.notFound = 0;
+        view.setText(lead + "one two\nthree two\nTWO");
+        view.setSearchText("two");
+        view.setMatchCase(true);
+        struct Step { bool forward; int line; int column; };
+        const Step caseSteps[] = {{true, 0, 4}, {true, 1, 6}, {true, 0, 4}, {false, 1, 6}, {false, 0, 4}};
+        for (const Step &s : caseSteps) {
+            EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
+            EXPECT_EQ(view.selection(), (LineViewRange{l + s.line, s.column, l + s.line, s.column + 3}));
+        }
+        view.setMatchCase(false);
+        const Step anyCaseSteps[] = {{true, 1, 6}, {true, 2, 0}, {true, 0, 4}, {false, 2, 0}};
+        for (const Step &s : anyCaseSteps) {
+            EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
+            EXPECT_EQ(view.selection(), (LineViewRange{l + s.line, s.column, l + s.line, s.column + 3}));
+        }
 
-    view.setSearchText("zzz");
-    EXPECT_FALSE(view.findNext());
-    EXPECT_FALSE(view.findPrevious());
-    EXPECT_EQ(prompts.notFound, 2);
-    EXPECT_EQ(view.selection(), (LineViewRange{2, 0, 2, 3}));
+        view.setSearchText("zzz");
+        EXPECT_FALSE(view.findNext());
+        EXPECT_FALSE(view.findPrevious());
+        EXPECT_EQ(prompts.notFound, 2);
+        EXPECT_EQ(view.selection(), (LineViewRange{l + 2, 0, l + 2, 3}));
 
-    prompts.findAnswer = "three";
-    view.showFindDialog();
-    EXPECT_EQ(view.searchText(), QByteArray("three"));
-    EXPECT_EQ(view.selection(), (LineViewRange{1, 0, 1, 5}));
+        prompts.findAnswer = "three";
+        view.showFindDialog();
+        EXPECT_EQ(view.searchText(), QByteArray("three"));
+        EXPECT_EQ(view.selection(), (LineViewRange{l + 1, 0, l + 1, 5}));
+        prompts.findAnswer.clear();
+    }
 }
 
 TEST_F(LineView, EventsReportAndCanSkipTheViewsOwnHandling)
@@ -517,6 +525,12 @@ TEST_F(LineView, ALongLineShownInRowsIsOneLine)
     EXPECT_EQ(view.selection().endColumn, longLine.size());
     view.setCaret(1, kRow); // a row's end and the next row's start are one column
     EXPECT_EQ(view.selection().endColumn, kRow);
+    // A match across a row break is found and selected as it stands in the line.
+    view.setCaret(1, kRow - 10);
+    view.setSearchText(longLine.mid(kRow - 3, 6).toUpper());
+    ASSERT_TRUE(view.findNext());
+    EXPECT_EQ(view.selection(), (LineViewRange{1, kRow - 3, 1, kRow + 3}));
+    EXPECT_EQ(view.selectedText(), longLine.mid(kRow - 3, 6));
 
     // Marks and the highlight belong to the line; the line below keeps its own number.
     view.setLineMarks(1, 0x05);
