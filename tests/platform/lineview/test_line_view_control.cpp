@@ -531,6 +531,8 @@ TEST_F(LineView, ALongLineShownInRowsIsOneLine)
     ASSERT_TRUE(view.findNext());
     EXPECT_EQ(view.selection(), (LineViewRange{1, kRow - 3, 1, kRow + 3}));
     EXPECT_EQ(view.selectedText(), longLine.mid(kRow - 3, 6));
+    sciSend(Sci::SCI_COPY); // Scintilla's own copy, as a drag takes the text
+    EXPECT_EQ(QApplication::clipboard()->text().toLatin1(), longLine.mid(kRow - 3, 6));
 
     // Marks and the highlight belong to the line; the line below keeps its own number.
     view.setLineMarks(1, 0x05);
