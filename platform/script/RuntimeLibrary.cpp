@@ -43,6 +43,19 @@ Qt::CaseSensitivity compareMode(Arguments a, size_t i)
     return mode == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
+// InStr([start,] string1, string2[, compare]) and InStrB: the start only counts with three or
+// more arguments; Null texts give Null. find(string1, string2, start, mode) is the position.
+template<typename Find>
+Variant inString(Arguments a, Find find)
+{
+    const bool hasStart = a.size() >= 3;
+    const std::int32_t start = hasStart ? automation::CLng(a[0]) : 1;
+    if (start < 1) invalid();
+    const size_t s1 = hasStart ? 1 : 0;
+    if (a[s1].isNull() || a[s1 + 1].isNull()) return Variant::null();
+    return Variant(std::int32_t(find(a[s1], a[s1 + 1], start, compareMode(a, s1 + 2))));
+}
+
 // Null in any of the first n arguments makes a string function's result Null.
 bool anyNull(Arguments a, size_t n)
 {
@@ -392,8 +405,12 @@ void addConstants(ScriptLibrary &lib)
     c("vbDefaultButton3", 512); c("vbDefaultButton4", 768); c("vbApplicationModal", 0); c("vbSystemModal", 4096);
     c("vbOK", ui::vbOK); c("vbCancel", ui::vbCancel); c("vbAbort", ui::vbAbort); c("vbRetry", ui::vbRetry);
     c("vbIgnore", ui::vbIgnore); c("vbYes", ui::vbYes); c("vbNo", ui::vbNo);
-    c("vbBlack", 0); c("vbRed", 0xFF); c("vbGreen", 0xFF00); c("vbYellow", 0xFFFF); c("vbBlue", 0xFF0000);
-    c("vbMagenta", 0xFF00FF); c("vbCyan", 0xFFFF00); c("vbWhite", 0xFFFFFF);
+    c("vbMsgBoxHelpButton", 16384); c("vbMsgBoxSetForeground", 65536); c("vbMsgBoxRight", 524288);
+    c("vbMsgBoxRtlReading", 1048576); c("vbDatabaseCompare", 2);
+    // Colours are Long whatever their value.
+    auto colour = [&lib](const char *name, std::int32_t value) { lib.addConstant(QString::fromLatin1(name), Variant(value)); };
+    colour("vbBlack", 0); colour("vbRed", 0xFF); colour("vbGreen", 0xFF00); colour("vbYellow", 0xFFFF);
+    colour("vbBlue", 0xFF0000); colour("vbMagenta", 0xFF00FF); colour("vbCyan", 0xFFFF00); colour("vbWhite", 0xFFFFFF);
 }
 
 } // namespace
@@ -422,17 +439,22 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
 
     // ---- strings ----
     fn("InStr", 2, 4, [](ScriptEngine &, Arguments a) {
-        // InStr([start,] string1, string2[, compare]): the start only counts with three or more.
-        const bool hasStart = a.size() >= 3;
-        const std::int32_t start = hasStart ? automation::CLng(a[0]) : 1;
-        if (start < 1) invalid();
-        const size_t s1 = hasStart ? 1 : 0;
-        if (a[s1].isNull() || a[s1 + 1].isNull()) return Variant::null();
-        const QString hay = text(a[s1]), needle = text(a[s1 + 1]);
-        const Qt::CaseSensitivity cs = compareMode(a, s1 + 2);
-        if (start > hay.size()) return Variant(std::int32_t(0));
-        if (needle.isEmpty()) return Variant(start);
-        return Variant(std::int32_t(hay.indexOf(needle, start - 1, cs) + 1));
+        return inString(a, [](const Variant &h, const Variant &n, std::int32_t start, Qt::CaseSensitivity cs) {
+            const QString hay = text(h), needle = text(n);
+            if (start > hay.size()) return qsizetype(0);
+            if (needle.isEmpty()) return qsizetype(start);
+            return hay.indexOf(needle, start - 1, cs) + 1;
+        });
+    });
+    fn("InStrB", 2, 4, [](ScriptEngine &, Arguments a) {
+        // Positions count the strings' bytes.
+        return inString(a, [](const Variant &h, const Variant &n, std::int32_t start, Qt::CaseSensitivity cs) {
+            auto bytes = [cs](const Variant &v) { return bytesOf(cs == Qt::CaseInsensitive ? text(v).toLower() : text(v)); };
+            const QByteArray hay = bytes(h), needle = bytes(n);
+            if (start > hay.size()) return qsizetype(0);
+            if (needle.isEmpty()) return qsizetype(start);
+            return hay.indexOf(needle, start - 1) + 1;
+        });
     });
     fn("InStrRev", 2, 4, [](ScriptEngine &, Arguments a) {
         if (anyNull(a, 2)) return Variant::null();
@@ -715,6 +737,25 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant();
     });
 
+    fn("RGB", 3, 3, [](ScriptEngine &, Arguments a) {
+        std::int32_t rgb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::int32_t part = automation::CLng(a[i]);
+            if (part < 0) invalid();
+            rgb |= std::min(part, 255) << (8 * i);
+        }
+        return Variant(rgb);
+    });
+
+    // ---- the engine and its locale (fixed US English) ----
+    fn("ScriptEngine", 0, 0, [](ScriptEngine &, Arguments) { return Variant(QStringLiteral("VBScript")); });
+    fn("ScriptEngineMajorVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(5)); });
+    fn("ScriptEngineMinorVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(8)); });
+    fn("ScriptEngineBuildVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(16384)); });
+    constexpr std::int32_t usEnglish = 1033;
+    fn("GetLocale", 0, 0, [](ScriptEngine &, Arguments) { return Variant(usEnglish); });
+    fn("SetLocale", 0, 1, [](ScriptEngine &, Arguments) { return Variant(usEnglish); });
+
     // ---- tests ----
     fn("IsDate", 1, 1, [](ScriptEngine &, Arguments a) { return Variant(automation::IsDate(a[0])); });
     fn("IsNumeric", 1, 1, [](ScriptEngine &, Arguments a) { return Variant(automation::IsNumeric(a[0])); });
@@ -747,7 +788,15 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(std::int16_t(weekdayFrom(dateToParts(automation::CDate(a[0])), firstDayArg(a, 1))));
     });
     fn("DateSerial", 3, 3, [](ScriptEngine &, Arguments a) {
-        return Variant::fromDate(dateFromParts(automation::CInt(a[0]), automation::CInt(a[1]), automation::CInt(a[2])));
+        // Years 0-29 are 2000-2029 and 30-99 are 1930-1999; the date must lie in 100-9999.
+        int year = automation::CInt(a[0]);
+        if (year >= 0 && year <= 99) year += year < 30 ? 2000 : 1900;
+        const int month = automation::CInt(a[1]), day = automation::CInt(a[2]);
+        if (year < 0 || year > 10000) invalid();   // keeps the calendar arithmetic small
+        const double d = dateFromParts(year, month, day);
+        constexpr double firstDay = -657434.0, dayAfterLast = 2958466.0;   // 1/1/100, 1/1/10000
+        if (!(d >= firstDay && d < dayAfterLast)) invalid();
+        return Variant::fromDate(d);
     });
     fn("TimeSerial", 3, 3, [](ScriptEngine &, Arguments a) {
         return Variant::fromDate(dateFromParts(1899, 12, 30, automation::CInt(a[0]), automation::CInt(a[1]),

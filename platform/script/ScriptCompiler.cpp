@@ -554,6 +554,7 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
     case StmtKind::Dim:
     case StmtKind::Const:
     case StmtKind::OptionExplicit:
+    case StmtKind::Stop:
         return nullptr;   // done in the prologue
     case StmtKind::ReDim: {
         auto n = std::make_unique<ReDimStmt>(st.pos, unit);
@@ -642,7 +643,11 @@ std::unique_ptr<Procedure> Compiler::program(Program &prog)
 
     for (ClassDeclP &c : prog.classes) declareClass(*c);
     std::vector<std::pair<ProcDecl *, Procedure *>> procWork;
+    // A procedure defined twice: the last definition is the one.
+    QHash<QString, ProcDecl *> lastDefinition;
+    for (ProcDeclP &pd : prog.procs) lastDefinition.insert(pd->lower, pd.get());
     for (ProcDeclP &pd : prog.procs) {
+        if (lastDefinition.value(pd->lower) != pd.get()) continue;
         if (pending.contains(pd->lower)) fail(1041, pd->pos);
         auto p = newProcedure(*pd);
         GlobalEntry e;
