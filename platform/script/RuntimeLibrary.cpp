@@ -87,7 +87,8 @@ Variant sameKind(const Variant &like, double value)
     case VarType::Single: return Variant(float(value));
     case VarType::Currency: return automation::changeType(Variant(value), VarType::Currency);
     case VarType::Date: return Variant::fromDate(value);
-    case VarType::Boolean: return Variant(automation::toInt16(value));
+    case VarType::Boolean:
+    case VarType::Empty: return Variant(automation::toInt16(value));
     default: return Variant(value);
     }
 }
@@ -318,28 +319,21 @@ QString formatNumber(double value, Arguments a, const QString &prefix, const QSt
 
 // ---- Rnd: the language's own 24-bit generator ----
 
-struct RandomState {
-    quint32 seed = 0x50000;
-    double last = 0;
-};
-
-RandomState &randomState()
-{
-    static thread_local RandomState state;
-    return state;
-}
-
-float nextRandom(quint32 &seed)
-{
-    seed = (seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return float(seed) / float(0x1000000);
-}
+float randomValue(std::uint32_t seed) { return float(seed) / float(0x1000000); }
 
 quint32 floatBits(float f)
 {
     quint32 bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
+}
+
+// The high 32 bits of a Double.
+quint32 highBits(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return quint32(bits >> 32);
 }
 
 // A nested Eval/Execute failed: its error becomes the caller's error.
@@ -457,7 +451,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         });
     });
     fn("InStrRev", 2, 4, [](ScriptEngine &, Arguments a) {
-        if (anyNull(a, 2)) return Variant::null();
+        if (anyNull(a, 2)) automation::raiseError(Errors::InvalidUseOfNull);
         const QString hay = text(a[0]), needle = text(a[1]);
         const std::int32_t start = longAt(a, 2, -1);
         if (start == 0 || start < -1) invalid();
@@ -469,7 +463,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(std::int32_t(hay.lastIndexOf(needle, from - needle.size(), cs) + 1));
     });
     fn("Replace", 3, 6, [](ScriptEngine &, Arguments a) {
-        if (anyNull(a, 3)) return Variant::null();
+        if (anyNull(a, 3)) automation::raiseError(Errors::InvalidUseOfNull);
         const QString s = text(a[0]), find = text(a[1]), with = text(a[2]);
         const std::int32_t start = longAt(a, 3, 1), count = longAt(a, 4, -1);
         if (start < 1 || count < -1) invalid();
@@ -580,12 +574,14 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(automation::VariantArray::fromList(parts));
     });
     fn("Join", 1, 2, [](ScriptEngine &, Arguments a) {
+        if (a[0].isNull()) automation::raiseError(Errors::InvalidUseOfNull);
+        if (a[0].isObject()) automation::raiseError(Errors::NotSupported);
         if (!a[0].isArray() || a[0].arrayValue().dimensions() != 1) automation::raiseError(Errors::TypeMismatch);
         const QString delim = given(a, 1) ? text(a[1]) : QStringLiteral(" ");
         QStringList parts;
         for (const Variant &v : a[0].arrayValue()) {
-            if (v.isObject() || v.isArray()) automation::raiseError(Errors::TypeMismatch);
-            parts << (v.isNull() ? QString() : text(v));
+            if (v.isObject() || v.isArray() || v.isNull()) automation::raiseError(Errors::TypeMismatch);
+            parts << text(v);
         }
         return Variant(parts.join(delim));
     });
@@ -691,11 +687,11 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         const double scale = std::pow(10.0, digits);
         const double x = automation::CDbl(a[0]);
         const double r = digits == 0 ? automation::roundHalfEven(x) : automation::roundHalfEven(x * scale) / scale;
+        if (a[0].type() == VarType::Boolean) return Variant(r != 0);
         return a[0].isString() ? Variant(r) : sameKind(a[0], r);
     });
     fn("Sgn", 1, 1, [](ScriptEngine &, Arguments a) {
-        if (a[0].isNull()) return Variant::null();
-        const double x = automation::CDbl(a[0]);
+        const double x = doubleArg(a[0]);
         return Variant(std::int16_t(x > 0 ? 1 : x < 0 ? -1 : 0));
     });
     auto real = [&fn](const char *name, double (*f)(double), bool (*domain)(double)) {
@@ -715,27 +711,30 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
     real("Cos", [](double x) { return std::cos(x); }, nullptr);
     real("Tan", [](double x) { return std::tan(x); }, nullptr);
     real("Atn", [](double x) { return std::atan(x); }, nullptr);
-    fn("Rnd", 0, 1, [](ScriptEngine &, Arguments a) {
-        RandomState &st = randomState();
+    fn("Rnd", 0, 1, [](ScriptEngine &engine, Arguments a) {
+        std::uint32_t &seed = engine.randomSeed();
         if (given(a, 0)) {
             const float x = automation::CSng(a[0]);
-            if (x == 0) return Variant(float(st.last));
-            if (x < 0) {
+            if (x == 0) return Variant(randomValue(seed));   // the last number again
+            if (x < 0) {                                      // a seed of the number's bits
                 const quint32 b = floatBits(x);
-                st.seed = (b + (b >> 24)) & 0xFFFFFFu;
+                seed = b + (b >> 24);
             }
         }
-        st.last = nextRandom(st.seed);
-        return Variant(float(st.last));
+        seed = (seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+        return Variant(randomValue(seed));
     });
-    fn("Randomize", 0, 1, [](ScriptEngine &, Arguments a) {
-        RandomState &st = randomState();
+    // Randomize replaces the middle two bytes of the state and keeps its low byte, so the
+    // same number repeats a sequence only after Rnd with a negative number.
+    fn("Randomize", 0, 1, [](ScriptEngine &engine, Arguments a) {
         const double n = given(a, 0) ? automation::CDbl(a[0])
                                      : double(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0;
-        const quint32 b = floatBits(float(n));
-        st.seed = (st.seed & 0xFF) | (((b >> 16) ^ (b & 0xFFFF)) << 8 & 0xFFFF00u);
+        const quint32 high = highBits(n);
+        std::uint32_t &seed = engine.randomSeed();
+        seed = (seed & 0xFFu) | ((((high & 0xFFFFu) ^ (high >> 16)) << 8) & 0xFFFF00u);
         return Variant();
     });
+    lib.setStatementOnly(QStringLiteral("Randomize"));
 
     fn("RGB", 3, 3, [](ScriptEngine &, Arguments a) {
         std::int32_t rgb = 0;
@@ -784,8 +783,9 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
     part("Minute", [](const DateParts &p) { return p.minute; });
     part("Second", [](const DateParts &p) { return p.second; });
     fn("Weekday", 1, 2, [](ScriptEngine &, Arguments a) {
+        const int firstDay = firstDayArg(a, 1);
         if (a[0].isNull()) return Variant::null();
-        return Variant(std::int16_t(weekdayFrom(dateToParts(automation::CDate(a[0])), firstDayArg(a, 1))));
+        return Variant(std::int16_t(weekdayFrom(dateToParts(automation::CDate(a[0])), firstDay)));
     });
     fn("DateSerial", 3, 3, [](ScriptEngine &, Arguments a) {
         // Years 0-29 are 2000-2029 and 30-99 are 1930-1999; the date must lie in 100-9999.
@@ -809,6 +809,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant::fromDate(timeFraction(dateArg(a[0])));
     });
     fn("DateAdd", 3, 3, [](ScriptEngine &, Arguments a) {
+        if (a[2].isNull()) return Variant::null();
         return Variant::fromDate(dateAdd(intervalArg(a[0]), doubleArg(a[1]), dateArg(a[2])));
     });
     fn("DateDiff", 3, 5, [](ScriptEngine &, Arguments a) {

@@ -32,6 +32,19 @@ public:
     std::vector<std::int32_t> bounds;
 };
 
+// A built-in statement (Randomize) used for a value: it runs, and then the value is a type mismatch.
+class StatementValueNode : public ExprNode
+{
+public:
+    StatementValueNode(SourcePos p, ExprNodeP c) : ExprNode(p), call(std::move(c)) {}
+    Variant eval(Frame &f) override
+    {
+        call->eval(f);
+        automation::raiseError(automation::Errors::TypeMismatch);
+    }
+    ExprNodeP call;
+};
+
 // The value of an evaluated expression goes to the result slot as it is (objects too).
 class ResultStmt : public StmtNode
 {
@@ -387,6 +400,8 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
         const int n = int(args.size());
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
             return std::make_unique<ThrowNode>(pos, automation::Errors::WrongArgumentCount);
+        if (b->statementOnly && !callContext)
+            return std::make_unique<StatementValueNode>(pos, builtinCall(pos, b, std::move(args)));
         return builtinCall(pos, b, std::move(args));
     }
     if (const NamedObject *n = rt.findGlobalMember(lower))
