@@ -32,19 +32,6 @@ public:
     std::vector<std::int32_t> bounds;
 };
 
-// A built-in statement (Randomize) used for a value: it runs, and then the value is a type mismatch.
-class StatementValueNode : public ExprNode
-{
-public:
-    StatementValueNode(SourcePos p, ExprNodeP c) : ExprNode(p), call(std::move(c)) {}
-    Variant eval(Frame &f) override
-    {
-        call->eval(f);
-        automation::raiseError(automation::Errors::TypeMismatch);
-    }
-    ExprNodeP call;
-};
-
 // The value of an evaluated expression goes to the result slot as it is (objects too).
 class ResultStmt : public StmtNode
 {
@@ -401,7 +388,7 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
             return std::make_unique<ThrowNode>(pos, automation::Errors::WrongArgumentCount);
         if (b->statementOnly && !callContext)
-            return std::make_unique<StatementValueNode>(pos, builtinCall(pos, b, std::move(args)));
+            return statementValue(pos, builtinCall(pos, b, std::move(args)));
         return builtinCall(pos, b, std::move(args));
     }
     if (const NamedObject *n = rt.findGlobalMember(lower))
@@ -658,11 +645,7 @@ std::unique_ptr<Procedure> Compiler::program(Program &prog)
 
     for (ClassDeclP &c : prog.classes) declareClass(*c);
     std::vector<std::pair<ProcDecl *, Procedure *>> procWork;
-    // A procedure defined twice: the last definition is the one.
-    QHash<QString, ProcDecl *> lastDefinition;
-    for (ProcDeclP &pd : prog.procs) lastDefinition.insert(pd->lower, pd.get());
     for (ProcDeclP &pd : prog.procs) {
-        if (lastDefinition.value(pd->lower) != pd.get()) continue;
         if (pending.contains(pd->lower)) fail(1041, pd->pos);
         auto p = newProcedure(*pd);
         GlobalEntry e;

@@ -156,11 +156,7 @@ bool headFails(Frame &f, Head &&head)
 }
 
 // A loop whose head failed runs its body once.
-Flow bodyOnce(const NodeBlock &body, Frame &f)
-{
-    const Flow fl = execBlock(body, f);
-    return fl == Flow::ExitFor || fl == Flow::ExitDo ? Flow::Normal : fl;
-}
+Flow bodyOnce(const NodeBlock &body, Frame &f);
 
 } // namespace
 
@@ -445,9 +441,9 @@ Flow SelectStmt::exec(Frame &f)
 
 Flow ForStmt::exec(Frame &f)
 {
-    Variant first, last, by;
+    Variant last, by;
     if (headFails(f, [&] {
-            first = numeric(start->eval(f));
+            const Variant first = numeric(start->eval(f));
             last = numeric(limit->eval(f));
             by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
             var->assign(f, first, false);
@@ -556,6 +552,33 @@ Flow EraseStmt::exec(Frame &f)
     if (!p || !p->isArray()) raiseError(Errors::TypeMismatch);
     p->arrayValue().erase();
     return Flow::Normal;
+}
+
+namespace {
+
+Flow bodyOnce(const NodeBlock &body, Frame &f)
+{
+    const Flow fl = execBlock(body, f);
+    return fl == Flow::ExitFor || fl == Flow::ExitDo ? Flow::Normal : fl;
+}
+
+class StatementValueNode : public ExprNode
+{
+public:
+    StatementValueNode(SourcePos p, ExprNodeP c) : ExprNode(p), call(std::move(c)) {}
+    Variant eval(Frame &f) override
+    {
+        call->eval(f);
+        raiseError(Errors::TypeMismatch);
+    }
+    ExprNodeP call;
+};
+
+} // namespace
+
+ExprNodeP statementValue(SourcePos p, ExprNodeP call)
+{
+    return std::make_unique<StatementValueNode>(p, std::move(call));
 }
 
 } // namespace script::nodes

@@ -2,6 +2,8 @@
 
 #include "platform/script/ScriptError.h"
 
+#include <QSet>
+
 #include <cstring>
 
 namespace script {
@@ -43,6 +45,15 @@ Program ScriptParser::parseProgram(const QString &source)
     ScriptParser p(source);
     Program prog;
     p.parseTopLevel(prog);
+    // A procedure defined twice: the last definition is the one.
+    QSet<QString> defined;
+    std::vector<ProcDeclP> last;
+    for (auto it = prog.procs.rbegin(); it != prog.procs.rend(); ++it)
+        if (!defined.contains((*it)->lower)) {
+            defined.insert((*it)->lower);
+            last.push_back(std::move(*it));
+        }
+    prog.procs.assign(std::make_move_iterator(last.rbegin()), std::make_move_iterator(last.rend()));
     return prog;
 }
 
