@@ -792,7 +792,8 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         int year = automation::CInt(a[0]);
         if (year >= 0 && year <= 99) year += year < 30 ? 2000 : 1900;
         const int month = automation::CInt(a[1]), day = automation::CInt(a[2]);
-        if (year < 0 || year > 10000) invalid();   // keeps the calendar arithmetic small
+        const int monthsYear = year + (month > 0 ? (month - 1) / 12 : -((12 - month) / 12));
+        if (monthsYear < 100 || monthsYear > 9999) invalid();
         const double d = dateFromParts(year, month, day);
         constexpr double firstDay = -657434.0, dayAfterLast = 2958466.0;   // 1/1/100, 1/1/10000
         if (!(d >= firstDay && d < dayAfterLast)) invalid();

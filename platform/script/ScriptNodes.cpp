@@ -155,8 +155,9 @@ bool headFails(Frame &f, Head &&head)
     }
 }
 
-// A loop whose head failed runs its body once.
-Flow bodyOnce(const NodeBlock &body, Frame &f);
+// A loop whose head failed runs its body once; its Next then fails with error (the
+// loop was never set up), recorded as Resume Next does.
+Flow bodyOnce(const NodeBlock &body, Frame &f, int error);
 
 } // namespace
 
@@ -416,9 +417,9 @@ Flow AppendStmt::exec(Frame &f)
 
 Flow SelectStmt::exec(Frame &f)
 {
-    // A failing selector goes on with the first case's statements, a failing test with its case's.
+    // A failing selector skips every case; a failing test goes on with its case's statements.
     Variant sel;
-    if (headFails(f, [&] { sel = selector->eval(f); })) return cases.empty() ? Flow::Normal : execBlock(cases[0].body, f);
+    if (headFails(f, [&] { sel = selector->eval(f); })) return Flow::Normal;
     for (Case &c : cases) {
         bool match = c.tests.empty();
         for (Test &t : c.tests) {
@@ -448,7 +449,7 @@ Flow ForStmt::exec(Frame &f)
             by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
             var->assign(f, first, false);
         }))
-        return bodyOnce(body, f);
+        return bodyOnce(body, f, 92);
     const bool down = automation::compare(by, Variant(std::int16_t(0))) == automation::CompareResult::Less;
     const bool whole = isWhole(last) && isWhole(by);
     const qint64 lastValue = whole ? wholeValue(last) : 0;
@@ -489,7 +490,8 @@ Flow ForEachStmt::exec(Frame &f)
 {
     Variant c;
     decltype(automation::Enumerator::forEach(c)) en;
-    if (headFails(f, [&] { c = collection->eval(f); en = automation::Enumerator::forEach(c); })) return bodyOnce(body, f);
+    if (headFails(f, [&] { c = collection->eval(f); en = automation::Enumerator::forEach(c); }))
+        return bodyOnce(body, f, Errors::NotACollection);
     Variant el;
     while (en->next(el)) {
         f.rt->poll();
@@ -556,10 +558,12 @@ Flow EraseStmt::exec(Frame &f)
 
 namespace {
 
-Flow bodyOnce(const NodeBlock &body, Frame &f)
+Flow bodyOnce(const NodeBlock &body, Frame &f, int error)
 {
     const Flow fl = execBlock(body, f);
-    return fl == Flow::ExitFor || fl == Flow::ExitDo ? Flow::Normal : fl;
+    if (fl == Flow::ExitFor) return Flow::Normal;
+    if (fl == Flow::Normal && f.resumeNext) f.rt->setError(AutomationError(error));
+    return fl;
 }
 
 class StatementValueNode : public ExprNode
