@@ -443,13 +443,16 @@ Flow SelectStmt::exec(Frame &f)
 Flow ForStmt::exec(Frame &f)
 {
     Variant last, by;
-    if (headFails(f, [&] {
-            const Variant first = numeric(start->eval(f));
-            last = numeric(limit->eval(f));
-            by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
-            var->assign(f, first, false);
-        }))
+    try {
+        const Variant first = numeric(start->eval(f));
+        last = numeric(limit->eval(f));
+        by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
+        var->assign(f, first, false);
+    } catch (const AutomationError &e) {
+        if (!f.resumeNext) throw;
+        f.rt->setError(e);
         return bodyOnce(body, f, 92);
+    }
     const bool down = automation::compare(by, Variant(std::int16_t(0))) == automation::CompareResult::Less;
     const bool whole = isWhole(last) && isWhole(by);
     const qint64 lastValue = whole ? wholeValue(last) : 0;
