@@ -344,12 +344,9 @@ void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
         sessionStep(m_core, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
     if (!session)
         return;
-    if (viewIsTransport(session->ConnectionMethod)) {
-        SendTerminalChar(QByteArray(1, char(k == 8 && session->bSendDELCmdOnBSKeypress ? 127 : k)));
-        k = 0; // sent here: the view must not send it again
-    } else {
-        SendTerminalChar(QByteArray(1, char(k)));
-    }
+    const bool del = k == 8 && session->bSendDELCmdOnBSKeypress && viewIsTransport(session->ConnectionMethod);
+    SendTerminalChar(QByteArray(1, char(del ? 127 : k)));
+    k = 0; // sent here: the view must not send it again
 }
 
 void SessionTerminalMode::TelnetDLX_KeyStroke()
