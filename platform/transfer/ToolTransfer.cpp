@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace transfer {
 
 namespace {
@@ -59,12 +62,26 @@ QByteArray kermitError(const QByteArray &text)
     return kSoh + one + '\r' + kSoh + three + '\r';
 }
 
+// In the helper, between fork and exec: every descriptor above the standard streams closes
+// at the exec, including any the program inherited from whoever started it (ours are
+// close-on-exec already), so the helper holds no connection it knows nothing of. Only calls
+// that are safe in a forked child.
+void closeOnExecAboveStandardStreams()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 } // namespace
 
 ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
     : TransferEngine(std::move(writer), parent)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setChildProcessModifier(closeOnExecAboveStandardStreams);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolTransfer::onOutput);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ToolTransfer::onStatus);
     connect(&m_process, &QProcess::finished, this, &ToolTransfer::onFinished);
