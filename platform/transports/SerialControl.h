@@ -188,6 +188,8 @@ private:
     bool fail(Error error, const QString &text);
     void raiseCommEvent(int code);
     void takeInput(QByteArray data);
+    // A transfer's bytes for the line: written in the same turn of the event loop.
+    void writeNow(const QByteArray &data);
     // Splits a read into the modem's answer lines while the dialler waits on them; returns
     // what follows the line that connected the call.
     QByteArray takeModemLines(const QByteArray &data);

@@ -12,9 +12,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 // Files and waits of the file-transfer tests.
 namespace transfer_tests {
+
+// A protocol against its tool at the far end of a line.
+struct ToolCase {
+    const char *name;
+    int protocol;
+    int size;
+    const char *farSend;    // %1: the file
+    const char *farReceive; // %1: the file (for protocols without names)
+};
+
+inline void PrintTo(const ToolCase &k, std::ostream *os)
+{
+    *os << k.name;
+}
 
 // Bytes that look random, the same for the same size.
 inline QByteArray randomBytes(int size)
