@@ -657,6 +657,10 @@ bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
         m_port->clear();
     if (!(sendingRun ? m_transfer.setSending(on) : m_transfer.setReceiving(on)))
         return fail(InvalidSettings, m_transfer.lastErrorText());
+    // Reading may have stopped while a block of unread session data waited: the run takes
+    // whatever the line brings from now on.
+    if (on)
+        m_reader->readBlock();
     return true;
 }
 
@@ -664,7 +668,10 @@ void SerialControl::setTransferBusy(bool busy)
 {
     if (busy)
         return;
-    m_transfer.abort();
+    // A run whose line has gone already ends by what it received (closePort): stopping it
+    // now would report a file that arrived whole as interrupted.
+    if (isPortOpen())
+        m_transfer.abort();
     setDialActive(false);
 }
 

@@ -157,7 +157,7 @@ public:
     bool setReceiving(bool on);
     bool receiving() const { return m_transfer.receiving(); }
     bool transferBusy() const { return m_transfer.isRunning() || dialActive(); }
-    // False stops a transfer and a dial.
+    // False stops a transfer and a dial (a transfer whose line has gone ends by itself).
     void setTransferBusy(bool busy);
     void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }

@@ -98,4 +98,25 @@ inline bool startToolAtFarEnd(peers::PeerProcess &far, const QString &tty, const
     return ok;
 }
 
+// A device on a pty of its own (line, a link made by socat) that sends file (a name in
+// folder) with sz as soon as it starts and drops the line when sz ends. Its last word ("OO",
+// which ends the exchange) is lost on the way, as a sender's own flush at its exit can lose
+// it, so the line goes while the receiver still waits for it.
+inline bool startDeviceDroppingTheLine(peers::PeerProcess &device, const QString &folder, const QString &file,
+                                       const QString &line, QString *error)
+{
+    QFile filter(folder + "/lose-last-word.pl");
+    if (!filter.open(QIODevice::WriteOnly)
+        || filter.write("while (sysread(STDIN, $b, 65536)) { syswrite(STDOUT, $b) unless $b eq 'OO'; }\n") < 0)
+        return false;
+    filter.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const bool ok = device.start("socat", {"-t", "0", QStringLiteral("PTY,raw,echo=0,link=%1").arg(line),
+                                           QStringLiteral("SYSTEM:sz -b %1 | perl lose-last-word.pl").arg(file)},
+                                 folder + "/device.log", error);
+    QDir::setCurrent(previous);
+    return ok && device.waitForFiles({line}, 5000, error);
+}
+
 } // namespace transfer_tests

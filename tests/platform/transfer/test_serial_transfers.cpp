@@ -196,30 +196,19 @@ TEST_P(SerialTransfers, EachRunEndsWithItsPeer)
 INSTANTIATE_TEST_SUITE_P(Tools, SerialTransfers, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<ToolCase> &i) { return std::string(i.param.name); });
 
-// The device drops the line right after its batch: its sender ends, and with it the line (a
-// pty whose far end is sz itself). Its last word ("OO", which ends the exchange) is lost on
-// the way, as a sender's own flush at its exit can lose it, so the line goes while the
-// receiver still waits for it. The file that arrived whole is received, and the lost line
-// is reported as the line's own error.
+// The device drops the line right after its batch, while the receiver still waits for the
+// exchange's last word: the file that arrived whole is received, and the lost line is
+// reported as the line's own error.
 TEST(SerialLineGone, AFileCompleteBeforeTheLineWentIsReceived)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/in"));
     const QByteArray data = randomBytes(1000000);
     writeFile(dir.path() + "/data.bin", data);
-    writeFile(dir.path() + "/lose-last-word.pl",
-              "while (sysread(STDIN, $b, 65536)) { syswrite(STDOUT, $b) unless $b eq 'OO'; }\n");
     const QString line = dir.path() + "/line";
     peers::PeerProcess device;
     QString error;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const bool started = device.start("socat", {"-t", "0", QStringLiteral("PTY,raw,echo=0,link=%1").arg(line),
-                                                "SYSTEM:sz -b data.bin | perl lose-last-word.pl"},
-                                      dir.path() + "/device.log", &error);
-    QDir::setCurrent(previous);
-    ASSERT_TRUE(started) << error.toStdString();
-    ASSERT_TRUE(device.waitForFiles({line}, 5000, &error)) << error.toStdString();
+    ASSERT_TRUE(startDeviceDroppingTheLine(device, dir.path(), "data.bin", line, &error)) << error.toStdString();
 
     SerialPortMap::setMappings({{kPort, line}});
     SerialControl control;
@@ -228,8 +217,12 @@ TEST(SerialLineGone, AFileCompleteBeforeTheLineWentIsReceived)
     QList<int> codes;
     QList<int> lineEvents;
     QObject::connect(&control, &SerialControl::transferEvent, &control, [&](int code, int) { codes.append(code); });
-    QObject::connect(&control, &SerialControl::commEvent, &control,
-                     [&] { lineEvents.append(control.commEventCode()); });
+    // A dial-up session hangs up when its line fails, and the hang-up stops what is busy.
+    QObject::connect(&control, &SerialControl::commEvent, &control, [&] {
+        lineEvents.append(control.commEventCode());
+        if (control.commEventCode() == SerialControl::SCOMM_ER_RXFAILED)
+            control.setTransferBusy(false);
+    });
     control.setTransferProtocol(TransferProtocol::Zmodem);
     control.setReceiveFolder(dir.path() + "/in");
     ASSERT_TRUE(control.setReceiving(true));
