@@ -85,7 +85,6 @@ ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
     : TransferEngine(std::move(writer), parent)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setChildProcessModifier(closeOnExecAboveStandardStreams);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ToolTransfer::onStatus);
     connect(&m_process, &QProcess::finished, this, &ToolTransfer::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
@@ -221,8 +220,8 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
             *error = QStringLiteral("The transfer program %1 is not installed").arg(program);
         return false;
     }
-    // The tool's standard input and output: one end of a socket pair each way (a socket,
-    // so that writing to a tool that has gone raises no signal).
+    // The tool's standard input and output are both its end of one socket pair (a socket,
+    // so that writing to a tool that has gone raises no signal); the other end is ours.
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         if (error)

@@ -10,15 +10,15 @@
 namespace transfer {
 
 // XMODEM, YMODEM, ZMODEM (lrzsz: sx/rx, sb/rb, sz/rz) and KERMIT (gkermit) as a child
-// process whose standard input and output are bridged to the line. Both are one end of a
-// socket pair of ours, written and read directly: a byte fed reaches the tool in the same
-// turn of the event loop, and what the tool writes is handed to the writer as soon as it
-// is there (no buffer of the process object between them). The tool inherits nothing but
-// its three standard streams. Progress comes from the
-// tools' status output; received files are written into a private work folder and moved to
-// confined names as each one completes. ZMODEM/Save resumes there too: the partial file of
-// the name the sender's file header gives is copied into the work folder before the
-// receiver sees that header, and moved back when the receiver completed it.
+// process whose standard input and output are bridged to the line. Both are the tool's end
+// of one socket pair, whose other end we write and read directly: a byte fed reaches the
+// tool in the same turn of the event loop, and what the tool writes is handed to the writer
+// as soon as it is there (no buffer of the process object between them). The tool inherits
+// nothing but its three standard streams. Progress comes from the tools' status output;
+// received files are written into a private work folder and moved to confined names as each
+// one completes. ZMODEM/Save resumes there too: the partial file of the name the sender's
+// file header gives is copied into the work folder before the receiver sees that header,
+// and moved back when the receiver completed it.
 class ToolTransfer : public TransferEngine
 {
     Q_OBJECT
