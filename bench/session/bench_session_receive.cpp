@@ -138,7 +138,7 @@ int main(int argc, char **argv)
                     "stamps, %.1f MB/s in terminal mode\n",
                     link, megabytes / link, megabytes / oursHex, megabytes / oursTerminal);
         figure("session.receive", oursHex, peerHex, "s", peerHex / oursHex, 1.0);
-        figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.0);
+        figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.5);
     }
     stop(xvfb);
     return rc;
