@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QSerialPortInfo>
 
+#include <future>
+#include <mutex>
+
 namespace transports {
 
 namespace {
@@ -90,11 +93,35 @@ QStringList SerialPortMap::discoverDevices(const QString &deviceFolder)
     return devices;
 }
 
+namespace {
+
+std::mutex g_aheadLock;
+std::future<QList<QSerialPortInfo>> g_ahead; // the system's list, read ahead
+
+QList<QSerialPortInfo> systemList()
+{
+    std::future<QList<QSerialPortInfo>> ahead;
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadLock);
+        ahead = std::move(g_ahead);
+    }
+    return ahead.valid() ? ahead.get() : QSerialPortInfo::availablePorts();
+}
+
+} // namespace
+
+void SerialPortMap::readSystemListAhead()
+{
+    const std::lock_guard<std::mutex> lock(g_aheadLock);
+    if (!g_ahead.valid())
+        g_ahead = std::async(std::launch::async, [] { return QSerialPortInfo::availablePorts(); });
+}
+
 QList<SerialPortMap::Port> SerialPortMap::availablePorts(const QString &deviceFolder)
 {
     const QMap<int, QString> mapped = mappings();
     QMap<int, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    for (const QSerialPortInfo &info : systemList()) {
         const int n = defaultNumber(info.systemLocation());
         if (n > 0 && !mapped.contains(n))
             ports.insert(n, info.systemLocation());
