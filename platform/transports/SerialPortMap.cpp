@@ -73,11 +73,19 @@ QStringList SerialPortMap::discoverDevices(const QString &deviceFolder)
     const QDir folder(deviceFolder);
     const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
     QStringList devices;
+    // The folder is read once for every family.
+    QStringList names, filters;
     for (const Family &f : kFamilies) {
         const QString prefix = QString::fromLatin1(f.prefix);
-        const QString name = prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1);
+        names.append(prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1));
+        filters.append(names.last() + QLatin1Char('*'));
+    }
+    const QStringList found = folder.entryList(filters, entries);
+    for (const QString &name : names) {
         QMap<int, QString> numbered;
-        for (const QString &entry : folder.entryList({name + QLatin1Char('*')}, entries)) {
+        for (const QString &entry : found) {
+            if (!entry.startsWith(name, Qt::CaseInsensitive)) // as the name filter matched
+                continue;
             bool ok = false;
             const QString digits = entry.mid(name.size());
             const int index = digits.toInt(&ok);
