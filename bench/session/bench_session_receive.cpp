@@ -177,7 +177,7 @@ int main(int argc, char **argv)
                     "stamps, %.1f MB/s in terminal mode\n",
                     link, megabytes / link, megabytes / oursHex, megabytes / oursTerminal);
         figure("session.receive", oursHex, peerHex, "s", peerHex / oursHex, 1.0);
-        figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.0);
+        figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.5);
         figure("session.receive.cr", oursCr, peerCr, "s", peerCr / oursCr, 1.0);
         figure("session.receive.nolf", oursFlat, peerFlat, "s", peerFlat / oursFlat, 1.0);
     }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QStringList>
 
 namespace {
@@ -60,6 +61,72 @@ constexpr std::pair<const char *, const char *> kThemeNames[] = {
     {"up", "go-up"},
     {"about", "help-about"},
     {"asciichart", "accessories-character-map"},
+};
+
+// A standard icon that is looked up in the icon theme when it is first drawn or measured,
+// not when the bars are built: reading a theme's index is a good part of the program's
+// start. The program's own picture stands in where the theme has none, as with
+// QIcon::fromTheme(name, own).
+class ThemeIconEngine : public QIconEngine
+{
+public:
+    ThemeIconEngine(const QString &name, const QIcon &own)
+        : m_name(name)
+        , m_own(own)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    // size is in device pixels here.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (scale <= 0)
+            scale = 1;
+        return icon().pixmap(QSize(qRound(size.width() / scale), qRound(size.height() / scale)), scale, mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    // The own picture answers without the theme: with it the icon is never null.
+    bool isNull() override { return m_own.isNull() && icon().isNull(); }
+    QString key() const override { return QStringLiteral("ThemeIconEngine"); }
+    QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
+
+private:
+    QIcon &icon()
+    {
+        if (!m_looked) {
+            m_icon = QIcon::fromTheme(m_name, m_own);
+            m_looked = true;
+        }
+        return m_icon;
+    }
+
+    QString m_name;
+    QIcon m_own;
+    QIcon m_icon;
+    bool m_looked = false;
 };
 
 } // namespace
@@ -144,7 +211,7 @@ void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, cons
     const auto icon = [&](const char *name) {
         const QIcon own = designIcon(folder + text(name) + QStringLiteral(".xpm"));
         const QString standard = themeIconName(text(name));
-        return standard.isEmpty() ? own : QIcon::fromTheme(standard, own);
+        return standard.isEmpty() ? own : QIcon(new ThemeIconEngine(standard, own));
     };
     for (const BarDesignRow &row : rows) {
         if (!row.key || (!row.picture && !row.picture2))

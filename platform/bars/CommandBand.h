@@ -34,7 +34,7 @@ public:
     ~CommandBand() override;
 
     CommandBar *bar() const { return m_bar; }
-    QString name() const { return m_name; }
+    const QString &name() const { return m_name; }
     Kind kind() const { return m_kind; }
     QString caption() const { return m_caption; }
     CommandTools &tools() { return m_tools; }

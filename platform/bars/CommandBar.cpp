@@ -51,8 +51,10 @@ CommandBand *CommandBar::addBand(const QString &name, int kind, const QString &c
 
 CommandBand *CommandBar::findBand(const QString &name) const
 {
+    // Names that match leaving case aside are as long as each other: the length sorts out
+    // most bands before the comparison.
     for (const auto &band : m_bands) {
-        if (band->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (band->name().size() == name.size() && band->name().compare(name, Qt::CaseInsensitive) == 0)
             return band.get();
     }
     return nullptr;

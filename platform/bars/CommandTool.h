@@ -38,7 +38,7 @@ public:
 
     int identifier() const { return m_identifier; }
     void setIdentifier(int id) { m_identifier = id; }
-    QString key() const { return m_key; }
+    const QString &key() const { return m_key; }
     void setKey(const QString &key) { m_key = key; }
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);

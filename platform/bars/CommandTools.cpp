@@ -18,8 +18,8 @@ CommandTool *CommandTools::item(int position) const
 
 CommandTool *CommandTools::find(const QString &key) const
 {
-    for (const auto &tool : m_tools) {
-        if (tool->key().compare(key, Qt::CaseInsensitive) == 0)
+    for (const auto &tool : m_tools) { // the length first, as with the bands' names
+        if (tool->key().size() == key.size() && tool->key().compare(key, Qt::CaseInsensitive) == 0)
             return tool.get();
     }
     return nullptr;

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -147,13 +148,27 @@ void TerminalViewControl::processInput()
     // Tries on one run: a model that does not take it after a few leaves it to the model.
     const char *triedRun = nullptr;
     int tries = 0;
+    const char *plainStart = nullptr; // the bytes in [plainStart, plainEnd) are plain
+    const char *plainEnd = nullptr;
     while (scan < end) {
         const char *lf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
         if (!lf)
             break;
         const char *run = lf + 1;
-        const char *runEnd = plainRunEnd(run, end);
-        const qsizetype rowsAtLeast = std::count(run, runEnd, '\n') + (runEnd - run) / m_columns;
+        // A run met again (the rest of one taken in part) ends where it was found to end.
+        if (!plainEnd || run < plainStart || run > plainEnd) {
+            plainStart = run;
+            plainEnd = plainRunEnd(run, end);
+        }
+        const char *runEnd = plainEnd;
+        qsizetype rowsAtLeast = (runEnd - run) / m_columns;
+        for (const char *q = run; rowsAtLeast < minRun;) {
+            q = static_cast<const char *>(std::memchr(q, '\n', size_t(runEnd - q)));
+            if (!q)
+                break;
+            ++q;
+            ++rowsAtLeast;
+        }
         if (runEnd != triedRun) {
             triedRun = runEnd;
             tries = 0;
@@ -226,15 +241,19 @@ const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runE
     qsizetype cutRow = 0;
     int cutCol = col;
     int cutLastCol = -1;
-    for (const char *q = run; q < runEnd && row < BulkRows; ++q) {
+    // Printable bytes are placed a row's worth at a time: the run holds nothing else but
+    // CRs and LFs.
+    for (const char *q = run; q < runEnd && row < BulkRows;) {
         const char c = *q;
         if (c == '\n') {
             grid.append(size_t(cols), '\0');
             ++row; // the column and a pending wrap stay: the cursor does not move
+            ++q;
         } else if (c == '\r') {
             if (col != 0)
                 pending = false;
             col = 0;
+            ++q;
         } else {
             if (pending) {
                 grid.append(size_t(cols), '\0');
@@ -242,16 +261,32 @@ const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runE
                 col = 0;
                 pending = false;
             }
-            grid[size_t(row * cols + col)] = c;
+            // On the last row taken only the character that wrapped onto it.
+            const char *limit = q + std::min<qsizetype>(runEnd - q, row < BulkRows ? cols - col : 1);
+            const char *e = q;
+            while (e < limit && *e != '\r' && *e != '\n')
+                ++e;
+            const int n = int(e - q);
+            std::memcpy(&grid[size_t(row * cols + col)], q, size_t(n));
             lastRow = row;
-            lastCol = col;
-            if (col + 1 >= cols)
+            lastCol = col + n - 1;
+            col += n;
+            if (col >= cols) {
+                // The last column written: a wrap is pending, and the bulk may end just
+                // before that character.
+                col = cols - 1;
                 pending = true;
-            else
-                ++col;
+                if (n >= 2) {
+                    cut = e - 1;
+                    cutRow = row;
+                    cutCol = cols - 1;
+                    cutLastCol = cols - 2;
+                }
+            }
+            q = e;
         }
         if (!pending && lastRow == row) {
-            cut = q + 1;
+            cut = q;
             cutRow = row;
             cutCol = col;
             cutLastCol = lastCol;
@@ -266,12 +301,11 @@ const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runE
     static const QByteArray newLines(1000, '\n');
     write(newLines.constData(), size_t(rows - 1));
     const char *cells = grid.data();
-    QByteArray line(cols, ' ');
+    std::string line(size_t(cols), ' ');
     for (qsizetype r = 0; r <= cutRow - rows; ++r) {
         const char *from = cells + r * cols;
-        for (int i = 0; i < cols; ++i)
-            line[i] = from[i] ? from[i] : ' ';
-        noteLinePushed(m_backLog.pushPlain(cols, line.constData(), cols));
+        std::replace_copy(from, from + cols, line.begin(), '\0', ' ');
+        noteLinePushed(m_backLog.pushPlain(cols, line.data(), cols));
     }
     QByteArray screen;
     for (int r = 0; r < rows; ++r) {
@@ -548,6 +582,8 @@ void TerminalViewControl::updateMetrics()
         m_fonts[i].setBold(i & 1);
         m_fonts[i].setItalic(i & 2);
     }
+    for (bool &ready : m_rawFontsReady)
+        ready = false;
     const QFontMetrics fm(m_fonts[0]);
     m_cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
     m_cellHeight = std::max(1, fm.height());
@@ -890,7 +926,6 @@ void TerminalViewControl::paintEvent(QPaintEvent *event)
     const int x0 = -horizontalScrollBar()->value();
     const int firstVisual = std::max(0, area.top() / m_cellHeight);
     const int lastVisual = std::min(m_rows - 1, area.bottom() / m_cellHeight);
-    QString run;
     for (int v = firstVisual; v <= lastVisual; ++v) {
         const int row = v - m_scrollBack;
         rowCells(row, m_rowCells);
@@ -925,19 +960,10 @@ void TerminalViewControl::paintEvent(QPaintEvent *event)
             while (end > c && m_rowCells[size_t(end - 1)].ch == U' ')
                 --end;
             if (end > c) {
-                const QFont &f = m_fonts[((first.flags & TerminalCell::Bold) ? 1 : 0)
-                                         + ((first.flags & TerminalCell::Italic) ? 2 : 0)];
-                p.setFont(f);
+                const int style = ((first.flags & TerminalCell::Bold) ? 1 : 0)
+                    + ((first.flags & TerminalCell::Italic) ? 2 : 0);
                 p.setPen(fg);
-                // Each character at its own cell: a font's advance is seldom exactly the
-                // cell width, and a run drawn as one text would drift from its columns.
-                for (int i = 0; i < end - c; ++i) {
-                    const char32_t ch = m_rowCells[size_t(c + i)].ch;
-                    if (ch == U' ')
-                        continue;
-                    run = glyph(ch);
-                    p.drawText(cells.left() + i * m_cellWidth, y + m_ascent, run);
-                }
+                drawCells(p, style, c, end, cells.left(), y + m_ascent);
             }
             // Underline and strike-out span the run's cells exactly.
             if (first.flags & TerminalCell::Underline)
@@ -970,6 +996,54 @@ void TerminalViewControl::paintEvent(QPaintEvent *event)
             p.drawRect(cell.adjusted(0, 0, -1, -1));
         }
     }
+}
+
+// The characters of cells [from, to) of m_rowCells, each at its own cell: a font's advance
+// is seldom exactly the cell width, and a run drawn as one text would drift from its
+// columns. The glyphs the font has go as one run placed cell by cell; a character it lacks
+// is drawn as text, so that another font may show it.
+void TerminalViewControl::drawCells(QPainter &p, int style, int from, int to, int left, int baseLine)
+{
+    QRawFont &raw = m_rawFonts[style];
+    if (!m_rawFontsReady[style]) {
+        raw = QRawFont::fromFont(m_fonts[style]);
+        m_rawFontsReady[style] = true;
+    }
+    m_runChars.clear();
+    m_runColumns.clear();
+    for (int i = from; i < to; ++i) {
+        const char32_t ch = m_rowCells[size_t(i)].ch;
+        if (ch == U' ')
+            continue;
+        m_runChars.append(glyph(ch));
+        m_runColumns.append(i - from);
+    }
+    const int n = int(m_runChars.size());
+    m_runGlyphs.resize(n);
+    int found = n;
+    if (!raw.isValid() || !raw.glyphIndexesForChars(m_runChars.constData(), n, m_runGlyphs.data(), &found)
+        || found != n)
+        m_runGlyphs.fill(0);
+    m_runPositions.clear();
+    qsizetype kept = 0;
+    p.setFont(m_fonts[style]);
+    for (int k = 0; k < n; ++k) {
+        const int x = left + m_runColumns[k] * m_cellWidth;
+        if (m_runGlyphs[k] == 0) {
+            p.drawText(x, baseLine, QString(m_runChars[k]));
+            continue;
+        }
+        m_runGlyphs[kept++] = m_runGlyphs[k];
+        m_runPositions.append(QPointF(x, baseLine));
+    }
+    if (!kept)
+        return;
+    m_runGlyphs.resize(kept);
+    QGlyphRun glyphs;
+    glyphs.setRawFont(raw);
+    glyphs.setGlyphIndexes(m_runGlyphs);
+    glyphs.setPositions(m_runPositions);
+    p.drawGlyphRun(QPointF(0, 0), glyphs);
 }
 
 void TerminalViewControl::resizeEvent(QResizeEvent *event)

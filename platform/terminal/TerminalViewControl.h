@@ -9,10 +9,15 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QTimer>
 #include <vector>
 #include <vterm.h>
+
+class QPainter;
 
 // A terminal screen with a back-log: bytes fed in are interpreted by the chosen emulation
 // (libvterm is the screen model), lines scrolled off the top go to the back-log, and the
@@ -166,6 +171,7 @@ private:
     void scheduleRepaint();
     void repaintDirty();
     void rowCells(int row, std::vector<TerminalCell> &out) const;
+    void drawCells(QPainter &p, int style, int from, int to, int left, int baseLine);
     QColor resolve(const VTermColor &color, bool foreground) const;
     QPoint cellAt(const QPoint &pos) const;
     void emitSelection();
@@ -196,6 +202,8 @@ private:
     QColor m_backColor{0, 0, 0};
     bool m_reverseScreen = false;
     QFont m_fonts[4]; // plain, bold, italic, bold italic
+    QRawFont m_rawFonts[4]; // made when first drawn with
+    bool m_rawFontsReady[4] = {};
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
@@ -227,5 +235,9 @@ private:
     QPoint m_anchor;             // (column boundary, row) where a mouse selection began
 
     mutable std::vector<TerminalCell> m_rowCells;
+    QList<QChar> m_runChars; // a run of cells being drawn
+    QList<int> m_runColumns;
+    QList<quint32> m_runGlyphs;
+    QList<QPointF> m_runPositions;
     std::vector<VTermScreenCell> m_pushCells;
 };

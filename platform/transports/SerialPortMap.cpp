@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QSerialPortInfo>
 
+#include <future>
+#include <mutex>
+
 namespace transports {
 
 namespace {
@@ -70,11 +73,19 @@ QStringList SerialPortMap::discoverDevices(const QString &deviceFolder)
     const QDir folder(deviceFolder);
     const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
     QStringList devices;
+    // The folder is read once for every family.
+    QStringList names, filters;
     for (const Family &f : kFamilies) {
         const QString prefix = QString::fromLatin1(f.prefix);
-        const QString name = prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1);
+        names.append(prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1));
+        filters.append(names.last() + QLatin1Char('*'));
+    }
+    const QStringList found = folder.entryList(filters, entries);
+    for (const QString &name : names) {
         QMap<int, QString> numbered;
-        for (const QString &entry : folder.entryList({name + QLatin1Char('*')}, entries)) {
+        for (const QString &entry : found) {
+            if (!entry.startsWith(name, Qt::CaseInsensitive)) // as the name filter matched
+                continue;
             bool ok = false;
             const QString digits = entry.mid(name.size());
             const int index = digits.toInt(&ok);
@@ -90,11 +101,35 @@ QStringList SerialPortMap::discoverDevices(const QString &deviceFolder)
     return devices;
 }
 
+namespace {
+
+std::mutex g_aheadLock;
+std::future<QList<QSerialPortInfo>> g_ahead; // the system's list, read ahead
+
+QList<QSerialPortInfo> systemList()
+{
+    std::future<QList<QSerialPortInfo>> ahead;
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadLock);
+        ahead = std::move(g_ahead);
+    }
+    return ahead.valid() ? ahead.get() : QSerialPortInfo::availablePorts();
+}
+
+} // namespace
+
+void SerialPortMap::readSystemListAhead()
+{
+    const std::lock_guard<std::mutex> lock(g_aheadLock);
+    if (!g_ahead.valid())
+        g_ahead = std::async(std::launch::async, [] { return QSerialPortInfo::availablePorts(); });
+}
+
 QList<SerialPortMap::Port> SerialPortMap::availablePorts(const QString &deviceFolder)
 {
     const QMap<int, QString> mapped = mappings();
     QMap<int, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    for (const QSerialPortInfo &info : systemList()) {
         const int n = defaultNumber(info.systemLocation());
         if (n > 0 && !mapped.contains(n))
             ports.insert(n, info.systemLocation());

@@ -42,6 +42,10 @@ public:
     // and rfcomm device of the device folder (by family, then number), then the stable names
     // under serial/by-id that lead to an existing device (by name).
     static QStringList discoverDevices(const QString &deviceFolder = QStringLiteral("/dev"));
+    // Starts reading the system's list of serial devices on a thread of its own; the next
+    // availablePorts() takes that list instead of reading it again. The program's start
+    // reads it so while it builds its windows.
+    static void readSystemListAhead();
 };
 
 } // namespace transports

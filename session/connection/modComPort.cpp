@@ -6,6 +6,7 @@
 #include "platform/transports/SerialPortMap.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMap>
 
 QStringList ComPortAvailabilityTable = QStringList(256, QString());
@@ -99,7 +100,9 @@ void DetectComPorts()
     // The devices named in com.ini take their numbers before the system's list is read.
     const QString ini = ComIniPath();
     QMap<int, QString> mappings;
-    for (int n = 1; n <= 256; ++n) {
+    // Without the file (the usual case) every key reads as missing: it is not asked 256 times.
+    const int mapped = QFileInfo::exists(ini) ? 256 : 0;
+    for (int n = 1; n <= mapped; ++n) {
         const QString device = INIReadKey(QStringLiteral("Settings"),
                                           QStringLiteral("port.%1.device").arg(n), ini,
                                           QStringLiteral("Error"));

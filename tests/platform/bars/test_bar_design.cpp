@@ -4,8 +4,11 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using automation::AutomationError;
@@ -79,4 +82,45 @@ TEST_F(BarDesignTest, ABandOpenedTwiceOrAToolWithoutItsBandIsADesignFault)
 
     const BarDesignRow orphan[] = {{.band = "popNone", .key = "x", .caption = "X"}};
     EXPECT_THROW(buildBar(bar, orphan), AutomationError);
+}
+
+// A picture with a standard name is the theme's icon where the theme has one (looked up
+// when it is first drawn), else the program's own picture; one without is the own one.
+TEST_F(BarDesignTest, PicturesWithAStandardNameAreTheThemesIconElseTheProgramsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage own(16, 16, QImage::Format_RGB32);
+    own.fill(Qt::red);
+    for (const char *name : {"copy", "hex"})
+        ASSERT_TRUE(own.save(dir.filePath(QString::fromLatin1(name) + ".xpm"), "XPM"));
+    const BarDesignRow rows[] = {
+        {.band = "popEdit", .kind = CommandBand::Popup},
+        {.band = "popEdit", .key = "copy", .caption = "&Copy", .picture = "copy"},
+        {.band = "popEdit", .key = "hex", .caption = "&Hex", .picture = "hex"},
+    };
+    buildBar(bar, rows);
+    const QString theme = QIcon::themeName(), fallbackTheme = QIcon::fallbackThemeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    // Without a desktop's platform theme the themes' folders are not searched.
+    QIcon::setThemeSearchPaths(searchPaths + QStringList{QStringLiteral("/usr/share/icons")});
+    const auto redAt = [](const QIcon &icon) { return icon.pixmap(16).toImage().pixelColor(8, 8) == QColor(Qt::red); };
+
+    QIcon::setThemeName(QStringLiteral("breeze"));
+    setDesignPictures(bar, rows, dir.path() + "/");
+    const QIcon standard = bar.tool("popEdit", "copy")->picture(0);
+    EXPECT_FALSE(standard.isNull());
+    EXPECT_EQ(standard.name(), "edit-copy");
+    EXPECT_FALSE(redAt(standard));
+    EXPECT_TRUE(redAt(bar.tool("popEdit", "hex")->picture(0)));
+
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QIcon::setFallbackThemeName(QStringLiteral("no-such-theme"));
+    setDesignPictures(bar, rows, dir.path() + "/");
+    const QIcon fallback = bar.tool("popEdit", "copy")->picture(0);
+    EXPECT_FALSE(fallback.isNull());
+    EXPECT_TRUE(redAt(fallback));
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallbackTheme);
+    QIcon::setThemeSearchPaths(searchPaths);
 }

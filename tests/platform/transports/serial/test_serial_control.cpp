@@ -161,6 +161,17 @@ TEST(SerialPortMapping, DefaultNumbersAndMappings)
     SerialPortMap::setMappings({});
 }
 
+// The system's list read ahead (as the program's start does) gives the ports a fresh read
+// gives, once; the read after it is fresh again.
+TEST(SerialPortMapping, TheListReadAheadIsTheListOnce)
+{
+    const QList<SerialPortMap::Port> fresh = SerialPortMap::availablePorts();
+    SerialPortMap::readSystemListAhead();
+    SerialPortMap::readSystemListAhead(); // a second ask while one is under way starts none
+    EXPECT_EQ(SerialPortMap::availablePorts(), fresh);
+    EXPECT_EQ(SerialPortMap::availablePorts(), fresh);
+}
+
 // --- modems -------------------------------------------------------------------------------
 
 TEST_F(ModemFixture, DialConnectsCarriesDataAndHangsUp)
