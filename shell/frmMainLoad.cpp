@@ -16,6 +16,7 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/hooks/WindowsHook.h"
 #include "platform/transports/SerialControl.h"
+#include "platform/ui/ScreenFit.h"
 #include "preferences/clsProgramPreferences.h"
 #include "preferences/modFormSlot.h"
 #include "session/connection/modComPort.h"
@@ -31,9 +32,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QMdiArea>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <map>
 
 #include <unistd.h>
 
@@ -408,6 +412,23 @@ void frmMain::arrangeFirstStartPanes()
             columns.append(dock);
         else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
             rows.append(dock);
+    }
+    // On a screen too low for the panes stacked in a side column, the panes of a side share
+    // it as tabs.
+    const QMargins frame = ui::frameAllowance(*this);
+    if (minimumSizeHint().height() + frame.top() + frame.bottom() > ui::availableArea(*this).height()) {
+        std::map<Qt::DockWidgetArea, QDockWidget *> first;
+        for (QDockWidget *dock : std::as_const(columns)) {
+            QDockWidget *&side = first[dockWidgetArea(dock)];
+            if (side)
+                tabifyDockWidget(side, dock);
+            else
+                side = dock;
+        }
+        for (const auto &[side, dock] : first)
+            dock->raise();
+        layout()->activate();
+        ui::fitToScreen(*this);
     }
     if (!columns.isEmpty())
         resizeDocks(columns, QList<int>(columns.size(), width() / 7), Qt::Horizontal);
