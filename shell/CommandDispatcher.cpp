@@ -393,7 +393,7 @@ const std::vector<Command> &commandTable()
          }},
         {"printpreview", Guard::None, [](Context &) {}},
         {"print", Guard::Document, SES(ExecPrintSetup())},
-        {"printsetup", Guard::Document, SES(ExecPrintSetup())},
+        {"printsetup", Guard::Document, SES(ExecPageSetup())},
         {"email", Guard::Document, [](Context &) { email(); }},
         {"exit", Guard::None, [](Context &c) { c.main.close(); }},
 

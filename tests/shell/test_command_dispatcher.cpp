@@ -43,7 +43,7 @@ const GuardedRow kGuarded[] = {
     {"saveas", "dialog:save", "!"},
     {"savesessionas", "dialog:save Enter File to Save:", "dialog:save Enter File to Save:"},
     {"print", "ExecPrintSetup()", "!"},
-    {"printsetup", "ExecPrintSetup()", "!"},
+    {"printsetup", "ExecPageSetup()", "!"},
     {"email", "url", "!"},
     {"copy", "Copy()", "!"},
     {"paste", "Paste(False)", "!"},
