@@ -21,6 +21,7 @@
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
+#include "shell/MainBarDesign.h"
 #include "shell/frmMain.h"
 #include "shell/modSelectedText.h"
 #include "documents/ProgramInfo.h"
@@ -269,10 +270,15 @@ void arrange(Context &c, qint32 arrangement, qint16 lastKnown)
     objPreferences.LastKnownResize = lastKnown;
 }
 
-// Flips a toolbar; the clicked tool's check mark follows the visibility read back.
-void toggleToolbar(Context &c, const QString &bandName)
+// Flips the toolbar of a View entry; the clicked tool's check mark follows the visibility
+// read back.
+void toggleToolbar(Context &c, const char *key)
 {
     CommandBar &bar = *c.main.abMenu();
+    QString bandName;
+    for (const ViewToolbarEntry &e : ViewToolbarEntries())
+        if (qstrcmp(e.key, key) == 0)
+            bandName = QLatin1String(e.band);
     CommandBand *band = bar.band(bandName);
     band->setVisible(!band->visible());
     c.tool.setChecked(band->visible());
@@ -575,11 +581,11 @@ const std::vector<Command> &commandTable()
              requireService(documentServices().openQuickConnectSession, QStringLiteral("openQuickConnectSession"))(
                  SelectedQuickConnectMethod, QString());
          }},
-        {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbRecentSessions")); }},
-        {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbQuickConnect")); }},
-        {"toolbarwindowstate", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbWindowStates")); }},
-        {"toolbarmacros", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbMacros")); }},
-        {"toolbarfind", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbFind")); }},
+        {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarrecent"); }},
+        {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarquickconnect"); }},
+        {"toolbarwindowstate", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarwindowstate"); }},
+        {"toolbarmacros", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarmacros"); }},
+        {"toolbarfind", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarfind"); }},
         {"qctelnetsel", Guard::None, [](Context &) { selectMethod(qcTelnet); }},
         {"qc232sel", Guard::None, [](Context &) { selectMethod(qcRS232); }},
         {"qc422sel", Guard::None, [](Context &) { selectMethod(qcRS422); }},

@@ -22,6 +22,7 @@
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
 #include "session/core/SessionWindowServices.h"
+#include "shell/MainBarDesign.h"
 #include "shell/MainLoadServices.h"
 #include "shell/RecentSessionList.h"
 #include "shell/modStartup.h"
@@ -36,6 +37,7 @@
 #include <QMdiArea>
 #include <QSaveFile>
 #include <QTimer>
+#include <QToolBar>
 
 #include <map>
 
@@ -255,6 +257,16 @@ void frmMain::MDIForm_Load()
     step("form layout", [this] { abMenu()->recalcLayout(); });
     trace(QStringLiteral("MAIN - load toolbox states"));
     step("toolbox states", [this] { loadToolboxStates(); });
+    step("toolbar checks", [this] {
+        // The View menu's toolbar entries are checked while their bars show, however the
+        // bars come to show or hide.
+        for (const ViewToolbarEntry &e : ViewToolbarEntries()) {
+            CommandBand *band = abMenu()->band(QLatin1String(e.band));
+            CommandTool *entry = abMenu()->tool(QStringLiteral("popView"), QLatin1String(e.key));
+            entry->setChecked(band->visible());
+            connect(band->toolBar(), &QToolBar::visibilityChanged, entry, [entry](bool shown) { entry->setChecked(shown); });
+        }
+    });
 
     trace(QStringLiteral("MAIN - load the session manager"));
     step("session manager", [this] {

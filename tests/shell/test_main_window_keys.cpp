@@ -1,11 +1,15 @@
-// Keys of the main window at a first start: the main menu's mnemonics belong to the main
-// menu alone, no pane's tab, button or label takes one of them.
+// Small commands of the main window at a first start: the main menu's mnemonics belong to
+// the main menu alone; the View menu's toolbar entries are checked while their bars show;
+// Next and Previous Window go round every document window, the debug window among them.
 
 #include "tests/shell/FirstStartFixture.h"
 
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "session/datapath/frmDebug.h"
+#include "shell/CommandDispatcher.h"
+#include "shell/MainBarDesign.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,8 +17,11 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
 
 #include <set>
 
@@ -56,4 +63,39 @@ TEST_F(MainWindowKeysTest, NoPaneShadowsAMnemonicOfTheMainMenu)
         for (const QString &caption : captions)
             EXPECT_FALSE(menu.count(mnemonicOf(caption))) << caption.toStdString();
     }
+}
+
+TEST_F(MainWindowKeysTest, TheViewMenusToolbarEntriesFollowTheirBars)
+{
+    frmMain &w = firstStart();
+    CommandBar &bar = *w.abMenu();
+    for (const ViewToolbarEntry &e : ViewToolbarEntries()) {
+        SCOPED_TRACE(e.key);
+        CommandBand *band = bar.band(QLatin1String(e.band));
+        CommandTool *entry = bar.tool(QStringLiteral("popView"), QLatin1String(e.key));
+        EXPECT_EQ(entry->checked(), band->visible());
+        w.dispatcher().GlobalMenuSelect(entry);
+        EXPECT_EQ(entry->checked(), band->visible());
+        // A bar closed another way (its own menu) takes its check mark with it.
+        band->toolBar()->setVisible(!band->toolBar()->isVisible());
+        EXPECT_EQ(entry->checked(), band->visible());
+    }
+}
+
+TEST_F(MainWindowKeysTest, NextAndPreviousWindowGoRoundAndReachTheDebugWindow)
+{
+    frmMain &w = firstStart();
+    CommandBar &bar = *w.abMenu();
+    w.dispatcher().GlobalMenuSelect(bar.tool(QStringLiteral("popTools"), QStringLiteral("asciichart")));
+    frmDebug &debug = frmDebug::instance();
+    QMdiArea &area = *w.mdiArea();
+    QMdiSubWindow *chart = area.subWindowList(QMdiArea::CreationOrder).value(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(area.activeSubWindow(), debug.subWindow());
+    CommandTool *next = bar.tool(QStringLiteral("popWindow"), QStringLiteral("nextwindow"));
+    CommandTool *previous = bar.tool(QStringLiteral("popWindow"), QStringLiteral("prevwindow"));
+    w.dispatcher().GlobalMenuSelect(next);
+    EXPECT_EQ(area.activeSubWindow(), chart) << "the last window's next is the first";
+    w.dispatcher().GlobalMenuSelect(previous);
+    EXPECT_EQ(area.activeSubWindow(), debug.subWindow());
 }

@@ -204,16 +204,16 @@ TEST_F(ShellDocumentsTest, TheSamePathBringsItsWindowForward)
     EXPECT_NE(DocumentWindows(other), nullptr);
 }
 
-TEST_F(ShellDocumentsTest, NextAndPreviousDoNotWrap)
+TEST_F(ShellDocumentsTest, NextAndPreviousGoRoundTheWindows)
 {
     const qint32 a = openSession("a.ztf"), b = openSession("b.ztf"), c = openChart();
     ASSERT_EQ(activeId(), c);
     ActivateNextDocument();
+    EXPECT_EQ(activeId(), a);
+    ActivatePreviousDocument();
     EXPECT_EQ(activeId(), c);
     ActivatePreviousDocument();
     EXPECT_EQ(activeId(), b);
-    ActivatePreviousDocument();
-    EXPECT_EQ(activeId(), a);
     ActivatePreviousDocument();
     EXPECT_EQ(activeId(), a);
     ActivateNextDocument();
