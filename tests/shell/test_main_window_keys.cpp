@@ -4,6 +4,7 @@
 
 #include "tests/shell/FirstStartFixture.h"
 
+#include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -98,4 +99,27 @@ TEST_F(MainWindowKeysTest, NextAndPreviousWindowGoRoundAndReachTheDebugWindow)
     EXPECT_EQ(area.activeSubWindow(), chart) << "the last window's next is the first";
     w.dispatcher().GlobalMenuSelect(previous);
     EXPECT_EQ(area.activeSubWindow(), debug.subWindow());
+}
+
+// Every tool whose picture has a freedesktop name shows the theme's picture in the bar, not
+// the program's own badge.
+TEST_F(MainWindowKeysTest, ToolsWithAThemeNameShowTheThemesPicture)
+{
+    useFallbackIconTheme();
+    frmMain &w = firstStart();
+    int compared = 0;
+    for (const BarDesignRow &row : MainBarDesign()) {
+        if (!row.key || !row.picture || themeIconName(QLatin1String(row.picture)).isEmpty())
+            continue;
+        SCOPED_TRACE(std::string(row.band) + "/" + row.key);
+        const QIcon theme = QIcon::fromTheme(themeIconName(QLatin1String(row.picture)));
+        if (theme.isNull())
+            continue; // a name this theme lacks: the badge stays
+        CommandTool *tool = w.abMenu()->tool(QLatin1String(row.band), QLatin1String(row.key));
+        QAction *action = tool->action();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->icon().pixmap(22).toImage(), theme.pixmap(22).toImage());
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
 }
