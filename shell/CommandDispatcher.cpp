@@ -2,6 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
+#include "documents/DocumentSubWindow.h"
 #include "documents/ISessionDocument.h"
 #include "documents/ToolServices.h"
 #include "documents/modDocuments.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHash>
@@ -270,6 +272,16 @@ void arrange(Context &c, qint32 arrangement, qint16 lastKnown)
     objPreferences.LastKnownResize = lastKnown;
 }
 
+// File > Close: the active window of the area, the debug window (which the registry does
+// not hold) among them; without one, the registry's current document.
+void closeActiveDocument(frmMain &main)
+{
+    if (IDocumentWindow *active = documentOf(main.mdiArea()->activeSubWindow()))
+        active->CloseMe();
+    else if (DocumentRegistry.CurrentDocID > 0)
+        doc().CloseMe();
+}
+
 // Flips the toolbar of a View entry; the clicked tool's check mark follows the visibility
 // read back.
 void toggleToolbar(Context &c, const char *key)
@@ -388,7 +400,7 @@ const std::vector<Command> &commandTable()
 
         // Files
         {"open", Guard::None, [](Context &) { openDocument(); }},
-        {"close", Guard::Open, DOC(CloseMe())},
+        {"close", Guard::None, [](Context &c) { closeActiveDocument(c.main); }},
         {"closeall", Guard::None, [](Context &) { CloseAllDocuments(); }},
         {"save", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, false); }},
         {"saveas", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, true); }},

@@ -99,6 +99,11 @@ TEST_F(MainWindowKeysTest, NextAndPreviousWindowGoRoundAndReachTheDebugWindow)
     EXPECT_EQ(area.activeSubWindow(), chart) << "the last window's next is the first";
     w.dispatcher().GlobalMenuSelect(previous);
     EXPECT_EQ(area.activeSubWindow(), debug.subWindow());
+
+    // File > Close closes the debug window like any document.
+    w.dispatcher().GlobalMenuSelect(bar.tool(QStringLiteral("popFile"), QStringLiteral("close")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return frmDebug::loaded() == nullptr; }, 5000));
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 // Every tool whose picture has a freedesktop name shows the theme's picture in the bar, not
