@@ -3,6 +3,7 @@
 // Next and Previous Window go round every document window, the debug window among them.
 
 #include "tests/shell/FirstStartFixture.h"
+#include "tests/shell/SessionFileWindow.h"
 
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBand.h"
@@ -127,4 +128,19 @@ TEST_F(MainWindowKeysTest, ToolsWithAThemeNameShowTheThemesPicture)
         ++compared;
     }
     EXPECT_GT(compared, 10);
+}
+
+// The recent-session box shows the session of the window that becomes active.
+TEST_F(MainWindowKeysTest, TheSessionBoxFollowsTheActiveWindow)
+{
+    frmMain &w = firstStart();
+    ASSERT_TRUE(QDir().mkpath(objPreferences.SessionDirectory));
+    frmSession &alpha = openSessionFileWindow(objPreferences.SessionDirectory + QStringLiteral("/alpha.ztf"));
+    frmSession &beta = openSessionFileWindow(objPreferences.SessionDirectory + QStringLiteral("/beta.ztf"));
+    CommandTool *box = w.abMenu()->tool(QStringLiteral("tbRecentSessions"), QStringLiteral("cbRecent"));
+    ASSERT_GE(box->listCount(), 2);
+    alpha.SetFocus();
+    EXPECT_EQ(box->text(), QStringLiteral("alpha"));
+    beta.SetFocus();
+    EXPECT_EQ(box->text(), QStringLiteral("beta"));
 }
