@@ -246,8 +246,17 @@ TEST_F(ScreenFitTest, EveryMenuFitsOrScrolls)
         EXPECT_TRUE(scrolls || menu->sizeHint().height() <= area.height())
             << menu->actions().size() << " entries, " << menu->sizeHint().height() << " high in "
             << area.height();
-        if (menu->actions().size() * menu->fontMetrics().height() > area.height())
+        // One taller than the screen in a single column scrolls (rather than spreading into
+        // columns the user does not expect).
+        int column = 0;
+        menu->sizeHint();
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                column += menu->actionGeometry(a).height();
+        if (column > area.height()) {
             ++tall;
+            EXPECT_TRUE(scrolls) << column << " high in " << area.height();
+        }
         // Shown at the foot of the screen it stays on it.
         menu->popup(area.bottomLeft() - QPoint(0, 10));
         settleLayouts();
