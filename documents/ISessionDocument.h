@@ -69,6 +69,8 @@ public:
     virtual QString GetCommandInput(bool raw = false) = 0;
     virtual void SelectAll() = 0;
     virtual void ExecPrintSetup() = 0;
+    // The page set-up of the window's prints.
+    virtual void ExecPageSetup() = 0;
 
     // Views.
     virtual void CLEAR_DATA() = 0;

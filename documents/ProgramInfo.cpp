@@ -30,7 +30,7 @@ ProgramVersion programVersion()
 {
     if (versionOverride())
         return *versionOverride();
-    return {ZELMOR_VERSION_MAJOR, ZELMOR_VERSION_MINOR, ZELMOR_VERSION_PATCH};
+    return {DocumentFileHeader::versionPart(0), DocumentFileHeader::versionPart(1), DocumentFileHeader::versionPart(2)};
 }
 
 void setProgramVersion(const ProgramVersion &version)

@@ -3,6 +3,8 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/DocumentSteps.h"
+#include "documents/DocumentSubWindow.h"
+#include "documents/DocumentWindowArray.h"
 #include "documents/ISessionDocument.h"
 #include "documents/cSessionID.h"
 #include "documents/modInterface.h"
@@ -15,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <exception>
@@ -84,11 +88,6 @@ void applyAutoResizeAfterOpen()
 {
     if (objPreferences.AutoResize >= 1)
         ApplyAutoResize(LastDocumentID);
-}
-
-void focusDocumentAt(qint32 position)
-{
-    DocumentWindows.window(DocumentRegistry.Item(position).SessionID).SetFocus();
 }
 
 // The queued close of every document.
@@ -275,22 +274,45 @@ bool ClosingAllDocuments()
     return closeAllRun().running;
 }
 
+namespace {
+
+// Activates the document step places after (or, negative, before) the active one, round
+// the document windows of the area in the order they opened, the debug window among them
+// (without an area, round the registry's documents).
+void stepDocument(int step)
+{
+    documentStep([step] {
+        QList<IDocumentWindow *> windows;
+        IDocumentWindow *current = nullptr;
+        if (QMdiArea *area = documentServices().mdiArea) {
+            for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+                if (IDocumentWindow *d = documentOf(sub); d && !sub->isHidden())
+                    windows << d;
+            current = documentOf(area->activeSubWindow());
+        } else {
+            for (qint32 p = 1; p <= DocumentRegistry.Count(); ++p)
+                if (IDocumentWindow *d = DocumentWindows(DocumentRegistry.Item(p).SessionID))
+                    windows << d;
+            current = DocumentWindows(DocumentRegistry.CurrentDocID);
+        }
+        if (windows.isEmpty())
+            return;
+        const qsizetype n = windows.size();
+        const qsizetype at = windows.indexOf(current);
+        windows[at < 0 ? 0 : ((at + step) % n + n) % n]->SetFocus();
+    });
+}
+
+} // namespace
+
 void ActivateNextDocument()
 {
-    documentStep([] {
-        const qint32 position = DocumentRegistry.GetCollectionIndex(DocumentRegistry.CurrentDocID);
-        if (DocumentRegistry.CurrentDocID > 0 && position >= 1 && position + 1 <= DocumentRegistry.Count())
-            focusDocumentAt(position + 1);
-    });
+    stepDocument(1);
 }
 
 void ActivatePreviousDocument()
 {
-    documentStep([] {
-        const qint32 position = DocumentRegistry.GetCollectionIndex(DocumentRegistry.CurrentDocID);
-        if (DocumentRegistry.CurrentDocID > 0 && DocumentRegistry.Count() > 0 && position - 1 >= 1)
-            focusDocumentAt(position - 1);
-    });
+    stepDocument(-1);
 }
 
 void SaveDocument(qint32 docId, bool saveAs)

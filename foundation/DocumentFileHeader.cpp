@@ -20,9 +20,9 @@ const QString DocumentFileHeader::preferencesFileKind = QStringLiteral("Zelmor A
 
 namespace {
 
-constexpr int kVersionMajor = 3;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionRevision = 162;
+constexpr int kVersionMajor = ZELMOR_VERSION_MAJOR;
+constexpr int kVersionMinor = ZELMOR_VERSION_MINOR;
+constexpr int kVersionRevision = ZELMOR_VERSION_PATCH;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -43,6 +43,12 @@ QString longTime(const QTime &time)
 }
 
 } // namespace
+
+int DocumentFileHeader::versionPart(int index)
+{
+    const int parts[] = {kVersionMajor, kVersionMinor, kVersionRevision};
+    return index >= 0 && index < 3 ? parts[index] : 0;
+}
 
 QString DocumentFileHeader::versionText()
 {

@@ -22,8 +22,10 @@ public:
     static const QString sessionFileKind;     // "Zelmor Terminal Session File"
     static const QString preferencesFileKind; // "Zelmor Application Settings File"
 
-    // Major, minor and revision without leading zeros: "3.0.162".
+    // The program's version (the project's, set where the build is described): major, minor
+    // and revision without leading zeros, "3.0.162".
     static QString versionText();
+    static int versionPart(int index); // 0 major, 1 minor, 2 revision
 
     // Makes doc hold root with a filled header (date and time of when) and returns root.
     static QDomElement start(QDomDocument &doc, const QString &kindText,

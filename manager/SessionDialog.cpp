@@ -157,8 +157,10 @@ bool SessionDialog::eventFilter(QObject *watched, QEvent *event)
                 box->end(true);
             });
     } else if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
+        // Only characters go through the name's filter: Enter, Esc and the editing keys keep
+        // their work in the dialog.
         const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.size() == 1 && FilterNameKey(std::int16_t(text.at(0).unicode()), QString()) == 0)
+        if (text.size() == 1 && text.at(0).isPrint() && FilterNameKey(std::int16_t(text.at(0).unicode()), QString()) == 0)
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -408,6 +408,9 @@ bool frmManager::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseMove) {
         auto *move = static_cast<QMouseEvent *>(event);
         TreeMouseMove(m_tree->itemAt(move->position().toPoint()), move->buttons());
+    } else if (watched == m_tree->viewport() && event->type() == QEvent::Leave) {
+        // The balloon goes with the pointer; the next node it enters shows its own.
+        forgetBalloon();
     } else if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
         TreeMouseUp(static_cast<QMouseEvent *>(event)->button());
     } else if (watched == m_tree && event->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
+#include "documents/DocumentSubWindow.h"
 #include "documents/ISessionDocument.h"
 #include "documents/ToolServices.h"
 #include "documents/modDocuments.h"
@@ -21,6 +22,7 @@
 #include "preferences/frmPreferences.h"
 #include "preferences/frmWindowSlot.h"
 #include "preferences/modFormSlot.h"
+#include "shell/MainBarDesign.h"
 #include "shell/frmMain.h"
 #include "shell/modSelectedText.h"
 #include "documents/ProgramInfo.h"
@@ -35,6 +37,7 @@
 #include <QFileInfo>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHash>
@@ -269,10 +272,25 @@ void arrange(Context &c, qint32 arrangement, qint16 lastKnown)
     objPreferences.LastKnownResize = lastKnown;
 }
 
-// Flips a toolbar; the clicked tool's check mark follows the visibility read back.
-void toggleToolbar(Context &c, const QString &bandName)
+// File > Close: the active window of the area, the debug window (which the registry does
+// not hold) among them; without one, the registry's current document.
+void closeActiveDocument(frmMain &main)
+{
+    if (IDocumentWindow *active = documentOf(main.mdiArea()->activeSubWindow()))
+        active->CloseMe();
+    else if (DocumentRegistry.CurrentDocID > 0)
+        doc().CloseMe();
+}
+
+// Flips the toolbar of a View entry; the clicked tool's check mark follows the visibility
+// read back.
+void toggleToolbar(Context &c, const char *key)
 {
     CommandBar &bar = *c.main.abMenu();
+    QString bandName;
+    for (const ViewToolbarEntry &e : ViewToolbarEntries())
+        if (qstrcmp(e.key, key) == 0)
+            bandName = QLatin1String(e.band);
     CommandBand *band = bar.band(bandName);
     band->setVisible(!band->visible());
     c.tool.setChecked(band->visible());
@@ -382,7 +400,7 @@ const std::vector<Command> &commandTable()
 
         // Files
         {"open", Guard::None, [](Context &) { openDocument(); }},
-        {"close", Guard::Open, DOC(CloseMe())},
+        {"close", Guard::None, [](Context &c) { closeActiveDocument(c.main); }},
         {"closeall", Guard::None, [](Context &) { CloseAllDocuments(); }},
         {"save", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, false); }},
         {"saveas", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, true); }},
@@ -393,7 +411,7 @@ const std::vector<Command> &commandTable()
          }},
         {"printpreview", Guard::None, [](Context &) {}},
         {"print", Guard::Document, SES(ExecPrintSetup())},
-        {"printsetup", Guard::Document, SES(ExecPrintSetup())},
+        {"printsetup", Guard::Document, SES(ExecPageSetup())},
         {"email", Guard::Document, [](Context &) { email(); }},
         {"exit", Guard::None, [](Context &c) { c.main.close(); }},
 
@@ -575,11 +593,11 @@ const std::vector<Command> &commandTable()
              requireService(documentServices().openQuickConnectSession, QStringLiteral("openQuickConnectSession"))(
                  SelectedQuickConnectMethod, QString());
          }},
-        {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbRecentSessions")); }},
-        {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbQuickConnect")); }},
-        {"toolbarwindowstate", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbWindowStates")); }},
-        {"toolbarmacros", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbMacros")); }},
-        {"toolbarfind", Guard::None, [](Context &c) { toggleToolbar(c, QStringLiteral("tbFind")); }},
+        {"toolbarrecent", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarrecent"); }},
+        {"toolbarquickconnect", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarquickconnect"); }},
+        {"toolbarwindowstate", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarwindowstate"); }},
+        {"toolbarmacros", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarmacros"); }},
+        {"toolbarfind", Guard::None, [](Context &c) { toggleToolbar(c, "toolbarfind"); }},
         {"qctelnetsel", Guard::None, [](Context &) { selectMethod(qcTelnet); }},
         {"qc232sel", Guard::None, [](Context &) { selectMethod(qcRS232); }},
         {"qc422sel", Guard::None, [](Context &) { selectMethod(qcRS422); }},

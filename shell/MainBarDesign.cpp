@@ -302,6 +302,16 @@ std::vector<BarDesignRow> design()
 
 } // namespace
 
+const std::vector<ViewToolbarEntry> &ViewToolbarEntries()
+{
+    static const std::vector<ViewToolbarEntry> entries = {
+        {"toolbarrecent", "tbRecentSessions"}, {"toolbarquickconnect", "tbQuickConnect"},
+        {"toolbarwindowstate", "tbWindowStates"}, {"toolbarmacros", "tbMacros"},
+        {"toolbarfind", "tbFind"},
+    };
+    return entries;
+}
+
 const std::vector<BarDesignRow> &MainBarDesign()
 {
     static const std::vector<BarDesignRow> rows = design();

@@ -62,6 +62,22 @@ void rebuild(CommandBar &menu)
 
 } // namespace
 
+void ShowActiveInRecentList(CommandBar &menu, const QString &path)
+{
+    CommandBand *popup = menu.findBand(QStringLiteral("popRecent"));
+    CommandTool *combo = menu.findTool(QStringLiteral("tbRecentSessions"), QStringLiteral("cbRecent"));
+    if (!popup || !combo || path.isEmpty())
+        return;
+    const QString wanted = comparable(path);
+    // The combo's items stand in the order of the pop-up's tools.
+    for (int i = 0; i < popup->tools().count() && i < combo->listCount(); ++i) {
+        if (comparable(popup->tools().item(i)->tag().toString()) == wanted) {
+            combo->setListIndex(i);
+            return;
+        }
+    }
+}
+
 void UpdateRecentSessionList(CommandBar &menu, const QString &path)
 {
     try {

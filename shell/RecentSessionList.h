@@ -18,3 +18,7 @@ class CommandBar;
 // The first item is selected. A failure (a band or tool missing) stops the update with the
 // "DEBUG" box; what was done before it stays.
 void UpdateRecentSessionList(CommandBar &menu, const QString &path);
+
+// "cbRecent" shows the entry of path (the active window's session file) when the list holds
+// it; otherwise its selection stays.
+void ShowActiveInRecentList(CommandBar &menu, const QString &path);

@@ -16,6 +16,9 @@ public:
     void RT_FIND() override;
     QTextBrowser *WB() const { return m_wb; }
 
+    // Wide enough for the chart's table with no cell wrapped, some thirty lines high.
+    QSize sizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

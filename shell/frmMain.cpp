@@ -20,6 +20,7 @@
 #include "shell/CommandDispatcher.h"
 #include "shell/MainBarDesign.h"
 #include "shell/MainLoadServices.h"
+#include "shell/RecentSessionList.h"
 #include "shell/modRuntimeMenus.h"
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
@@ -69,6 +70,11 @@ frmMain::frmMain(QWidget *parent)
 
     // Documents open in the MDI area; their activation and unload follow its sub-windows.
     connectDocumentArea(*m_mdi);
+    // The recent-session box shows the session of the active window.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (IDocumentWindow *doc = documentOf(sub))
+            ShowActiveInRecentList(*m_abMenu, doc->sessionFile);
+    });
     DocumentServices &services = documentServices();
     services.mdiArea = m_mdi;
     services.startAutoResizeTimer = [timer = QPointer<QTimer>(m_tmrAutoResize)] {

@@ -16,11 +16,13 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/hooks/WindowsHook.h"
 #include "platform/transports/SerialControl.h"
+#include "platform/ui/ScreenFit.h"
 #include "preferences/clsProgramPreferences.h"
 #include "preferences/modFormSlot.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
 #include "session/core/SessionWindowServices.h"
+#include "shell/MainBarDesign.h"
 #include "shell/MainLoadServices.h"
 #include "shell/RecentSessionList.h"
 #include "shell/modStartup.h"
@@ -31,9 +33,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QMdiArea>
 #include <QSaveFile>
 #include <QTimer>
+#include <QToolBar>
+
+#include <map>
 
 #include <unistd.h>
 
@@ -251,6 +257,16 @@ void frmMain::MDIForm_Load()
     step("form layout", [this] { abMenu()->recalcLayout(); });
     trace(QStringLiteral("MAIN - load toolbox states"));
     step("toolbox states", [this] { loadToolboxStates(); });
+    step("toolbar checks", [this] {
+        // The View menu's toolbar entries are checked while their bars show, however the
+        // bars come to show or hide.
+        for (const ViewToolbarEntry &e : ViewToolbarEntries()) {
+            CommandBand *band = abMenu()->band(QLatin1String(e.band));
+            CommandTool *entry = abMenu()->tool(QStringLiteral("popView"), QLatin1String(e.key));
+            entry->setChecked(band->visible());
+            connect(band->toolBar(), &QToolBar::visibilityChanged, entry, [entry](bool shown) { entry->setChecked(shown); });
+        }
+    });
 
     trace(QStringLiteral("MAIN - load the session manager"));
     step("session manager", [this] {
@@ -408,6 +424,23 @@ void frmMain::arrangeFirstStartPanes()
             columns.append(dock);
         else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
             rows.append(dock);
+    }
+    // On a screen too low for the panes stacked in a side column, the panes of a side share
+    // it as tabs.
+    const QMargins frame = ui::frameAllowance(*this);
+    if (minimumSizeHint().height() + frame.top() + frame.bottom() > ui::availableArea(*this).height()) {
+        std::map<Qt::DockWidgetArea, QDockWidget *> first;
+        for (QDockWidget *dock : std::as_const(columns)) {
+            QDockWidget *&side = first[dockWidgetArea(dock)];
+            if (side)
+                tabifyDockWidget(side, dock);
+            else
+                side = dock;
+        }
+        for (const auto &[side, dock] : first)
+            dock->raise();
+        layout()->activate();
+        ui::fitToScreen(*this);
     }
     if (!columns.isEmpty())
         resizeDocks(columns, QList<int>(columns.size(), width() / 7), Qt::Horizontal);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QIconEngine>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -200,6 +201,15 @@ QString themeIconName(const QString &picture)
 
 void useFallbackIconTheme()
 {
+    // Themes live in the icons folders of the data folders; a platform that names none of
+    // them (a bare or offscreen platform) would find no theme at all.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(folder))
+            paths << folder;
+    QIcon::setThemeSearchPaths(paths);
     const QString breeze = QStringLiteral("breeze");
     QIcon::setFallbackThemeName(breeze);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

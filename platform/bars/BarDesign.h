@@ -56,5 +56,6 @@ QIcon designIcon(const QString &file);
 // The freedesktop icon name that stands for a design picture name; empty when none does.
 QString themeIconName(const QString &picture);
 
-// Breeze as the fallback icon theme, and as the theme when the desktop names none.
+// Breeze as the fallback icon theme, and as the theme when the desktop names none; the data
+// folders' icon folders are searched for themes whatever the platform names.
 void useFallbackIconTheme();

@@ -1088,6 +1088,8 @@ void LineViewControl::paste()
 int LineViewControl::print(PrintRange range, bool showDialog)
 {
     LineViewPrinter printer;
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
     if (!prompts().setUpPrinter(this, printer, showDialog))
         return -1;
     long from = 0;
@@ -1097,6 +1099,17 @@ int LineViewControl::print(PrintRange range, bool showDialog)
         to = send(Sci::SCI_GETSELECTIONEND);
     }
     return printer.printPositions(m_editor, from, to);
+}
+
+bool LineViewControl::pageSetup()
+{
+    LineViewPrinter printer;
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+    if (!prompts().setUpPage(this, printer))
+        return false;
+    m_pageLayout = printer.pageLayout();
+    return true;
 }
 
 // --------------------------------------------------------------------- split views

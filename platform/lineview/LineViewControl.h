@@ -9,12 +9,14 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <vector>
+#include <optional>
 
 class LineNumberArea;
 class LineViewEditor;
@@ -214,6 +216,9 @@ public:
     // Prints with page numbers, date and time and a thin border; returns the pages printed,
     // -1 when cancelled or failed.
     int print(PrintRange range, bool showDialog);
+    // The page set-up dialog; the paper, orientation and margins chosen hold for the view's
+    // later prints. False when cancelled.
+    bool pageSetup();
 
     // The boxes and dialogs; not owned, nullptr for the standard Qt ones.
     void setPrompts(LineViewPrompts *prompts) { m_prompts = prompts; }
@@ -334,5 +339,7 @@ private:
     LineViewLexer m_lexer;
 
     QByteArray m_searchText;
+    // The page set-up chosen for this view, once one was.
+    std::optional<QPageLayout> m_pageLayout;
     bool m_matchCase = false;
 };

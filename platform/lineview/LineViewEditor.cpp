@@ -99,6 +99,11 @@ void LineViewEditor::focusInEvent(QFocusEvent *event)
         QsciScintillaBase::focusInEvent(event);
 }
 
+void LineViewEditor::cut()
+{
+    m_control->copy();
+}
+
 void LineViewEditor::keyPressEvent(QKeyEvent *event)
 {
     const int code = characterCode(event);

@@ -22,6 +22,11 @@ public:
     // Clipboard data holding `text` as Latin-1 characters.
     QMimeData *mimeData(const QByteArray &text, bool rectangular) const;
 
+public slots:
+    // The cut of the focused control (Edit > Cut): the view only receives text, so the
+    // selection is copied and the text stays as it is.
+    void cut();
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

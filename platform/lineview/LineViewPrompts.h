@@ -37,4 +37,12 @@ public:
     // Prepares the printer: with the dialog the user chooses, otherwise the default printer
     // is used as it stands. False cancels the print.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog) = 0;
+
+    // The page set-up: paper, orientation and margins of printer for the prints that follow.
+    // False when cancelled; by default nothing is asked.
+    virtual bool setUpPage(QWidget *parent, QPrinter &printer)
+    {
+        (void)parent, (void)printer;
+        return false;
+    }
 };

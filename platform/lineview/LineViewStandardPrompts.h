@@ -11,6 +11,7 @@ public:
     bool askLineNumber(QWidget *parent, int lineCount, int &line) override;
     void showNotFound(QWidget *parent, const QByteArray &text) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer, bool showDialog) override;
+    bool setUpPage(QWidget *parent, QPrinter &printer) override;
 
     static LineViewStandardPrompts &instance();
 };

@@ -53,6 +53,18 @@ QString qtFilterFromPairs(const QString &pairs)
     return out.join(";;");
 }
 
+QString defaultSuffixFromPairs(const QString &pairs)
+{
+    const QStringList parts = pairs.split('|');
+    if (parts.size() < 2)
+        return QString();
+    const QString first = parts[1].split(';').first().trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString suffix = first.mid(2);
+    return suffix.contains('*') || suffix.contains('?') ? QString() : suffix;
+}
+
 QColor colorFromValue(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);

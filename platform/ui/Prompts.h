@@ -109,6 +109,9 @@ Prompts *installedPrompts();
 
 // "Name (*.x)|*.x|..." as Qt's ";;"-separated filter list.
 QString qtFilterFromPairs(const QString &pairs);
+// The extension a save dialog adds to a name typed without one: that of the first pattern
+// of the first pair ("zsf" for "Syntax (*.zsf)|*.zsf"), none where it takes any file.
+QString defaultSuffixFromPairs(const QString &pairs);
 
 // Converts between our colour values (red in the low byte) and QColor.
 QColor colorFromValue(int value);

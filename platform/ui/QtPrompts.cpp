@@ -101,11 +101,15 @@ bool QtPrompts::saveFile(const FileDialogRequest &request, QString *path)
 {
     const QString start = request.fileName.isEmpty() ? request.folder
                                                      : request.folder + '/' + request.fileName;
-    QFileDialog::Options options;
-    if (!request.confirmOverwrite)
-        options |= QFileDialog::DontConfirmOverwrite;
-    const QString chosen = QFileDialog::getSaveFileName(
-        owner(), request.title, start, qtFilterFromPairs(request.filter), nullptr, options);
+    QFileDialog dialog(owner(), request.title, start, qtFilterFromPairs(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    // A name typed without an extension gets the format's, before the dialog asks about
+    // overwriting it.
+    dialog.setDefaultSuffix(defaultSuffixFromPairs(request.filter));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty() || !confirmCreate(request, chosen))
         return false;
     *path = chosen;

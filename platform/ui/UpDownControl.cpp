@@ -17,10 +17,28 @@ UpDownControl::UpDownControl(QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
     }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+}
+
+void UpDownControl::setBuddy(QLineEdit *buddy)
+{
+    m_buddy = buddy;
+    updateGeometry();
+}
+
+QSize UpDownControl::sizeHint() const
+{
+    const int line = m_buddy ? m_buddy->sizeHint().height() : fontMetrics().height() + 6;
+    return QSize(qMax(16, fontMetrics().height()), line);
+}
+
+QSize UpDownControl::minimumSizeHint() const
+{
+    return QSize(8, qMin(sizeHint().height(), fontMetrics().height()));
 }
 
 void UpDownControl::setMinimum(int minimum)

@@ -24,12 +24,16 @@ public:
     void setMaximum(int maximum);
     int value() const { return m_value; }
     void setValue(int value);
-    void setBuddy(QLineEdit *buddy) { m_buddy = buddy; }
+    void setBuddy(QLineEdit *buddy);
     void setSingleStep(int step) { m_step = step; }
     int singleStep() const { return m_step; }
 
     // Arrow presses: +1 up, -1 down, each moving the value by the single step.
     void stepBy(int steps);
+
+    // As high as its buddy's one line (a line of the font without one), in every layout.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,5 +1,6 @@
 #include "session/datapath/FileSenderDialog.h"
 
+#include "platform/ui/ClosingButton.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCloseEvent>
@@ -87,8 +88,9 @@ void FileSenderDialog::showEvent(QShowEvent *event)
 
 void FileSenderDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the dialog; it closes through its own buttons.
+    // Esc presses the button that closes the dialog (or stops what it does).
     if (event->key() == Qt::Key_Escape) {
+        ui::pressClosingButton({cmdCancel, cmdAbort});
         event->accept();
         return;
     }
@@ -97,8 +99,10 @@ void FileSenderDialog::keyPressEvent(QKeyEvent *event)
 
 void FileSenderDialog::closeEvent(QCloseEvent *event)
 {
-    // No close box: only Close, and the end of an auto-closing send, close it.
+    // The dialog closes through its own buttons; a close box the window system shows
+    // presses the same one as Esc.
     event->ignore();
+    ui::pressClosingButton({cmdCancel, cmdAbort});
 }
 
 void FileSenderDialog::Preparation()

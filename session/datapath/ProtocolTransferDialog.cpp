@@ -1,6 +1,7 @@
 #include "session/datapath/ProtocolTransferDialog.h"
 
 #include "platform/transports/SerialControl.h"
+#include "platform/ui/ClosingButton.h"
 #include "platform/ui/Prompts.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
@@ -305,8 +306,9 @@ void ProtocolTransferDialog::showEvent(QShowEvent *event)
 
 void ProtocolTransferDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the dialog; it closes through Cancel and Close.
+    // Esc presses the button that closes the dialog (or stops what it does).
     if (event->key() == Qt::Key_Escape) {
+        ui::pressClosingButton({cmdCancel, cmdClose, cmdAbort});
         event->accept();
         return;
     }
@@ -315,6 +317,8 @@ void ProtocolTransferDialog::keyPressEvent(QKeyEvent *event)
 
 void ProtocolTransferDialog::closeEvent(QCloseEvent *event)
 {
-    // No close box: only Cancel and Close close it.
+    // The dialog closes through its own buttons; a close box the window system shows
+    // presses the same one as Esc.
     event->ignore();
+    ui::pressClosingButton({cmdCancel, cmdClose, cmdAbort});
 }

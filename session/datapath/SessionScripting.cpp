@@ -99,9 +99,9 @@ void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
         sessionStep(m_core, [&] { st.PostProcessingScriptHost->eval(SCCmd); });
 }
 
-QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile)
+QString SessionScripting::postProcessingErrorWhere(const script::ScriptError &error, const QString &scriptFile)
 {
-    QString place = QStringLiteral("Post Processing Script Error: ") + scriptFile;
+    QString place = scriptFile;
     // Text evaluated in the script's engine (a typed statement) has lines of its own.
     if (error.unit == 0)
         place += QStringLiteral(", evaluated statement \"") + error.text + QLatin1Char('"');
@@ -109,7 +109,13 @@ QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &er
         place += QStringLiteral(", line ") + QString::number(error.line);
     if (error.source.endsWith(QStringLiteral(" compilation error")))
         place += QStringLiteral(", column ") + QString::number(error.column);
-    return place + QStringLiteral(": ") + error.description + QStringLiteral(" (Error Number: ")
+    return place;
+}
+
+QString SessionScripting::postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile)
+{
+    return QStringLiteral("Post Processing Script Error: ") + postProcessingErrorWhere(error, scriptFile)
+           + QStringLiteral(": ") + error.description + QStringLiteral(" (Error Number: ")
            + QString::number(error.number) + QLatin1Char(')');
 }
 
@@ -122,7 +128,8 @@ void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &
     const QString lineEnds = QStringLiteral("\r\n\r\n");
     script::UserWait wait;
     ui::prompts().msgBox(QStringLiteral("Post Processing Script Error: ") + lineEnds + error.description + lineEnds
-                             + QStringLiteral("Error Number: ") + QString::number(error.number),
+                             + QStringLiteral("Error Number: ") + QString::number(error.number) + lineEnds
+                             + postProcessingErrorWhere(error, scriptFile),
                          ui::vbCritical, DocumentFileHeader::programTitle);
 }
 

@@ -37,13 +37,16 @@ public:
     // Evaluates the text in the loaded post-processing script; nothing without one.
     void ExecuteScriptStatement(const QString &SCCmd);
 
-    // The box of an error of a post-processing script: critical icon, the program's title.
-    // The debug log and the script debug window (when it is open) get a line that names
-    // the script file and where in it the error was.
+    // The box of an error of a post-processing script: critical icon, the program's title,
+    // the error's description and number, then the script file and where in it the error
+    // was. The debug log and the script debug window (when it is open) get the same in one
+    // line.
     static void ShowPostProcessingScriptError(const script::ScriptError &error, const QString &scriptFile);
     // That line: the file, the line (and column, for a syntax error), the description and
     // the number.
     static QString postProcessingErrorPlace(const script::ScriptError &error, const QString &scriptFile);
+    // Where: the file, the evaluated statement or the line, and the column of a syntax error.
+    static QString postProcessingErrorWhere(const script::ScriptError &error, const QString &scriptFile);
     // Reports the errors of a post-processing engine running scriptFile that way.
     static void reportErrorsOf(script::ScriptControl &engine, const QString &scriptFile);
 

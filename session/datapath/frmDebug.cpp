@@ -76,6 +76,12 @@ void frmDebug::Form_Unload()
     NonSessionDocument::Form_Unload();
 }
 
+QSize frmDebug::sizeHint() const
+{
+    return m_rt->sizeForText(80, 24)
+        + QSize(twips::toPixelsX(this, kFreeWidthTwips), twips::toPixelsY(this, kFreeHeightTwips));
+}
+
 void frmDebug::resizeEvent(QResizeEvent *event)
 {
     NonSessionDocument::resizeEvent(event);

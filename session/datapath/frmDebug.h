@@ -29,6 +29,9 @@ public:
 
     LineViewControl *RT() const { return m_rt; }
 
+    // Room for eighty columns by twenty-four lines of the view beside the space it leaves free.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

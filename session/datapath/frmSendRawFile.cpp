@@ -2,6 +2,7 @@
 
 #include "foundation/modGeneric.h"
 #include "platform/automation/Conversions.h"
+#include "platform/ui/ClosingButton.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
@@ -89,8 +90,9 @@ void frmSendRawFile::hideEvent(QHideEvent *event)
 
 void frmSendRawFile::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the dialog; it closes through its own buttons.
+    // Esc presses the button that closes the dialog (or stops what it does).
     if (event->key() == Qt::Key_Escape) {
+        ui::pressClosingButton({cmdCancel});
         event->accept();
         return;
     }
@@ -99,7 +101,10 @@ void frmSendRawFile::keyPressEvent(QKeyEvent *event)
 
 void frmSendRawFile::closeEvent(QCloseEvent *event)
 {
+    // The dialog closes through its own buttons; a close box the window system shows
+    // presses the same one as Esc.
     event->ignore();
+    ui::pressClosingButton({cmdCancel});
 }
 
 bool frmSendRawFile::eventFilter(QObject *watched, QEvent *event)

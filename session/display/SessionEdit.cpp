@@ -385,6 +385,11 @@ void SessionEdit::ExecPrintSetup()
     m_core.widgets().RT->print(LineViewControl::PrintAll, true);
 }
 
+void SessionEdit::ExecPageSetup()
+{
+    m_core.widgets().RT->pageSetup();
+}
+
 void SessionEdit::ExecPrint()
 {
     LineViewControl &rt = *m_core.widgets().RT;

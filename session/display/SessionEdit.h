@@ -30,6 +30,7 @@ public:
     void SaveSessionData(const QString &filename);
     void ExecPrintSetup();
     void ExecPrint();
+    void ExecPageSetup();
 
     // The terminal view's selected text as Copy puts it on the clipboard: rows without
     // their padding, CR LF between them, no line end after the last.

@@ -2,8 +2,10 @@
 
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowFit.h"
 
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -126,7 +128,8 @@ SessionPropertiesWindow::SessionPropertiesWindow(QWidget *parent)
     buttons->addWidget(cmdDone);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(TabOne1);
+    // The tabs scroll where the screen is too small for them; OK and Cancel stay in view.
+    layout->addWidget(ui::scrollWhenTooLarge(TabOne1, this));
     layout->addLayout(buttons);
     ui::fitWindowToLayout(*this);
 }

@@ -585,6 +585,7 @@ QString frmSession::GetCommandInput(bool raw) { return m_edit->GetCommandInput(r
 void frmSession::SelectAll() { m_edit->SelectAll(); }
 void frmSession::SaveSessionData(const QString &filename) { m_edit->SaveSessionData(filename); }
 void frmSession::ExecPrintSetup() { m_edit->ExecPrintSetup(); }
+void frmSession::ExecPageSetup() { m_edit->ExecPageSetup(); }
 void frmSession::ExecPrint() { m_edit->ExecPrint(); }
 void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }
 void frmSession::SendDataInOnePass(const QString &strDATA) { m_send->SendDataInOnePass(strDATA); }

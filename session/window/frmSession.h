@@ -191,6 +191,7 @@ public:
     QString GetCommandInput(bool raw = false) override;
     void SelectAll() override;
     void ExecPrintSetup() override;
+    void ExecPageSetup() override;
     void CLEAR_DATA() override;
     void CLEAR_BUFFER() override;
     void ClearDataAboveSelectedLine() override;

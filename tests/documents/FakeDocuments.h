@@ -90,6 +90,7 @@ public:
     QString GetCommandInput(bool) override { return QString(); }
     void SelectAll() override {}
     void ExecPrintSetup() override {}
+    void ExecPageSetup() override {}
     void CLEAR_DATA() override {}
     void CLEAR_BUFFER() override {}
     void ClearDataAboveSelectedLine() override {}

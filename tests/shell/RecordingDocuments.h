@@ -94,6 +94,7 @@ public:
     QString GetCommandInput(bool raw) override { return note("GetCommandInput", raw), commandText; }
     void SelectAll() override { note("SelectAll"); }
     void ExecPrintSetup() override { note("ExecPrintSetup"); }
+    void ExecPageSetup() override { note("ExecPageSetup"); }
     void CLEAR_DATA() override { note("CLEAR_DATA"); }
     void CLEAR_BUFFER() override { note("CLEAR_BUFFER"); }
     void ClearDataAboveSelectedLine() override { note("ClearDataAboveSelectedLine"); }

@@ -43,7 +43,7 @@ const GuardedRow kGuarded[] = {
     {"saveas", "dialog:save", "!"},
     {"savesessionas", "dialog:save Enter File to Save:", "dialog:save Enter File to Save:"},
     {"print", "ExecPrintSetup()", "!"},
-    {"printsetup", "ExecPrintSetup()", "!"},
+    {"printsetup", "ExecPageSetup()", "!"},
     {"email", "url", "!"},
     {"copy", "Copy()", "!"},
     {"paste", "Paste(False)", "!"},
@@ -159,6 +159,9 @@ TEST_F(DispatcherTest, GuardedKeysDoNothingWithoutADocumentOrWithTheDebugWindowA
 {
     const auto nothingHappens = [this](const char *when) {
         for (const GuardedRow &row : kGuarded) {
+            // Close acts on the active window, which the debug window is (its own test).
+            if (qstrcmp(row.key, "close") == 0 && qstrcmp(when, "debug window") == 0)
+                continue;
             log.clear();
             prompts.clear();
             click(toolName(row.key));

@@ -4,6 +4,7 @@
 #include "documents/DocumentSubWindow.h"
 #include "documents/ProgramInfo.h"
 #include "documents/modOpen.h"
+#include "foundation/DocumentFileHeader.h"
 #include "foundation/clsRegistryInstance.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Variant.h"
@@ -203,16 +204,16 @@ TEST_F(ShellDocumentsTest, TheSamePathBringsItsWindowForward)
     EXPECT_NE(DocumentWindows(other), nullptr);
 }
 
-TEST_F(ShellDocumentsTest, NextAndPreviousDoNotWrap)
+TEST_F(ShellDocumentsTest, NextAndPreviousGoRoundTheWindows)
 {
     const qint32 a = openSession("a.ztf"), b = openSession("b.ztf"), c = openChart();
     ASSERT_EQ(activeId(), c);
     ActivateNextDocument();
+    EXPECT_EQ(activeId(), a);
+    ActivatePreviousDocument();
     EXPECT_EQ(activeId(), c);
     ActivatePreviousDocument();
     EXPECT_EQ(activeId(), b);
-    ActivatePreviousDocument();
-    EXPECT_EQ(activeId(), a);
     ActivatePreviousDocument();
     EXPECT_EQ(activeId(), a);
     ActivateNextDocument();
@@ -505,7 +506,10 @@ TEST_F(ShellDocumentsTest, AboutBox)
     OpenHomepage();
     EXPECT_EQ(prompts.lastMessage().text, "No home page address is set.");
     EXPECT_EQ(urls.opened.size(), 2);
+    // Without a test's version the box says the version the program writes into its files.
     resetProgramVersion();
+    frmAbout box;
+    EXPECT_EQ(box.lblVersion->text(), "Version " + DocumentFileHeader::versionText());
 }
 
 } // namespace

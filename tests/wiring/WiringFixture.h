@@ -52,6 +52,7 @@ public:
     bool askLineNumber(QWidget *, int, int &) override { return record("askLineNumber"); }
     void showNotFound(QWidget *, const QByteArray &) override { record("showNotFound"); }
     bool setUpPrinter(QWidget *, QPrinter &, bool) override { return record("setUpPrinter"); }
+    bool setUpPage(QWidget *, QPrinter &) override { return record("setUpPage"); }
 
 private:
     bool record(const char *call)

@@ -243,7 +243,7 @@ const std::map<QString, QStringList> &expectedEvidence()
         {"saveas", {"prompt:save:Save document"}},
         {"savesessionas", {"prompt:save:Enter File to Save:"}},
         {"print", {"printer or view:setUpPrinter"}},
-        {"printsetup", {"printer or view:setUpPrinter"}},
+        {"printsetup", {"printer or view:setUpPage"}},
         {"email", {"url:mailto"}},
         // Editing.
         {"cut", {"command box"}},

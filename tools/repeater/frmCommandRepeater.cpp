@@ -122,7 +122,8 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
         m_grids[i] = new FlexGrid;
     buildGrids();
     m_tabs->addTab(m_grids[0], QStringLiteral("&Commands"));
-    m_tabs->addTab(m_grids[1], QStringLiteral("&Variables"));
+    // The tab keeps its text; its mnemonic leaves Alt+V to the main menu's View.
+    m_tabs->addTab(m_grids[1], QStringLiteral("Va&riables"));
     m_picture = new QLabel(holder);
     m_picture->setFixedSize(16, 16);
     m_status = new QLabel(QStringLiteral("Ready"), holder);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -195,6 +196,26 @@ TEST_F(ManagerCommands, EditPropertiesStartupViewAndUnknownKeys)
     prompts.clear();
     m.LocalMenuSelect(QStringLiteral("NoSuchKey"));
     EXPECT_EQ(prompts.lastMessage().text, QStringLiteral("NoSuchKey"));
+}
+
+// In the name box Enter presses OK and Esc cancels; characters a name cannot hold are still
+// refused as they are typed.
+TEST_F(ManagerCommands, EnterAndEscWorkInTheNameBox)
+{
+    loaded();
+    frmNewSession *d = frmNewSession::Initialize(QString(), QString(), 0);
+    d->show();
+    d->txtName->clear();
+    QTest::keyClicks(d->txtName, QStringLiteral("Ke/ys"));
+    EXPECT_EQ(d->txtName->text(), QStringLiteral("Keys"));
+    QTest::keyClick(d->txtName, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo::exists(path("Keys.ztf")));
+
+    frmNewWebSession *web = frmNewWebSession::Initialize(QString(), QString(), QString());
+    web->show();
+    ASSERT_TRUE(web->isVisible());
+    QTest::keyClick(web->txtName, Qt::Key_Escape);
+    EXPECT_FALSE(web->isVisible());
 }
 
 TEST_F(ManagerCommands, NewSessionDialogWritesTheFile)

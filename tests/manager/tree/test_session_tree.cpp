@@ -5,6 +5,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMimeData>
 #include <QUrl>
@@ -335,6 +336,14 @@ TEST_F(SessionTree, BalloonDescribesTheNodeUnderThePointer)
     EXPECT_EQ(CurrentBalloonTooltip()->text(), first);
     m.TreeMouseMove(m.node(path("A")), Qt::NoButton);
     EXPECT_EQ(CurrentBalloonTooltip()->text(), hint);
+
+    // The pointer leaves the tree: the balloon goes, and comes back over the next node.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m.tvClients()->viewport(), &leave);
+    EXPECT_TRUE(!CurrentBalloonTooltip() || !CurrentBalloonTooltip()->isVisible());
+    m.TreeMouseMove(m.node(path("A/Router.ztf")), Qt::NoButton);
+    ASSERT_NE(CurrentBalloonTooltip(), nullptr);
+    EXPECT_EQ(CurrentBalloonTooltip()->text(), first);
 }
 
 TEST_F(SessionTree, DragOffersASessionFileForCopying)

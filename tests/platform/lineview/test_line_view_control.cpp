@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -29,6 +32,8 @@ public:
     QString pdfPath;
     bool acceptPrinter = true;
     bool printerDialogShown = false;
+    std::optional<QPageLayout> chosenPage; // the page set-up's answer, none to cancel
+    QPageLayout printedPage;
 
     bool askFindText(QWidget *, QByteArray &text, bool &matchCase) override
     {
@@ -42,9 +47,16 @@ public:
     bool setUpPrinter(QWidget *, QPrinter &printer, bool showDialog) override
     {
         printerDialogShown = showDialog;
+        printedPage = printer.pageLayout();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
         return acceptPrinter;
+    }
+    bool setUpPage(QWidget *, QPrinter &printer) override
+    {
+        if (chosenPage)
+            printer.setPageLayout(*chosenPage);
+        return chosenPage.has_value();
     }
 };
 
@@ -463,6 +475,34 @@ TEST_F(LineView, PrintsPagesWithTheTextToAPdf)
 
     prompts.acceptPrinter = false;
     EXPECT_EQ(view.print(LineViewControl::PrintAll, true), -1);
+}
+
+// Edit > Cut reaches the focused view by name: the selection goes to the clipboard and the
+// view keeps its text.
+TEST_F(LineView, CutCopiesTheSelectionAndKeepsTheText)
+{
+    view.setText("first\nsecond\n");
+    view.select({1, 0, 1, 6});
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(QMetaObject::invokeMethod(sci(), "cut"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("second"));
+    EXPECT_EQ(view.text(), QByteArray("first\nsecond\n"));
+}
+
+// The page set-up holds for the prints that follow; a cancelled one changes nothing.
+TEST_F(LineView, ThePageSetUpHoldsForLaterPrints)
+{
+    QTemporaryDir dir;
+    prompts.pdfPath = dir.filePath(QStringLiteral("print.pdf"));
+    view.setText("one line\n");
+    const QPageLayout landscape(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20));
+    prompts.chosenPage = landscape;
+    EXPECT_TRUE(view.pageSetup());
+    prompts.chosenPage.reset();
+    EXPECT_FALSE(view.pageSetup());
+    ASSERT_EQ(view.print(LineViewControl::PrintAll, false), 1);
+    EXPECT_EQ(prompts.printedPage.orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(prompts.printedPage.pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
 }
 
 TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)

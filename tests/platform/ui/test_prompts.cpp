@@ -2,8 +2,10 @@
 #include "platform/ui/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -83,8 +85,41 @@ TEST(QtPrompts, MessageBoxMapsTheClickedButtonToItsAnswer)
     }
 }
 
+// A name typed into a save dialog without an extension gets the format's.
+TEST(QtPrompts, SaveDialogsAddTheirFormatsExtension)
+{
+    QTemporaryDir dir;
+    QtPrompts real;
+    const struct {
+        const char *typed, *filter, *expected;
+    } cases[] = {
+        {"plain", "Zelmor Syntax File (*.zsf)|*.zsf", "plain.zsf"},
+        {"named.zsf", "Zelmor Syntax File (*.zsf)|*.zsf", "named.zsf"},
+        {"anything", "All Files (*.*)|*.*", "anything"},
+    };
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QLatin1String(c.typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        FileDialogRequest request;
+        request.title = "Enter NEW Color Syntax File:";
+        request.folder = dir.path();
+        request.filter = QLatin1String(c.filter);
+        QString chosen;
+        ASSERT_TRUE(real.saveFile(request, &chosen)) << c.typed;
+        EXPECT_EQ(chosen, dir.filePath(QLatin1String(c.expected)));
+    }
+}
+
 TEST(Prompts, FilterPairsAndColourValues)
 {
+    EXPECT_EQ(defaultSuffixFromPairs("Log file (*.log)|*.log|Text File (*.txt)|*.txt"), "log");
+    EXPECT_EQ(defaultSuffixFromPairs("Scripts|*.vbs;*.js"), "vbs");
+    EXPECT_EQ(defaultSuffixFromPairs("All Files|*.*"), "");
+    EXPECT_EQ(defaultSuffixFromPairs(""), "");
     EXPECT_EQ(qtFilterFromPairs("Log file (*.log)|*.log|Text File (*.txt)|*.txt"),
               "Log file (*.log);;Text File (*.txt)");
     EXPECT_EQ(qtFilterFromPairs("Scripts|*.vbs;*.js"), "Scripts (*.vbs *.js)");

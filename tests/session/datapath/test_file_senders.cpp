@@ -3,7 +3,9 @@
 #include "session/datapath/frmSendRawFile2.h"
 #include "session/datapath/frmSendTextFile.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,6 +130,36 @@ TEST_F(FileSendersTest, TextSenderAbort)
         EXPECT_EQ(dialog.isVisible(), !autoClose);
         EXPECT_TRUE(dialog.abortBanner()->isVisibleTo(&dialog));
         EXPECT_EQ(counters(dialog), QStringList({"14", "0", "100%"}));
+    }
+}
+
+// Esc, and a close box the window system shows all the same, stop a send under way (Abort)
+// and close the dialog once nothing is sent (Close).
+TEST_F(FileSendersTest, EscAndTheCloseBoxAbortThenClose)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Esc");
+        frmSendTextFile dialog;
+        dialog.TextFile = writeFile("lines.txt", "one\ntwo\nthree\n");
+        dialog.AutoClose = false;
+        openOn(dialog, w);
+        ASSERT_TRUE(timers->tick(500));
+        auto press = [&] {
+            if (closeBox) {
+                dialog.close();
+            } else {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&dialog, &esc);
+            }
+        };
+        ASSERT_TRUE(dialog.abortButton()->isEnabled());
+        press();
+        EXPECT_EQ(sent(), "one\r\n");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.abortBanner()->isVisibleTo(&dialog));
+        ASSERT_TRUE(dialog.closeButton()->isEnabled());
+        press();
+        EXPECT_FALSE(dialog.isVisible());
     }
 }
 

@@ -238,7 +238,8 @@ TEST_F(ScriptingFixture, EntryPointsOfThePostProcessingScript)
     w->ExecuteScriptStatement("1 +");
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_TRUE(prompts.lastMessage().text.startsWith("Post Processing Script Error: \r\n\r\n"));
-    EXPECT_TRUE(prompts.lastMessage().text.endsWith("\r\n\r\nError Number: " + QString::number(pp.error().number)));
+    EXPECT_TRUE(prompts.lastMessage().text.contains("\r\n\r\nError Number: " + QString::number(pp.error().number)
+                                                    + "\r\n\r\n"));
     EXPECT_TRUE(prompts.lastMessage().text.contains("\r\n\r\n" + pp.error().description + "\r\n\r\n"));
     EXPECT_EQ(prompts.lastMessage().style, ui::vbCritical);
 

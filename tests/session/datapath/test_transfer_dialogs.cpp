@@ -178,13 +178,9 @@ TEST_F(TransferDialogs, PagesAndAbortWithoutARun)
     s.show();
     EXPECT_EQ(s.windowTitle(), "Send File");
     EXPECT_EQ(s.pageInFront(), s.frameSelect);
-    // A tool window without a close box that neither Esc nor a close request closes.
+    // A tool window without a close box of its own.
     EXPECT_TRUE(s.windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(s.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&s, &esc);
-    EXPECT_FALSE(s.close());
-    EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.cboProtocol->currentText(), "KERMIT");
     EXPECT_EQ(s.txtFile->text(), path("a.bin"));
     EXPECT_EQ(s.lblActionList->toolTip(), "Click this link to display the complete list of actions.");
@@ -223,6 +219,38 @@ TEST_F(TransferDialogs, PagesAndAbortWithoutARun)
 
 // Before a receive starts: the box each wrong entry gets, the dialog staying on the
 // selection page with what was typed, and the path kept where the Part keeps it.
+// Esc, and a close box the window system shows all the same, press Cancel on the selection
+// page and Close once the run has ended.
+TEST_F(TransferDialogs, EscAndTheCloseBoxPressTheClosingButton)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Esc");
+        auto press = [closeBox](QDialog &d) {
+            if (closeBox) {
+                d.close();
+            } else {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&d, &esc);
+            }
+        };
+        frmSendFile selecting;
+        selecting.Init(&control, path("a.bin"), "KERMIT");
+        selecting.show();
+        press(selecting);
+        EXPECT_FALSE(selecting.isVisible());
+
+        frmSendFile ended;
+        ended.Init(&control, path("a.bin"), "KERMIT");
+        ended.show();
+        touch("a.bin");
+        ended.cmdSend->click();
+        ASSERT_EQ(ended.pageInFront(), ended.frameProgress);
+        ASSERT_TRUE(ended.cmdClose->isEnabled());
+        press(ended);
+        EXPECT_FALSE(ended.isVisible());
+    }
+}
+
 TEST_F(TransferDialogs, ReceiveChecksBeforeStarting)
 {
     touch("exists.bin");

@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(PostProcessingErrorPlace, FileAndLineInTheDebugLogAndWindowTheBoxAsItWas)
+TEST_F(PostProcessingErrorPlace, FileAndLineInTheDebugLogTheWindowAndTheBox)
 {
     const struct {
         const char *what;
@@ -68,13 +68,14 @@ TEST_F(PostProcessingErrorPlace, FileAndLineInTheDebugLogAndWindowTheBoxAsItWas)
         const char *statement; // run after loading, when not null
         QString box;
         QString place;
+        QString where; // in the box, after the file
     } cases[] = {
         {"division by zero", "divide.vbs", "Dim a\r\nFunction Boom()\r\n Boom = 1 / 0\r\nEnd Function\r\n", "Boom()",
          "Post Processing Script Error: \r\n\r\nDivision by zero\r\n\r\nError Number: 11",
-         ", line 3: Division by zero (Error Number: 11)"},
+         ", line 3: Division by zero (Error Number: 11)", ", line 3"},
         {"syntax error", "syntax.vbs", "Dim a\r\na = \r\n", nullptr,
          "Post Processing Script Error: \r\n\r\nExpected expression\r\n\r\nError Number: 1023",
-         ", line 2, column 4: Expected expression (Error Number: 1023)"},
+         ", line 2, column 4: Expected expression (Error Number: 1023)", ", line 2, column 4"},
     };
     for (const auto &c : cases) {
         prompts.clear();
@@ -86,8 +87,8 @@ TEST_F(PostProcessingErrorPlace, FileAndLineInTheDebugLogAndWindowTheBoxAsItWas)
         const QString expected = "Post Processing Script Error: " + file + c.place;
         EXPECT_TRUE(debugLog().contains(expected)) << c.what << "\n" << debugLog().toStdString() << "\n" << shown.toStdString();
         EXPECT_TRUE(debugWindow().contains(expected)) << c.what << "\n" << debugWindow().toStdString();
-        // The box keeps its own text.
-        EXPECT_EQ(shown, c.box) << c.what;
+        // The box's own text, then the file and the place in it.
+        EXPECT_EQ(shown, c.box + "\r\n\r\n" + file + c.where) << c.what;
     }
 }
 

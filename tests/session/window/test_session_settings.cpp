@@ -398,7 +398,8 @@ TEST_F(SessionSettingsTest, ScriptThatDoesNotCompileShowsTheBox)
     ASSERT_EQ(prompts.shown().size(), 1);
     const auto box = prompts.shown().at(0);
     EXPECT_TRUE(box.text.startsWith("Post Processing Script Error: \r\n\r\n")) << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(QRegularExpression("\r\n\r\nError Number: [1-9][0-9]*$"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QRegularExpression("\r\n\r\nError Number: [1-9][0-9]*\r\n\r\n.*broken\\.vbs, line [1-9]")))
+        << box.text.toStdString();
     EXPECT_EQ(box.style, ui::vbCritical);
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QMenu;
+class QScrollArea;
+class QWidget;
+
+namespace ui {
+
+// The part of the screen window may use: the available area of the screen it is on (the
+// primary screen's while it is on none).
+QRect availableArea(const QWidget &window);
+
+// The frame the window system puts around window: its own once known, never less than a
+// title bar of the window's font above and a thin border around.
+QMargins frameAllowance(const QWidget &window);
+
+// Holds a top-level window within the available area of its screen: its frame no larger
+// than the area (down to its minimum size), wide enough for its title where the area allows,
+// and, where it was placed, its frame and title bar on the area. A maximised or full-screen
+// window is the window system's.
+void fitToScreen(QWidget &window);
+
+// Every top-level window of the program, dialogs and tool windows included, is held so as
+// it shows, and once more after it shows, with the frame the window system gave it. Done
+// once by this library as the application starts.
+void keepWindowsOnScreen();
+
+// A scroll area around content that may be larger than the screen: it asks for the whole
+// content's size, so a window that fits shows all of it, and scrolls only where the window
+// is held smaller (by the screen). The area is parent's child.
+QScrollArea *scrollWhenTooLarge(QWidget *content, QWidget *parent);
+
+// A menu taller than its screen scrolls instead of running off the screen's edge.
+void makeScrollable(QMenu &menu);
+
+} // namespace ui
