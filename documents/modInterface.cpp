@@ -55,7 +55,13 @@ void ShowRunCommandFailure(const QString &what, qint32 result)
         reason = QStringLiteral("Nothing could open: ");
         break;
     }
-    ui::prompts().msgBox(reason + what, ui::vbOKOnly, DocumentFileHeader::programTitle);
+    // A box is no wider than a line of text: what is longer (a whole message as a mailto
+    // address) keeps its start and its end.
+    constexpr qsizetype kShown = 100;
+    const QString shown = what.size() <= kShown
+        ? what
+        : what.left(kShown / 2 - 2) + QStringLiteral("...") + what.right(kShown / 2 - 1);
+    ui::prompts().msgBox(reason + shown, ui::vbOKOnly, DocumentFileHeader::programTitle);
 }
 
 CommandLineParts SplitCommandLine(QString &commandLine, const QString &folder)

@@ -21,7 +21,14 @@
 
 namespace {
 
-const char *const kColumns = "Com Port:          Baud Rate:      Parity:              Data:      Stop:      Flow Control:";
+// One heading over each column of settings.
+const char *const kColumns[6] = {"Com Port:", "Baud Rate:", "Parity:", "Data:", "Stop:", "Flow Control:"};
+
+void addColumnHeadings(QGridLayout *grid, QWidget *parent)
+{
+    for (int i = 0; i < 6; ++i)
+        grid->addWidget(new QLabel(QString::fromLatin1(kColumns[i]), parent), 1, i);
+}
 
 QString parityName(int code)
 {
@@ -73,7 +80,7 @@ frmPassMode::frmPassMode(QWidget *parent)
     auto *input = new QGroupBox(QStringLiteral("Pass From (Input)"), this);
     auto *inputGrid = new QGridLayout(input);
     inputGrid->addWidget(new QLabel(QStringLiteral(" Serial Connection Settings:"), input), 0, 0, 1, 6);
-    inputGrid->addWidget(new QLabel(QString::fromLatin1(kColumns), input), 1, 0, 1, 6);
+    addColumnHeadings(inputGrid, input);
     for (int i = 0; i < 6; ++i) {
         lblInput[i] = new QLabel(input);
         inputGrid->addWidget(lblInput[i], 2, i);
@@ -83,7 +90,7 @@ frmPassMode::frmPassMode(QWidget *parent)
     auto *output = new QGroupBox(QStringLiteral("Pass To (Output)"), this);
     auto *outputGrid = new QGridLayout(output);
     outputGrid->addWidget(new QLabel(QStringLiteral(" Please Enter Serial Connection Settings:"), output), 0, 0, 1, 6);
-    outputGrid->addWidget(new QLabel(QString::fromLatin1(kColumns), output), 1, 0, 1, 6);
+    addColumnHeadings(outputGrid, output);
     int column = 0;
     for (QComboBox **combo : {&cboPort, &cboBaud, &cboParity, &cboData, &cboStop, &cboFlow}) {
         *combo = new QComboBox(output);

@@ -111,6 +111,15 @@ TEST_F(ShellUtilitiesTest, RunCommandLineStartsProgramsWithoutAShell)
         EXPECT_TRUE(prompts.lastMessage().text.endsWith(c.named)) << prompts.lastMessage().text.toStdString();
     }
 
+    // What is too long for a line of the box keeps its start and its end.
+    const QString longName = dir.filePath(QString(300, 'x') + "-end");
+    prompts.clear();
+    EXPECT_LE(RunCommandLine(longName, 1), RunCommandLineFailureLimit);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const QString text = prompts.lastMessage().text;
+    EXPECT_LE(text.size(), 140) << text.toStdString();
+    EXPECT_TRUE(text.contains(dir.path().left(20)) && text.endsWith("xx-end")) << text.toStdString();
+
     // A web address, and a file that is no program, open with the desktop's application.
     const QString notes = writeFile("notes.txt", "text");
     QDesktopServices::setUrlHandler("file", &urls, "open");

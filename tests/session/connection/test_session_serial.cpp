@@ -407,6 +407,16 @@ TEST_F(SessionSerialTest, PassModeDialog)
         EXPECT_EQ(dialog.lblInput[0]->text(), "COM3");
         EXPECT_EQ(dialog.lblInput[2]->text(), "EVEN");
         EXPECT_EQ(dialog.lblInput[5]->text(), "NONE");
+        // Each setting stands under its own heading.
+        dialog.layout()->activate();
+        const QStringList headings = {"Com Port:", "Baud Rate:", "Parity:", "Data:", "Stop:", "Flow Control:"};
+        for (int i = 0; i < 6; ++i) {
+            const QList<QLabel *> labels = dialog.lblInput[i]->parentWidget()->findChildren<QLabel *>();
+            const auto heading = std::find_if(labels.begin(), labels.end(),
+                                              [&](QLabel *l) { return l->text() == headings[i]; });
+            ASSERT_NE(heading, labels.end()) << headings[i].toStdString();
+            EXPECT_EQ((*heading)->x(), dialog.lblInput[i]->x()) << headings[i].toStdString();
+        }
         EXPECT_EQ(dialog.cboPort->currentText(), "COM1");
         EXPECT_EQ(dialog.cboParity->currentText(), "EVEN");
         EXPECT_EQ(dialog.txtInputPrefix->text(), "INP:");
