@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -755,16 +756,31 @@ void LineViewControl::styleNeeded(long position)
     }
 }
 
+// The editor reports a changed selection or scroll position from inside its paint. The
+// notices reach listeners after that paint, once for all reports before them, so that a
+// listener that paints, lays out or converts never does so inside the view's paint.
 void LineViewControl::updateUi(int updated)
 {
     if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_CONTENT))
         m_numbers->update();
-    QPointer<LineViewControl> self(this);
-    if (updated & Sci::SC_UPDATE_SELECTION) {
+    if (updated & Sci::SC_UPDATE_SELECTION)
         shareSelection(m_editor);
+    const int notices = updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_V_SCROLL);
+    if (!notices)
+        return;
+    const bool posted = m_pendingNotices != 0;
+    m_pendingNotices |= notices;
+    if (!posted)
+        QMetaObject::invokeMethod(this, &LineViewControl::deliverNotices, Qt::QueuedConnection);
+}
+
+void LineViewControl::deliverNotices()
+{
+    const int notices = std::exchange(m_pendingNotices, 0);
+    QPointer<LineViewControl> self(this);
+    if (notices & Sci::SC_UPDATE_SELECTION)
         emit selectionChanged(this);
-    }
-    if (self && (updated & Sci::SC_UPDATE_V_SCROLL))
+    if (self && (notices & Sci::SC_UPDATE_V_SCROLL))
         emit verticalScroll(this);
 }
 

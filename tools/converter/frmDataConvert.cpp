@@ -261,8 +261,9 @@ void frmDataConvert::ConvertData(const QByteArray &sData)
         passOver([&] { m_view->setPlainText(QStringLiteral("Exceeded %1 byte limit").arg(limit)); });
     } else {
         setTotal(QStringLiteral("Converting..."));
-        // Painted now, without yielding to other events.
-        passOver([this] { m_bar->band(kBand)->toolBar()->repaint(); });
+        // Shown with the band's next paint, never painted here: a notice may arrive while a
+        // window paints, and a paint of the same window inside that paint ends the program.
+        passOver([this] { m_bar->band(kBand)->toolBar()->update(); });
         passOver([&] {
             if (mode == 0) {
                 m_view->setPlainText(QString::fromLatin1(sData));
