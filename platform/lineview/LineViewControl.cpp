@@ -6,6 +6,7 @@
 #include "platform/lineview/LineViewEditor.h"
 #include "platform/lineview/LineViewPrinter.h"
 #include "platform/lineview/LineViewStandardPrompts.h"
+#include "platform/ui/InstalledFont.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -485,7 +486,7 @@ void LineViewControl::afterLinesChanged()
 
 QFont LineViewControl::viewFont() const
 {
-    QFont font(m_fontName);
+    QFont font = ui::installedFont(m_fontName);
     font.setPointSize(m_fontSize);
     font.setBold(m_fontBold);
     font.setItalic(m_fontItalic);
@@ -593,7 +594,7 @@ void LineViewControl::setPlainComments(bool plain)
 
 void LineViewControl::applyStyles()
 {
-    const QByteArray family = m_fontName.toUtf8();
+    const QByteArray family = ui::installedFont(m_fontName).family().toUtf8();
     m_editor->SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(Sci::STYLE_DEFAULT), family.constData());
     send(Sci::SCI_STYLESETSIZE, Sci::STYLE_DEFAULT, m_fontSize);
     send(Sci::SCI_STYLESETBOLD, Sci::STYLE_DEFAULT, m_fontBold);

@@ -13,11 +13,11 @@
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -91,8 +91,7 @@ int pixels(const QWidget *widget, int twips)
 // "Lucida Console" 8.25 pt, or the installed fixed-pitch font in its place.
 QFont viewFont()
 {
-    const QString family = QStringLiteral("Lucida Console");
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = ui::installedFont(QStringLiteral("Lucida Console"));
     font.setPointSizeF(8.25);
     return font;
 }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -464,4 +466,51 @@ TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
     view.setMaxLines(0);
     view.appendText(all);
     EXPECT_GT(view.lineCount(), 5000);
+}
+
+// A stored face that is not installed ("Fixedsys", the face older session files name, or any
+// other) shows in the system's fixed-pitch face, so columns line up; an installed face is
+// used as named. The name is kept as given, for those who store it again.
+TEST_F(LineView, AFaceThatIsNotInstalledShowsInTheFixedPitchFace)
+{
+    QString proportional;
+    for (const QString &family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            proportional = family;
+            break;
+        }
+    }
+    ASSERT_FALSE(proportional.isEmpty()) << "no proportional face installed";
+    const QString missing = QStringLiteral("Zelmor No Such Face");
+    ASSERT_FALSE(QFontDatabase::hasFamily(missing));
+
+    const auto shownFace = [&] {
+        char face[256] = {};
+        sci()->SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(Sci::STYLE_DEFAULT), face);
+        return QString::fromUtf8(face);
+    };
+    const auto width = [&](const char *text) {
+        return sci()->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<uintptr_t>(Sci::STYLE_DEFAULT), text);
+    };
+    const struct {
+        QString name;
+        bool fixedPitch;
+    } cases[] = {
+        {QStringLiteral("Fixedsys"), true},
+        {missing, true},
+        {QString(), true},
+        {proportional, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        view.setFontName(c.name);
+        EXPECT_EQ(view.fontName(), c.name);
+        EXPECT_EQ(width("iiiiiiiiii") == width("MMMMMMMMMM"), c.fixedPitch)
+            << width("iiiiiiiiii") << " and " << width("MMMMMMMMMM");
+        if (!c.fixedPitch)
+            EXPECT_EQ(shownFace(), c.name);
+        // The view's measure follows the face it shows.
+        const int columns80 = view.sizeForText(80, 1).width() - view.sizeForText(0, 1).width();
+        EXPECT_EQ(columns80, 80 * QFontMetrics(QFont(shownFace(), view.fontSize())).horizontalAdvance(QLatin1Char('M')));
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
@@ -120,6 +122,17 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
          [](frmSession *f) {
              EXPECT_EQ(f->RT()->fontSize(), 4);
              EXPECT_EQ(f->widgets().TelnetDLX->font().pointSize(), 4);
+         }},
+        {"a face that is not installed shows in the fixed-pitch face, its name kept",
+         [](clsSession &s) { s.sFontName = QStringLiteral("Fixedsys"); },
+         [](frmSession *f) {
+             ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Fixedsys")));
+             EXPECT_EQ(f->RT()->fontName(), QStringLiteral("Fixedsys"));
+             char face[256] = {};
+             f->RT()->findChild<QsciScintillaBase *>()->SendScintilla(
+                 QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), face);
+             EXPECT_TRUE(QFontDatabase::isFixedPitch(QString::fromUtf8(face))) << face;
+             EXPECT_TRUE(QFontInfo(f->widgets().TelnetDLX->font()).fixedPitch());
          }},
         {"a disconnected window keeps its colours", [](clsSession &) {},
          [](frmSession *f) { EXPECT_EQ(surfaceColours(f), disconnectedColours()); }},
