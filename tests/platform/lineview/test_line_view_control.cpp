@@ -473,9 +473,14 @@ TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
 // used as named. The name is kept as given, for those who store it again.
 TEST_F(LineView, AFaceThatIsNotInstalledShowsInTheFixedPitchFace)
 {
+    // An installed face whose letters differ in width (the font database's own pitch flag is
+    // not to be trusted: some fixed-pitch faces do not set it).
     QString proportional;
     for (const QString &family : QFontDatabase::families()) {
-        if (!QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+        const QFontMetrics metrics{QFont(family)};
+        if (!QFontDatabase::isPrivateFamily(family)
+            && metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"))
+                   != metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"))) {
             proportional = family;
             break;
         }

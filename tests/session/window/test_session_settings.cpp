@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 
 namespace {
 
@@ -128,11 +128,16 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
          [](frmSession *f) {
              ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Fixedsys")));
              EXPECT_EQ(f->RT()->fontName(), QStringLiteral("Fixedsys"));
-             char face[256] = {};
-             f->RT()->findChild<QsciScintillaBase *>()->SendScintilla(
-                 QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), face);
-             EXPECT_TRUE(QFontDatabase::isFixedPitch(QString::fromUtf8(face))) << face;
-             EXPECT_TRUE(QFontInfo(f->widgets().TelnetDLX->font()).fixedPitch());
+             // Fixed pitch as drawn: narrow and wide letters take the same room.
+             const QsciScintillaBase *lines = f->RT()->findChild<QsciScintillaBase *>();
+             const auto drawn = [&](const char *text) {
+                 return lines->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                             static_cast<uintptr_t>(QsciScintillaBase::STYLE_DEFAULT), text);
+             };
+             EXPECT_EQ(drawn("iiiiiiiiii"), drawn("MMMMMMMMMM"));
+             const QFontMetrics terminal(f->widgets().TelnetDLX->font());
+             EXPECT_EQ(terminal.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+                       terminal.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
          }},
         {"a disconnected window keeps its colours", [](clsSession &) {},
          [](frmSession *f) { EXPECT_EQ(surfaceColours(f), disconnectedColours()); }},
