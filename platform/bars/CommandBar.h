@@ -43,6 +43,8 @@ public:
     // Places the toolbars by docking area, dock line and offset and lays the window out
     // again after bands or tools changed; emits layoutChanged().
     void recalcLayout();
+    // Asks for a paint of the bars' window (an update, never a paint at once: callers may
+    // run inside another paint).
     void repaint();
 
     // The widget the bars keep sized to the area inside them (the window's central widget).

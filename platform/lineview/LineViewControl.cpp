@@ -6,6 +6,7 @@
 #include "platform/lineview/LineViewEditor.h"
 #include "platform/lineview/LineViewPrinter.h"
 #include "platform/lineview/LineViewStandardPrompts.h"
+#include "platform/ui/InstalledFont.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -658,7 +660,7 @@ void LineViewControl::afterLinesChanged()
 
 QFont LineViewControl::viewFont() const
 {
-    QFont font(m_fontName);
+    QFont font = ui::installedFont(m_fontName);
     font.setPointSize(m_fontSize);
     font.setBold(m_fontBold);
     font.setItalic(m_fontItalic);
@@ -766,7 +768,7 @@ void LineViewControl::setPlainComments(bool plain)
 
 void LineViewControl::applyStyles()
 {
-    const QByteArray family = m_fontName.toUtf8();
+    const QByteArray family = ui::installedFont(m_fontName).family().toUtf8();
     m_editor->SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(Sci::STYLE_DEFAULT), family.constData());
     send(Sci::SCI_STYLESETSIZE, Sci::STYLE_DEFAULT, m_fontSize);
     send(Sci::SCI_STYLESETBOLD, Sci::STYLE_DEFAULT, m_fontBold);
@@ -929,16 +931,31 @@ void LineViewControl::styleNeeded(long position)
     }
 }
 
+// The editor reports a changed selection or scroll position from inside its paint. The
+// notices reach listeners after that paint, once for all reports before them, so that a
+// listener that paints, lays out or converts never does so inside the view's paint.
 void LineViewControl::updateUi(int updated)
 {
     if (updated & (Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_CONTENT))
         m_numbers->update();
-    QPointer<LineViewControl> self(this);
-    if (updated & Sci::SC_UPDATE_SELECTION) {
+    if (updated & Sci::SC_UPDATE_SELECTION)
         shareSelection(m_editor);
+    const int notices = updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_V_SCROLL);
+    if (!notices)
+        return;
+    const bool posted = m_pendingNotices != 0;
+    m_pendingNotices |= notices;
+    if (!posted)
+        QMetaObject::invokeMethod(this, &LineViewControl::deliverNotices, Qt::QueuedConnection);
+}
+
+void LineViewControl::deliverNotices()
+{
+    const int notices = std::exchange(m_pendingNotices, 0);
+    QPointer<LineViewControl> self(this);
+    if (notices & Sci::SC_UPDATE_SELECTION)
         emit selectionChanged(this);
-    }
-    if (self && (updated & Sci::SC_UPDATE_V_SCROLL))
+    if (self && (notices & Sci::SC_UPDATE_V_SCROLL))
         emit verticalScroll(this);
 }
 

@@ -224,7 +224,8 @@ public:
     void setPrompts(LineViewPrompts *prompts) { m_prompts = prompts; }
 
 signals:
-    // Events; setting *skip to true skips the view's own handling.
+    // Events; setting *skip to true skips the view's own handling. selectionChanged and
+    // verticalScroll come from the event loop after the paint that noticed the change.
     void focusTaken(LineViewControl *view, bool *skip);
     void keyPressed(LineViewControl *view, int characterCode, bool *skip);
     void mouseButtonPressed(LineViewControl *view, int button, bool *skip);
@@ -273,6 +274,7 @@ private:
     void restyle();
     void styleNeeded(long position);
     void updateUi(int updated);
+    void deliverNotices();
     bool find(bool forward);
     // The next match from the selection on (back from it when not forward), wrapping round;
     // in the text as Scintilla holds it, or in the lines when rows break some of them.
@@ -302,6 +304,8 @@ private:
     int m_hSplitterPos = 0;
     int m_vSplitterPos = 0;
     bool m_sharingSelection = false;
+    // Selection and scroll notices (Scintilla's update bits) waiting for delivery.
+    int m_pendingNotices = 0;
     QList<QImage> m_markImages;
 
     std::array<qint32, ColorItemCount> m_colors{};

@@ -385,7 +385,6 @@ void SessionConnection::hangUpSerial(const clsSession &)
 {
     SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Disconnecting"));
-    ws.lblDialStatus->update();
     ws.cmdCancelDial->setEnabled(false);
     m_core.timers().tmrPoll.setEnabled(false);
     m_core.timers().tmrModemPoll.setEnabled(false);

@@ -7,12 +7,11 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
+#include "platform/ui/InstalledFont.h"
 #include "session/core/SessionTwips.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -83,7 +82,7 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
     TelnetDLX->setObjectName(QStringLiteral("TelnetDLX"));
     TelnetDLX->hide();
 
-    const QFont boxFont = installedFont(QStringLiteral("Courier New"));
+    const QFont boxFont = ui::installedFont(QStringLiteral("Courier New"));
     cbCMD = new QComboBox(&window);
     cbCMD->setObjectName(QStringLiteral("cbCMD"));
     cbCMD->setEditable(true);
@@ -147,20 +146,6 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
     lblBuffering = new QLabel(&window);
     lblBuffering->setObjectName(QStringLiteral("lblBuffering"));
     lblBuffering->hide();
-}
-
-QFont SessionWidgets::installedFont(const QString &family, int points)
-{
-    // Asking the font database resolves the name through the system's font configuration
-    // each time; the answer does not change while the program runs (the database is read once).
-    static QHash<QString, bool> installed;
-    auto known = installed.constFind(family);
-    if (known == installed.constEnd())
-        known = installed.insert(family, QFontDatabase::hasFamily(family));
-    QFont font = *known ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (points > 0)
-        font.setPointSize(points);
-    return font;
 }
 
 QImage SessionWidgets::shippedImage(const QString &name)

@@ -45,9 +45,6 @@ struct SessionWidgets {
 
     QLabel *lblBuffering = nullptr;
 
-    // The installed font for a stored font name: the family itself when it is installed,
-    // otherwise the system's fixed-pitch font (so "Courier New" shows a fixed font).
-    static QFont installedFont(const QString &family, int points = 0);
     // A picture shipped with the program (share/zelmor/icons/<name>), null when missing.
     static QImage shippedImage(const QString &name);
 };

@@ -17,6 +17,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "platform/transports/NetworkClient.h"
 #include "platform/transports/SshPrivateKey.h"
+#include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionAutomation.h"
@@ -106,7 +107,7 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         font.setItalic(rt.fontItalic());
         if (rt.fontSize() >= kMinimumFontSize)
             font.setPointSize(rt.fontSize());
-        font.setFamily(SessionWidgets::installedFont(rt.fontName()).family());
+        font.setFamily(ui::installedFont(rt.fontName()).family());
         ws.TelnetDLX->setFont(font);
     });
     sessionStep(m_core, [&] {

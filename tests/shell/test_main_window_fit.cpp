@@ -87,8 +87,69 @@ protected:
         return openSessionFileWindow(objPreferences.SessionDirectory + QLatin1Char('/') + name, edit);
     }
 
+    static QSize areaSize(frmMain &w)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return w.mdiArea()->viewport()->size();
+    }
+
+    // Sizes the main window so that its document area is wanted: the premise of a test, set up
+    // whatever the fonts and the screen of the machine make of the windows in it.
+    static void setAreaSize(frmMain &w, QSize wanted)
+    {
+        for (int i = 0; i < 3 && areaSize(w) != wanted; ++i)
+            w.resize(w.size() + wanted - areaSize(w));
+        ASSERT_EQ(areaSize(w), wanted);
+    }
+
+    // A session file opened while the main window loads, at start-up; its window.
+    frmSession *openedAtStartUp(const QString &name, int rows, int columns)
+    {
+        const QString file = path(name);
+        SessionRef s = SessionRef::create();
+        s->sSessionFile = file;
+        s->TerminalActive = true;
+        s->TerminalRows = qint16(rows);
+        s->TerminalColumns = qint16(columns);
+        EXPECT_TRUE(WriteSessionFile(*s));
+        StartupCommandLine = file;
+        firstStart();
+        QCoreApplication::processEvents();
+        return dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(file)));
+    }
+
     std::unique_ptr<frmMain> main;
 };
+
+// The whole window of session, its size hint with the frame and title bar around it.
+QSize wholeWindow(frmSession &session)
+{
+    QMdiSubWindow *sub = session.subWindow();
+    return session.sizeHint() + (sub->size() - session.size());
+}
+
+// A session window a user can work in: held within the area, so that its title bar and
+// edges can be reached; its text view and command box showing; shrinkable to fit the area.
+void expectUsableWithin(frmSession &session, const QRect &area)
+{
+    QMdiSubWindow *sub = session.subWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(area.contains(sub->geometry())) << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                << sub->height() << " in " << area.width() << "x" << area.height();
+    const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+    EXPECT_TRUE(QRect(QPoint(), area.size()).contains(QRect(QPoint(), least)))
+        << "smallest " << least.width() << "x" << least.height();
+    const SessionWidgets &ws = session.widgets();
+    QWidget *text = session.objSession->TerminalActive ? static_cast<QWidget *>(ws.TelnetDLX)
+                                                       : static_cast<QWidget *>(ws.RT);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->size().isEmpty());
+    EXPECT_TRUE(session.rect().contains(text->geometry()));
+    // The command box shows on the bar, not in its overflow.
+    EXPECT_TRUE(ws.cbCMD->isVisible());
+    EXPECT_GE(ws.cbCMD->width(), ws.cbCMD->minimumSizeHint().width());
+}
 
 // Clicks at point on button and returns whether the button's menu showed (and closes it).
 bool clickShowsMenu(QToolButton *button, QPoint point)
@@ -178,22 +239,24 @@ TEST_F(MainWindowFitTest, TheMainWindowShowsTheProgramIcon)
 }
 
 // A new session window shows its terminal's rows and columns (80 by 24 characters in the
-// line view) with its bars and command box; one larger than the document area is held
-// inside it.
+// line view) with its bars and command box, in an area larger than it; one larger than the
+// document area is held inside it and stays usable.
 TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
 {
     frmMain &w = firstStart();
-    w.resize(1600, 1000);
+    // An area far larger than a window of 100 by 30 characters at the faces a machine has.
+    w.resize(2400, 1800);
     ASSERT_TRUE(QDir().mkpath(objPreferences.SessionDirectory));
     const struct {
         const char *name;
         bool terminal;
         int rows, columns;
+        bool larger; // than the area
     } cases[] = {
-        {"line view", false, 25, 80},
-        {"terminal 24x80", true, 24, 80},
-        {"terminal 30x100", true, 30, 100},
-        {"terminal larger than the area", true, 200, 400},
+        {"line view", false, 25, 80, false},
+        {"terminal 24x80", true, 24, 80, false},
+        {"terminal 30x100", true, 30, 100, false},
+        {"terminal larger than the area", true, 300, 600, true},
     };
     const QRect area = w.mdiArea()->viewport()->rect();
     for (const auto &c : cases) {
@@ -203,29 +266,28 @@ TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
             s.TerminalRows = qint16(c.rows);
             s.TerminalColumns = qint16(c.columns);
         });
+        ASSERT_NE(session.subWindow(), nullptr);
+        const QSize whole = wholeWindow(session);
+        if (c.larger)
+            ASSERT_TRUE(whole.width() > area.width() && whole.height() > area.height())
+                << whole.width() << "x" << whole.height() << " in " << area.width() << "x" << area.height();
+        else
+            ASSERT_TRUE(QRect(QPoint(), area.size()).contains(QRect(QPoint(), whole)))
+                << whole.width() << "x" << whole.height() << " in " << area.width() << "x" << area.height();
+        expectUsableWithin(session, area);
         QMdiSubWindow *sub = session.subWindow();
-        ASSERT_NE(sub, nullptr);
-        EXPECT_TRUE(sub->isVisible());
-        EXPECT_TRUE(area.contains(sub->geometry())) << "at " << sub->x() << "," << sub->y() << " " << sub->width()
-                                                    << "x" << sub->height();
-        // Its size hint, with the frame and title bar, held within the area.
-        const QSize whole = session.sizeHint() + (sub->size() - session.size());
         EXPECT_EQ(sub->size(), whole.boundedTo(area.size()));
         const SessionWidgets &ws = session.widgets();
-        QWidget *text = c.terminal ? static_cast<QWidget *>(ws.TelnetDLX) : static_cast<QWidget *>(ws.RT);
-        ASSERT_TRUE(text->isVisible());
-        const QSize wanted = c.terminal ? ws.TelnetDLX->sizeHint() : ws.RT->sizeForText(80, 24);
-        if (whole.width() <= area.width())
+        if (!c.larger) {
+            const QSize wanted = c.terminal ? ws.TelnetDLX->sizeHint() : ws.RT->sizeForText(80, 24);
+            QWidget *text = c.terminal ? static_cast<QWidget *>(ws.TelnetDLX) : static_cast<QWidget *>(ws.RT);
             EXPECT_GE(text->width(), wanted.width());
-        if (whole.height() <= area.height())
             EXPECT_GE(text->height(), wanted.height());
-        if (c.terminal && c.rows < 100) {
-            EXPECT_EQ(ws.TelnetDLX->rows(), c.rows);
-            EXPECT_EQ(ws.TelnetDLX->columns(), c.columns);
+            if (c.terminal) {
+                EXPECT_EQ(ws.TelnetDLX->rows(), c.rows);
+                EXPECT_EQ(ws.TelnetDLX->columns(), c.columns);
+            }
         }
-        // The command box shows on the bar, not in its overflow.
-        EXPECT_TRUE(ws.cbCMD->isVisible());
-        EXPECT_GE(ws.cbCMD->width(), ws.cbCMD->minimumSizeHint().width());
         if (c.terminal && sub->size() != area.size()) {
             // The terminal view follows the window as it grows.
             const QSize before = ws.TelnetDLX->size();
@@ -246,17 +308,23 @@ TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
 TEST_F(MainWindowFitTest, CascadeStepsTheSessionWindowsWithinTheArea)
 {
     frmMain &w = firstStart();
-    w.resize(1600, 1000);
+    w.resize(2400, 1800);
     ASSERT_TRUE(QDir().mkpath(objPreferences.SessionDirectory));
     QList<QMdiSubWindow *> subs;
     for (int i = 0; i < 12; ++i)
         subs << openSession(QStringLiteral("s%1.ztf").arg(i)).subWindow();
+    const int step = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs[0]);
+    // An area that holds the windows five and a half steps down and eleven across, whatever
+    // size the machine's fonts give them: twelve windows must start the steps again.
+    QSize largest;
+    for (QMdiSubWindow *sub : subs)
+        largest = largest.expandedTo(sub->size());
+    setAreaSize(w, largest + QSize(11 * step, 5 * step + step / 2));
     const QRect area = w.mdiArea()->viewport()->rect();
     QList<QSize> sizes;
     for (QMdiSubWindow *sub : subs)
         sizes << sub->size();
     w.dispatcher().GlobalMenuSelect(w.abMenu()->tool(QStringLiteral("popWindow"), QStringLiteral("cascade")));
-    const int step = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs[0]);
 
     int wraps = 0;
     for (int i = 0; i < subs.size(); ++i) {
@@ -297,28 +365,41 @@ TEST_F(MainWindowFitTest, SessionWindowsShowTheProgramIcon)
 }
 
 // A session opened while the main window loads, before it shows, opens at its size within
-// the area the shown window gives it.
+// the area the shown window gives it (here the window as a user left it, larger than the
+// session window); one larger than that area opens within it and stays usable.
 TEST_F(MainWindowFitTest, ASessionOpenedAtStartUpOpensAtItsSizeWithinTheArea)
 {
-    const QString file = path("start.ztf");
-    SessionRef s = SessionRef::create();
-    s->sSessionFile = file;
-    s->TerminalActive = true;
-    s->TerminalRows = 24;
-    s->TerminalColumns = 80;
-    ASSERT_TRUE(WriteSessionFile(*s));
-    StartupCommandLine = file;
-    frmMain &w = firstStart();
-    QCoreApplication::processEvents();
-    auto *session = dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(file)));
+    objPreferences.FormMemory = 1;
+    setSetting(QStringLiteral("frmMain"), QStringLiteral("width"), QString::number(2400 * 15));
+    setSetting(QStringLiteral("frmMain"), QStringLiteral("height"), QString::number(1800 * 15));
+    frmSession *session = openedAtStartUp(QStringLiteral("start.ztf"), 24, 80);
     ASSERT_NE(session, nullptr);
+    ASSERT_NE(session->subWindow(), nullptr);
+    const QRect area = main->mdiArea()->viewport()->rect();
+    const QSize whole = wholeWindow(*session);
+    ASSERT_TRUE(QRect(QPoint(), area.size()).contains(QRect(QPoint(), whole)))
+        << whole.width() << "x" << whole.height() << " in " << area.width() << "x" << area.height();
+    EXPECT_EQ(session->subWindow()->size(), whole);
+    expectUsableWithin(*session, area);
+}
+
+TEST_F(MainWindowFitTest, ASessionLargerThanTheAreaAtStartUpOpensWithinItAndStaysUsable)
+{
+    frmSession *session = openedAtStartUp(QStringLiteral("large.ztf"), 300, 600);
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(session->subWindow(), nullptr);
+    const QRect area = main->mdiArea()->viewport()->rect();
+    const QSize whole = wholeWindow(*session);
+    ASSERT_TRUE(whole.width() > area.width() && whole.height() > area.height())
+        << whole.width() << "x" << whole.height() << " in " << area.width() << "x" << area.height();
+    expectUsableWithin(*session, area);
     QMdiSubWindow *sub = session->subWindow();
-    ASSERT_NE(sub, nullptr);
-    EXPECT_TRUE(sub->isVisible());
-    const QRect area = w.mdiArea()->viewport()->rect();
-    const QSize whole = session->sizeHint() + (sub->size() - session->size());
-    ASSERT_TRUE(QRect(QPoint(), area.size()).contains(QRect(QPoint(), whole)));
-    EXPECT_EQ(sub->size(), whole);
-    EXPECT_TRUE(area.contains(sub->geometry())) << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x"
-                                                << sub->height() << " in " << area.width() << "x" << area.height();
+    EXPECT_LT(sub->width(), whole.width());
+    EXPECT_LT(sub->height(), whole.height());
+    // The user can make it smaller.
+    sub->resize(area.size() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->size(), area.size() / 2);
+    EXPECT_TRUE(session->widgets().TelnetDLX->isVisible());
+    EXPECT_TRUE(session->rect().contains(session->widgets().TelnetDLX->geometry()));
 }

@@ -8,13 +8,13 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,8 +46,7 @@ const char *const kOptionCaptions[] = {" Color 1", " Color 2", " Color 3", " Str
 // "Courier New", or the installed fixed-pitch font in its place.
 QFont delimiterFont()
 {
-    const QString family = QStringLiteral("Courier New");
-    return QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return ui::installedFont(QStringLiteral("Courier New"));
 }
 
 QString askTemplate(bool save, const QString &title, const QString &fileName, bool createPrompt)

@@ -13,11 +13,11 @@
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -91,8 +91,7 @@ int pixels(const QWidget *widget, int twips)
 // "Lucida Console" 8.25 pt, or the installed fixed-pitch font in its place.
 QFont viewFont()
 {
-    const QString family = QStringLiteral("Lucida Console");
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = ui::installedFont(QStringLiteral("Lucida Console"));
     font.setPointSizeF(8.25);
     return font;
 }
@@ -261,8 +260,9 @@ void frmDataConvert::ConvertData(const QByteArray &sData)
         passOver([&] { m_view->setPlainText(QStringLiteral("Exceeded %1 byte limit").arg(limit)); });
     } else {
         setTotal(QStringLiteral("Converting..."));
-        // Painted now, without yielding to other events.
-        passOver([this] { m_bar->band(kBand)->toolBar()->repaint(); });
+        // Shown with the band's next paint, never painted here: a notice may arrive while a
+        // window paints, and a paint of the same window inside that paint ends the program.
+        passOver([this] { m_bar->band(kBand)->toolBar()->update(); });
         passOver([&] {
             if (mode == 0) {
                 m_view->setPlainText(QString::fromLatin1(sData));

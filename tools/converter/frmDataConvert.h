@@ -26,9 +26,10 @@ class Convert;
 // they change. The switch only tells the session windows whether to send their selections:
 // drops and ConvertData convert in either state.
 //
-// ConvertData never yields: "Converting..." is painted by a synchronous repaint of the
-// tool band, so a call that arrives from a timer or a drop always finds the previous one
-// finished and the view always shows the conversion of DataConverted.
+// ConvertData never yields and never paints: "Converting..." goes to the tool band with an
+// update, so a call that arrives from a timer or a drop always finds the previous one
+// finished, the view always shows the conversion of DataConverted, and a call that arrives
+// while a window paints does not paint inside that paint.
 class frmDataConvert : public QDockWidget
 {
     Q_OBJECT

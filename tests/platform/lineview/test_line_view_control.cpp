@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QPageLayout>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -597,4 +599,56 @@ TEST_F(LineView, ALongLineShownInRowsIsOneLine)
     view.setMaxLines(2);
     EXPECT_EQ(view.text(), longLine + "\nend");
     EXPECT_EQ(view.lineLength(0), longLine.size());
+}
+
+// A stored face that is not installed ("Fixedsys", the face older session files name, or any
+// other) shows in the system's fixed-pitch face, so columns line up; an installed face is
+// used as named. The name is kept as given, for those who store it again.
+TEST_F(LineView, AFaceThatIsNotInstalledShowsInTheFixedPitchFace)
+{
+    // An installed face whose letters differ in width (the font database's own pitch flag is
+    // not to be trusted: some fixed-pitch faces do not set it).
+    QString proportional;
+    for (const QString &family : QFontDatabase::families()) {
+        const QFontMetrics metrics{QFont(family)};
+        if (!QFontDatabase::isPrivateFamily(family)
+            && metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"))
+                   != metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"))) {
+            proportional = family;
+            break;
+        }
+    }
+    ASSERT_FALSE(proportional.isEmpty()) << "no proportional face installed";
+    const QString missing = QStringLiteral("Zelmor No Such Face");
+    ASSERT_FALSE(QFontDatabase::hasFamily(missing));
+
+    const auto shownFace = [&] {
+        char face[256] = {};
+        sci()->SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(Sci::STYLE_DEFAULT), face);
+        return QString::fromUtf8(face);
+    };
+    const auto width = [&](const char *text) {
+        return sci()->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<uintptr_t>(Sci::STYLE_DEFAULT), text);
+    };
+    const struct {
+        QString name;
+        bool fixedPitch;
+    } cases[] = {
+        {QStringLiteral("Fixedsys"), true},
+        {missing, true},
+        {QString(), true},
+        {proportional, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        view.setFontName(c.name);
+        EXPECT_EQ(view.fontName(), c.name);
+        EXPECT_EQ(width("iiiiiiiiii") == width("MMMMMMMMMM"), c.fixedPitch)
+            << width("iiiiiiiiii") << " and " << width("MMMMMMMMMM");
+        if (!c.fixedPitch)
+            EXPECT_EQ(shownFace(), c.name);
+        // The view's measure follows the face it shows.
+        const int columns80 = view.sizeForText(80, 1).width() - view.sizeForText(0, 1).width();
+        EXPECT_EQ(columns80, 80 * QFontMetrics(QFont(shownFace(), view.fontSize())).horizontalAdvance(QLatin1Char('M')));
+    }
 }

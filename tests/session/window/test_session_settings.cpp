@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 
 namespace {
 
@@ -120,6 +122,22 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
          [](frmSession *f) {
              EXPECT_EQ(f->RT()->fontSize(), 4);
              EXPECT_EQ(f->widgets().TelnetDLX->font().pointSize(), 4);
+         }},
+        {"a face that is not installed shows in the fixed-pitch face, its name kept",
+         [](clsSession &s) { s.sFontName = QStringLiteral("Fixedsys"); },
+         [](frmSession *f) {
+             ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Fixedsys")));
+             EXPECT_EQ(f->RT()->fontName(), QStringLiteral("Fixedsys"));
+             // Fixed pitch as drawn: narrow and wide letters take the same room.
+             const QsciScintillaBase *lines = f->RT()->findChild<QsciScintillaBase *>();
+             const auto drawn = [&](const char *text) {
+                 return lines->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                             static_cast<uintptr_t>(QsciScintillaBase::STYLE_DEFAULT), text);
+             };
+             EXPECT_EQ(drawn("iiiiiiiiii"), drawn("MMMMMMMMMM"));
+             const QFontMetrics terminal(f->widgets().TelnetDLX->font());
+             EXPECT_EQ(terminal.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+                       terminal.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
          }},
         {"a disconnected window keeps its colours", [](clsSession &) {},
          [](frmSession *f) { EXPECT_EQ(surfaceColours(f), disconnectedColours()); }},
