@@ -74,14 +74,16 @@ function(zelmor_library)
   zelmor_refresh_autogen(${name})
 endfunction()
 
-# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL] [LEAN_HEAP])
+# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL] [LEAN_HEAP] [SCREEN s])
 # A GoogleTest executable run through the shared test main; its label is its folder
 # below tests/ unless given. SERIAL keeps its cases from running beside other SERIAL tests.
+# SCREEN: the cases run on an offscreen screen of their own, tests/shell/screens/<s>.json,
+# not on whatever screen the machine's offscreen platform gives.
 # LEAN_HEAP: the test bounds the program's resident memory; in the sanitizer run the address
 # checker then keeps only a small quarantine of freed memory (by default it holds up to
 # 256 MB of it), so that the bound still measures what the program holds.
 function(zelmor_test)
-  cmake_parse_arguments(A "SERIAL;LEAN_HEAP" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;LEAN_HEAP" "NAME;LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL)
     file(RELATIVE_PATH A_LABEL ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -98,6 +100,10 @@ function(zelmor_test)
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     list(APPEND props RESOURCE_LOCK serial_peers)
+  endif()
+  if(A_SCREEN)
+    list(APPEND props ENVIRONMENT
+         "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/shell/screens/${A_SCREEN}.json")
   endif()
   if(A_LEAN_HEAP AND ZELMOR_SANITIZE)
     list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::quarantine_size_mb=16")

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
