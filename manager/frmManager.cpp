@@ -147,7 +147,7 @@ bool skippedName(const QString &name)
 QStringList listFolder(int folderFd, bool folders)
 {
     QStringList names;
-    const int own = folderFd < 0 ? -1 : ::dup(folderFd);
+    const int own = folderFd < 0 ? -1 : ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     DIR *dir = own < 0 ? nullptr : ::fdopendir(own);
     if (!dir) {
         if (own >= 0)

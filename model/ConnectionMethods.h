@@ -110,6 +110,13 @@ constexpr std::optional<MethodLink> methodLink(qint32 code)
     return row ? std::optional(row->link) : std::nullopt;
 }
 
+// A link that carries messages rather than a stream: each write is one message (a
+// datagram), so what was written separately must not be joined.
+constexpr bool sendsMessages(qint32 code)
+{
+    return methodLink(code) == MethodLink::Udp;
+}
+
 constexpr std::optional<MethodReceive> methodReceive(qint32 code)
 {
     const ConnectionMethodRow *row = connectionMethod(code);

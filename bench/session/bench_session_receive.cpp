@@ -5,6 +5,10 @@
 //                                     urxvt showing `socat | xxd -g1` of the same bytes
 //   bench: session.receive.terminal - the window in terminal mode; the peer is urxvt showing
 //                                     what socat reads
+//   bench: session.receive.cr       - session.receive with lines ended by a CR alone, which the
+//                                     line view shows as one line
+//   bench: session.receive.nolf     - session.receive with 16 MiB of printable text and no line
+//                                     end at all
 //
 // Each socat server sends the file to one client and closes. Xvfb is started on a display it
 // picks itself (-displayfd) and stopped by its pid, as every child is.
@@ -37,8 +41,8 @@ constexpr int kLines = 16 * 1024 * 1024 / 80;
 constexpr int kRuns = 2;
 
 // A window connected to the server, timed until the far end has closed and everything it
-// sent is shown.
-double runWindow(quint16 port, bool terminal, QByteArray *tail)
+// sent is shown: at least `least` bytes in the line view.
+double runWindow(quint16 port, bool terminal, qint64 least, QByteArray *tail)
 {
     frmSession w;
     SessionRef s = bench::rawTcpSession(port);
@@ -66,8 +70,6 @@ double runWindow(quint16 port, bool terminal, QByteArray *tail)
     const double seconds = t.nsecsElapsed() / 1e9;
     const LineViewControl &rt = *w.widgets().RT;
     *tail = rt.tailText(64);
-    // Every byte shown: as hex each takes three characters, as text all but the CRs stay.
-    const qint64 least = terminal ? qint64(kLines) * 79 : qint64(kLines) * 80 * 3;
     if (rt.textLength() < least) {
         std::printf("bench_session_receive: only %lld bytes shown\n", rt.textLength());
         tail->clear();
@@ -86,20 +88,29 @@ int main(int argc, char **argv)
         }
     }
     QTemporaryDir dir;
-    QByteArray text;
+    // The same lines ended by CR LF, by a CR alone, and by nothing.
+    QByteArray text, crText, flatText;
     text.reserve(qsizetype(kLines) * 80);
+    crText.reserve(qsizetype(kLines) * 79);
+    flatText.reserve(qsizetype(kLines) * 80);
     for (int i = 0; i < kLines; ++i) {
         QByteArray line = QByteArray::number(i) + ' ';
         while (line.size() < 78)
             line += char('a' + (line.size() + i) % 26);
         text += line + "\r\n";
+        crText += line + '\r';
+        flatText += line + ". ";
     }
-    const std::string file = dir.filePath(QStringLiteral("lines.txt")).toStdString();
-    {
-        QFile out(QString::fromStdString(file));
-        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-            return 1;
-    }
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? path.toStdString() : std::string();
+    };
+    const std::string file = write("lines.txt", text);
+    const std::string crFile = write("cr-lines.txt", crText);
+    const std::string flatFile = write("flat.txt", flatText);
+    if (file.empty() || crFile.empty() || flatFile.empty())
+        return 1;
     const double megabytes = text.size() / 1e6;
 
     const pid_t xvfb = bench::startXvfbForQt("bench_session_receive");
@@ -117,28 +128,58 @@ int main(int argc, char **argv)
             stop(xvfb);
             return 1;
         }
+        const auto peerHexOf = [](quint16 port) {
+            return bestChild({"urxvt", "-e", "sh", "-c", "socat -u TCP:127.0.0.1:" + std::to_string(port) + " - | xxd -g1"},
+                             kRuns);
+        };
         const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
         const double link = bestChild({"socat", "-u", target, "OPEN:/dev/null"}, kRuns);
-        const double peerHex = bestChild({"urxvt", "-e", "sh", "-c", "socat -u " + target + " - | xxd -g1"}, kRuns);
+        const double peerHex = peerHexOf(port);
         const double peerTerminal = bestChild({"urxvt", "-e", "socat", "-u", target, "-"}, kRuns);
 
+        // Every byte shown: as hex each takes three characters, as text all but the CRs stay.
         double oursHex = 1e9, oursTerminal = 1e9;
         QByteArray tail;
         for (int i = 0; i < kRuns; ++i) {
-            oursHex = std::min(oursHex, runWindow(port, false, &tail));
+            oursHex = std::min(oursHex, runWindow(port, false, qint64(text.size()) * 3, &tail));
             if (tail.isEmpty())
                 rc = 1;
-            oursTerminal = std::min(oursTerminal, runWindow(port, true, &tail));
+            oursTerminal = std::min(oursTerminal, runWindow(port, true, qint64(kLines) * 79, &tail));
             if (tail.isEmpty())
                 rc = 1;
         }
         stop(server);
+
+        // The hex job again with the other line ends, each against the same peer on its file.
+        const auto hexJob = [&](const std::string &path, qint64 size, double *peer) {
+            const quint16 jobPort = freePort();
+            const pid_t jobServer = bench::startFileServer(path, jobPort);
+            if (jobServer <= 0) {
+                std::printf("bench_session_receive: socat server did not start\n");
+                rc = 1;
+                return 1e9;
+            }
+            *peer = peerHexOf(jobPort);
+            double ours = 1e9;
+            for (int i = 0; i < kRuns; ++i) {
+                ours = std::min(ours, runWindow(jobPort, false, size * 3, &tail));
+                if (tail.isEmpty())
+                    rc = 1;
+            }
+            stop(jobServer);
+            return ours;
+        };
+        double peerCr = 0, peerFlat = 0;
+        const double oursCr = hexJob(crFile, crText.size(), &peerCr);
+        const double oursFlat = hexJob(flatFile, flatText.size(), &peerFlat);
 
         std::printf("note: link alone (socat to /dev/null) %.3f s, %.1f MB/s; ours %.1f MB/s with hex and time "
                     "stamps, %.1f MB/s in terminal mode\n",
                     link, megabytes / link, megabytes / oursHex, megabytes / oursTerminal);
         figure("session.receive", oursHex, peerHex, "s", peerHex / oursHex, 1.0);
         figure("session.receive.terminal", oursTerminal, peerTerminal, "s", peerTerminal / oursTerminal, 1.0);
+        figure("session.receive.cr", oursCr, peerCr, "s", peerCr / oursCr, 1.0);
+        figure("session.receive.nolf", oursFlat, peerFlat, "s", peerFlat / oursFlat, 1.0);
     }
     stop(xvfb);
     return rc;

@@ -1,5 +1,6 @@
-// ZMODEM of a 16 MiB file received through the serial control's transfer engine, against
-// sz -> rz directly over the same kind of pty pair in the same run.
+// ZMODEM through the serial control's transfer engine, against sz -> rz directly over the
+// same kind of pty pair in the same run: a 16 MiB file received (transfer.zmodem, a rate),
+// and a 4 MiB file sent at the line's full speed (transfer.serial, a time).
 #include "platform/transfer/TransferProtocol.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
@@ -51,82 +52,125 @@ double mibPerSecond(qint64 ms)
     return double(kSize) / (1024.0 * 1024.0) / (double(qMax<qint64>(ms, 1)) / 1000.0);
 }
 
+// Fills path with size bytes that look random.
+bool writeRandomFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    gen.fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
+    return f.write(b) == size;
+}
+
+// The peer's time: sz to rz, each on pipes bridged to one end of a fresh pty pair; -1 when
+// the run failed.
+qint64 peerRun(const QString &source, const QString &folder, const QString &logs, qint64 size)
+{
+    QString error;
+    peers::SocatPtyPair pair;
+    if (!pair.start(&error))
+        return -1;
+    peers::PeerProcess rz, sz;
+    QElapsedTimer t;
+    t.start();
+    if (!startTool(rz, pair.endA(), "rz -b", folder, logs + "/rz.log")
+        || !startTool(sz, pair.endB(), "sz -b " + source, logs, logs + "/sz.log"))
+        return -1;
+    if (!waitFor([&] { return !rz.isRunning(); }, 120000))
+        return -1;
+    const qint64 ms = t.elapsed();
+    if (QFileInfo(folder + '/' + QFileInfo(source).fileName()).size() != size) {
+        std::fprintf(stderr, "the peer run failed\n");
+        return -1;
+    }
+    return ms;
+}
+
+// Our time: the control on one end of a fresh pty pair, the tool at the other; -1 when the
+// run failed.
+qint64 ourRun(bool sending, const QString &source, const QString &folder, const QString &logs, qint64 size)
+{
+    QString error;
+    peers::SocatPtyPair pair;
+    if (!pair.start(&error))
+        return -1;
+    transports::SerialPortMap::setMappings({{40, pair.endA()}});
+    transports::SerialControl control;
+    control.setPortNumber(40);
+    if (!control.setPortOpen(true))
+        return -1;
+    int last = -1;
+    QObject::connect(&control, &transports::SerialControl::transferEvent,
+                     [&last](int code, int) { last = code; });
+    control.setTransferProtocol(transfer::TransferProtocol::Zmodem);
+    peers::PeerProcess far;
+    QElapsedTimer t;
+    t.start();
+    bool started;
+    if (sending) {
+        control.setTransferFile(source);
+        started = startTool(far, pair.endB(), "rz -b", folder, logs + "/far-rz.log") && control.setSending(true);
+    } else {
+        control.setReceiveFolder(folder);
+        started = control.setReceiving(true)
+                  && startTool(far, pair.endB(), "sz -b " + source, logs, logs + "/far-sz.log");
+    }
+    if (!started)
+        return -1;
+    // Sending, the run is over when the far end has the file; receiving, when ours ends.
+    const bool ended = waitFor([&] { return last == 10 || last == 2; }, 120000) && last == 10
+                       && (!sending || waitFor([&] { return !far.isRunning(); }, 120000));
+    if (!ended) {
+        std::fprintf(stderr, "our run failed\n");
+        return -1;
+    }
+    const qint64 ms = t.elapsed();
+    transports::SerialPortMap::setMappings({});
+    return QFileInfo(folder + '/' + QFileInfo(source).fileName()).size() == size ? ms : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString source = dir.path() + "/src/big.bin";
-    QDir().mkpath(dir.path() + "/src");
-    QDir().mkpath(dir.path() + "/peer");
-    QDir().mkpath(dir.path() + "/ours");
-    {
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray b(kSize, Qt::Uninitialized);
-        QRandomGenerator gen(7);
-        gen.fillRange(reinterpret_cast<quint32 *>(b.data()), b.size() / 4);
-        f.write(b);
-    }
-    QString error;
+    for (const char *sub : {"/src", "/peer", "/ours", "/peer2", "/ours2"})
+        QDir().mkpath(dir.path() + sub);
+    const QString big = dir.path() + "/src/big.bin";
+    const QString sent = dir.path() + "/src/sent.bin";
+    constexpr qint64 kSendSize = 4 * 1024 * 1024;
+    if (!writeRandomFile(big, kSize) || !writeRandomFile(sent, kSendSize))
+        return 1;
 
-    // The peer: sz and rz, each on pipes bridged to one end of a pty pair.
-    qint64 peerMs = 0;
-    {
-        peers::SocatPtyPair pair;
-        if (!pair.start(&error))
-            return 1;
-        peers::PeerProcess rz, sz;
-        QElapsedTimer t;
-        t.start();
-        if (!startTool(rz, pair.endA(), "rz -b", dir.path() + "/peer", dir.path() + "/rz.log")
-            || !startTool(sz, pair.endB(), "sz -b " + source, dir.path(), dir.path() + "/sz.log"))
-            return 1;
-        if (!waitFor([&] { return !rz.isRunning(); }, 120000))
-            return 1;
-        peerMs = t.elapsed();
-        if (QFileInfo(dir.path() + "/peer/big.bin").size() != kSize) {
-            std::fprintf(stderr, "the peer run failed\n");
-            return 1;
-        }
-    }
-
-    // Ours: the control receives through the engine; sz sends from the other end.
-    qint64 oursMs = 0;
-    {
-        peers::SocatPtyPair pair;
-        if (!pair.start(&error))
-            return 1;
-        transports::SerialPortMap::setMappings({{40, pair.endA()}});
-        transports::SerialControl control;
-        control.setPortNumber(40);
-        if (!control.setPortOpen(true))
-            return 1;
-        int last = -1;
-        QObject::connect(&control, &transports::SerialControl::transferEvent,
-                         [&last](int code, int) { last = code; });
-        control.setTransferProtocol(transfer::TransferProtocol::Zmodem);
-        control.setReceiveFolder(dir.path() + "/ours");
-        peers::PeerProcess sz;
-        QElapsedTimer t;
-        t.start();
-        if (!control.setReceiving(true)
-            || !startTool(sz, pair.endB(), "sz -b " + source, dir.path(), dir.path() + "/sz2.log"))
-            return 1;
-        if (!waitFor([&] { return last == 10 || last == 2; }, 120000) || last != 10) {
-            std::fprintf(stderr, "our run failed\n");
-            return 1;
-        }
-        oursMs = t.elapsed();
-        if (QFileInfo(dir.path() + "/ours/big.bin").size() != kSize)
-            return 1;
-    }
-
+    const qint64 peerMs = peerRun(big, dir.path() + "/peer", dir.path(), kSize);
+    const qint64 oursMs = ourRun(false, big, dir.path() + "/ours", dir.path(), kSize);
+    if (peerMs < 0 || oursMs < 0)
+        return 1;
     const double ours = mibPerSecond(oursMs);
     const double peer = mibPerSecond(peerMs);
     std::printf("bench: transfer.zmodem ours=%.1f peer=%.1f unit=MiB/s ratio=%.2f target=0.8\n",
                 ours, peer, ours / peer);
+
+    // The send: the best of three runs each, the line at its full speed (a pty pair has no
+    // baud rate of its own).
+    qint64 peerSend = -1, ourSend = -1;
+    for (int i = 0; i < 3; ++i) {
+        const QString peerFolder = dir.path() + QStringLiteral("/peer2/%1").arg(i);
+        const QString ourFolder = dir.path() + QStringLiteral("/ours2/%1").arg(i);
+        QDir().mkpath(peerFolder);
+        QDir().mkpath(ourFolder);
+        const qint64 p = peerRun(sent, peerFolder, dir.path(), kSendSize);
+        const qint64 o = ourRun(true, sent, ourFolder, dir.path(), kSendSize);
+        if (p < 0 || o < 0)
+            return 1;
+        peerSend = peerSend < 0 ? p : qMin(peerSend, p);
+        ourSend = ourSend < 0 ? o : qMin(ourSend, o);
+    }
+    std::printf("bench: transfer.serial ours=%lld peer=%lld unit=ms ratio=%.2f target=0.8\n",
+                static_cast<long long>(ourSend), static_cast<long long>(peerSend),
+                double(qMax<qint64>(peerSend, 1)) / double(qMax<qint64>(ourSend, 1)));
     return 0;
 }

@@ -212,6 +212,7 @@ std::uint8_t CByte(const Variant &value)
 {
     switch (value.type()) {
     case VarType::Byte: return value.byteValue();
+    case VarType::Boolean: return value.boolValue() ? 255 : 0;
     default: return toByte(numberOf(value));
     }
 }
@@ -290,7 +291,10 @@ double CDate(const Variant &value)
     switch (value.type()) {
     case VarType::Date: return value.dateValue();
     case VarType::String: {
-        const auto d = parseDate(value.stringValue());
+        // A text that is no date may be a number of days: CDate("1") is 12/31/1899.
+        auto d = parseDate(value.stringValue());
+        if (!d)
+            d = parseNumber(value.stringValue());
         if (!d)
             typeMismatch();
         days = *d;
@@ -434,9 +438,9 @@ std::optional<double> parseNumber(QStringView text) noexcept
 std::optional<bool> parseBoolean(QStringView text) noexcept
 {
     const QStringView t = text.trimmed();
-    if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"#true#", Qt::CaseInsensitive) == 0)
         return true;
-    if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t.compare(u"#false#", Qt::CaseInsensitive) == 0)
         return false;
     if (const auto n = parseNumber(t))
         return *n != 0;

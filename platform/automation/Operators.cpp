@@ -280,6 +280,10 @@ CompareResult compareNumbers(const Variant &a, const Variant &b)
         const std::int64_t x = a.currencyValue().scaled, y = b.currencyValue().scaled;
         return x < y ? CompareResult::Less : (x > y ? CompareResult::Greater : CompareResult::Equal);
     }
+    // A Single against a Double compares at Single precision: CSng(0.1) = 0.1.
+    const bool single = a.type() == VarType::Single || b.type() == VarType::Single;
+    if (single && (a.type() == VarType::Double || b.type() == VarType::Double))
+        return ordering(float(CDbl(a)), float(CDbl(b)));
     return ordering(CDbl(a), CDbl(b));
 }
 
@@ -497,7 +501,10 @@ CompareResult compare(const Variant &a, const Variant &b, int flags)
                                         : compareNumbers(a, Variant(std::int16_t(0)));
     if (ka == Comparable::Number && kb == Comparable::Number)
         return compareNumbers(a, b);
-    // A number and a string: a constant on one side decides the type of the comparison.
+    // A number and a string: a constant on one side decides the type of the comparison;
+    // constants on both sides compare as they are.
+    if ((flags & CompareLeftIsConstant) && (flags & CompareRightIsConstant))
+        flags &= ~(CompareLeftIsConstant | CompareRightIsConstant);
     const bool numberIsLeft = ka == Comparable::Number;
     const bool numberConstant = (flags & (numberIsLeft ? CompareLeftIsConstant : CompareRightIsConstant)) != 0;
     const bool stringConstant = (flags & (numberIsLeft ? CompareRightIsConstant : CompareLeftIsConstant)) != 0;

@@ -41,15 +41,16 @@ void LineNumberArea::paintEvent(QPaintEvent *event)
     if (lineHeight <= 0)
         return;
     const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-    const int count = m_control->lineCount();
-    for (int row = 0; row * lineHeight < height(); ++row) {
-        const long line = editor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
-                                                static_cast<unsigned long>(first + row));
-        if (line >= count)
+    const int rows = m_control->rowCount();
+    for (int shown = 0; shown * lineHeight < height(); ++shown) {
+        const int row = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                                               static_cast<unsigned long>(first + shown)));
+        if (row >= rows)
             break;
-        const QRect box(0, row * lineHeight, width() - 4, lineHeight);
-        if (box.intersects(event->rect()))
+        // A line's number stands by its first row only.
+        const QRect box(0, shown * lineHeight, width() - 4, lineHeight);
+        if (box.intersects(event->rect()) && !m_control->continuedRow(row))
             painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                             m_control->lineNumberText(static_cast<int>(line)));
+                             m_control->lineNumberText(m_control->lineOfRow(row)));
     }
 }

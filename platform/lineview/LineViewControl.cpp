@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -58,6 +59,9 @@ LineViewControl::LineViewControl(QWidget *parent)
     send(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
     send(Sci::SCI_SETSCROLLWIDTH, 1);
     send(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    // The rows on screen keep their layout while text is added below them: a repaint lays
+    // out the rows that changed, not every row shown.
+    send(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
     for (int margin = 0; margin < 5; ++margin) {
         send(Sci::SCI_SETMARGINWIDTHN, margin, 0);
         send(Sci::SCI_SETMARGINMASKN, margin, 0);
@@ -135,11 +139,152 @@ void LineViewControl::appendText(const QByteArray &text)
         return;
     paceRepaints();
     modify([&] {
-        reserveFor(text.size());
-        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
-                                text.constData());
+        const long end = send(Sci::SCI_GETLENGTH);
+        insertRows(end, rowCount() - 1, text);
         dropOldestLines();
     });
+}
+
+QByteArray LineViewControl::inRows(const QByteArray &text, qsizetype rowLength, bool afterCr,
+                                   std::vector<int> &continued, int &rows)
+{
+    // Line ends as Scintilla counts them: CR, LF, and CR LF as one.
+    continued.clear();
+    rows = 0;
+    QByteArray out;
+    bool split = false;
+    qsizetype copied = 0;
+    qsizetype length = rowLength;
+    bool cr = afterCr;
+    const char *data = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' || !cr)
+                ++rows;
+            cr = c == '\r';
+            length = 0;
+            continue;
+        }
+        cr = false;
+        if (length == RowLength) {
+            if (!split) {
+                split = true;
+                out.reserve(n + n / RowLength + 1);
+            }
+            out.append(data + copied, i - copied);
+            out += '\n';
+            copied = i;
+            continued.push_back(++rows);
+            length = 0;
+        }
+        ++length;
+    }
+    if (!split)
+        return text;
+    out.append(data + copied, n - copied);
+    return out;
+}
+
+void LineViewControl::insertRows(long at, int row, const QByteArray &text)
+{
+    const long rowStart = send(Sci::SCI_POSITIONFROMLINE, row);
+    const bool afterCr = at > 0 && send(Sci::SCI_GETCHARAT, at - 1) == '\r';
+    std::vector<int> continued;
+    int rows = 0;
+    const QByteArray bytes = inRows(text, at - rowStart, afterCr, continued, rows);
+    reserveFor(bytes.size());
+    if (at == send(Sci::SCI_GETLENGTH)) {
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    } else {
+        send(Sci::SCI_SETTARGETRANGE, at, at);
+        m_editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    }
+    // The rows below move down by the rows added; the new continued rows go between.
+    const auto below = std::upper_bound(m_continued.begin(), m_continued.end(), row);
+    for (auto it = below; it != m_continued.end(); ++it)
+        *it += rows;
+    for (int &r : continued)
+        r += row;
+    m_continued.insert(below, continued.begin(), continued.end());
+}
+
+void LineViewControl::forgetRows(int first, int count)
+{
+    const auto from = std::lower_bound(m_continued.begin(), m_continued.end(), first);
+    const auto to = std::lower_bound(from, m_continued.end(), first + count);
+    for (auto it = to; it != m_continued.end(); ++it)
+        *it -= count;
+    m_continued.erase(from, to);
+}
+
+int LineViewControl::rowCount() const
+{
+    return static_cast<int>(send(Sci::SCI_GETLINECOUNT));
+}
+
+int LineViewControl::firstRowOf(int line) const
+{
+    // The continued rows before the line's first row: those whose line, their row less
+    // the continued rows up to them, comes before it.
+    size_t lo = 0;
+    size_t hi = m_continued.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (m_continued[mid] - static_cast<int>(mid) - 1 < line)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return line + static_cast<int>(lo);
+}
+
+int LineViewControl::rowsOf(int line) const
+{
+    return firstRowOf(line + 1) - firstRowOf(line);
+}
+
+int LineViewControl::lineOfRow(int row) const
+{
+    return row - static_cast<int>(std::upper_bound(m_continued.begin(), m_continued.end(), row) - m_continued.begin());
+}
+
+bool LineViewControl::continuedRow(int row) const
+{
+    return std::binary_search(m_continued.begin(), m_continued.end(), row);
+}
+
+long LineViewControl::rowBreaksBetween(long start, long end) const
+{
+    if (end <= start || m_continued.empty())
+        return 0;
+    const int first = static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, start));
+    const int last = static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, end));
+    return std::upper_bound(m_continued.begin(), m_continued.end(), last)
+           - std::upper_bound(m_continued.begin(), m_continued.end(), first);
+}
+
+QByteArray LineViewControl::textBetween(long start, long end) const
+{
+    if (end <= start)
+        return {};
+    const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, end - start));
+    if (!rowBreaksBetween(start, end))
+        return QByteArray(data, end - start);
+    const int first = static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, start));
+    const int last = static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, end));
+    QByteArray out;
+    out.reserve(end - start);
+    long from = start;
+    for (auto it = std::upper_bound(m_continued.begin(), m_continued.end(), first);
+         it != m_continued.end() && *it <= last; ++it) {
+        const long lineFeed = send(Sci::SCI_POSITIONFROMLINE, *it) - 1;
+        out.append(data + (from - start), lineFeed - from);
+        from = lineFeed + 1;
+    }
+    out.append(data + (from - start), end - from);
+    return out;
 }
 
 void LineViewControl::setMaxLines(int lines)
@@ -150,13 +295,15 @@ void LineViewControl::setMaxLines(int lines)
 
 void LineViewControl::dropOldestLines()
 {
-    const long count = send(Sci::SCI_GETLINECOUNT);
+    const int count = lineCount();
     if (m_maxLines <= 0 || count <= m_maxLines)
         return;
     // Down to a 64th below the limit: a steady stream moves the text once per batch of
     // lines, not once per line.
-    const long keep = m_maxLines - m_maxLines / 64;
-    send(Sci::SCI_DELETERANGE, 0, send(Sci::SCI_POSITIONFROMLINE, count - keep));
+    const int keep = m_maxLines - m_maxLines / 64;
+    const int row = firstRowOf(count - keep);
+    send(Sci::SCI_DELETERANGE, 0, send(Sci::SCI_POSITIONFROMLINE, row));
+    forgetRows(0, row);
 }
 
 void LineViewControl::reserveFor(qsizetype more)
@@ -175,55 +322,71 @@ void LineViewControl::setText(const QByteArray &text)
     modify([&] {
         send(Sci::SCI_CLEARALL);
         send(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
-        reserveFor(text.size());
+        m_continued.clear();
         if (!text.isEmpty())
-            m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()),
-                                    text.constData());
+            insertRows(0, 0, text);
         dropOldestLines();
     });
 }
 
 QByteArray LineViewControl::text() const
 {
-    const auto *data = static_cast<const char *>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, static_cast<qsizetype>(textLength()));
+    if (m_continued.empty()) {
+        const auto *data = static_cast<const char *>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+        return QByteArray(data, static_cast<qsizetype>(textLength()));
+    }
+    return textBetween(0, send(Sci::SCI_GETLENGTH));
 }
 
 qint64 LineViewControl::textLength() const
 {
-    return send(Sci::SCI_GETLENGTH);
+    return send(Sci::SCI_GETLENGTH) - static_cast<qint64>(m_continued.size());
 }
 
 QByteArray LineViewControl::tailText(qint64 count) const
 {
-    const qint64 length = textLength();
-    const qint64 n = qBound<qint64>(0, count, length);
+    const qint64 n = qBound<qint64>(0, count, textLength());
     if (n == 0)
         return {};
-    const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, long(length - n), long(n)));
-    return QByteArray(data, static_cast<qsizetype>(n));
+    // Back from the end by n bytes and by the row breaks passed on the way.
+    const long end = send(Sci::SCI_GETLENGTH);
+    long start = end - long(n);
+    for (long breaks = 0;;) {
+        const long more = rowBreaksBetween(start, end);
+        if (more == breaks)
+            break;
+        breaks = more;
+        start = end - long(n) - breaks;
+    }
+    return textBetween(start, end);
 }
 
 int LineViewControl::lineCount() const
 {
-    return static_cast<int>(send(Sci::SCI_GETLINECOUNT));
+    return rowCount() - static_cast<int>(m_continued.size());
 }
 
 QByteArray LineViewControl::lineText(int line) const
 {
+    return lineText(line, 0);
+}
+
+QByteArray LineViewControl::lineText(int line, int fromColumn) const
+{
     if (!validLine(line))
         return {};
-    const long start = send(Sci::SCI_POSITIONFROMLINE, line);
-    const long end = send(Sci::SCI_GETLINEENDPOSITION, line);
-    const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, end - start));
-    return QByteArray(data, end - start);
+    const long end = send(Sci::SCI_GETLINEENDPOSITION, firstRowOf(line + 1) - 1);
+    return textBetween(positionOf(line, fromColumn), end);
 }
 
 int LineViewControl::lineLength(int line) const
 {
     if (!validLine(line))
         return 0;
-    return static_cast<int>(send(Sci::SCI_GETLINEENDPOSITION, line) - send(Sci::SCI_POSITIONFROMLINE, line));
+    const int first = firstRowOf(line);
+    const int last = firstRowOf(line + 1) - 1;
+    return static_cast<int>(send(Sci::SCI_GETLINEENDPOSITION, last) - send(Sci::SCI_POSITIONFROMLINE, first)
+                            - (last - first));
 }
 
 bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
@@ -232,20 +395,14 @@ bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
     if (beforeLine < 0 || beforeLine > count)
         return false;
     modify([&] {
-        QByteArray bytes;
-        long at;
-        if (beforeLine == count) {
-            bytes = '\n' + text;
-            at = send(Sci::SCI_GETLENGTH);
-        } else {
-            bytes = text + '\n';
-            at = send(Sci::SCI_POSITIONFROMLINE, beforeLine);
-        }
         // Inserted at a line start, the new line starts without marks: the marks stay
         // with the lines below.
-        send(Sci::SCI_SETTARGETRANGE, at, at);
-        m_editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
-                                bytes.constData());
+        if (beforeLine == count) {
+            insertRows(send(Sci::SCI_GETLENGTH), rowCount() - 1, '\n' + text);
+        } else {
+            const int row = firstRowOf(beforeLine);
+            insertRows(send(Sci::SCI_POSITIONFROMLINE, row), row, text + '\n');
+        }
     });
     return true;
 }
@@ -259,18 +416,21 @@ bool LineViewControl::deleteLines(int first, int count)
 {
     if (count <= 0 || !validLine(first) || count > lineCount() - first)
         return false;
-    const int last = first + count - 1;
+    // In rows from here on.
+    const int firstRow = firstRowOf(first);
+    const int last = firstRowOf(first + count) - 1;
     modify([&] {
+        const auto forget = qScopeGuard([&] { forgetRows(firstRow, last - firstRow + 1); });
         // Marks of removed lines would merge into the line that takes their place.
-        for (int line = first; line <= last; ++line)
-            send(Sci::SCI_MARKERDELETE, line, -1);
-        if (first > 0) {
+        for (int row = firstRow; row <= last; ++row)
+            send(Sci::SCI_MARKERDELETE, row, -1);
+        if (firstRow > 0) {
             // Remove the line end before the range, so that the lines around keep their marks.
-            const long from = send(Sci::SCI_GETLINEENDPOSITION, first - 1);
+            const long from = send(Sci::SCI_GETLINEENDPOSITION, firstRow - 1);
             send(Sci::SCI_DELETERANGE, from, send(Sci::SCI_GETLINEENDPOSITION, last) - from);
             return;
         }
-        const bool more = last + 1 < lineCount();
+        const bool more = last + 1 < rowCount();
         const unsigned next = more ? send(Sci::SCI_MARKERGET, last + 1) & kAllMarkers : 0;
         if (more)
             send(Sci::SCI_MARKERDELETE, last + 1, -1);
@@ -305,42 +465,52 @@ long LineViewControl::positionOf(int line, int column) const
 {
     line = std::clamp(line, 0, lineCount() - 1);
     column = std::clamp(column, 0, lineLength(line));
-    return send(Sci::SCI_POSITIONFROMLINE, line) + column;
+    // Every row of a line but its last holds RowLength bytes.
+    const int first = firstRowOf(line);
+    const int row = std::min(column / RowLength, rowsOf(line) - 1);
+    return send(Sci::SCI_POSITIONFROMLINE, first) + column + row;
+}
+
+void LineViewControl::placeOf(long position, int &line, int &column) const
+{
+    const int row = static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, position));
+    line = lineOfRow(row);
+    const int first = firstRowOf(line);
+    column = static_cast<int>(position - send(Sci::SCI_POSITIONFROMLINE, first) - (row - first));
 }
 
 void LineViewControl::setCaret(int line, int column)
 {
-    send(Sci::SCI_GOTOPOS, positionOf(line, column));
+    const long position = positionOf(line, column);
+    send(Sci::SCI_GOTOPOS, position);
+    // Scintilla scrolls only as far back as the caret: a caret that fits in the view from
+    // its left edge shows its line from there, not a view left scrolled sideways by an
+    // earlier long line.
+    const long offset = send(Sci::SCI_GETXOFFSET);
+    if (offset <= 0)
+        return;
+    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), "M");
+    if (send(Sci::SCI_POINTXFROMPOSITION, 0, position) + offset + room <= m_editor->viewport()->width())
+        send(Sci::SCI_SETXOFFSET, 0);
 }
 
 LineViewRange LineViewControl::selection() const
 {
     LineViewRange range;
-    const auto lineOf = [this](long pos) { return static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, pos)); };
-    const auto columnOf = [this](long pos, int line) {
-        return static_cast<int>(pos - send(Sci::SCI_POSITIONFROMLINE, line));
-    };
     if (send(Sci::SCI_SELECTIONISRECTANGLE)) {
-        const long anchor = send(Sci::SCI_GETRECTANGULARSELECTIONANCHOR);
-        const long caret = send(Sci::SCI_GETRECTANGULARSELECTIONCARET);
-        const int anchorLine = lineOf(anchor);
-        const int caretLine = lineOf(caret);
-        const int anchorColumn = columnOf(anchor, anchorLine)
-                                 + static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE));
-        const int caretColumn = columnOf(caret, caretLine)
-                                + static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE));
+        int anchorLine, anchorColumn, caretLine, caretColumn;
+        placeOf(send(Sci::SCI_GETRECTANGULARSELECTIONANCHOR), anchorLine, anchorColumn);
+        placeOf(send(Sci::SCI_GETRECTANGULARSELECTIONCARET), caretLine, caretColumn);
+        anchorColumn += static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE));
+        caretColumn += static_cast<int>(send(Sci::SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE));
         range.startLine = std::min(anchorLine, caretLine);
         range.endLine = std::max(anchorLine, caretLine);
         range.startColumn = std::min(anchorColumn, caretColumn);
         range.endColumn = std::max(anchorColumn, caretColumn);
         return range;
     }
-    const long start = send(Sci::SCI_GETSELECTIONSTART);
-    const long end = send(Sci::SCI_GETSELECTIONEND);
-    range.startLine = lineOf(start);
-    range.startColumn = columnOf(start, range.startLine);
-    range.endLine = lineOf(end);
-    range.endColumn = columnOf(end, range.endLine);
+    placeOf(send(Sci::SCI_GETSELECTIONSTART), range.startLine, range.startColumn);
+    placeOf(send(Sci::SCI_GETSELECTIONEND), range.endLine, range.endColumn);
     return range;
 }
 
@@ -355,10 +525,7 @@ void LineViewControl::select(const LineViewRange &range)
 
 QByteArray LineViewControl::selectedText() const
 {
-    const auto rangeText = [this](long start, long end) {
-        const auto *data = reinterpret_cast<const char *>(send(Sci::SCI_GETRANGEPOINTER, start, end - start));
-        return QByteArray(data, end - start);
-    };
+    const auto rangeText = [this](long start, long end) { return textBetween(start, end); };
     if (!send(Sci::SCI_SELECTIONISRECTANGLE))
         return rangeText(send(Sci::SCI_GETSELECTIONSTART), send(Sci::SCI_GETSELECTIONEND));
     // A column selection reads as its rows, top to bottom, separated by line feeds.
@@ -379,8 +546,11 @@ QByteArray LineViewControl::selectedText() const
 
 qint64 LineViewControl::selectionSize() const
 {
-    if (!send(Sci::SCI_SELECTIONISRECTANGLE))
-        return send(Sci::SCI_GETSELECTIONEND) - send(Sci::SCI_GETSELECTIONSTART);
+    if (!send(Sci::SCI_SELECTIONISRECTANGLE)) {
+        const long start = send(Sci::SCI_GETSELECTIONSTART);
+        const long end = send(Sci::SCI_GETSELECTIONEND);
+        return end - start - rowBreaksBetween(start, end);
+    }
     qint64 size = 0;
     const long n = send(Sci::SCI_GETSELECTIONS);
     for (long i = 0; i < n; ++i)
@@ -390,7 +560,7 @@ qint64 LineViewControl::selectionSize() const
 
 int LineViewControl::firstVisibleLine() const
 {
-    return static_cast<int>(send(Sci::SCI_DOCLINEFROMVISIBLE, send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    return lineOfRow(static_cast<int>(send(Sci::SCI_DOCLINEFROMVISIBLE, send(Sci::SCI_GETFIRSTVISIBLELINE))));
 }
 
 int LineViewControl::visibleLineCount() const
@@ -403,13 +573,16 @@ int LineViewControl::visibleLineCount() const
 void LineViewControl::setHighlightedLine(int line)
 {
     send(Sci::SCI_MARKERDELETEALL, kHighlightMarker);
-    if (validLine(line))
-        send(Sci::SCI_MARKERADD, line, kHighlightMarker);
+    if (!validLine(line))
+        return;
+    for (int row = firstRowOf(line), end = firstRowOf(line + 1); row < end; ++row)
+        send(Sci::SCI_MARKERADD, row, kHighlightMarker);
 }
 
 int LineViewControl::highlightedLine() const
 {
-    return static_cast<int>(send(Sci::SCI_MARKERNEXT, 0, 1 << kHighlightMarker));
+    const int row = static_cast<int>(send(Sci::SCI_MARKERNEXT, 0, 1 << kHighlightMarker));
+    return row < 0 ? -1 : lineOfRow(row);
 }
 
 void LineViewControl::setLineNumbersShown(bool shown)
@@ -455,20 +628,21 @@ void LineViewControl::setMarkImages(const QList<QImage> &images)
 
 quint8 LineViewControl::lineMarks(int line) const
 {
-    return validLine(line) ? static_cast<quint8>(send(Sci::SCI_MARKERGET, line) & kMarkMask) : 0;
+    return validLine(line) ? static_cast<quint8>(send(Sci::SCI_MARKERGET, firstRowOf(line)) & kMarkMask) : 0;
 }
 
 void LineViewControl::setLineMarks(int line, quint8 marks)
 {
     if (!validLine(line))
         return;
-    const unsigned now = send(Sci::SCI_MARKERGET, line) & kMarkMask;
+    const int row = firstRowOf(line);
+    const unsigned now = send(Sci::SCI_MARKERGET, row) & kMarkMask;
     for (int bit = 0; bit < kMarkBits; ++bit) {
         const unsigned mask = 1u << bit;
         if ((marks & mask) && !(now & mask))
-            send(Sci::SCI_MARKERADD, line, bit);
+            send(Sci::SCI_MARKERADD, row, bit);
         else if (!(marks & mask) && (now & mask))
-            send(Sci::SCI_MARKERDELETE, line, bit);
+            send(Sci::SCI_MARKERDELETE, row, bit);
     }
 }
 
@@ -813,6 +987,20 @@ bool LineViewControl::find(bool forward)
 {
     if (m_searchText.isEmpty())
         return false;
+    long start = 0;
+    long end = 0;
+    const bool found = m_continued.empty() ? findInText(forward, start, end) : findInLines(forward, start, end);
+    if (!found) {
+        prompts().showNotFound(this, m_searchText);
+        return false;
+    }
+    send(Sci::SCI_SETSEL, start, end);
+    send(Sci::SCI_SCROLLRANGE, start, end);
+    return true;
+}
+
+bool LineViewControl::findInText(bool forward, long &start, long &end) const
+{
     send(Sci::SCI_SETSEARCHFLAGS, m_matchCase ? Sci::SCFIND_MATCHCASE : 0);
     const auto search = [this](long from, long to) {
         send(Sci::SCI_SETTARGETRANGE, from, to);
@@ -830,14 +1018,51 @@ bool LineViewControl::find(bool forward)
         if (found < 0)
             found = search(length, 0); // wrap to the bottom
     }
-    if (found < 0) {
-        prompts().showNotFound(this, m_searchText);
+    if (found < 0)
         return false;
+    start = send(Sci::SCI_GETTARGETSTART);
+    end = send(Sci::SCI_GETTARGETEND);
+    return true;
+}
+
+bool LineViewControl::findInLines(bool forward, long &start, long &end) const
+{
+    // The lines as they are, without the row breaks, so that a match may span rows; the
+    // case rule is the view's own, which folds ASCII letters only.
+    const auto folded = [this](QByteArray bytes) {
+        if (!m_matchCase) {
+            for (char &c : bytes) {
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c + ('a' - 'A'));
+            }
+        }
+        return bytes;
+    };
+    const QByteArray lines = folded(text());
+    const QByteArray wanted = folded(m_searchText);
+    const auto offsetOf = [this](long position) { return position - rowBreaksBetween(0, position); };
+    qsizetype found;
+    if (forward) {
+        found = lines.indexOf(wanted, offsetOf(send(Sci::SCI_GETSELECTIONEND)));
+        if (found < 0)
+            found = lines.indexOf(wanted); // wrap to the top
+    } else {
+        const qsizetype before = offsetOf(send(Sci::SCI_GETSELECTIONSTART)) - wanted.size();
+        found = before < 0 ? -1 : lines.lastIndexOf(wanted, before);
+        if (found < 0)
+            found = lines.lastIndexOf(wanted); // wrap to the bottom
     }
-    const long start = send(Sci::SCI_GETTARGETSTART);
-    const long end = send(Sci::SCI_GETTARGETEND);
-    send(Sci::SCI_SETSEL, start, end);
-    send(Sci::SCI_SCROLLRANGE, start, end);
+    if (found < 0)
+        return false;
+    // Back to positions: a row break stands before the byte at its offset in the lines.
+    std::vector<long> breaks;
+    breaks.reserve(m_continued.size());
+    for (size_t i = 0; i < m_continued.size(); ++i)
+        breaks.push_back(send(Sci::SCI_POSITIONFROMLINE, m_continued[i]) - 1 - static_cast<long>(i));
+    const long first = static_cast<long>(found);
+    const long last = first + static_cast<long>(wanted.size());
+    start = first + (std::upper_bound(breaks.begin(), breaks.end(), first) - breaks.begin());
+    end = last + (std::lower_bound(breaks.begin(), breaks.end(), last) - breaks.begin());
     return true;
 }
 
@@ -900,6 +1125,7 @@ QsciScintillaBase *LineViewControl::makePane()
     pane->SendScintilla(Sci::SCI_SETLEXER, static_cast<unsigned long>(Sci::SCLEX_CONTAINER));
     pane->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1UL);
     pane->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    pane->SendScintilla(Sci::SCI_SETLAYOUTCACHE, static_cast<unsigned long>(Sci::SC_CACHE_PAGE));
     connect(pane, &Sci::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
     connect(pane, &Sci::SCN_UPDATEUI, this, [this, pane](int updated) {
         if (updated & Sci::SC_UPDATE_SELECTION)

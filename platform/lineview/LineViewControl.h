@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class LineNumberArea;
 class LineViewEditor;
@@ -25,6 +26,11 @@ class LineViewPrompts;
 // characters: a byte goes in and the same byte comes out of every read, copy and save, and
 // columns and lengths count bytes. Lines and columns count from 0. Nothing typed changes
 // the text, and no undo history is kept.
+//
+// A line longer than RowLength bytes is shown as rows of RowLength bytes, one under the
+// other, so that laying out, placing the caret on and painting a row costs at most a row's
+// length, however long the line grows (a stream without line ends is one line). The rows
+// of a line are one line to every member here: its number, its text, its columns, its marks.
 class LineViewControl : public QWidget
 {
     Q_OBJECT
@@ -68,6 +74,8 @@ public:
     // At most maxLines lines are kept (0: no limit); beyond it the oldest lines leave, a
     // small batch at a time, so that an endless stream runs in bounded memory.
     static constexpr int DefaultMaxLines = 1000000;
+    // The longest row a line is shown in.
+    static constexpr int RowLength = 1024;
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
     void appendText(const QByteArray &text);
@@ -78,6 +86,9 @@ public:
     QByteArray tailText(qint64 count) const;
     int lineCount() const;
     QByteArray lineText(int line) const;
+    // The text of a line from a column on: what a caller that has read the start already
+    // needs, without copying the start again.
+    QByteArray lineText(int line, int fromColumn) const;
     int lineLength(int line) const;
     bool insertLine(int beforeLine, const QByteArray &text);
     bool deleteLine(int line);
@@ -222,6 +233,30 @@ private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     long positionOf(int line, int column) const;
     bool validLine(int line) const { return line >= 0 && line < lineCount(); }
+
+    // Rows: Scintilla's lines. A row that goes on with the line of the row above it is a
+    // continued row; the line feed before it belongs to no line.
+    int rowCount() const;
+    int firstRowOf(int line) const;
+    int rowsOf(int line) const;
+    int lineOfRow(int row) const;
+    bool continuedRow(int row) const;
+    // The text from one position to another without the line feeds before continued rows.
+    QByteArray textBetween(long start, long end) const;
+    // How many line feeds before continued rows lie from start to end.
+    long rowBreaksBetween(long start, long end) const;
+    // The bytes that show text appended to a row holding rowLength bytes already, the row
+    // before it ending in a CR when afterCr: line feeds are put in where a row would grow
+    // longer than RowLength. The continued rows made, counted from the first row of the
+    // text, go to continued; rows gets how many rows the text adds.
+    static QByteArray inRows(const QByteArray &text, qsizetype rowLength, bool afterCr, std::vector<int> &continued,
+                             int &rows);
+    // Puts bytes in at a row's start or at the end of the text, rows and all.
+    void insertRows(long at, int row, const QByteArray &text);
+    // Forgets the continued rows among count rows from first, which leave the text.
+    void forgetRows(int first, int count);
+    // The line and column of a position.
+    void placeOf(long position, int &line, int &column) const;
     void modify(const std::function<void()> &change);
     void paceRepaints();
     void afterLinesChanged();
@@ -234,6 +269,10 @@ private:
     void styleNeeded(long position);
     void updateUi(int updated);
     bool find(bool forward);
+    // The next match from the selection on (back from it when not forward), wrapping round;
+    // in the text as Scintilla holds it, or in the lines when rows break some of them.
+    bool findInText(bool forward, long &start, long &end) const;
+    bool findInLines(bool forward, long &start, long &end) const;
     void ensureSplitters();
     void enableSplitter(Qt::Orientation orientation, bool on);
     void placeSplitter(Qt::Orientation orientation);
@@ -287,6 +326,8 @@ private:
     int m_markMarginWidth = 16;
     long m_reserved = 0;
     int m_maxLines = DefaultMaxLines;
+    // The continued rows, in ascending order.
+    std::vector<int> m_continued;
 
     QHash<QString, LineViewLanguage> m_languages;
     QString m_languageName;

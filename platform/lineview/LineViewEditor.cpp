@@ -197,11 +197,18 @@ QVariant LineViewEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     return {};
 }
 
-QMimeData *LineViewEditor::toMimeData(const QByteArray &text, bool rectangular) const
+QMimeData *LineViewEditor::mimeData(const QByteArray &text, bool rectangular) const
 {
     QMimeData *data = QsciScintillaBase::toMimeData(text, rectangular);
     data->setText(QString::fromLatin1(text));
     return data;
+}
+
+QMimeData *LineViewEditor::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // Scintilla hands over the selection as it holds it: with lines shown in rows, the
+    // selection is read as lines instead.
+    return mimeData(m_control->m_continued.empty() ? text : m_control->selectedText(), rectangular);
 }
 
 QByteArray LineViewEditor::fromMimeData(const QMimeData *source, bool &rectangular) const

@@ -20,7 +20,7 @@ public:
     static int characterCode(const QKeyEvent *event);
 
     // Clipboard data holding `text` as Latin-1 characters.
-    QMimeData *mimeData(const QByteArray &text, bool rectangular) const { return toMimeData(text, rectangular); }
+    QMimeData *mimeData(const QByteArray &text, bool rectangular) const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -59,11 +59,11 @@ Variant ErrObject::invoke(automation::DispId id, int flags, automation::Argument
         if (put) { m_rt->setErrorFields(m_rt->errorNumber(), m_rt->errorDescription(), automation::CStr(value())); return Variant(); }
         return Variant(m_rt->errorSource());
     case HelpFile:
-        if (put) { m_helpFile = automation::CStr(value()); return Variant(); }
-        return Variant(m_helpFile);
+        if (put) { m_rt->setErrorHelp(automation::CStr(value()), m_rt->errorHelpContext(), false); return Variant(); }
+        return Variant(m_rt->errorHelpFile());
     case HelpContext:
-        if (put) { m_helpContext = value(); return Variant(); }
-        return m_helpContext;
+        if (put) { m_rt->setErrorHelp(m_rt->errorHelpFile(), automation::CLng(value()), false); return Variant(); }
+        return Variant(m_rt->errorHelpContext());
     case Clear:
         if (!args.empty()) automation::raiseError(Errors::WrongArgumentCount);
         m_rt->clearError();
@@ -71,13 +71,16 @@ Variant ErrObject::invoke(automation::DispId id, int flags, automation::Argument
     case Raise: {
         if (args.empty() || args.size() > 5) automation::raiseError(Errors::WrongArgumentCount);
         const int n = automation::CLng(args[0]);
-        if (n == 0) automation::raiseError(Errors::InvalidProcedureCall);
+        if (n == 0 || n > 0xFFFF) automation::raiseError(Errors::InvalidProcedureCall);
+        // What the raise leaves out stays as the Err object has it.
         auto given = [&](size_t i) { return args.size() > i && !args[i].isMissing(); };
-        const QString source = given(1) ? automation::CStr(args[1]) : QString();
-        QString description = given(2) ? automation::CStr(args[2]) : scriptErrorDescription(n);
+        const QString source = given(1) ? automation::CStr(args[1]) : m_rt->errorSource();
+        QString description = given(2) ? automation::CStr(args[2]) : m_rt->errorDescription();
+        if (description.isEmpty() && !given(2)) description = scriptErrorDescription(n);
         if (description.isEmpty() && !given(2)) description = QStringLiteral("Unknown runtime error");
-        if (given(3)) m_helpFile = automation::CStr(args[3]);
-        if (given(4)) m_helpContext = args[4];
+        const QString helpFile = given(3) ? automation::CStr(args[3]) : m_rt->errorHelpFile();
+        const std::int32_t helpContext = given(4) ? automation::CLng(args[4]) : m_rt->errorHelpContext();
+        m_rt->setErrorHelp(helpFile, helpContext, true);
         throw automation::AutomationError(n, description, source);
     }
     default:

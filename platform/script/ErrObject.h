@@ -19,8 +19,6 @@ public:
 
 private:
     ScriptRuntime *m_rt;
-    QString m_helpFile;
-    automation::Variant m_helpContext = automation::Variant(std::int32_t(0));
 };
 
 } // namespace script

@@ -43,6 +43,19 @@ Qt::CaseSensitivity compareMode(Arguments a, size_t i)
     return mode == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
+// InStr([start,] string1, string2[, compare]) and InStrB: the start only counts with three or
+// more arguments; Null texts give Null. find(string1, string2, start, mode) is the position.
+template<typename Find>
+Variant inString(Arguments a, Find find)
+{
+    const bool hasStart = a.size() >= 3;
+    const std::int32_t start = hasStart ? automation::CLng(a[0]) : 1;
+    if (start < 1) invalid();
+    const size_t s1 = hasStart ? 1 : 0;
+    if (a[s1].isNull() || a[s1 + 1].isNull()) return Variant::null();
+    return Variant(std::int32_t(find(a[s1], a[s1 + 1], start, compareMode(a, s1 + 2))));
+}
+
 // Null in any of the first n arguments makes a string function's result Null.
 bool anyNull(Arguments a, size_t n)
 {
@@ -74,7 +87,8 @@ Variant sameKind(const Variant &like, double value)
     case VarType::Single: return Variant(float(value));
     case VarType::Currency: return automation::changeType(Variant(value), VarType::Currency);
     case VarType::Date: return Variant::fromDate(value);
-    case VarType::Boolean: return Variant(automation::toInt16(value));
+    case VarType::Boolean:
+    case VarType::Empty: return Variant(automation::toInt16(value));
     default: return Variant(value);
     }
 }
@@ -305,28 +319,21 @@ QString formatNumber(double value, Arguments a, const QString &prefix, const QSt
 
 // ---- Rnd: the language's own 24-bit generator ----
 
-struct RandomState {
-    quint32 seed = 0x50000;
-    double last = 0;
-};
-
-RandomState &randomState()
-{
-    static thread_local RandomState state;
-    return state;
-}
-
-float nextRandom(quint32 &seed)
-{
-    seed = (seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return float(seed) / float(0x1000000);
-}
+float randomValue(std::uint32_t seed) { return float(seed) / float(0x1000000); }
 
 quint32 floatBits(float f)
 {
     quint32 bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
+}
+
+// The high 32 bits of a Double.
+quint32 highBits(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return quint32(bits >> 32);
 }
 
 // A nested Eval/Execute failed: its error becomes the caller's error.
@@ -392,8 +399,12 @@ void addConstants(ScriptLibrary &lib)
     c("vbDefaultButton3", 512); c("vbDefaultButton4", 768); c("vbApplicationModal", 0); c("vbSystemModal", 4096);
     c("vbOK", ui::vbOK); c("vbCancel", ui::vbCancel); c("vbAbort", ui::vbAbort); c("vbRetry", ui::vbRetry);
     c("vbIgnore", ui::vbIgnore); c("vbYes", ui::vbYes); c("vbNo", ui::vbNo);
-    c("vbBlack", 0); c("vbRed", 0xFF); c("vbGreen", 0xFF00); c("vbYellow", 0xFFFF); c("vbBlue", 0xFF0000);
-    c("vbMagenta", 0xFF00FF); c("vbCyan", 0xFFFF00); c("vbWhite", 0xFFFFFF);
+    c("vbMsgBoxHelpButton", 16384); c("vbMsgBoxSetForeground", 65536); c("vbMsgBoxRight", 524288);
+    c("vbMsgBoxRtlReading", 1048576); c("vbDatabaseCompare", 2);
+    // Colours are Long whatever their value.
+    auto colour = [&lib](const char *name, std::int32_t value) { lib.addConstant(QString::fromLatin1(name), Variant(value)); };
+    colour("vbBlack", 0); colour("vbRed", 0xFF); colour("vbGreen", 0xFF00); colour("vbYellow", 0xFFFF);
+    colour("vbBlue", 0xFF0000); colour("vbMagenta", 0xFF00FF); colour("vbCyan", 0xFFFF00); colour("vbWhite", 0xFFFFFF);
 }
 
 } // namespace
@@ -422,20 +433,25 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
 
     // ---- strings ----
     fn("InStr", 2, 4, [](ScriptEngine &, Arguments a) {
-        // InStr([start,] string1, string2[, compare]): the start only counts with three or more.
-        const bool hasStart = a.size() >= 3;
-        const std::int32_t start = hasStart ? automation::CLng(a[0]) : 1;
-        if (start < 1) invalid();
-        const size_t s1 = hasStart ? 1 : 0;
-        if (a[s1].isNull() || a[s1 + 1].isNull()) return Variant::null();
-        const QString hay = text(a[s1]), needle = text(a[s1 + 1]);
-        const Qt::CaseSensitivity cs = compareMode(a, s1 + 2);
-        if (start > hay.size()) return Variant(std::int32_t(0));
-        if (needle.isEmpty()) return Variant(start);
-        return Variant(std::int32_t(hay.indexOf(needle, start - 1, cs) + 1));
+        return inString(a, [](const Variant &h, const Variant &n, std::int32_t start, Qt::CaseSensitivity cs) {
+            const QString hay = text(h), needle = text(n);
+            if (start > hay.size()) return qsizetype(0);
+            if (needle.isEmpty()) return qsizetype(start);
+            return hay.indexOf(needle, start - 1, cs) + 1;
+        });
+    });
+    fn("InStrB", 2, 4, [](ScriptEngine &, Arguments a) {
+        // Positions count the strings' bytes.
+        return inString(a, [](const Variant &h, const Variant &n, std::int32_t start, Qt::CaseSensitivity cs) {
+            auto bytes = [cs](const Variant &v) { return bytesOf(cs == Qt::CaseInsensitive ? text(v).toLower() : text(v)); };
+            const QByteArray hay = bytes(h), needle = bytes(n);
+            if (start > hay.size()) return qsizetype(0);
+            if (needle.isEmpty()) return qsizetype(start);
+            return hay.indexOf(needle, start - 1) + 1;
+        });
     });
     fn("InStrRev", 2, 4, [](ScriptEngine &, Arguments a) {
-        if (anyNull(a, 2)) return Variant::null();
+        if (anyNull(a, 2)) automation::raiseError(Errors::InvalidUseOfNull);
         const QString hay = text(a[0]), needle = text(a[1]);
         const std::int32_t start = longAt(a, 2, -1);
         if (start == 0 || start < -1) invalid();
@@ -447,7 +463,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(std::int32_t(hay.lastIndexOf(needle, from - needle.size(), cs) + 1));
     });
     fn("Replace", 3, 6, [](ScriptEngine &, Arguments a) {
-        if (anyNull(a, 3)) return Variant::null();
+        if (anyNull(a, 3)) automation::raiseError(Errors::InvalidUseOfNull);
         const QString s = text(a[0]), find = text(a[1]), with = text(a[2]);
         const std::int32_t start = longAt(a, 3, 1), count = longAt(a, 4, -1);
         if (start < 1 || count < -1) invalid();
@@ -558,12 +574,14 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(automation::VariantArray::fromList(parts));
     });
     fn("Join", 1, 2, [](ScriptEngine &, Arguments a) {
+        if (a[0].isNull()) automation::raiseError(Errors::InvalidUseOfNull);
+        if (a[0].isObject()) automation::raiseError(Errors::NotSupported);
         if (!a[0].isArray() || a[0].arrayValue().dimensions() != 1) automation::raiseError(Errors::TypeMismatch);
         const QString delim = given(a, 1) ? text(a[1]) : QStringLiteral(" ");
         QStringList parts;
         for (const Variant &v : a[0].arrayValue()) {
-            if (v.isObject() || v.isArray()) automation::raiseError(Errors::TypeMismatch);
-            parts << (v.isNull() ? QString() : text(v));
+            if (v.isObject() || v.isArray() || v.isNull()) automation::raiseError(Errors::TypeMismatch);
+            parts << text(v);
         }
         return Variant(parts.join(delim));
     });
@@ -669,11 +687,11 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         const double scale = std::pow(10.0, digits);
         const double x = automation::CDbl(a[0]);
         const double r = digits == 0 ? automation::roundHalfEven(x) : automation::roundHalfEven(x * scale) / scale;
+        if (a[0].type() == VarType::Boolean) return Variant(r != 0);
         return a[0].isString() ? Variant(r) : sameKind(a[0], r);
     });
     fn("Sgn", 1, 1, [](ScriptEngine &, Arguments a) {
-        if (a[0].isNull()) return Variant::null();
-        const double x = automation::CDbl(a[0]);
+        const double x = doubleArg(a[0]);
         return Variant(std::int16_t(x > 0 ? 1 : x < 0 ? -1 : 0));
     });
     auto real = [&fn](const char *name, double (*f)(double), bool (*domain)(double)) {
@@ -693,27 +711,49 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
     real("Cos", [](double x) { return std::cos(x); }, nullptr);
     real("Tan", [](double x) { return std::tan(x); }, nullptr);
     real("Atn", [](double x) { return std::atan(x); }, nullptr);
-    fn("Rnd", 0, 1, [](ScriptEngine &, Arguments a) {
-        RandomState &st = randomState();
+    fn("Rnd", 0, 1, [](ScriptEngine &engine, Arguments a) {
+        std::uint32_t &seed = engine.randomSeed();
         if (given(a, 0)) {
             const float x = automation::CSng(a[0]);
-            if (x == 0) return Variant(float(st.last));
-            if (x < 0) {
+            if (x == 0) return Variant(randomValue(seed));   // the last number again
+            if (x < 0) {                                      // a seed of the number's bits
                 const quint32 b = floatBits(x);
-                st.seed = (b + (b >> 24)) & 0xFFFFFFu;
+                seed = b + (b >> 24);
             }
         }
-        st.last = nextRandom(st.seed);
-        return Variant(float(st.last));
+        seed = (seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+        return Variant(randomValue(seed));
     });
-    fn("Randomize", 0, 1, [](ScriptEngine &, Arguments a) {
-        RandomState &st = randomState();
+    // Randomize replaces the middle two bytes of the state and keeps its low byte, so the
+    // same number repeats a sequence only after Rnd with a negative number.
+    fn("Randomize", 0, 1, [](ScriptEngine &engine, Arguments a) {
         const double n = given(a, 0) ? automation::CDbl(a[0])
                                      : double(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0;
-        const quint32 b = floatBits(float(n));
-        st.seed = (st.seed & 0xFF) | (((b >> 16) ^ (b & 0xFFFF)) << 8 & 0xFFFF00u);
+        const quint32 high = highBits(n);
+        std::uint32_t &seed = engine.randomSeed();
+        seed = (seed & 0xFFu) | ((((high & 0xFFFFu) ^ (high >> 16)) << 8) & 0xFFFF00u);
         return Variant();
     });
+    lib.setStatementOnly(QStringLiteral("Randomize"));
+
+    fn("RGB", 3, 3, [](ScriptEngine &, Arguments a) {
+        std::int32_t rgb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::int32_t part = automation::CLng(a[i]);
+            if (part < 0) invalid();
+            rgb |= std::min(part, 255) << (8 * i);
+        }
+        return Variant(rgb);
+    });
+
+    // ---- the engine and its locale (fixed US English) ----
+    fn("ScriptEngine", 0, 0, [](ScriptEngine &, Arguments) { return Variant(QStringLiteral("VBScript")); });
+    fn("ScriptEngineMajorVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(5)); });
+    fn("ScriptEngineMinorVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(8)); });
+    fn("ScriptEngineBuildVersion", 0, 0, [](ScriptEngine &, Arguments) { return Variant(std::int32_t(16384)); });
+    constexpr std::int32_t usEnglish = 1033;
+    fn("GetLocale", 0, 0, [](ScriptEngine &, Arguments) { return Variant(usEnglish); });
+    fn("SetLocale", 0, 1, [](ScriptEngine &, Arguments) { return Variant(usEnglish); });
 
     // ---- tests ----
     fn("IsDate", 1, 1, [](ScriptEngine &, Arguments a) { return Variant(automation::IsDate(a[0])); });
@@ -743,11 +783,21 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
     part("Minute", [](const DateParts &p) { return p.minute; });
     part("Second", [](const DateParts &p) { return p.second; });
     fn("Weekday", 1, 2, [](ScriptEngine &, Arguments a) {
+        const int firstDay = firstDayArg(a, 1);
         if (a[0].isNull()) return Variant::null();
-        return Variant(std::int16_t(weekdayFrom(dateToParts(automation::CDate(a[0])), firstDayArg(a, 1))));
+        return Variant(std::int16_t(weekdayFrom(dateToParts(automation::CDate(a[0])), firstDay)));
     });
     fn("DateSerial", 3, 3, [](ScriptEngine &, Arguments a) {
-        return Variant::fromDate(dateFromParts(automation::CInt(a[0]), automation::CInt(a[1]), automation::CInt(a[2])));
+        // Years 0-29 are 2000-2029 and 30-99 are 1930-1999; the date must lie in 100-9999.
+        int year = automation::CInt(a[0]);
+        if (year >= 0 && year <= 99) year += year < 30 ? 2000 : 1900;
+        const int month = automation::CInt(a[1]), day = automation::CInt(a[2]);
+        const int monthsYear = year + (month > 0 ? (month - 1) / 12 : -((12 - month) / 12));
+        if (monthsYear < 100 || monthsYear > 9999) invalid();
+        const double d = dateFromParts(year, month, day);
+        constexpr double firstDay = -657434.0, dayAfterLast = 2958466.0;   // 1/1/100, 1/1/10000
+        if (!(d >= firstDay && d < dayAfterLast)) invalid();
+        return Variant::fromDate(d);
     });
     fn("TimeSerial", 3, 3, [](ScriptEngine &, Arguments a) {
         return Variant::fromDate(dateFromParts(1899, 12, 30, automation::CInt(a[0]), automation::CInt(a[1]),
@@ -760,6 +810,7 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant::fromDate(timeFraction(dateArg(a[0])));
     });
     fn("DateAdd", 3, 3, [](ScriptEngine &, Arguments a) {
+        if (a[2].isNull()) return Variant::null();
         return Variant::fromDate(dateAdd(intervalArg(a[0]), doubleArg(a[1]), dateArg(a[2])));
     });
     fn("DateDiff", 3, 5, [](ScriptEngine &, Arguments a) {

@@ -60,7 +60,7 @@ struct Expr {
 enum class StmtKind {
     Assign, SetAssign, CallStmt, Dim, ReDim, Const, Erase,
     If, SelectCase, ForNext, ForEach, DoLoop, WhileWend,
-    Exit, OnErrorResumeNext, OnErrorGoto0, With, OptionExplicit
+    Exit, OnErrorResumeNext, OnErrorGoto0, With, OptionExplicit, Stop
 };
 
 enum class ExitKind { Do, For, Function, Sub, Property };

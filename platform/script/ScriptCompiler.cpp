@@ -387,6 +387,8 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
         const int n = int(args.size());
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
             return std::make_unique<ThrowNode>(pos, automation::Errors::WrongArgumentCount);
+        if (b->statementOnly && !callContext)
+            return statementValue(pos, builtinCall(pos, b, std::move(args)));
         return builtinCall(pos, b, std::move(args));
     }
     if (const NamedObject *n = rt.findGlobalMember(lower))
@@ -554,6 +556,7 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
     case StmtKind::Dim:
     case StmtKind::Const:
     case StmtKind::OptionExplicit:
+    case StmtKind::Stop:
         return nullptr;   // done in the prologue
     case StmtKind::ReDim: {
         auto n = std::make_unique<ReDimStmt>(st.pos, unit);

@@ -78,6 +78,8 @@ public:
 
     // The Err object of the running code.
     automation::ObjectRef errObject() const;
+    // The state of the generator behind Rnd and Randomize: each engine starts from the same one.
+    std::uint32_t &randomSeed() { return m_randomSeed; }
 
 private:
     template<typename F> bool guarded(F &&body, int unit);
@@ -94,6 +96,7 @@ private:
     int m_timeoutMsecs = 0;
     bool m_timedOut = false;
     int m_nesting = 0;
+    std::uint32_t m_randomSeed = 0x50000;
 };
 
 } // namespace script

@@ -90,11 +90,17 @@ std::vector<Token> ScriptLexer::tokenize(const QString &src)
                 if (v > 0xFFFFFFFFull) fail(1031, pos.line, pos.column);
                 ++digits; ++j;
             }
+            if (!digits && !src[i + 1].isDigit()) {
+                // No digit of the base follows: "&" and a name ("x" &hi).
+                Token t; t.kind = TokenKind::Symbol; t.pos = pos; t.text = QStringLiteral("&"); push(t);
+                ++i;
+                continue;
+            }
             if (!digits) fail(1031, pos.line, pos.column);
             bool longSuffix = false;
             if (j < n && src[j] == u'&') { ++j; longSuffix = true; }   // "&HFFFF&" is the Long 65535
             Token t; t.kind = TokenKind::Integer; t.pos = pos;
-            if (v <= 0xFFFF && !longSuffix) { t.intValue = qint16(quint16(v)); t.isLong = false; }
+            if (v <= 0x7FFF || (v <= 0xFFFF && !longSuffix)) { t.intValue = qint16(quint16(v)); t.isLong = false; }
             else { t.intValue = qint32(quint32(v)); t.isLong = true; }
             push(t);
             i = j;
@@ -137,7 +143,8 @@ std::vector<Token> ScriptLexer::tokenize(const QString &src)
             while (j < n && isIdentChar(src[j])) ++j;
             Token t; t.kind = TokenKind::Identifier; t.pos = pos; t.text = src.mid(i, j - i);
             t.lower = t.text.toLower();
-            if (t.lower == u"rem") {
+            const bool afterPoint = !out.empty() && out.back().kind == TokenKind::Symbol && out.back().text == u".";
+            if (t.lower == u"rem" && !afterPoint) {
                 while (j < n && src[j] != u'\r' && src[j] != u'\n') ++j;
                 i = j;
                 continue;

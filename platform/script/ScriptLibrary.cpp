@@ -18,6 +18,7 @@ ScriptLibrary::ScriptLibrary(const ScriptLibrary &other)
     for (const Builtin &b : other.m_functions) {
         addFunction(b.name, b.minArgs, b.maxArgs, b.function, b.runsScript);
         m_functions.back().intrinsic = b.intrinsic;
+        m_functions.back().statementOnly = b.statementOnly;
     }
     for (auto it = other.m_constantIndex.cbegin(); it != other.m_constantIndex.cend(); ++it)
         addConstant(it.key(), *it.value());
@@ -41,6 +42,12 @@ void ScriptLibrary::setIntrinsic(const QString &name, Intrinsic intrinsic)
 {
     if (auto it = m_functionIndex.find(name.toLower()); it != m_functionIndex.end())
         const_cast<Builtin &>(**it).intrinsic = intrinsic;
+}
+
+void ScriptLibrary::setStatementOnly(const QString &name)
+{
+    if (auto it = m_functionIndex.find(name.toLower()); it != m_functionIndex.end())
+        const_cast<Builtin &>(**it).statementOnly = true;
 }
 
 void ScriptLibrary::addConstant(const QString &name, const Variant &value)
@@ -110,13 +117,10 @@ bool textOf(const Variant &v, QString &out)
 
 bool midRange(Variant &text, const Variant &start, const Variant *length, MidRange &out)
 {
+    // Both numbers are read (a Null one is error 94) before either is checked.
     const std::int32_t first = longArg(start);
-    if (first < 1) automation::raiseError(Errors::InvalidProcedureCall);
-    std::int32_t count = -1;
-    if (length) {
-        count = longArg(*length);
-        if (count < 0) automation::raiseError(Errors::InvalidProcedureCall);
-    }
+    const std::int32_t count = length ? longArg(*length) : -1;
+    if (first < 1 || (length && count < 0)) automation::raiseError(Errors::InvalidProcedureCall);
     if (text.isString()) out.text = std::move(text.stringValue());
     else if (!textOf(text, out.text)) return false;
     out.from = first - 1;

@@ -28,6 +28,7 @@ struct Builtin {
     BuiltinFunction function;
     bool runsScript = false;   // may run script code (Eval, Execute): never evaluated out of order
     Intrinsic intrinsic = Intrinsic::None;   // a function given again under its name is None
+    bool statementOnly = false;   // a statement (Randomize): its call for a value is a type mismatch
 };
 
 // The built-in functions and constants that scripts see, by name (without regard to
@@ -45,6 +46,7 @@ public:
     void addConstant(const QString &name, const automation::Variant &value);
     // Marks the function of that name as the core one the compiler knows.
     void setIntrinsic(const QString &name, Intrinsic intrinsic);
+    void setStatementOnly(const QString &name);
 
     const Builtin *function(const QString &lowerName) const;
     const automation::Variant *constant(const QString &lowerName) const;

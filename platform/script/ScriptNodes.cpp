@@ -137,6 +137,28 @@ Variant numeric(const Variant &v)
 
 constexpr int GetFlags = automation::InvokeMethod | automation::InvokePropertyGet;
 
+// Runs a block's head. Under On Error Resume Next an error in it is recorded and the
+// result is true: the code goes on with the statement after the head, the block's first.
+template<typename Head>
+bool headFails(Frame &f, Head &&head)
+{
+    if (!f.resumeNext) {
+        head();
+        return false;
+    }
+    try {
+        head();
+        return false;
+    } catch (const AutomationError &e) {
+        f.rt->setError(e);
+        return true;
+    }
+}
+
+// A loop whose head failed runs its body once; its Next then fails with error (the
+// loop was never set up), recorded as Resume Next does.
+Flow bodyOnce(const NodeBlock &body, Frame &f, int error);
+
 } // namespace
 
 Variant BuiltinCallNode::eval(Frame &f)
@@ -395,18 +417,22 @@ Flow AppendStmt::exec(Frame &f)
 
 Flow SelectStmt::exec(Frame &f)
 {
-    const Variant sel = selector->eval(f);
+    // A failing selector skips every case; a failing test goes on with its case's statements.
+    Variant sel;
+    if (headFails(f, [&] { sel = selector->eval(f); })) return Flow::Normal;
     for (Case &c : cases) {
         bool match = c.tests.empty();
         for (Test &t : c.tests) {
-            const Variant v = t.value->eval(f);
-            if (t.to) {
-                const Variant hi = t.to->eval(f);
-                match = matches(BinaryOp::Ge, automation::compare(sel, v, t.flags))
-                     && matches(BinaryOp::Le, automation::compare(sel, hi, t.flags));
-            } else {
-                match = matches(t.op, automation::compare(sel, v, t.flags));
-            }
+            match = headFails(f, [&] {
+                const Variant v = t.value->eval(f);
+                if (t.to) {
+                    const Variant hi = t.to->eval(f);
+                    match = matches(BinaryOp::Ge, automation::compare(sel, v, t.flags))
+                         && matches(BinaryOp::Le, automation::compare(sel, hi, t.flags));
+                } else {
+                    match = matches(t.op, automation::compare(sel, v, t.flags));
+                }
+            }) || match;
             if (match) break;
         }
         if (match) return execBlock(c.body, f);
@@ -416,10 +442,17 @@ Flow SelectStmt::exec(Frame &f)
 
 Flow ForStmt::exec(Frame &f)
 {
-    const Variant first = numeric(start->eval(f));
-    const Variant last = numeric(limit->eval(f));
-    const Variant by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
-    var->assign(f, first, false);
+    Variant last, by;
+    try {
+        const Variant first = numeric(start->eval(f));
+        last = numeric(limit->eval(f));
+        by = step ? numeric(step->eval(f)) : Variant(std::int16_t(1));
+        var->assign(f, first, false);
+    } catch (const AutomationError &e) {
+        if (!f.resumeNext) throw;
+        f.rt->setError(e);
+        return bodyOnce(body, f, 92);
+    }
     const bool down = automation::compare(by, Variant(std::int16_t(0))) == automation::CompareResult::Less;
     const bool whole = isWhole(last) && isWhole(by);
     const qint64 lastValue = whole ? wholeValue(last) : 0;
@@ -458,33 +491,43 @@ Flow ForStmt::exec(Frame &f)
 
 Flow ForEachStmt::exec(Frame &f)
 {
-    const Variant c = collection->eval(f);
-    auto en = automation::Enumerator::forEach(c);
+    Variant c;
+    decltype(automation::Enumerator::forEach(c)) en;
+    if (headFails(f, [&] { c = collection->eval(f); en = automation::Enumerator::forEach(c); }))
+        return bodyOnce(body, f, Errors::NotACollection);
     Variant el;
     while (en->next(el)) {
         f.rt->poll();
         const bool isObject = el.isObject();
         var->assign(f, el, isObject);
         const Flow fl = execBlock(body, f);
-        if (fl == Flow::ExitFor) break;
+        if (fl == Flow::ExitFor) return Flow::Normal;
         if (fl != Flow::Normal) return fl;
         f.current = this;
     }
+    var->assign(f, Variant(), false);   // a loop that ran to its end leaves the variable Empty
     return Flow::Normal;
 }
 
 Flow DoStmt::exec(Frame &f)
 {
+    // The loop goes on while the test gives goOn. Under On Error Resume Next a failing test
+    // before the body enters it; one after the body leaves the loop.
+    auto passes = [&](bool goOn, bool onError) {
+        bool value = false;
+        if (headFails(f, [&] { value = isTrue(condition->eval(f)); })) return onError;
+        return value == goOn;
+    };
     for (;;) {
         f.rt->poll();
-        if (test == LoopTest::WhileBefore && !isTrue(condition->eval(f))) break;
-        if (test == LoopTest::UntilBefore && isTrue(condition->eval(f))) break;
+        if (test == LoopTest::WhileBefore && !passes(true, true)) break;
+        if (test == LoopTest::UntilBefore && !passes(false, true)) break;
         const Flow fl = execBlock(body, f);
         if (fl == Flow::ExitDo && !isWend) break;
         if (fl != Flow::Normal) return fl;
         f.current = this;
-        if (test == LoopTest::WhileAfter && !isTrue(condition->eval(f))) break;
-        if (test == LoopTest::UntilAfter && isTrue(condition->eval(f))) break;
+        if (test == LoopTest::WhileAfter && !passes(true, false)) break;
+        if (test == LoopTest::UntilAfter && !passes(false, false)) break;
     }
     return Flow::Normal;
 }
@@ -492,10 +535,11 @@ Flow DoStmt::exec(Frame &f)
 Flow ReDimStmt::exec(Frame &f)
 {
     for (Item &it : items) {
-        std::vector<std::int32_t> bounds;
-        for (auto &b : it.bounds) bounds.push_back(automation::CLng(b->eval(f)));
         Variant *p = it.target->address(f);
         if (!p) raiseError(501);
+        if (p->isArray() && p->arrayValue().isFixed()) raiseError(Errors::ArrayFixedOrLocked);
+        std::vector<std::int32_t> bounds;
+        for (auto &b : it.bounds) bounds.push_back(automation::CLng(b->eval(f)));
         if (p->isArray()) {
             automation::VariantArray &a = p->arrayValue();
             if (a.isFixed()) raiseError(Errors::ArrayFixedOrLocked);
@@ -513,6 +557,35 @@ Flow EraseStmt::exec(Frame &f)
     if (!p || !p->isArray()) raiseError(Errors::TypeMismatch);
     p->arrayValue().erase();
     return Flow::Normal;
+}
+
+namespace {
+
+Flow bodyOnce(const NodeBlock &body, Frame &f, int error)
+{
+    const Flow fl = execBlock(body, f);
+    if (fl == Flow::ExitFor) return Flow::Normal;
+    if (fl == Flow::Normal && f.resumeNext) f.rt->setError(AutomationError(error));
+    return fl;
+}
+
+class StatementValueNode : public ExprNode
+{
+public:
+    StatementValueNode(SourcePos p, ExprNodeP c) : ExprNode(p), call(std::move(c)) {}
+    Variant eval(Frame &f) override
+    {
+        call->eval(f);
+        raiseError(Errors::TypeMismatch);
+    }
+    ExprNodeP call;
+};
+
+} // namespace
+
+ExprNodeP statementValue(SourcePos p, ExprNodeP call)
+{
+    return std::make_unique<StatementValueNode>(p, std::move(call));
 }
 
 } // namespace script::nodes

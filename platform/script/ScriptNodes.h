@@ -230,6 +230,8 @@ private:
 
 // The call of a built-in function.
 ExprNodeP builtinCall(SourcePos p, const Builtin *b, Args a);
+// A built-in statement's call (Randomize) used for a value: it runs, then raises a type mismatch.
+ExprNodeP statementValue(SourcePos p, ExprNodeP call);
 
 // obj(args): an array element, or the default member of an object.
 class IndexNode : public ExprNode

@@ -2,6 +2,8 @@
 
 #include "platform/script/ScriptError.h"
 
+#include <QSet>
+
 #include <cstring>
 
 namespace script {
@@ -43,6 +45,15 @@ Program ScriptParser::parseProgram(const QString &source)
     ScriptParser p(source);
     Program prog;
     p.parseTopLevel(prog);
+    // A procedure defined twice: the last definition is the one.
+    QSet<QString> defined;
+    std::vector<ProcDeclP> last;
+    for (auto it = prog.procs.rbegin(); it != prog.procs.rend(); ++it)
+        if (!defined.contains((*it)->lower)) {
+            defined.insert((*it)->lower);
+            last.push_back(std::move(*it));
+        }
+    prog.procs.assign(std::make_move_iterator(last.rbegin()), std::make_move_iterator(last.rend()));
     return prog;
 }
 
@@ -100,8 +111,17 @@ void ScriptParser::expectSymbol(const char *s, int error)
 bool ScriptParser::atStatementEnd() const
 {
     const TokenKind k = peek().kind;
-    return k == TokenKind::NewLine || k == TokenKind::Colon || k == TokenKind::End
-        || (m_lineIf > 0 && isKeyword("else"));
+    if (k == TokenKind::NewLine || k == TokenKind::Colon || k == TokenKind::End) return true;
+    // "If a Then x = 1 Else x = 2 End If" and "x = 1 End Sub": the closing words end a statement.
+    if (m_lineIf > 0 && (isKeyword("else") || (isKeyword("end") && isKeyword("if", 1)))) return true;
+    return m_inProc && isKeyword("end") && (isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1));
+}
+
+bool ScriptParser::isProcedureStart(int ahead) const
+{
+    return isKeyword("sub", ahead) || isKeyword("function", ahead)
+        || (isKeyword("property", ahead)
+            && (isKeyword("get", ahead + 1) || isKeyword("let", ahead + 1) || isKeyword("set", ahead + 1)));
 }
 
 void ScriptParser::expectStatementEnd()
@@ -136,6 +156,7 @@ QString ScriptParser::expectName(QString *lower)
 
 void ScriptParser::parseTopLevel(Program &prog)
 {
+    m_program = &prog;
     for (;;) {
         skipSeparators();
         if (peek().kind == TokenKind::End) return;
@@ -156,12 +177,13 @@ void ScriptParser::parseTopLevel(Program &prog)
             isPublic = isKeyword("public");
             scoped = true;
             next();
-            if (acceptKeyword("default")) {
+            if (isKeyword("default") && isProcedureStart(1)) {
                 if (!isPublic) fail(1057);
+                next();
                 isDefault = true;
             }
         }
-        if (isKeyword("sub") || isKeyword("function") || isKeyword("property")) {
+        if (isProcedureStart(0)) {
             if (isDefault) failAt(1052, pos);
             prog.procs.push_back(parseProcedure(isPublic, false, false));
             continue;
@@ -203,13 +225,13 @@ ClassDeclP ScriptParser::parseClass()
             isPublic = isKeyword("public");
             scoped = true;
             next();
-            if (isKeyword("default")) {
+            if (isKeyword("default") && isProcedureStart(1)) {
                 if (!isPublic) fail(1057);
                 next();
                 isDefault = true;
             }
         }
-        if (isKeyword("sub") || isKeyword("function") || isKeyword("property")) {
+        if (isProcedureStart(0)) {
             if (isDefault && haveDefault) fail(1052);
             auto proc = parseProcedure(isPublic, isDefault, true);
             if (isDefault && (proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet))
@@ -306,9 +328,15 @@ Block ScriptParser::parseBlock()
     for (;;) {
         skipSeparators();
         if (atBlockEnd()) return block;
-        if (isKeyword("sub") || isKeyword("function") || isKeyword("class") || isKeyword("public")
-            || isKeyword("private") || isKeyword("property"))
-            fail(1024);
+        // A procedure written inside a block of the top level is defined whatever the block does.
+        const bool scoped = isKeyword("public") || isKeyword("private");
+        if (m_program && !m_inProc && isProcedureStart(scoped ? 1 : 0)) {
+            const bool isPublic = !isKeyword("private");
+            if (scoped) next();
+            m_program->procs.push_back(parseProcedure(isPublic, false, false));
+            continue;
+        }
+        if (isProcedureStart(0) || isKeyword("class") || scoped) fail(1024);
         block.push_back(parseStatement());
     }
 }
@@ -414,6 +442,12 @@ StmtP ScriptParser::parseSimpleStatement()
             failAt(1010, target->pos);
         }
         return s;
+    }
+    if (isKeyword("stop")) {
+        // Stop breaks into a debugger; there is none, so it does nothing.
+        next();
+        if (!atStatementEnd()) fail(1025);
+        return std::make_unique<Stmt>(StmtKind::Stop, pos);
     }
     if (isKeyword("option") || isKeyword("class")) fail(1024);
     if (isKeyword("loop")) fail(1038);
@@ -575,7 +609,8 @@ StmtP ScriptParser::parseIf(SourcePos pos)
         auto lineBlock = [&](Block &block) {
             for (;;) {
                 while (peek().kind == TokenKind::Colon) next();
-                if (peek().kind == TokenKind::NewLine || peek().kind == TokenKind::End || isKeyword("else"))
+                if (peek().kind == TokenKind::NewLine || peek().kind == TokenKind::End || isKeyword("else")
+                    || (isKeyword("end") && isKeyword("if", 1)))
                     return;
                 const SourcePos sp = peek().pos;
                 if (isKeyword("if")) {
@@ -797,9 +832,10 @@ ExprP ScriptParser::parseAdditive()
 
 ExprP ScriptParser::parseMultiplicative()
 {
-    return parseLevel(&ScriptParser::parseNegation, {{"*", BinaryOp::Mul}, {"/", BinaryOp::Div}});
+    return parseLevel(&ScriptParser::parsePower, {{"*", BinaryOp::Mul}, {"/", BinaryOp::Div}});
 }
 
+// An operand of "^" with its signs: the sign binds tighter, so "-3 ^ 2" is 9 and "2 ^ -1" is 0.5.
 ExprP ScriptParser::parseNegation()
 {
     const DepthGuard guard(*this);
@@ -814,32 +850,17 @@ ExprP ScriptParser::parseNegation()
         next();
         return parseNegation();
     }
-    return parsePower();
+    return parsePostfix(parsePrimary());
 }
 
 ExprP ScriptParser::parsePower()
 {
-    ExprP l = parsePostfix(parsePrimary());
+    ExprP l = parseNegation();
     ChainGuard chain(*this);
     while (isSymbol("^")) {
         chain.link();
         const SourcePos p = next().pos;
-        ExprP r;
-        if (isSymbol("-") || isSymbol("+")) {
-            // "2 ^ -1": a sign is allowed on the exponent.
-            const bool neg = isSymbol("-");
-            const SourcePos sp = next().pos;
-            r = parsePostfix(parsePrimary());
-            if (neg) {
-                auto u = std::make_unique<Expr>(ExprKind::Unary, sp);
-                u->negate = true;
-                u->left = std::move(r);
-                r = std::move(u);
-            }
-        } else {
-            r = parsePostfix(parsePrimary());
-        }
-        l = binary(BinaryOp::Pow, std::move(l), std::move(r), p);
+        l = binary(BinaryOp::Pow, std::move(l), parseNegation(), p);
     }
     return l;
 }
@@ -879,8 +900,7 @@ ExprP ScriptParser::parsePostfix(ExprP base)
             continue;
         }
         if (isSymbol("(")) {
-            if (base->kind == ExprKind::Literal || base->kind == ExprKind::Paren || base->kind == ExprKind::New)
-                return base;
+            if (base->kind == ExprKind::Literal || base->kind == ExprKind::New) return base;
             chain.link();
             next();
             auto c = std::make_unique<Expr>(ExprKind::Call, base->pos);
@@ -951,12 +971,11 @@ ExprP ScriptParser::parsePrimary()
             return e;
         }
         static const char *reserved[] = {"and", "or", "xor", "eqv", "imp", "mod", "is", "not", "then", "to",
-                                          "step", "else", "elseif", "end", "next", "loop", "wend", "dim",
+                                          "else", "elseif", "end", "next", "loop", "wend", "dim",
                                           "if", "for", "each", "in", "do", "while", "until", "sub",
                                           "function", "class", "call", "set", "select", "case", "exit",
                                           "redim", "preserve", "const", "byval", "byref", "with", "on",
-                                          "erase", "option", "explicit", "property", "public", "private",
-                                          "default"};
+                                          "erase", "option", "public", "private"};
         for (const char *r : reserved)
             if (t.lower == QLatin1String(r)) fail(1023);
         auto e = std::make_unique<Expr>(ExprKind::Name, pos);

@@ -27,6 +27,8 @@ private:
     bool acceptSymbol(const char *s);
     void expectSymbol(const char *s, int error);
     bool atStatementEnd() const;
+    // sub, function or property get/let/set at that token: a procedure starts.
+    bool isProcedureStart(int ahead) const;
     void expectStatementEnd();
     void skipSeparators();
     [[noreturn]] void fail(int number) const;
@@ -84,6 +86,7 @@ private:
     int m_forDepth = 0;
     ProcKind m_procKind = ProcKind::Sub;
     bool m_inProc = false;
+    Program *m_program = nullptr;   // a whole program: where procedures inside blocks go
     int m_lineIf = 0;   // inside a single-line If: Else ends a statement
     int m_depth = 0;    // nesting of statements and expressions being parsed
     struct DepthGuard {

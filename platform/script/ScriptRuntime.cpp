@@ -156,6 +156,11 @@ void ScriptRuntime::setError(const AutomationError &e)
     m_errNumber = e.number();
     m_errDescription = e.description();
     m_errSource = e.source().isEmpty() ? runtimeSource : e.source();
+    if (!m_helpFromRaise) {
+        m_errHelpFile.clear();
+        m_errHelpContext = 0;
+    }
+    m_helpFromRaise = false;
 }
 
 void ScriptRuntime::clearError()
@@ -163,6 +168,16 @@ void ScriptRuntime::clearError()
     m_errNumber = 0;
     m_errDescription.clear();
     m_errSource.clear();
+    m_errHelpFile.clear();
+    m_errHelpContext = 0;
+    m_helpFromRaise = false;
+}
+
+void ScriptRuntime::setErrorHelp(const QString &file, std::int32_t context, bool forRaise)
+{
+    m_errHelpFile = file;
+    m_errHelpContext = context;
+    m_helpFromRaise = forRaise;
 }
 
 void ScriptRuntime::setErrorFields(int number, const QString &description, const QString &source)

@@ -221,6 +221,10 @@ public:
     QString errorDescription() const { return m_errDescription; }
     QString errorSource() const { return m_errSource; }
     void setErrorFields(int number, const QString &description, const QString &source);
+    // The help file and context: set by Err.Raise (or by assignment), cleared by any other error.
+    QString errorHelpFile() const { return m_errHelpFile; }
+    std::int32_t errorHelpContext() const { return m_errHelpContext; }
+    void setErrorHelp(const QString &file, std::int32_t context, bool forRaise);
 
     // Interruption: checked at every loop pass and call.
     inline void poll()
@@ -259,7 +263,9 @@ private:
     qint64 m_deadline = 0;
     int m_pollCountdown = 0;
     int m_errNumber = 0;
-    QString m_errDescription, m_errSource;
+    QString m_errDescription, m_errSource, m_errHelpFile;
+    std::int32_t m_errHelpContext = 0;
+    bool m_helpFromRaise = false;   // the error being set is the raise that gave the help fields
     QSet<ScriptObject *> m_objects;
 };
 

@@ -70,6 +70,12 @@ void FileTransfer::abort()
         m_engine->abort();
 }
 
+void FileTransfer::lineClosed()
+{
+    if (isRunning())
+        m_engine->lineClosed();
+}
+
 bool FileTransfer::startRun(bool sendingRun)
 {
     if (isRunning())

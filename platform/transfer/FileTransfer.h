@@ -41,6 +41,11 @@ public:
     bool receiving() const { return isRunning() && !m_sendingRun; }
     bool isRunning() const { return m_engine && m_engine->isRunning(); }
     void abort();
+    // The line is gone: the run ends by what it had received (see TransferEngine).
+    void lineClosed();
+    // The last run ended without completing (aborted or failed): what it left in the line
+    // may still come.
+    bool lastRunBroken() const { return m_engine && !m_engine->isRunning() && !m_engine->failureText().isEmpty(); }
     // Switches the callers set before a run; kept, with no effect on the engines.
     void setReceiveSwitch(int value) { m_receiveSwitch = value; }
     int receiveSwitch() const { return m_receiveSwitch; }

@@ -5,6 +5,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace transfer {
 
 namespace {
@@ -59,13 +66,25 @@ QByteArray kermitError(const QByteArray &text)
     return kSoh + one + '\r' + kSoh + three + '\r';
 }
 
+// In the helper, between fork and exec: every descriptor above the standard streams closes
+// at the exec, including any the program inherited from whoever started it (ours are
+// close-on-exec already), so the helper holds no connection it knows nothing of. Only calls
+// that are safe in a forked child.
+void closeOnExecAboveStandardStreams()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 } // namespace
 
 ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
     : TransferEngine(std::move(writer), parent)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolTransfer::onOutput);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ToolTransfer::onStatus);
     connect(&m_process, &QProcess::finished, this, &ToolTransfer::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
@@ -88,6 +107,18 @@ ToolTransfer::~ToolTransfer()
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+    closeToolLine();
+}
+
+void ToolTransfer::closeToolLine()
+{
+    delete m_toolReadable;
+    delete m_toolWritable;
+    m_toolReadable = m_toolWritable = nullptr;
+    if (m_toolLine >= 0)
+        ::close(m_toolLine);
+    m_toolLine = -1;
+    m_toTool.clear();
 }
 
 bool ToolTransfer::handles(int protocol)
@@ -189,6 +220,32 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
             *error = QStringLiteral("The transfer program %1 is not installed").arg(program);
         return false;
     }
+    // The tool's standard input and output are both its end of one socket pair (a socket,
+    // so that writing to a tool that has gone raises no signal); the other end is ours.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot connect the transfer program: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    closeToolLine();
+    m_inputEnded = false;
+    m_toolLine = ends[0];
+    ::fcntl(m_toolLine, F_SETFL, ::fcntl(m_toolLine, F_GETFL) | O_NONBLOCK);
+    m_toolReadable = new QSocketNotifier(m_toolLine, QSocketNotifier::Read, this);
+    connect(m_toolReadable, &QSocketNotifier::activated, this, &ToolTransfer::onOutput);
+    m_toolWritable = new QSocketNotifier(m_toolLine, QSocketNotifier::Write, this);
+    m_toolWritable->setEnabled(false);
+    connect(m_toolWritable, &QSocketNotifier::activated, this, &ToolTransfer::writeToTool);
+    const int toolEnd = ends[1];
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setChildProcessModifier([toolEnd] {
+        ::dup2(toolEnd, STDIN_FILENO);
+        ::dup2(toolEnd, STDOUT_FILENO);
+        closeOnExecAboveStandardStreams();
+    });
+
     begin();
     if (job.sending)
         sendFileBegins(0);
@@ -196,13 +253,14 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
         setCurrentFile(job.receiveFile, 0);
     m_process.setWorkingDirectory(workDir);
     m_process.start(path, args);
+    ::close(toolEnd);
     m_poll.start();
     return true;
 }
 
 void ToolTransfer::feed(const QByteArray &data)
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning || m_toolLine < 0 || m_inputEnded)
         return;
     if (isKermit() && !m_job.sending)
         sniffKermit(data, false);
@@ -211,7 +269,39 @@ void ToolTransfer::feed(const QByteArray &data)
         for (const QString &name : m_fileHeader.feed(data))
             m_folder.prepareResume(name);
     }
-    m_process.write(data);
+    m_toTool += data;
+    writeToTool();
+}
+
+void ToolTransfer::writeToTool()
+{
+    while (!m_toTool.isEmpty() && m_toolLine >= 0) {
+        const ssize_t n = ::send(m_toolLine, m_toTool.constData(), size_t(m_toTool.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            m_toTool.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_toolWritable->setEnabled(true); // the rest when the tool has read on
+            return;
+        }
+        m_toTool.clear(); // the tool closed its input: nothing more reaches it
+    }
+    if (m_toolWritable)
+        m_toolWritable->setEnabled(false);
+    if (m_inputEnded && m_toolLine >= 0)
+        ::shutdown(m_toolLine, SHUT_WR);
+}
+
+void ToolTransfer::lineClosed()
+{
+    if (!isRunning() || m_aborted || m_inputEnded)
+        return;
+    m_inputEnded = true;
+    writeToTool();
+    m_killTimer.start();
 }
 
 void ToolTransfer::abort()
@@ -225,10 +315,37 @@ void ToolTransfer::abort()
     m_killTimer.start();
 }
 
+// What the tool has written, up to limit bytes.
+QByteArray ToolTransfer::readFromTool(qsizetype limit)
+{
+    QByteArray data;
+    char buffer[65536];
+    while (m_toolLine >= 0 && data.size() < limit) {
+        const ssize_t n = ::recv(m_toolLine, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            data.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && m_toolReadable)
+            m_toolReadable->setEnabled(false); // the tool closed its output
+        break;
+    }
+    return data;
+}
+
+// What the tool has written goes on at once, a bounded block per turn (the notifier comes
+// back for the rest). After an abort the cancel was the last word: the tool's own output is
+// dropped.
 void ToolTransfer::onOutput()
 {
-    const QByteArray data = m_process.readAllStandardOutput();
-    if (data.isEmpty())
+    passOn(readFromTool(256 * 1024));
+}
+
+void ToolTransfer::passOn(const QByteArray &data)
+{
+    if (data.isEmpty() || m_aborted)
         return;
     if (isKermit() && m_job.sending)
         sniffKermit(data, true);
@@ -391,9 +508,8 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_poll.stop();
     m_killTimer.stop();
-    const QByteArray rest = m_process.readAllStandardOutput();
-    if (!rest.isEmpty())
-        write(rest);
+    passOn(readFromTool(std::numeric_limits<qsizetype>::max()));
+    closeToolLine();
     onStatus();
     if (!isRunning())
         return;

@@ -4,16 +4,21 @@
 #include "platform/transfer/ZmodemFileHeader.h"
 
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace transfer {
 
 // XMODEM, YMODEM, ZMODEM (lrzsz: sx/rx, sb/rb, sz/rz) and KERMIT (gkermit) as a child
-// process whose standard input and output are bridged to the line. Progress comes from the
-// tools' status output; received files are written into a private work folder and moved to
-// confined names as each one completes. ZMODEM/Save resumes there too: the partial file of
-// the name the sender's file header gives is copied into the work folder before the
-// receiver sees that header, and moved back when the receiver completed it.
+// process whose standard input and output are bridged to the line. Both are the tool's end
+// of one socket pair, whose other end we write and read directly: a byte fed reaches the
+// tool in the same turn of the event loop, and what the tool writes is handed to the writer
+// as soon as it is there (no buffer of the process object between them). The tool inherits
+// nothing but its three standard streams. Progress comes from the tools' status output;
+// received files are written into a private work folder and moved to confined names as each
+// one completes. ZMODEM/Save resumes there too: the partial file of the name the sender's
+// file header gives is copied into the work folder before the receiver sees that header,
+// and moved back when the receiver completed it.
 class ToolTransfer : public TransferEngine
 {
     Q_OBJECT
@@ -26,10 +31,17 @@ public:
     bool start(const TransferJob &job, QString *error) override;
     void feed(const QByteArray &data) override;
     void abort() override;
+    // The tool reads the end of its input, and ends by what it got; one that keeps waiting
+    // is stopped after a bound.
+    void lineClosed() override;
 
 private:
     bool isKermit() const;
     void onOutput();
+    QByteArray readFromTool(qsizetype limit);
+    void passOn(const QByteArray &data);
+    void writeToTool();
+    void closeToolLine();
     void onStatus();
     void statusLine(const QString &line);
     void onFinished(int exitCode, QProcess::ExitStatus status);
@@ -42,6 +54,11 @@ private:
     qint64 receivedSoFar() const;
 
     QProcess m_process;
+    int m_toolLine = -1;             // our end of the tool's standard input and output
+    QSocketNotifier *m_toolReadable = nullptr;
+    QSocketNotifier *m_toolWritable = nullptr;
+    QByteArray m_toTool;             // fed bytes the tool has not taken yet
+    bool m_inputEnded = false;       // the line is gone: the tool reads the end of its input
     QTimer m_poll;
     QTimer m_killTimer;
     bool m_resume = false;        // ZMODEM/Save: partial files in the folder are completed

@@ -46,6 +46,11 @@ public:
     virtual void feed(const QByteArray &data) = 0;
     // Ends the run: the far end is told, and the run ends with Interrupted.
     virtual void abort() = 0;
+    // The line went away (or was closed) while the run goes on: every byte read from it
+    // has been fed. The run ends as its protocol had got: an engine that can tell whether
+    // its exchange was complete ends complete or interrupted by that; by default it is
+    // aborted.
+    virtual void lineClosed() { abort(); }
 
     bool isRunning() const { return m_running; }
     // The file in hand (sending: ours; receiving: where it is kept) and its size.

@@ -6,7 +6,10 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <cerrno>
+
 #include <termios.h>
+#include <unistd.h>
 
 namespace transports {
 
@@ -89,10 +92,7 @@ const QString SerialControl::DefaultInitCommand = QStringLiteral("ATE0L1M0Q0V1&C
 SerialControl::SerialControl(QObject *parent)
     : QObject(parent)
     , m_lines(std::make_unique<TtySerialLines>())
-    , m_transfer([this](const QByteArray &data) {
-        if (m_port)
-            m_port->write(data);
-    })
+    , m_transfer([this](const QByteArray &data) { writeNow(data); })
 {
     connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
     m_reader = new PacedReader(
@@ -331,8 +331,13 @@ bool SerialControl::setPortOpen(bool open)
 
 void SerialControl::closePort()
 {
-    if (m_transfer.isRunning())
-        m_transfer.abort();
+    if (m_transfer.isRunning()) {
+        // A run ends by what it got: every byte the line still holds reaches it first, and
+        // a file whose data and end arrived before the line went is a file received.
+        if (m_port)
+            m_reader->drain();
+        m_transfer.lineClosed();
+    }
     m_linePoll.stop();
     m_dialTimer.stop();
     m_hangUpTimer.stop();
@@ -375,6 +380,29 @@ bool SerialControl::carrierPresent()
 {
     const SerialLines::Inputs in = m_lines->inputs();
     return in.known ? in.dcd : m_carrier;
+}
+
+void SerialControl::writeNow(const QByteArray &data)
+{
+    if (!m_port)
+        return;
+    // Straight to the device while nothing waits before it (the descriptor does not
+    // block); what it does not take now goes after, by the port's own writing.
+    qsizetype done = 0;
+    if (m_port->bytesToWrite() == 0) {
+        const int fd = int(m_port->handle());
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (done < data.size())
+        m_port->write(data.constData() + done, data.size() - done);
 }
 
 bool SerialControl::carrierDetect()
@@ -753,8 +781,16 @@ bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
         emit transferEvent(transfer::TransferEngine::Interrupted, 0);
         return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
     }
+    // What an aborted or failed run left in the line (the far end's last blocks, our
+    // cancel's echo) would be taken as the start of this one.
+    if (on && !m_transfer.isRunning() && m_transfer.lastRunBroken())
+        m_port->clear();
     if (!(sendingRun ? m_transfer.setSending(on) : m_transfer.setReceiving(on)))
         return fail(InvalidSettings, m_transfer.lastErrorText());
+    // Reading may have stopped while a block of unread session data waited: the run takes
+    // whatever the line brings from now on.
+    if (on)
+        m_reader->readBlock();
     return true;
 }
 
@@ -762,7 +798,10 @@ void SerialControl::setTransferBusy(bool busy)
 {
     if (busy)
         return;
-    m_transfer.abort();
+    // A run whose line has gone already ends by what it received (closePort): stopping it
+    // now would report a file that arrived whole as interrupted.
+    if (isPortOpen())
+        m_transfer.abort();
     setDialActive(false);
 }
 

@@ -173,7 +173,7 @@ public:
     bool setReceiving(bool on);
     bool receiving() const { return m_transfer.receiving(); }
     bool transferBusy() const { return m_transfer.isRunning() || dialActive(); }
-    // False stops a transfer and a dial.
+    // False stops a transfer and a dial (a transfer whose line has gone ends by itself).
     void setTransferBusy(bool busy);
     void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
@@ -210,6 +210,8 @@ private:
     void raiseCommEvent(int code);
     void takeInput(QByteArray data);
     bool carrierPresent();
+    // A transfer's bytes for the line: written in the same turn of the event loop.
+    void writeNow(const QByteArray &data);
     // Splits a read into the modem's answer lines while the dialler waits on them; returns
     // what follows the line that connected the call.
     QByteArray takeModemLines(const QByteArray &data);

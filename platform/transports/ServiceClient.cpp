@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace transports {
@@ -263,7 +264,9 @@ void ServiceClient::onConnected()
     m_connectTimer->stop();
     if (m_socket) {
         const int fd = int(m_socket->socketDescriptor());
-        m_shadowFd = fd >= 0 ? ::dup(fd) : -1;
+        // Close-on-exec like every descriptor of ours: a program started meanwhile (a
+        // transfer helper) must not keep the connection open behind the user's back.
+        m_shadowFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
         // rlogin: besides the status byte, the server's control bytes (a window-size request
         // first of all) are no text. It sends them as urgent data, which Qt receives inline,
         // in the stream; out of line the system keeps them out of it. Set before the greeting,

@@ -42,7 +42,6 @@ constexpr int kDarkGrey = 0x404040;
 constexpr int kLightGrey = 0xC0C0C0;
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isNetworkClientMethod(int m) { return methodLink(m) == MethodLink::NetworkClient; }
 bool isSerialLine(int m) { return methodLink(m) == MethodLink::SerialLine; }
 
 void setBoxColours(QWidget *box, int back, int fore)
@@ -89,12 +88,12 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
             finishSerialClose();
     });
 
-    // The terminal view's answers to the host and keys no hook took go to the network
-    // client for the methods it serves; its screen size goes with them.
+    // The terminal view's answers to the host and the keys no hook took go to the session's
+    // link, whatever the method, by the road typed keys take (so in order with them, paced
+    // as they are), to this session alone; the network client takes the screen size too.
     TerminalViewControl *view = m_core.widgets().TelnetDLX;
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
-        if (m_core.session() && isNetworkClientMethod(m_core.session()->ConnectionMethod))
-            writeToLink(bytes);
+        sessionStep(m_core, [&] { m_send.TransmitToTransport(bytes, true, false, false); });
     });
     connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
         m_client->setRows(rows);

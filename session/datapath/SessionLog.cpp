@@ -426,7 +426,7 @@ QByteArray SessionLog::viewLines()
             out += stamp();
             st.bLogAtLineStart = false;
         }
-        out += rt.lineText(first).mid(column);
+        out += rt.lineText(first, column);
     }
     for (int i = first + 1; i < rt.lineCount(); ++i) {
         out += kCrLf;

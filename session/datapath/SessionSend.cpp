@@ -860,7 +860,8 @@ void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadca
 
 void SessionSend::writeByMethod(const QByteArray &bytes)
 {
-    if (m_holding > 0) {
+    const SessionRef s = m_core.session();
+    if (m_holding > 0 && !(s && sendsMessages(s->ConnectionMethod))) {
         m_held += bytes;
         return;
     }

@@ -142,7 +142,8 @@ private:
     qint64 m_sliceNsecs = 4'000'000; // a line's parts per turn of the event loop
     // While a slice runs, the bytes of its parts gather in m_held and go to the connection in
     // one write when the slice ends, or before anything that may run other code between two
-    // parts (an internal command, a script call, the echo, a broadcast): see Unheld.
+    // parts (an internal command, a script call, the echo, a broadcast): see Unheld. A link
+    // that sends messages (UDP) is never held: each part stays a message of its own.
     int m_holding = 0;
     QByteArray m_held;
     QString m_singleLineCommand;   // the command box's last text without a line break

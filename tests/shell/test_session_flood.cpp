@@ -14,7 +14,9 @@
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
 
+#include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -81,13 +83,32 @@ private:
 
 enum class Transport { RawTcp, Telnet, Ssh, Serial };
 
+// Lines of text; random bytes; printable text without a line end; lines ended by a CR alone,
+// which the line view shows as one line.
+enum class Source { Text, Random, Flat, CrLines };
+
 struct FloodCase {
     const char *name;
     Transport transport;
-    bool random;
+    Source source;
     bool terminalView;
     bool rawLog;
 };
+
+const char *sourceName(Source source)
+{
+    switch (source) {
+    case Source::Text:
+        return "text";
+    case Source::Random:
+        return "random";
+    case Source::Flat:
+        return "flat";
+    case Source::CrLines:
+        return "cr-lines";
+    }
+    return "";
+}
 
 // The source files are shared by the cases; each case starts its own peer.
 class SessionFloodTest : public FloodFixture, public ::testing::WithParamInterface<FloodCase>
@@ -107,8 +128,13 @@ protected:
         gen.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
         QByteArray telnetRandom = random;
         telnetRandom.replace("\xff", "\xff\xff"); // a Telnet server doubles the byte 255
+        QByteArray flat = "printable text without a line end 0123456789. ";
+        flat = flat.repeated(kFloodBytes / flat.size());
+        QByteArray crLines = text;
+        crLines.replace('\n', '\r');
         for (const auto &[name, bytes] : {std::pair{"text", text}, std::pair{"random", random},
-                                          std::pair{"random.telnet", telnetRandom}}) {
+                                          std::pair{"random.telnet", telnetRandom}, std::pair{"flat", flat},
+                                          std::pair{"cr-lines", crLines}, std::pair{"random.end", random + "\nend"}}) {
             QFile f(source(name));
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
@@ -166,8 +192,8 @@ QList<QByteArray> loggedLines(const QByteArray &log)
 TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
 {
     const FloodCase c = GetParam();
-    const QByteArray &data = c.random ? random : text;
-    const QString file = source(c.random ? "random" : "text");
+    const QString file = source(sourceName(c.source));
+    const QByteArray data = c.source == Source::Text ? text : c.source == Source::Random ? random : readAll(file);
     const QString log = dir.path() + "/flood.log";
 
     std::unique_ptr<peers::SshdPeer> sshd;
@@ -179,7 +205,7 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
         port = startFileServer(file);
         break;
     case Transport::Telnet:
-        port = startFileServer(c.random ? source("random.telnet") : file);
+        port = startFileServer(c.source == Source::Random ? source("random.telnet") : file);
         break;
     case Transport::Ssh:
         ASSERT_TRUE(peers::TestAccount::ensure(&error)) << error.toStdString();
@@ -278,15 +304,50 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
 
 INSTANTIATE_TEST_SUITE_P(
     Floods, SessionFloodTest,
-    ::testing::Values(FloodCase{"RawTextLineRawLog", Transport::RawTcp, false, false, true},
-                      FloodCase{"RawRandomTerminalFormatted", Transport::RawTcp, true, true, false},
-                      FloodCase{"TelnetTextTerminalRawLog", Transport::Telnet, false, true, true},
-                      FloodCase{"TelnetRandomLineFormatted", Transport::Telnet, true, false, false},
-                      FloodCase{"SshTextLineFormatted", Transport::Ssh, false, false, false},
-                      FloodCase{"SshRandomTerminalRawLog", Transport::Ssh, true, true, true},
-                      FloodCase{"SerialTextTerminalFormatted", Transport::Serial, false, true, false},
-                      FloodCase{"SerialRandomLineRawLog", Transport::Serial, true, false, true}),
+    ::testing::Values(FloodCase{"RawTextLineRawLog", Transport::RawTcp, Source::Text, false, true},
+                      FloodCase{"RawRandomTerminalFormatted", Transport::RawTcp, Source::Random, true, false},
+                      FloodCase{"TelnetTextTerminalRawLog", Transport::Telnet, Source::Text, true, true},
+                      FloodCase{"TelnetRandomLineFormatted", Transport::Telnet, Source::Random, false, false},
+                      FloodCase{"SshTextLineFormatted", Transport::Ssh, Source::Text, false, false},
+                      FloodCase{"SshRandomTerminalRawLog", Transport::Ssh, Source::Random, true, true},
+                      FloodCase{"SerialTextTerminalFormatted", Transport::Serial, Source::Text, true, false},
+                      FloodCase{"SerialRandomLineRawLog", Transport::Serial, Source::Random, false, true},
+                      // One line that never ends, and lines the view joins into one.
+                      FloodCase{"RawFlatLineRawLog", Transport::RawTcp, Source::Flat, false, true},
+                      FloodCase{"RawCrLinesLineRawLog", Transport::RawTcp, Source::CrLines, false, true}),
     [](const ::testing::TestParamInfo<FloodCase> &info) { return std::string(info.param.name); });
+
+// Random bytes in the hex view with time stamps, then a short line: when the flood is over
+// the view shows its last line from the left edge, as it does for text, not some line near
+// the top, nor scrolled to the right by the long lines before.
+TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
+{
+    const quint16 port = startFileServer(source("random.end"));
+    frmSession *w = openSession([&](clsSession &s) {
+        s.ConnectionMethod = 8;
+        s.lPort = port;
+        s.nConversionFormat = 3; // hexadecimal
+        s.TimestampEnabled = true;
+    });
+    ASSERT_NE(w, nullptr);
+    LineViewControl &rt = *w->RT();
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1) << w->widgets().txtErrorMessage->toPlainText().toStdString();
+    // The peer closes once it has sent everything: then every byte has been shown, in
+    // pieces of three characters and more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().cnConnectionState == 0; }, instrumented::ms(180000)));
+    EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
+    const auto *area = rt.findChild<QAbstractScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    const auto following = [&] {
+        return rt.firstVisibleLine() + rt.visibleLineCount() >= rt.lineCount() && area->horizontalScrollBar()->value() == 0;
+    };
+    // Shown at the latest after the next frames.
+    EXPECT_TRUE(QTest::qWaitFor(following, instrumented::ms(5000)))
+        << "first shown " << rt.firstVisibleLine() << " of " << rt.lineCount() << " lines, scrolled by "
+        << area->horizontalScrollBar()->value();
+    EXPECT_TRUE(w->state().bNewLineTracking);
+    EXPECT_TRUE(rt.lineText(rt.lineCount() - 1).endsWith("65h,6Eh,64h,")) << rt.tailText(40).toStdString();
+}
 
 // An endless stream for a minute: the window keeps answering, the line view keeps its
 // limit from the settings store, and a disconnect stops the stream at once.

@@ -308,34 +308,42 @@ TEST_F(LineView, LanguageColoursKeywordsStringsAndACommentOverTwoAppends)
     EXPECT_EQ(styleAt(1, 0), LineViewLexer::Text);
 }
 
+// The same steps with a line before the text that is shown in rows, which the search
+// reads as one line.
 TEST_F(LineView, FindNextAndPreviousWrapAround)
 {
-    view.setText("one two\nthree two\nTWO");
-    view.setSearchText("two");
-    view.setMatchCase(true);
-    struct Step { bool forward; int line; int column; };
-    const Step caseSteps[] = {{true, 0, 4}, {true, 1, 6}, {true, 0, 4}, {false, 1, 6}, {false, 0, 4}};
-    for (const Step &s : caseSteps) {
-        EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
-        EXPECT_EQ(view.selection(), (LineViewRange{s.line, s.column, s.line, s.column + 3}));
-    }
-    view.setMatchCase(false);
-    const Step anyCaseSteps[] = {{true, 1, 6}, {true, 2, 0}, {true, 0, 4}, {false, 2, 0}};
-    for (const Step &s : anyCaseSteps) {
-        EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
-        EXPECT_EQ(view.selection(), (LineViewRange{s.line, s.column, s.line, s.column + 3}));
-    }
+    for (const QByteArray &lead : {QByteArray(), QByteArray(3 * LineViewControl::RowLength, '.') + '\n'}) {
+        SCOPED_TRACE(lead.size());
+        const int l = lead.isEmpty() ? 0 : 1;
+        prompts.notFound = 0;
+        view.setText(lead + "one two\nthree two\nTWO");
+        view.setSearchText("two");
+        view.setMatchCase(true);
+        struct Step { bool forward; int line; int column; };
+        const Step caseSteps[] = {{true, 0, 4}, {true, 1, 6}, {true, 0, 4}, {false, 1, 6}, {false, 0, 4}};
+        for (const Step &s : caseSteps) {
+            EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
+            EXPECT_EQ(view.selection(), (LineViewRange{l + s.line, s.column, l + s.line, s.column + 3}));
+        }
+        view.setMatchCase(false);
+        const Step anyCaseSteps[] = {{true, 1, 6}, {true, 2, 0}, {true, 0, 4}, {false, 2, 0}};
+        for (const Step &s : anyCaseSteps) {
+            EXPECT_TRUE(s.forward ? view.findNext() : view.findPrevious());
+            EXPECT_EQ(view.selection(), (LineViewRange{l + s.line, s.column, l + s.line, s.column + 3}));
+        }
 
-    view.setSearchText("zzz");
-    EXPECT_FALSE(view.findNext());
-    EXPECT_FALSE(view.findPrevious());
-    EXPECT_EQ(prompts.notFound, 2);
-    EXPECT_EQ(view.selection(), (LineViewRange{2, 0, 2, 3}));
+        view.setSearchText("zzz");
+        EXPECT_FALSE(view.findNext());
+        EXPECT_FALSE(view.findPrevious());
+        EXPECT_EQ(prompts.notFound, 2);
+        EXPECT_EQ(view.selection(), (LineViewRange{l + 2, 0, l + 2, 3}));
 
-    prompts.findAnswer = "three";
-    view.showFindDialog();
-    EXPECT_EQ(view.searchText(), QByteArray("three"));
-    EXPECT_EQ(view.selection(), (LineViewRange{1, 0, 1, 5}));
+        prompts.findAnswer = "three";
+        view.showFindDialog();
+        EXPECT_EQ(view.searchText(), QByteArray("three"));
+        EXPECT_EQ(view.selection(), (LineViewRange{l + 1, 0, l + 1, 5}));
+        prompts.findAnswer.clear();
+    }
 }
 
 TEST_F(LineView, EventsReportAndCanSkipTheViewsOwnHandling)
@@ -398,6 +406,21 @@ TEST_F(LineView, SelectingFarDownScrollsAndReportsBothEvents)
     EXPECT_GT(first, 0);
     EXPECT_LE(first, 150);
     EXPECT_GT(first + view.visibleLineCount(), 150);
+}
+
+// The caret shows where it goes; a caret that fits in the view from the left edge shows
+// its line from there, even after the caret stood far right on a long line.
+TEST_F(LineView, CaretPlacedInViewScrollsSidewaysOnlyWhenItMust)
+{
+    const auto sideways = [&] { return static_cast<int>(sciSend(Sci::SCI_GETXOFFSET)); };
+    view.setText(QByteArray(900, 'x') + "\n" + QByteArray(20, 'y') + "\n" + QByteArray(3, 'z'));
+    view.setCaret(0, 900);
+    EXPECT_GT(sideways(), 0);
+    for (const int line : {1, 2}) {
+        view.setCaret(0, 900);
+        view.setCaret(line, view.lineLength(line));
+        EXPECT_EQ(sideways(), 0) << line;
+    }
 }
 
 namespace {
@@ -464,4 +487,74 @@ TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
     view.setMaxLines(0);
     view.appendText(all);
     EXPECT_GT(view.lineCount(), 5000);
+}
+
+// A line longer than a row, received in pieces that end anywhere, is still one line to
+// every reader: its number, text, length, columns, marks, selection and removal. The rows
+// it is shown in each hold at most RowLength bytes.
+TEST_F(LineView, ALongLineShownInRowsIsOneLine)
+{
+    constexpr int kRow = LineViewControl::RowLength;
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 3 * kRow + 5; ++i)
+        longLine += static_cast<char>('a' + i % 26);
+    const QByteArray all = "first\n" + longLine + "\nlast";
+    for (qsizetype at = 0; at < all.size(); at += 1000)
+        view.appendText(all.mid(at, 1000));
+    ASSERT_EQ(view.lineCount(), 3);
+    EXPECT_EQ(view.text(), all);
+    EXPECT_EQ(view.textLength(), all.size());
+    EXPECT_EQ(view.lineText(1), longLine);
+    EXPECT_EQ(view.lineLength(1), longLine.size());
+    EXPECT_EQ(view.lineText(1, kRow - 2), longLine.mid(kRow - 2));
+    EXPECT_EQ(view.lineText(2), "last");
+    EXPECT_EQ(view.tailText(kRow + 10), all.right(kRow + 10));
+    for (int row = 0; row < sciSend(Sci::SCI_GETLINECOUNT); ++row)
+        EXPECT_LE(sciSend(Sci::SCI_LINELENGTH, row), kRow + 1) << row;
+
+    // Columns across rows: a selection from inside the first row to inside the third.
+    view.select({1, 10, 1, 2 * kRow + 7});
+    EXPECT_EQ(view.selectedText(), longLine.mid(10, 2 * kRow - 3));
+    EXPECT_EQ(view.selectionSize(), 2 * kRow - 3);
+    const LineViewRange range = view.selection();
+    EXPECT_EQ(range.startLine, 1);
+    EXPECT_EQ(range.startColumn, 10);
+    EXPECT_EQ(range.endLine, 1);
+    EXPECT_EQ(range.endColumn, 2 * kRow + 7);
+    view.setCaret(1, longLine.size());
+    EXPECT_EQ(view.selection().endColumn, longLine.size());
+    view.setCaret(1, kRow); // a row's end and the next row's start are one column
+    EXPECT_EQ(view.selection().endColumn, kRow);
+    // A match across a row break is found and selected as it stands in the line.
+    view.setCaret(1, kRow - 10);
+    view.setSearchText(longLine.mid(kRow - 3, 6).toUpper());
+    ASSERT_TRUE(view.findNext());
+    EXPECT_EQ(view.selection(), (LineViewRange{1, kRow - 3, 1, kRow + 3}));
+    EXPECT_EQ(view.selectedText(), longLine.mid(kRow - 3, 6));
+    sciSend(Sci::SCI_COPY); // Scintilla's own copy, as a drag takes the text
+    EXPECT_EQ(QApplication::clipboard()->text().toLatin1(), longLine.mid(kRow - 3, 6));
+
+    // Marks and the highlight belong to the line; the line below keeps its own number.
+    view.setLineMarks(1, 0x05);
+    view.setHighlightedLine(1);
+    EXPECT_EQ(view.lineMarks(1), 0x05);
+    EXPECT_EQ(view.lineMarks(2), 0);
+    EXPECT_EQ(view.highlightedLine(), 1);
+
+    // Lines put in and taken out around it, and the line itself taken out.
+    ASSERT_TRUE(view.insertLine(1, longLine + "x"));
+    EXPECT_EQ(view.lineText(1), longLine + "x");
+    EXPECT_EQ(view.lineText(2), longLine);
+    EXPECT_EQ(view.lineMarks(2), 0x05);
+    ASSERT_TRUE(view.deleteLine(2));
+    EXPECT_EQ(view.text(), "first\n" + longLine + "x\nlast");
+    ASSERT_TRUE(view.deleteLines(0, 2));
+    EXPECT_EQ(view.text(), "last");
+    EXPECT_EQ(sciSend(Sci::SCI_GETLINECOUNT), 1);
+
+    // The oldest lines leave whole, long ones as well.
+    view.setText(longLine + "\n" + longLine + "\nend");
+    view.setMaxLines(2);
+    EXPECT_EQ(view.text(), longLine + "\nend");
+    EXPECT_EQ(view.lineLength(0), longLine.size());
 }

@@ -12,9 +12,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 // Files and waits of the file-transfer tests.
 namespace transfer_tests {
+
+// A protocol against its tool at the far end of a line.
+struct ToolCase {
+    const char *name;
+    int protocol;
+    int size;
+    const char *farSend;    // %1: the file
+    const char *farReceive; // %1: the file (for protocols without names)
+};
+
+inline void PrintTo(const ToolCase &k, std::ostream *os)
+{
+    *os << k.name;
+}
 
 // Bytes that look random, the same for the same size.
 inline QByteArray randomBytes(int size)
@@ -81,6 +96,27 @@ inline bool startToolAtFarEnd(peers::PeerProcess &far, const QString &tty, const
                               logPath, error);
     QDir::setCurrent(previous);
     return ok;
+}
+
+// A device on a pty of its own (line, a link made by socat) that sends file (a name in
+// folder) with sz as soon as it starts and drops the line when sz ends. Its last word ("OO",
+// which ends the exchange) is lost on the way, as a sender's own flush at its exit can lose
+// it, so the line goes while the receiver still waits for it.
+inline bool startDeviceDroppingTheLine(peers::PeerProcess &device, const QString &folder, const QString &file,
+                                       const QString &line, QString *error)
+{
+    QFile filter(folder + "/lose-last-word.pl");
+    if (!filter.open(QIODevice::WriteOnly)
+        || filter.write("while (sysread(STDIN, $b, 65536)) { syswrite(STDOUT, $b) unless $b eq 'OO'; }\n") < 0)
+        return false;
+    filter.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const bool ok = device.start("socat", {"-t", "0", QStringLiteral("PTY,raw,echo=0,link=%1").arg(line),
+                                           QStringLiteral("SYSTEM:sz -b %1 | perl lose-last-word.pl").arg(file)},
+                                 folder + "/device.log", error);
+    QDir::setCurrent(previous);
+    return ok && device.waitForFiles({line}, 5000, error);
 }
 
 } // namespace transfer_tests

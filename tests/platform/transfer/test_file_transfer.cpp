@@ -105,14 +105,6 @@ protected:
     Events events;
 };
 
-struct ToolCase {
-    const char *name;
-    int protocol;
-    int size;
-    const char *farSend;    // %1: the file
-    const char *farReceive; // %1: the file (for protocols without names)
-};
-
 // The lrzsz and gkermit protocols against the real tool at the far end, 1 MiB each, but
 // for the protocols that wait for an answer to every 128-byte block (about 2 ms a block
 // through a pty pair) and YMODEM (rb and sb, about 16 s a MiB): a quarter of a MiB keeps
@@ -128,11 +120,6 @@ const ToolCase kToolCases[] = {
     {"EXTENDED XMODEM 1K", TransferProtocol::ExtendedXmodem1K, kMiB, "sx -b -k %1", "rx -b -c %1"},
     {"EXTENDED XMODEM 128", TransferProtocol::ExtendedXmodem128, kMiB / 4, "sx -b %1", "rx -b -c %1"},
 };
-
-void PrintTo(const ToolCase &k, std::ostream *os)
-{
-    *os << k.name;
-}
 
 class ToolProtocol : public TransferFixture, public ::testing::WithParamInterface<ToolCase> {};
 

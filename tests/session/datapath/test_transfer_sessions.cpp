@@ -444,3 +444,31 @@ TEST_F(TransferSessionTest, SendsEndedEarly)
     });
     ::close(farEnd);
 }
+
+// The device drops the line right after its ZMODEM batch, its last word lost on the way (see
+// the serial control's test of the same): the session ends with the line's error, and the
+// dialog reports the file, which arrived whole, as received.
+TEST_F(TransferSessionTest, AFileCompleteBeforeTheLineWentIsReceived)
+{
+    const QByteArray data = randomBytes(1000000);
+    writeFile(farDir() + "/data.bin", data);
+    const QString line = dir.path() + "/device";
+    peers::PeerProcess device;
+    QString error;
+    ASSERT_TRUE(startDeviceDroppingTheLine(device, farDir(), "data.bin", line, &error)) << error.toStdString();
+    SerialPortMap::setMappings({{kPort, line}});
+    frmSession *w = serialWindow(true);
+    drive<frmReceiveFile>(w, &frmSession::receiveFile, [&](frmReceiveFile &d) {
+        d.cboProtocol->setCurrentText("ZMODEM");
+        d.txtFolder->setText(in());
+        d.cmdReceive->click();
+        ASSERT_TRUE(finished(d, 30000)) << device.logText().toStdString();
+        EXPECT_TRUE(logged(d.lstActions).last().startsWith("[QUEUEFIN]")) << logged(d.lstActions).join('\n').toStdString();
+        EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|64|The following files were received successfully.\r\n\r\n"
+                                                 + in() + "/data.bin"});
+        d.cmdClose->click();
+    });
+    EXPECT_TRUE(readFile(in() + "/data.bin") == data);
+    EXPECT_EQ(w->state().cnConnectionState, 0);
+    EXPECT_EQ(com(w).lastError(), SerialControl::DeviceError);
+}

@@ -173,12 +173,11 @@ TEST_F(TerminalModeTest, TypedCharactersByMethod)
         int method;
         bool del;
         QByteArray sent;
-        QByteArray viewSends; // what the view itself would send
     };
     const Case cases[] = {
-        {"raw TCP with DEL", 8, true, QByteArray("ab\r\x7f"), QByteArray()},
-        {"SSH2 without DEL", 10, false, QByteArray("ab\r\x08"), QByteArray()},
-        {"serial with DEL", 1, true, QByteArray("ab\r\x08"), QByteArray()},
+        {"raw TCP with DEL", 8, true, QByteArray("ab\r\x7f")},
+        {"SSH2 without DEL", 10, false, QByteArray("ab\r\x08")},
+        {"serial with DEL", 1, true, QByteArray("ab\r\x08")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +191,8 @@ TEST_F(TerminalModeTest, TypedCharactersByMethod)
         QTest::keyClick(view(), Qt::Key_Return);
         QTest::keyClick(view(), Qt::Key_Backspace);
         EXPECT_EQ(sent.join(), c.sent);
-        EXPECT_EQ(viewSent, c.viewSends);
+        // Sent once, by the window: the view itself sends nothing more, whatever the method.
+        EXPECT_EQ(viewSent, QByteArray());
         EXPECT_TRUE(echoed.isEmpty());
         delete area.subWindowList().value(0);
     }

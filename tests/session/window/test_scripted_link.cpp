@@ -1,9 +1,7 @@
-#include "DataFolderFixture.h"
+#include "ScriptedLinkFixture.h"
 
 #include "platform/terminal/TerminalViewControl.h"
-#include "session/connection/SessionConnection.h"
 #include "tests/model/SessionTestSupport.h"
-#include "tests/session/support/FakeLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,37 +9,18 @@
 
 namespace {
 
-// A whole session window on the real main window, its link for one connection method
-// replaced by a scripted one and connected, logging to a file of its own.
-class ScriptedLinkTest : public DataFolderFixture
+// A whole session window, its link for one connection method replaced by a scripted one and
+// connected, logging to a file of its own.
+class ScriptedLinkTest : public ScriptedLinkFixture
 {
 protected:
     void SetUp() override
     {
-        DataFolderFixture::SetUp();
+        ScriptedLinkFixture::SetUp();
         ASSERT_TRUE(QDir(data.path()).mkpath("Log Files"));
         session->LOGHeader = false;
         session->LOGFooter = false;
         session->LOGTimeStampLines = false;
-    }
-
-    void TearDown() override
-    {
-        if (w && w->state().cnConnectionState == 1)
-            w->CONNECTION_STATE(0);
-        DataFolderFixture::TearDown();
-    }
-
-    FakeLink &connectThrough(int method)
-    {
-        auto owned = std::make_unique<FakeLink>();
-        FakeLink &link = *owned;
-        w->connection().replaceLink(method, std::move(owned));
-        session->ConnectionMethod = method;
-        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-        EXPECT_TRUE(link.isOpen());
-        link.completeOpen();
-        return link;
     }
 
     QString logPath() const { return data.path() + "/Log Files/wing.log"; }

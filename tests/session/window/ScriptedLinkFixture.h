@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DataFolderFixture.h"
+
+#include "session/connection/SessionConnection.h"
+#include "tests/session/support/FakeLink.h"
+
+#include <memory>
+
+// A whole session window on the real main window whose link, for the connection method a
+// test picks, is a scripted one.
+class ScriptedLinkFixture : public DataFolderFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (w && w->state().cnConnectionState == 1)
+            w->CONNECTION_STATE(0);
+        DataFolderFixture::TearDown();
+    }
+
+    // Puts a scripted link in the place of the method's and connects through it.
+    FakeLink &connectThrough(int method)
+    {
+        auto owned = std::make_unique<FakeLink>();
+        FakeLink &link = *owned;
+        w->connection().replaceLink(method, std::move(owned));
+        session->ConnectionMethod = method;
+        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
+        EXPECT_TRUE(link.isOpen());
+        link.completeOpen();
+        return link;
+    }
+};
