@@ -102,19 +102,39 @@ struct PiecePool {
 };
 
 // Output of many megabytes is written once, front to back: large pages spare the system
-// most of the page faults of first touch. Only the part the output is sure to fill gets
-// them: a large page the output ends in would be resident whole, up to 2 MiB past the text.
-void adviseLargeBuffer(char *data, qsizetype filled)
+// most of the page faults of first touch. A large page is asked for only where the output is
+// sure to fill it whole: one the output ends in would be resident whole, up to 2 MiB past the
+// text. What is sure grows as the output is written, so the advice follows the writer.
+class LargePageAdvice
 {
-    constexpr qsizetype kHuge = qsizetype(2) << 20;
-    if (filled < 4 * kHuge)
-        return;
-    const auto begin = (quintptr(data) + kHuge - 1) & ~quintptr(kHuge - 1);
-    const auto end = (quintptr(data) + quintptr(filled)) & ~quintptr(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
+public:
+    static constexpr qsizetype kHuge = qsizetype(2) << 20;
 
+    LargePageAdvice(char *data, qsizetype bound)
+        : m_on(bound >= 4 * kHuge), m_next(alignUp(quintptr(data)))
+    {
+    }
+
+    bool on() const { return m_on; }
+
+    // The output is sure to reach `sureEnd`.
+    void reach(const char *sureEnd)
+    {
+        if (!m_on)
+            return;
+        const quintptr end = quintptr(sureEnd) & ~quintptr(kHuge - 1);
+        if (end <= m_next)
+            return;
+        madvise(reinterpret_cast<void *>(m_next), end - m_next, MADV_HUGEPAGE);
+        m_next = end;
+    }
+
+private:
+    static quintptr alignUp(quintptr p) { return (p + kHuge - 1) & ~quintptr(kHuge - 1); }
+
+    bool m_on;
+    quintptr m_next;
+};
 
 } // namespace
 
@@ -224,16 +244,12 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         pattern[k] = g == 1 ? Alone : (k == 0 ? First : (k == g - 1 ? Last : Middle));
 
     // Largest output: every byte its longest piece and two line-break bytes, plus the
-    // slack the fixed-size copies write past the end. Smallest: every whole group its
-    // shortest pieces; only that much is sure to be written.
+    // slack the fixed-size copies write past the end.
     QByteArray out;
     const qsizetype bound = n * (longest + (o.excludeAsciiLF ? 0 : 2)) + kSlot;
-    qsizetype groupShortest = 0;
-    for (int k = 0; k < g; ++k)
-        groupShortest += shortest[pattern[k]];
     out.resize(bound);
-    adviseLargeBuffer(out.data(), n / g * groupShortest);
     char *w = out.data();
+    LargePageAdvice advice(w, bound);
 
     const bool breaks = !o.excludeAsciiLF;
     auto lineBreak = [&](quint8 b, qsizetype i) {
@@ -245,38 +261,55 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
             *w++ = '\r';
         }
     };
+    auto roleAt = [&](qsizetype i) {
+        const Role r = pattern[i % g];
+        return i + 1 == n ? (r == Alone || r == First ? Alone : Last) : r;
+    };
+    auto pieceSize = [&](Role r, quint8 b) {
+        return fits ? qsizetype(table->length[r][b]) : pool->piece(r, b).size();
+    };
 
-    qsizetype start = 0;
-    if (fits && g <= 2) {
-        // Without groups or in groups of two, bytes go two a step: the two pieces (at most
-        // four bytes each) are joined in a register and stored at once. Pairs holding a line
-        // end take the single path.
-        const Role r0 = g == 1 ? Alone : First;
-        const Role r1 = g == 1 ? Alone : Last;
-        bool pairsFit = true;
-        for (int b = 0; b < 256 && pairsFit; ++b)
-            pairsFit = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
-        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pieces are joined low byte first");
-        if (pairsFit) {
-            quint32 text0[256], text1[256];
-            quint8 length0[256], length1[256];
-            bool lineEnd[256];
-            for (int b = 0; b < 256; ++b) {
-                std::memcpy(&text0[b], table->text[r0][b], 4);
-                std::memcpy(&text1[b], table->text[r1][b], 4);
-                length0[b] = table->length[r0][b];
-                length1[b] = table->length[r1][b];
-                lineEnd[b] = breaks && (b == '\n' || b == '\r');
-            }
-            const qsizetype pairEnd = (n - 1) & ~qsizetype(1); // the last byte stays for the loop below
-            for (qsizetype i = 0; i < pairEnd; i += 2) {
+    // Without groups or in groups of two, bytes go two a step: the two pieces (at most four
+    // bytes each) are joined in a register and stored at once. Pairs holding a line end take
+    // the single path.
+    const Role r0 = g == 1 ? Alone : First;
+    const Role r1 = g == 1 ? Alone : Last;
+    bool pairs = fits && g <= 2;
+    for (int b = 0; b < 256 && pairs; ++b)
+        pairs = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pieces are joined low byte first");
+    // A pair's entry: the piece's text in the low four bytes, its length above them.
+    quint64 entry0[256], entry1[256];
+    bool lineEnd[256];
+    if (pairs) {
+        for (int b = 0; b < 256; ++b) {
+            quint32 text0, text1;
+            std::memcpy(&text0, table->text[r0][b], 4);
+            std::memcpy(&text1, table->text[r1][b], 4);
+            entry0[b] = text0 | (quint64(table->length[r0][b]) << 32);
+            entry1[b] = text1 | (quint64(table->length[r1][b]) << 32);
+            lineEnd[b] = breaks && (b == '\n' || b == '\r');
+        }
+    }
+    auto putPair = [&](quint8 b0, quint8 b1) {
+        const quint64 e0 = entry0[b0], e1 = entry1[b1];
+        const unsigned l0 = unsigned(e0 >> 32);
+        const quint64 pair = quint32(e0) | (quint64(quint32(e1)) << (8 * l0));
+        std::memcpy(w, &pair, 8);
+        w += l0 + unsigned(e1 >> 32);
+    };
+
+    // Bytes [from, to); `from` starts a group and is even.
+    auto convertRange = [&](qsizetype from, qsizetype to) {
+        qsizetype i = from;
+        if (pairs) {
+            // The data's last byte stays for the loop below: it closes its group early.
+            const qsizetype pairEnd = to == n ? ((n - 1) & ~qsizetype(1)) : to;
+            for (; i < pairEnd; i += 2) {
                 const quint8 b0 = quint8(in[i]);
                 const quint8 b1 = quint8(in[i + 1]);
                 if (!(lineEnd[b0] | lineEnd[b1])) {
-                    const unsigned l0 = length0[b0];
-                    const quint64 pair = quint64(text0[b0]) | (quint64(text1[b1]) << (8 * l0));
-                    std::memcpy(w, &pair, 8);
-                    w += l0 + length1[b1];
+                    putPair(b0, b1);
                     continue;
                 }
                 for (qsizetype j = i; j < i + 2; ++j) {
@@ -288,37 +321,65 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
                         lineBreak(b, j);
                 }
             }
-            start = pairEnd;
         }
-    }
+        if (fits) {
+            int k = int(i % g);
+            for (; i < to; ++i) {
+                const quint8 b = quint8(in[i]);
+                Role r = pattern[k];
+                if (i + 1 == n)
+                    r = (k == 0) ? Alone : Last;
+                std::memcpy(w, table->text[r][b], kSlot);
+                w += table->length[r][b];
+                if (++k == g)
+                    k = 0;
+                if (breaks && (b == '\n' || b == '\r'))
+                    lineBreak(b, i);
+            }
+        } else {
+            for (; i < to; ++i) {
+                const quint8 b = quint8(in[i]);
+                const QByteArrayView p = pool->piece(roleAt(i), b);
+                std::memcpy(w, p.data(), size_t(p.size()));
+                w += p.size();
+                if (breaks && (b == '\n' || b == '\r'))
+                    lineBreak(b, i);
+            }
+        }
+    };
 
-    if (fits) {
-        int k = int(start % g);
-        for (qsizetype i = start; i < n; ++i) {
+    // What bytes [from, n) write, counted exactly.
+    auto sizeFrom = [&](qsizetype from) {
+        qsizetype size = 0;
+        for (qsizetype i = from; i < n; ++i) {
             const quint8 b = quint8(in[i]);
-            Role r = pattern[k];
-            if (i + 1 == n)
-                r = (k == 0) ? Alone : Last;
-            std::memcpy(w, table->text[r][b], kSlot);
-            w += table->length[r][b];
-            if (++k == g)
-                k = 0;
-            if (breaks && (b == '\n' || b == '\r'))
-                lineBreak(b, i);
+            size += pieceSize(roleAt(i), b);
+            if (breaks && b == '\n')
+                size += (i > 0 && in[i - 1] == '\r') ? 2 : 1;
+            else if (breaks && b == '\r' && (i + 1 == n || in[i + 1] != '\n'))
+                size += 1;
         }
-    } else {
-        for (qsizetype i = 0; i < n; ++i) {
-            const quint8 b = quint8(in[i]);
-            const bool first = i % g == 0;
-            const bool last = (i + 1) % g == 0 || i + 1 == n;
-            const Role r = first ? (last ? Alone : First) : (last ? Last : Middle);
-            const QByteArrayView p = pool->piece(r, b);
-            std::memcpy(w, p.data(), size_t(p.size()));
-            w += p.size();
-            if (breaks && (b == '\n' || b == '\r'))
-                lineBreak(b, i);
+        return size;
+    };
+
+    // The data goes in chunks of whole groups and pairs. Before each, the output is sure to
+    // reach at least its shortest pieces for every whole group left; near the end, exactly
+    // what the rest writes.
+    qsizetype groupShortest = 0;
+    for (int k = 0; k < g; ++k)
+        groupShortest += shortest[pattern[k]];
+    const qsizetype chunk = qsizetype(g) << 18;
+    const char *end = nullptr;
+    for (qsizetype i = 0; i < n; i += chunk) {
+        if (advice.on()) {
+            const qsizetype left = n - i;
+            if (!end && left <= 2 * chunk)
+                end = w + sizeFrom(i);
+            advice.reach(end ? end : w + left / g * groupShortest);
         }
+        convertRange(i, qMin(n, i + chunk));
     }
+    Q_ASSERT(!end || end == w);
     out.resize(w - out.constData());
     return out;
 }

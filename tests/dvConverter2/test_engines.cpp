@@ -336,14 +336,17 @@ TEST(PerByteEngine, LargeBlocksMatchTheByteByByteSteps)
         x = x * 1664525u + 1013904223u;
         c = char(x >> 24);
     }
-    // Line ends at the edges of pairs and runs of them.
-    for (int at : {0, 1, 2, 1001, 1002, 5000, 5001, 5002, int(data.size()) - 2, int(data.size()) - 1})
+    // Line ends at the edges of pairs and runs of them, and where large blocks are cut in
+    // pieces of 256 Ki groups.
+    for (int at : {0, 1, 2, 1001, 1002, 5000, 5001, 5002, (1 << 18) - 1, 1 << 18, (1 << 19) - 1,
+                   1 << 19, (3 << 18) - 1, 3 << 18, int(data.size()) - 2, int(data.size()) - 1})
         data[at] = (at % 2) ? '\n' : '\r';
     for (int code : {cmAscii2Hex, cmAscii2AsciiCC, cmAscii2HexCC, cmAscii2AsciiHexMixCC}) {
         for (int g : {1, 2, 3}) {
             ByteEngineOptions o;
             o.code = code;
             o.groupBytes = g;
+            o.excludeAsciiLF = g == 2;
             o.delimiter = g == 1 ? "," : "";
             o.hexPrefix = "<";
             o.hexSuffix = ">";
