@@ -136,6 +136,41 @@ private:
     quintptr m_next;
 };
 
+// Every pair's text joined, for large blocks: a pair then costs one look-up. The table comes
+// straight from the system and goes back to it while the output still has more than the
+// table's size to write, so a conversion's peak holds none of it.
+class PairTable
+{
+public:
+    static constexpr size_t kPairs = 65536;
+    static constexpr quint8 kLineEnd = 0xFF; // a length that marks a pair holding a line end
+    static constexpr size_t kBytes = kPairs * (sizeof(quint64) + 1);
+
+    PairTable()
+    {
+        void *p = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED)
+            m_text = static_cast<quint64 *>(p);
+    }
+    ~PairTable() { release(); }
+    PairTable(const PairTable &) = delete;
+    PairTable &operator=(const PairTable &) = delete;
+
+    bool valid() const { return m_text != nullptr; }
+    void release()
+    {
+        if (m_text)
+            munmap(m_text, kBytes);
+        m_text = nullptr;
+    }
+    // Indexed by the pair's two bytes read as one little-endian number.
+    quint64 *text() const { return m_text; }
+    quint8 *length() const { return reinterpret_cast<quint8 *>(m_text + kPairs); }
+
+private:
+    quint64 *m_text = nullptr;
+};
+
 } // namespace
 
 QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
@@ -298,28 +333,95 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         std::memcpy(w, &pair, 8);
         w += l0 + unsigned(e1 >> 32);
     };
+    // A pair holding a line end: each byte alone, with its line break.
+    auto putLineEndPair = [&](qsizetype i) {
+        for (qsizetype j = i; j < i + 2; ++j) {
+            const quint8 b = quint8(in[j]);
+            const Role r = j == i ? r0 : r1;
+            std::memcpy(w, table->text[r][b], kSlot);
+            w += table->length[r][b];
+            if (b == '\n' || b == '\r')
+                lineBreak(b, j);
+        }
+    };
+    PairTable pairTable;
+    if (pairs && n >= (qsizetype(1) << 20) && pairTable.valid()) {
+        quint64 *text = pairTable.text();
+        quint8 *length = pairTable.length();
+        for (int b1 = 0; b1 < 256; ++b1) {
+            for (int b0 = 0; b0 < 256; ++b0) {
+                const int k = b0 | (b1 << 8);
+                const quint64 e0 = entry0[b0], e1 = entry1[b1];
+                const unsigned l0 = unsigned(e0 >> 32);
+                text[k] = quint32(e0) | (quint64(quint32(e1)) << (8 * l0));
+                length[k] = (lineEnd[b0] || lineEnd[b1]) ? PairTable::kLineEnd : quint8(l0 + unsigned(e1 >> 32));
+            }
+        }
+    } else {
+        pairTable.release();
+    }
 
-    // Bytes [from, to); `from` starts a group and is even.
-    auto convertRange = [&](qsizetype from, qsizetype to) {
+    // What bytes [from, n) write, counted exactly.
+    auto sizeFrom = [&](qsizetype from) {
+        qsizetype size = 0;
+        for (qsizetype i = from; i < n; ++i) {
+            const quint8 b = quint8(in[i]);
+            size += pieceSize(roleAt(i), b);
+            if (breaks && b == '\n')
+                size += (i > 0 && in[i - 1] == '\r') ? 2 : 1;
+            else if (breaks && b == '\r' && (i + 1 == n || in[i + 1] != '\n'))
+                size += 1;
+        }
+        return size;
+    };
+
+    // The data goes in chunks of whole groups and pairs. Before each, the output is sure to
+    // reach at least its shortest pieces for every whole group left; near the end, exactly
+    // what the rest writes.
+    qsizetype groupShortest = 0;
+    for (int k = 0; k < g; ++k)
+        groupShortest += shortest[pattern[k]];
+    const qsizetype chunk = qsizetype(g) << 18;
+    const char *end = nullptr;
+    for (qsizetype c = 0; c < n; c += chunk) {
+        // The pair table goes back while the output surely has twice its size left to write.
+        if (pairTable.valid() && (n - c) / g * groupShortest < qsizetype(2 * PairTable::kBytes))
+            pairTable.release();
+        if (advice.on()) {
+            const qsizetype left = n - c;
+            if (!end && left <= 2 * chunk)
+                end = w + sizeFrom(c);
+            advice.reach(end ? end : w + left / g * groupShortest);
+        }
+        // Bytes [from, to): `from` starts a group and is even. The loops stay in this body,
+        // where the output pointer is a plain local the compiler keeps in a register.
+        const qsizetype from = c, to = qMin(n, c + chunk);
         qsizetype i = from;
         if (pairs) {
             // The data's last byte stays for the loop below: it closes its group early.
             const qsizetype pairEnd = to == n ? ((n - 1) & ~qsizetype(1)) : to;
+            if (pairTable.valid()) {
+                const quint64 *text = pairTable.text();
+                const quint8 *length = pairTable.length();
+                for (; i < pairEnd; i += 2) {
+                    quint16 k;
+                    std::memcpy(&k, in + i, 2);
+                    const quint8 l = length[k];
+                    if (l != PairTable::kLineEnd) {
+                        std::memcpy(w, &text[k], 8);
+                        w += l;
+                        continue;
+                    }
+                    putLineEndPair(i);
+                }
+            }
             for (; i < pairEnd; i += 2) {
                 const quint8 b0 = quint8(in[i]);
                 const quint8 b1 = quint8(in[i + 1]);
-                if (!(lineEnd[b0] | lineEnd[b1])) {
+                if (!(lineEnd[b0] | lineEnd[b1]))
                     putPair(b0, b1);
-                    continue;
-                }
-                for (qsizetype j = i; j < i + 2; ++j) {
-                    const quint8 b = quint8(in[j]);
-                    const Role r = j == i ? r0 : r1;
-                    std::memcpy(w, table->text[r][b], kSlot);
-                    w += table->length[r][b];
-                    if (b == '\n' || b == '\r')
-                        lineBreak(b, j);
-                }
+                else
+                    putLineEndPair(i);
             }
         }
         if (fits) {
@@ -346,38 +448,6 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
                     lineBreak(b, i);
             }
         }
-    };
-
-    // What bytes [from, n) write, counted exactly.
-    auto sizeFrom = [&](qsizetype from) {
-        qsizetype size = 0;
-        for (qsizetype i = from; i < n; ++i) {
-            const quint8 b = quint8(in[i]);
-            size += pieceSize(roleAt(i), b);
-            if (breaks && b == '\n')
-                size += (i > 0 && in[i - 1] == '\r') ? 2 : 1;
-            else if (breaks && b == '\r' && (i + 1 == n || in[i + 1] != '\n'))
-                size += 1;
-        }
-        return size;
-    };
-
-    // The data goes in chunks of whole groups and pairs. Before each, the output is sure to
-    // reach at least its shortest pieces for every whole group left; near the end, exactly
-    // what the rest writes.
-    qsizetype groupShortest = 0;
-    for (int k = 0; k < g; ++k)
-        groupShortest += shortest[pattern[k]];
-    const qsizetype chunk = qsizetype(g) << 18;
-    const char *end = nullptr;
-    for (qsizetype i = 0; i < n; i += chunk) {
-        if (advice.on()) {
-            const qsizetype left = n - i;
-            if (!end && left <= 2 * chunk)
-                end = w + sizeFrom(i);
-            advice.reach(end ? end : w + left / g * groupShortest);
-        }
-        convertRange(i, qMin(n, i + chunk));
     }
     Q_ASSERT(!end || end == w);
     out.resize(w - out.constData());
