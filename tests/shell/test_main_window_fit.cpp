@@ -4,7 +4,7 @@
 // size of their terminal, a cascade that keeps them in the area, and their icon.
 
 #include "tests/shell/SessionFileWindow.h"
-#include "tests/shell/StartupFixture.h"
+#include "tests/shell/FirstStartFixture.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
@@ -41,32 +41,9 @@ namespace {
 
 const QString kManagerPane = QStringLiteral("frmManager.FDPane1");
 
-class MainWindowFitTest : public StartupFixture
+class MainWindowFitTest : public FirstStartFixture
 {
 protected:
-    void SetUp() override
-    {
-        StartupFixture::SetUp();
-        objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Drovane\\Zelmor"));
-        ApplicationDataDirectory = ProgramLocations::dataDirectory();
-        MainLoaded = false;
-        mainLoadServices() = MainLoadServices();
-        frmMain::setLoadOnShow(true);
-    }
-    void TearDown() override
-    {
-        for (qint32 id = 1; id <= DocumentWindows.UBound(); ++id) {
-            if (IDocumentWindow *d = DocumentWindows(id))
-                d->CloseMe();
-        }
-        QTest::qWaitFor([] { return DocumentRegistry.Count() == 0; }, 10000);
-        main.reset();
-        MainLoaded = false;
-        mainLoadServices() = MainLoadServices();
-        frmMain::setLoadOnShow(false);
-        StartupFixture::TearDown();
-    }
-
     // A first start: no stored layout, the window shown at the size it starts with.
     frmMain &firstStart()
     {
@@ -118,7 +95,6 @@ protected:
         return dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(file)));
     }
 
-    std::unique_ptr<frmMain> main;
 };
 
 // The whole window of session, its size hint with the frame and title bar around it.
