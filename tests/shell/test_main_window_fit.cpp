@@ -94,7 +94,6 @@ protected:
         QCoreApplication::processEvents();
         return dynamic_cast<frmSession *>(DocumentWindows(SessionWindowOfFile(file)));
     }
-
 };
 
 // The whole window of session, its size hint with the frame and title bar around it.
