@@ -150,17 +150,47 @@ void TerminalViewControl::processInput()
     int tries = 0;
     const char *plainStart = nullptr; // the bytes in [plainStart, plainEnd) are plain
     const char *plainEnd = nullptr;
+    const auto plainEndAt = [&](const char *at) {
+        if (!plainEnd || at < plainStart || at > plainEnd) {
+            plainStart = at;
+            plainEnd = plainRunEnd(at, end);
+        }
+        return plainEnd;
+    };
+    // Text long enough to wrap through a few screens before the next line end.
+    const qsizetype wrapBytes = (minRun + 1) * m_columns;
     while (scan < end) {
         const char *lf = static_cast<const char *>(std::memchr(scan, '\n', size_t(end - scan)));
+        const char *stop = lf ? lf : end;
+        if (stop - scan >= wrapBytes) {
+            const char *from = scan;
+            const char *runEnd = nullptr;
+            while (stop - from >= wrapBytes && !runEnd) {
+                if (plainEndAt(from) - from >= wrapBytes)
+                    runEnd = plainEnd;
+                else
+                    from = plainEnd + 1; // past the byte that is not plain
+            }
+            if (runEnd) {
+                if (runEnd != triedRun) {
+                    triedRun = runEnd;
+                    tries = 0;
+                }
+                if (++tries > 4) {
+                    scan = runEnd;
+                    continue;
+                }
+                write(done, size_t(from - done));
+                done = scan = from;
+                takeWrappedRun(from, runEnd, &done, &scan, &tries);
+                continue;
+            }
+        }
         if (!lf)
             break;
         const char *run = lf + 1;
         // A run met again (the rest of one taken in part) ends where it was found to end.
-        if (!plainEnd || run < plainStart || run > plainEnd) {
-            plainStart = run;
-            plainEnd = plainRunEnd(run, end);
-        }
-        const char *runEnd = plainEnd;
+        const char *runEnd = plainEndAt(run);
         qsizetype rowsAtLeast = (runEnd - run) / m_columns;
         for (const char *q = run; rowsAtLeast < minRun;) {
             q = static_cast<const char *>(std::memchr(q, '\n', size_t(runEnd - q)));
@@ -203,8 +233,48 @@ void TerminalViewControl::processInput()
     finishWrite();
 }
 
-// Just after an LF that scrolled the whole screen up one row (so the scroll region is the
-// whole screen and the cursor is on the fresh bottom row), plays the run through on rows of
+// At the start of text [from, runEnd) that holds no controls but CR and LF, with what came
+// before given to the model: the few characters that wrap the cursor onto the next row go
+// to the model in place of an LF, to see whether that scrolled the whole screen; if it did
+// the rest is taken in bulk. Otherwise, while the screen is still filling, a screen
+// further on the cursor is at the bottom. Moves *done (bytes given to the model) and *scan
+// (where to go on) along.
+void TerminalViewControl::takeWrappedRun(const char *from, const char *runEnd, const char **done,
+                                         const char **scan, int *tries)
+{
+    VTermPos cursor;
+    vterm_state_get_cursorpos(m_state, &cursor);
+    // From the last column a wrap may or may not be pending: two characters wrap either way.
+    const qsizetype n = std::min<qsizetype>(cursor.col < m_columns - 1 ? m_columns - cursor.col + 1 : 2,
+                                            runEnd - from);
+    const char *lineEnd = static_cast<const char *>(std::memchr(from, '\n', size_t(n)));
+    const char *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(n)));
+    if (!lineEnd || (cr && cr < lineEnd))
+        lineEnd = cr;
+    if (lineEnd || !m_tracker.printsPlainAscii() || !m_tracker.placesTextPlainly()) {
+        const char *next = lineEnd ? lineEnd + 1 : from + n;
+        write(from, size_t(next - from));
+        *done = *scan = next;
+        return;
+    }
+    const qint64 before = m_pushEvents;
+    write(from, size_t(n));
+    const char *run = from + n;
+    *done = *scan = run;
+    if (m_pushEvents > before) {
+        const char *taken = takeRunInBulk(run, runEnd);
+        if (taken > run) {
+            *done = *scan = taken;
+            *tries = 0;
+        }
+        return;
+    }
+    vterm_state_get_cursorpos(m_state, &cursor);
+    *scan = run + std::min<qsizetype>(runEnd - run, qsizetype(m_rows - 1 - cursor.row) * m_columns);
+}
+
+// Just after an LF or a wrap that scrolled the whole screen up one row (so the scroll region
+// is the whole screen and the cursor is on the bottom row), plays the run through on rows of
 // its own as the screen model would, and gives the model only what stays on its screen.
 // Returns where the bytes taken end (run itself when none are).
 const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runEnd)
@@ -231,7 +301,23 @@ const char *TerminalViewControl::takeRunInBulk(const char *run, const char *runE
     // Every LF and every wrap scrolls (the cursor stays on the bottom row); a cell never
     // written holds 0. The bulk ends where no wrap is pending and the last character
     // printed is on the cursor's row, so that the model can be brought to the same state.
+    // The cursor's row starts as it stands: blank after an LF, holding what followed the
+    // wrap after one.
     std::string grid(size_t(cols), '\0');
+    if (vterm_state_get_lineinfo(m_state, cursor.row)->doublewidth)
+        return run;
+    for (int i = 0; i < cols; ++i) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(m_screen, VTermPos{cursor.row, i}, &cell);
+        if (cell.attrs.bold || cell.attrs.underline || cell.attrs.italic || cell.attrs.blink || cell.attrs.reverse
+            || cell.attrs.strike || !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+            return run;
+        if (!cell.chars[0])
+            continue;
+        if (cell.chars[0] < 0x20 || cell.chars[0] >= 0x7f || cell.chars[1] || cell.width != 1)
+            return run;
+        grid[size_t(i)] = char(cell.chars[0]);
+    }
     qsizetype row = 0;
     int col = cursor.col;
     bool pending = false;

@@ -156,6 +156,7 @@ private:
     void sync() const;
     void processInput();
     const char *takeRunInBulk(const char *run, const char *runEnd);
+    void takeWrappedRun(const char *from, const char *runEnd, const char **done, const char **scan, int *tries);
     void write(const char *bytes, size_t len);
     void writeSlice(const char *bytes, size_t len);
     void modelWrite(const char *bytes, size_t len);

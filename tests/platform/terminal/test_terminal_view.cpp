@@ -483,12 +483,36 @@ TEST(TerminalBulkInput, GivesTheSameScreenAndBackLogAsSmallPieces)
     QByteArray lfOnly;
     for (int i = 0; i < 150; ++i)
         lfOnly += "lf " + QByteArray::number(i * 7) + '\n';
+    // Text with no line end at all, wrapping from row to row.
+    QByteArray flat;
+    for (int i = 0; flat.size() < 3000; ++i)
+        flat += "w" + QByteArray::number(i) + ' ';
     const struct
     {
         const char *name;
         QByteArray bytes;
         int backLog;
     } cases[] = {
+        {"text without line ends", flat + "end", 1000},
+        {"text without line ends from mid-row", plainLines(1, 30) + "abc" + flat, 1000},
+        {"text without line ends from the top", "\x1b[2J\x1b[H" + flat, 1000},
+        {"text without line ends from mid-screen", plainLines(1, 30) + "\x1b[2;5H" + flat, 1000},
+        {"text without line ends from the last column", plainLines(1, 30) + "\x1b[99;12H" + flat, 1000},
+        {"text without line ends with a wrap pending", plainLines(1, 30) + QByteArray(12, 'z') + flat, 1000},
+        {"lines after a double-width row", plainLines(1, 30) + "\x1b#6" + many, 1000},
+        {"text without line ends, autowrap off", "\x1b[?7l" + flat + "\x1b[?7h" + flat, 1000},
+        {"text without line ends and bare returns", QByteArray("a line longer than the screen\r").repeated(150), 1000},
+        {"text without line ends, then lines", flat + plainLines(1, 100, 20) + flat, 1000},
+        {"text without line ends on a double-width row", plainLines(1, 30) + "\x1b#6" + flat, 1000},
+        {"text without line ends after a double-width row", "\x1b#6ab\r\n" + flat, 1000},
+        {"coloured text without line ends", "\x1b[31m" + flat + "\x1b[0m" + flat, 1000},
+        {"text without line ends after a coloured blank", "\x1b[44m \x1b[0m" + flat, 1000},
+        {"text without line ends begun inside a sequence", plainLines(1, 30) + "\x1b[2;4r" + flat + "\x1b[r" + flat, 1000},
+        {"text without line ends in a scroll region", plainLines(1, 30) + "\x1b[1;3r\x1b[3;1H" + flat, 1000},
+        {"text without line ends on the alternate screen", "\x1b[?1049h" + flat + "\x1b[?1049l" + flat, 1000},
+        {"latin-1 between text without line ends", flat + "caf\xe9" + flat, 1000},
+        {"text without line ends and no back-log", flat, 0},
+        {"text without line ends longer than one bulk", flat.repeated(20), 100000},
         {"plain lines after coloured ones", "\x1b[31mred\r\n\x1b[0m" + plainLines(1, 10) + many + "tail", 100},
         {"lines that fill the width", plainLines(1, 5) + plainLines(1, 200, 12), 1000},
         {"lines longer than the width wrap", plainLines(1, 5) + plainLines(1, 200, 15), 1000},
