@@ -30,6 +30,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/UpDownControl.h"
+#include "preferences/frmPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "session/connection/frmPassMode.h"
@@ -60,6 +61,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -101,6 +103,16 @@ QStringList screenFaults(QWidget &window)
     if (!qobject_cast<QFileDialog *>(&window))
         out << windowfit::faults(window);
     return out;
+}
+
+// Whether a part of window's content scrolls: the window is held smaller than it.
+bool scrolls(QWidget &window)
+{
+    for (QScrollArea *area : window.findChildren<QScrollArea *>())
+        if (area->isVisibleTo(&window)
+            && (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0))
+            return true;
+    return false;
 }
 
 std::string joined(const QStringList &lines)
@@ -285,6 +297,15 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
         {"Dump Raw File", command("rawfile"), 2},
         {"Send File", command("sendfile"), 1},
         {"Receive File", command("receivefile"), 1},
+        // From the Preferences' session folder button.
+        {"Session Folder",
+         [&w] {
+             frmPreferences preferences(&w);
+             preferences.show();
+             settleLayouts();
+             preferences.cmdChangeSessionDir->click();
+         },
+         1},
         {"Repeater Settings", [&w] { w.commandRepeater()->ToolClick(QStringLiteral("configrepeater")); }, 1},
         {"Edit Global Commands",
          [] {
@@ -340,11 +361,14 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
         {"Value: Date", [] { dvUILibrary::frmDate().exec(); }, 1},
         {"Value: Time", [] { dvUILibrary::frmTime().exec(); }, 1},
     };
+    QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList seen = eachModal(
             c.open,
             [&](QDialog &dialog) {
+                if (scrolls(dialog))
+                    scrolling << dialog.windowTitle();
                 const QStringList out = screenFaults(dialog);
                 EXPECT_TRUE(out.isEmpty()) << c.name << ", \"" << dialog.windowTitle().toStdString() << "\":\n  "
                                            << joined(out);
@@ -352,6 +376,7 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
             file);
         EXPECT_EQ(seen.size(), c.dialogs) << joined(seen);
     }
+    RecordProperty("windows that scroll", scrolling.join(QStringLiteral(", ")).toStdString());
 }
 
 // The splash screen the program shows as it starts.
@@ -503,6 +528,20 @@ TEST_F(ScreenFitTest, DocumentsOpenAtASizeShowingTheirContent)
                 EXPECT_EQ(b.layout()->lineCount(), 1) << "header wraps at " << sub->width();
     }
     EXPECT_GE(browser->height(), 10 * browser->fontMetrics().lineSpacing());
+
+    // A session window within the area, its bars and command box whole.
+    ASSERT_TRUE(QDir().mkpath(objPreferences.SessionDirectory));
+    frmSession &session = openSessionFileWindow(objPreferences.SessionDirectory + QStringLiteral("/serial.ztf"),
+                                                [](clsSession &s) { s.ConnectionMethod = 1; });
+    settleLayouts();
+    QMdiSubWindow *frame = nullptr;
+    for (QMdiSubWindow *each : w.mdiArea()->subWindowList())
+        if (each->widget() == &session)
+            frame = each;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(room.contains(frame->geometry())) << describe(frame->geometry()).toStdString();
+    const QStringList sessionFaults = windowfit::faults(*frame);
+    EXPECT_TRUE(sessionFaults.isEmpty()) << "session window:\n  " << joined(sessionFaults);
 
     // The debug window shows lines of text, not a bare title bar.
     frmDebug &debug = frmDebug::instance();

@@ -527,13 +527,17 @@ void frmCommandRepeater::layoutControls()
     const int height = m_body->height();
     const int left = pixels(this, kLeftMargin);
     const int top = bandBottom + pixels(this, kGapBelowBand);
-    const int tabHeight = std::max(0, height - top - m_picture->height() - pixels(this, kGapBelowTabs));
+    // The status line: the picture, and the label beside it a little below the picture's
+    // middle; with a tall font the label reaches lower than the picture.
+    const int labelDrop = pixels(this, kLabelDrop) - m_picture->height() / 2;
+    const int statusHeight = std::max(m_picture->height(), labelDrop + m_status->sizeHint().height());
+    const int tabHeight = std::max(0, height - top - statusHeight - pixels(this, kGapBelowTabs));
     m_tabs->setGeometry(left, top - offset, std::max(0, width - 2 * left), tabHeight);
     const int pictureTop = top + tabHeight + pixels(this, kGapBelowTabs);
     m_picture->move(left, pictureTop - offset);
     const int labelLeft = m_picture->width() + pixels(this, kGapBelowTabs) + left;
-    m_status->setGeometry(labelLeft, pictureTop + pixels(this, kLabelDrop) - offset - m_picture->height() / 2,
-                          std::max(0, width - labelLeft), m_status->sizeHint().height());
+    m_status->setGeometry(labelLeft, pictureTop + labelDrop - offset, std::max(0, width - labelLeft),
+                          m_status->sizeHint().height());
 }
 
 bool frmCommandRepeater::event(QEvent *event)
