@@ -105,7 +105,8 @@ QStringList screenFaults(QWidget &window)
     return out;
 }
 
-// Whether a part of window's content scrolls: the window is held smaller than it.
+// Whether a part of window's content scrolls, the window being held smaller than it (the
+// tests record the windows that do).
 bool scrolls(QWidget &window)
 {
     for (QScrollArea *area : window.findChildren<QScrollArea *>())
@@ -248,13 +249,17 @@ TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
              EXPECT_TRUE(whileModal([] { toolServices().newWebSession(objPreferences.SessionDirectory); }, check));
          }},
     };
+    QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         c.open([&](QDialog &dialog) {
+            if (scrolls(dialog))
+                scrolling << dialog.windowTitle();
             const QStringList out = screenFaults(dialog);
             EXPECT_TRUE(out.isEmpty()) << c.name << ":\n  " << joined(out);
         });
     }
+    RecordProperty("windows that scroll", scrolling.join(QStringLiteral(", ")).toStdString());
 }
 
 // The other dialogs and boxes, each opened by its command with a serial session window
@@ -439,6 +444,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
 {
     clsSession s;
     bool shown = false;
+    bool scrolling = false;
     EXPECT_TRUE(whileModal([&] { SessionProperties().LoadSession(s, 7); },
                            [&](QDialog &dialog) {
                                shown = true;
@@ -452,6 +458,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
                                        EXPECT_TRUE(out.isEmpty())
                                            << w.cboProtocol->itemText(m).toStdString() << ", tab "
                                            << w.TabOne1->tabText(t).toStdString() << ":\n  " << joined(out);
+                                       scrolling = scrolling || scrolls(w);
                                    }
                                }
                                EXPECT_TRUE(w.cmdDone->isVisible());
@@ -459,6 +466,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
                                    w.cmdDone->parentWidget()->mapTo(&w, QPoint()))));
                            }));
     EXPECT_TRUE(shown);
+    RecordProperty("scrolls", scrolling);
 }
 
 // Every menu of the main bar, the Session menu of a serial session among them: it fits on
