@@ -57,6 +57,13 @@ FlexGrid::FlexGrid(QWidget *parent)
 
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    m_table->horizontalHeader()->installEventFilter(this);
+    connect(m_table->model(), &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal)
+                    for (int c = first; c <= last; ++c)
+                        fitHeading(c + fixedCols());
+            });
     m_dragRunner = [this](QMimeData *data) {
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
@@ -362,9 +369,10 @@ int FlexGrid::columnWidth(int col) const
         return 0;
     const int pixels = col < fixedCols() ? m_table->verticalHeader()->width()
                                          : m_table->columnWidth(col - fixedCols());
-    // A width set in twips reads back as set while the view still shows it.
+    // A width set in twips reads back as set while the view still shows it (widened to its
+    // heading or not).
     if (size_t(col) < m_twips.size() && m_twips[col] >= 0
-        && m_twips[col] * logicalDpiX() / kTwipsPerInch == pixels)
+        && (m_twips[col] * logicalDpiX() / kTwipsPerInch == pixels || m_shown[col] == pixels))
         return m_twips[col];
     return pixels * kTwipsPerInch / logicalDpiX();
 }
@@ -374,14 +382,43 @@ void FlexGrid::setColumnWidth(int col, int twips)
     if (col < 0 || col >= cols())
         return;
     twips = std::max(0, twips);
-    const int pixels = twips * logicalDpiX() / kTwipsPerInch;
-    if (col < fixedCols())
-        m_table->verticalHeader()->setFixedWidth(pixels);
-    else
-        m_table->setColumnWidth(col - fixedCols(), pixels);
-    if (m_twips.size() <= size_t(col))
+    if (m_twips.size() <= size_t(col)) {
         m_twips.resize(col + 1, -1);
+        m_shown.resize(col + 1, -1);
+    }
     m_twips[col] = twips;
+    if (col < fixedCols()) {
+        m_table->verticalHeader()->setFixedWidth(twips * logicalDpiX() / kTwipsPerInch);
+        return;
+    }
+    m_shown[col] = -1;
+    fitHeading(col);
+}
+
+// A data column shows at least its heading once the header shows, with the font and style
+// it is drawn with; the width set stays the one read back. A column set to nothing stays
+// hidden, and one the user has resized keeps the user's width.
+void FlexGrid::fitHeading(int col)
+{
+    if (col < fixedCols() || size_t(col) >= m_twips.size() || m_twips[col] < 0 || col >= cols())
+        return;
+    const int section = col - fixedCols();
+    const int current = m_table->columnWidth(section);
+    if (m_shown[col] >= 0 && current != m_shown[col])
+        return;
+    int pixels = m_twips[col] * logicalDpiX() / kTwipsPerInch;
+    QHeaderView *header = m_table->horizontalHeader();
+    if (pixels > 0 && header->isVisible())
+        pixels = std::max(pixels, header->sectionSizeHint(section));
+    m_shown[col] = pixels;
+    if (pixels != current)
+        m_table->setColumnWidth(section, pixels);
+}
+
+void FlexGrid::fitHeadings()
+{
+    for (int c = fixedCols(); c < cols(); ++c)
+        fitHeading(c);
 }
 
 namespace {
@@ -597,6 +634,20 @@ bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyRelease) {
             auto *key = static_cast<QKeyEvent *>(event);
             emit keyReleased(key->key(), int(key->modifiers()));
+        }
+        return false;
+    }
+    if (watched == m_table->horizontalHeader()) {
+        // The header has the font and style it is drawn with once it shows, and again after
+        // either changes.
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            fitHeadings();
+            break;
+        default:
+            break;
         }
         return false;
     }

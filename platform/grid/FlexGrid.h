@@ -90,7 +90,9 @@ public:
     // Moves a data row, with its cells, to position to; the rows between shift by one.
     bool moveRow(int from, int to);
 
-    // Column width in twips (15 per pixel at 96 dpi).
+    // Column width in twips (15 per pixel at 96 dpi). A data column with a width shows at
+    // least its whole heading while the grid is shown (in the header's font and style of
+    // the moment); the width set is still the one read back, unless the user resized it.
     int columnWidth(int col) const;
     void setColumnWidth(int col, int twips);
 
@@ -188,6 +190,8 @@ private:
     void showSelection();
     void clampCorners();
     void startDrag();
+    void fitHeading(int col);
+    void fitHeadings();
 
     QTableWidget *m_table = nullptr;
     FlexGridDelegate *m_delegate = nullptr;
@@ -203,6 +207,8 @@ private:
     bool m_alternate = false;
     // Column widths as set, kept while the view still shows them.
     std::vector<int> m_twips;
+    // The pixel width each was last shown at (-1: none yet).
+    std::vector<int> m_shown;
     std::vector<ColumnKind> m_kinds;
     std::vector<QStringList> m_lists;
     std::vector<DisplayFormat> m_displays;

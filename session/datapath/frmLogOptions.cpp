@@ -5,6 +5,7 @@
 #include "foundation/clsFileIO.h"
 #include "foundation/modGeneric.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/UpDownControl.h"
 #include "platform/ui/WindowFit.h"
 #include "session/core/SessionSteps.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -111,7 +113,10 @@ frmLogOptions::frmLogOptions()
 
 void frmLogOptions::build()
 {
-    auto *layout = new QVBoxLayout(this);
+    // The settings scroll where the screen is too small for them; OK and Cancel stay in view.
+    auto *body = new QWidget(this);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     Frame5 = new QGroupBox(QStringLiteral("Raw Data"), this);
     chkRaw = new QCheckBox(QStringLiteral("Log Raw Data Feed (No Formatting)"), Frame5);
@@ -217,7 +222,9 @@ void frmLogOptions::build()
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(ui::scrollWhenTooLarge(body, this));
+    outer->addLayout(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogOptions::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogOptions::cmdCancel_Click);

@@ -7,10 +7,13 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -18,8 +21,9 @@
 
 // What a user sees cut or piled up in a shown window: a control smaller than its own minimum
 // size hint (a wrapped label lower than its text needs at its width), a tab narrower than its
-// text, two visible sibling controls over each other, a control outside its window. Each fault
-// is one line naming the window's path to the control.
+// text, a column narrower than its heading (one of no width is hidden), two visible sibling
+// controls over each other, a control outside its window. Each fault is one line naming the
+// window's path to the control.
 namespace windowfit {
 
 inline QString nameOf(const QWidget *w)
@@ -81,7 +85,14 @@ inline QStringList faults(QWidget &window)
         if (w->isWindow() || !w->isVisibleTo(&window) || isInternal(w))
             continue;
         if (isSizedControl(w)) {
-            const QSize least = w->minimumSizeHint();
+            QSize least = w->minimumSizeHint();
+            // A tool bar too short for its tools shows the rest behind its extension button,
+            // taking that button's room from the tools it shows: a picture still shows whole.
+            const auto *tool = qobject_cast<const QToolButton *>(w);
+            const auto *bar = qobject_cast<const QToolBar *>(w->parentWidget());
+            const auto *more = bar ? bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")) : nullptr;
+            if (tool && more && more->isVisible() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                least = least.boundedTo(tool->iconSize() + QSize(2, 2));
             const auto *label = qobject_cast<const QLabel *>(w);
             const int needHeight = label && label->wordWrap() && !label->text().isEmpty()
                                        ? label->heightForWidth(w->width())
@@ -102,6 +113,21 @@ inline QStringList faults(QWidget &window)
                 const QRect r = tabs->tabRect(i);
                 if (r.width() < need || r.right() >= tabs->width())
                     out << QStringLiteral("tab \"%1\" is %2 wide, text needs %3").arg(text).arg(r.width()).arg(need);
+            }
+        }
+        if (auto *header = qobject_cast<QHeaderView *>(w); header && header->orientation() == Qt::Horizontal) {
+            for (int i = 0; i < header->count(); ++i) {
+                const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (heading.isEmpty() || header->isSectionHidden(i) || header->sectionSize(i) == 0)
+                    continue;
+                // The header's own measure: the heading in bold (as the current column's
+                // shows) within the style's margins.
+                const int need = header->sectionSizeHint(i);
+                if (header->sectionSize(i) < need)
+                    out << QStringLiteral("heading \"%1\" is %2 wide, needs %3")
+                               .arg(heading)
+                               .arg(header->sectionSize(i))
+                               .arg(need);
             }
         }
         if (isPlacedControl(w) && !insideScrollArea(w)) {

@@ -1,8 +1,10 @@
 // Windows on the screen this test process is given (its CMakeLists runs it on screens of
-// 1600x1000 and 1280x800, at the normal scale and at 1.5x): each window the program places
-// lies within the screen's available area with its title bar on it and its title whole,
-// opened as the program opens it; a window whose content cannot fit there scrolls; every
-// menu fits on the screen or scrolls; documents open at a size that shows their content.
+// 1600x1000 and 1280x800, at the normal scale and at 1.5x): each window, dialog, box and
+// tool pane of the program, opened as the program opens it (through its command where one
+// opens it), lies within the screen's available area with its title bar on it and its title
+// whole, and shows its controls whole; a window whose content cannot fit there scrolls;
+// every menu fits on the screen or scrolls; documents open at a size that shows their
+// content. A window added to the program is added to a table here.
 
 #include "tests/session/properties/SheetFixture.h"
 #include "tests/shell/SessionFileWindow.h"
@@ -12,15 +14,29 @@
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
 #include "documents/ToolServices.h"
+#include "documents/modInterface.h"
+#include "dvUILibrary/frmCombo.h"
+#include "dvUILibrary/frmComboEdit.h"
+#include "dvUILibrary/frmDate.h"
+#include "dvUILibrary/frmList.h"
+#include "dvUILibrary/frmRange.h"
+#include "dvUILibrary/frmSlider.h"
+#include "dvUILibrary/frmTime.h"
+#include "manager/frmMoveSession.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/bars/CommandTools.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/UpDownControl.h"
 #include "preferences/frmPreferences.h"
-#include "preferences/frmWindowSlot.h"
+#include "session/connection/SessionConnection.h"
+#include "session/connection/clsSSHFingerprintCache.h"
 #include "session/connection/frmPassMode.h"
+#include "session/connection/frmSSHAuthentication.h"
 #include "session/datapath/frmDebug.h"
+#include "session/properties/frmEditGlobalCommands.h"
 #include "session/properties/frmModemHayesSettings.h"
 #include "session/properties/frmSessionProperties.h"
 #include "shell/CommandDispatcher.h"
@@ -28,9 +44,15 @@
 #include "shell/frmASCIIChart.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "shell/frmMigrate.h"
+#include "shell/frmSplash.h"
+#include "shell/modStartup.h"
+#include "tools/repeater/frmCommandRepeater.h"
 
 #include <QDialog>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +61,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -55,7 +78,8 @@ QString describe(const QRect &r)
 }
 
 // Where a shown top-level window fails the screen: its frame off the available area, its
-// title cut, or (through the common check) a control cut or piled up.
+// title cut, or (through the common check, unless the window is the toolkit's own, such as
+// its file dialog) a control cut or piled up.
 QStringList screenFaults(QWidget &window)
 {
     QStringList out;
@@ -76,8 +100,20 @@ QStringList screenFaults(QWidget &window)
         if (up->height() > line + 4)
             out << QStringLiteral("up-down arrows %1 high beside a field of %2").arg(up->height()).arg(line);
     }
-    out << windowfit::faults(window);
+    if (!qobject_cast<QFileDialog *>(&window))
+        out << windowfit::faults(window);
     return out;
+}
+
+// Whether a part of window's content scrolls, the window being held smaller than it (the
+// tests record the windows that do).
+bool scrolls(QWidget &window)
+{
+    for (QScrollArea *area : window.findChildren<QScrollArea *>())
+        if (area->isVisibleTo(&window)
+            && (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0))
+            return true;
+    return false;
 }
 
 std::string joined(const QStringList &lines)
@@ -93,28 +129,67 @@ void settleLayouts()
     }
 }
 
-// Runs open, which shows a dialog modally as the program does, and check on it from inside
-// its modal loop, once it is placed; the dialog is then rejected. False when none showed.
-bool whileModal(const std::function<void()> &open, const std::function<void(QDialog &)> &check)
+// Every modal dialog that shows while open runs is checked once it is placed and then
+// rejected (one that stays up after that is hidden); a file dialog is answered with file
+// where one is given. The titles of the dialogs seen, in order.
+QStringList eachModal(const std::function<void()> &open, const std::function<void(QDialog &)> &check,
+                      const QString &file = QString())
 {
-    bool ran = false;
-    QPointer<QDialog> seen;
+    QStringList titles;
+    QList<QPointer<QDialog>> seen;
+    int stale = 0;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == seen || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible())
             return;
-        seen = dialog;
-        poll.stop();
+        if (seen.contains(dialog)) {
+            if (++stale > 100)
+                dialog->hide();
+            return;
+        }
+        seen << dialog;
+        stale = 0;
         settleLayouts();
+        titles << dialog->windowTitle();
         check(*dialog);
-        ran = true;
+        if (auto *files = qobject_cast<QFileDialog *>(dialog); files && !file.isEmpty()) {
+            // The name typed, as the user gives it, while the folder's listing may still load.
+            files->setDirectory(QFileInfo(file).absolutePath());
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(file).fileName());
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
         dialog->reject();
     });
     poll.start();
     open();
-    return ran;
+    return titles;
+}
+
+// Runs open, which shows a dialog modally as the program does, and check on it from inside
+// its modal loop, once it is placed. False when none showed.
+bool whileModal(const std::function<void()> &open, const std::function<void(QDialog &)> &check)
+{
+    return !eachModal(open, check).isEmpty();
+}
+
+// A command of the main window's bar, as a click on its tool gives it.
+void runCommand(frmMain &w, const char *key)
+{
+    CommandBar &bar = *w.abMenu();
+    for (int b = 0; b < bar.bandCount(); ++b) {
+        const CommandTools &tools = bar.bandAt(b)->tools();
+        for (int t = 0; t < tools.count(); ++t) {
+            if (tools.item(t)->key().compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
+                w.dispatcher().GlobalMenuSelect(tools.item(t));
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no tool " << key;
 }
 
 using ScreenFitTest = FirstStartFixture;
@@ -144,24 +219,16 @@ TEST_F(ScreenFitTest, TheMainWindowOfAFirstStartLiesWithinTheArea)
 // Each dialog opened as the program opens it.
 TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
 {
-    firstStart();
+    frmMain &w = firstStart();
     const struct {
         const char *name;
         std::function<void(const std::function<void(QDialog &)> &)> open;
     } cases[] = {
         {"About", [](const auto &check) { EXPECT_TRUE(whileModal([] { ShowAboutBox(); }, check)); }},
         {"Preferences",
-         [](const auto &check) {
-             frmPreferences dialog;
-             dialog.show();
-             settleLayouts();
-             check(dialog);
-         }},
+         [&w](const auto &check) { EXPECT_TRUE(whileModal([&] { runCommand(w, "programpreferences"); }, check)); }},
         {"Window Slot",
-         [](const auto &check) {
-             frmWindowSlot dialog;
-             EXPECT_TRUE(whileModal([&] { dialog.exec(); }, check));
-         }},
+         [&w](const auto &check) { EXPECT_TRUE(whileModal([&] { runCommand(w, "slotsave"); }, check)); }},
         {"Hayes Settings",
          [](const auto &check) {
              frmModemHayesSettings dialog;
@@ -182,12 +249,188 @@ TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
              EXPECT_TRUE(whileModal([] { toolServices().newWebSession(objPreferences.SessionDirectory); }, check));
          }},
     };
+    QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         c.open([&](QDialog &dialog) {
+            if (scrolls(dialog))
+                scrolling << dialog.windowTitle();
             const QStringList out = screenFaults(dialog);
             EXPECT_TRUE(out.isEmpty()) << c.name << ":\n  " << joined(out);
         });
+    }
+    RecordProperty("windows that scroll", scrolling.join(QStringLiteral(", ")).toStdString());
+}
+
+// The other dialogs and boxes, each opened by its command with a serial session window
+// active, or as the program opens it where no command does; every dialog that shows on the
+// way (a file dialog, a box after the first) is checked too.
+TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
+{
+    frmMain &w = firstStart();
+    const QString folder = objPreferences.SessionDirectory;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openSessionFileWindow(folder + QStringLiteral("/serial.ztf"), [](clsSession &s) { s.ConnectionMethod = 1; });
+    settleLayouts();
+    const QString file = folder + QStringLiteral("/sent.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("one\r\ntwo\r\n");
+    }
+    const QString fingerprint = QStringLiteral("9f:86:d0:81:88:4c:7d:65:9a:2f:ea:a0:c5:5a:d0:15:a3:bf:4f:1b:2b:0b:"
+                                               "82:2c:d1:5d:6c:15:b0:f0:0a:08");
+    const auto command = [&w](const char *key) { return [&w, key] { runCommand(w, key); }; };
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        int dialogs; // how many show, one after another
+    } cases[] = {
+        {"Macro Editor", command("editmacro"), 1},
+        {"Custom Data Editor", command("editcustomformat"), 1},
+        {"Color Syntax Editor", command("coloreditor"), 1},
+        {"Find", command("find"), 1},
+        {"Replace", command("replace"), 1},
+        {"Go To Line", command("gotoline"), 1},
+        {"Log Options", command("log"), 1},
+        {"Pass Mode", command("pass"), 1},
+        // The signature box, and the failure box when none is given.
+        {"Approve Selected Data", command("approvedata"), 2},
+        // The file dialog, then the transfer window.
+        {"Transmit Text File", command("sendtextfile"), 2},
+        {"Transmit Raw File", command("sendrawfile"), 2},
+        {"Dump Raw File", command("rawfile"), 2},
+        {"Send File", command("sendfile"), 1},
+        {"Receive File", command("receivefile"), 1},
+        // From the Preferences' session folder button.
+        {"Session Folder",
+         [&w] {
+             frmPreferences preferences(&w);
+             preferences.show();
+             settleLayouts();
+             preferences.cmdChangeSessionDir->click();
+         },
+         1},
+        {"Repeater Settings", [&w] { w.commandRepeater()->ToolClick(QStringLiteral("configrepeater")); }, 1},
+        {"Edit Global Commands",
+         [] {
+             frmEditGlobalCommands editor;
+             editor.Show();
+         },
+         1},
+        {"SSH Authentication",
+         [] {
+             frmSSHAuthentication dialog;
+             dialog.showModal();
+         },
+         1},
+        {"Unknown host key",
+         [&] {
+             ui::prompts().msgBox(SessionConnection::hostKeyQuestion(clsSSHFingerprintCache::displayForm(fingerprint)),
+                                  ui::vbYesNoCancel | ui::vbExclamation, QStringLiteral("Unknown Host Key/Fingerprint"));
+         },
+         1},
+        {"Changed host key",
+         [&] {
+             const QString other = QString(fingerprint).replace(QLatin1Char('9'), QLatin1Char('a'));
+             ui::prompts().msgBox(SessionConnection::changedHostKeyQuestion(
+                                      QStringLiteral("[host.example.net]:2222"), {other}, fingerprint),
+                                  ui::vbYesNoCancel | ui::vbExclamation | ui::vbDefaultButton3,
+                                  QStringLiteral("WARNING: Host Key/Fingerprint Changed"));
+         },
+         1},
+        // The line view's text as an e-mail, with no mail program to take it.
+        {"E-mail failure",
+         [] {
+             ShowRunCommandFailure(QStringLiteral("mailto:?subject=[Torvex]&body=") + QString(3000, QLatin1Char('x')),
+                                   RunCommandLineNoHandler);
+         },
+         1},
+        {"Move Session",
+         [&] {
+             frmMoveSession::Initialize(folder + QStringLiteral("/serial.ztf"));
+             QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 5000);
+         },
+         1},
+        {"Migrate",
+         [&] {
+             frmMigrate dialog(folder + QStringLiteral("/data"), {folder + QStringLiteral("/old")}, QString());
+             dialog.showModal();
+         },
+         1},
+        {"Value: Slider", [] { dvUILibrary::frmSlider().exec(); }, 1},
+        {"Value: Range", [] { dvUILibrary::frmRange().exec(); }, 1},
+        {"Value: List", [] { dvUILibrary::frmList().exec(); }, 1},
+        {"Value: Combo", [] { dvUILibrary::frmCombo().exec(); }, 1},
+        {"Value: Combo Edit", [] { dvUILibrary::frmComboEdit().exec(); }, 1},
+        {"Value: Date", [] { dvUILibrary::frmDate().exec(); }, 1},
+        {"Value: Time", [] { dvUILibrary::frmTime().exec(); }, 1},
+    };
+    QStringList scrolling;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList seen = eachModal(
+            c.open,
+            [&](QDialog &dialog) {
+                if (scrolls(dialog))
+                    scrolling << dialog.windowTitle();
+                const QStringList out = screenFaults(dialog);
+                EXPECT_TRUE(out.isEmpty()) << c.name << ", \"" << dialog.windowTitle().toStdString() << "\":\n  "
+                                           << joined(out);
+            },
+            file);
+        EXPECT_EQ(seen.size(), c.dialogs) << joined(seen);
+    }
+    RecordProperty("windows that scroll", scrolling.join(QStringLiteral(", ")).toStdString());
+}
+
+// The splash screen the program shows as it starts.
+TEST_F(ScreenFitTest, TheSplashScreenLiesWithinTheArea)
+{
+    frmSplash splash(QString(), [] {}, HandOffCommandLine, StartupCommandLine);
+    splash.show();
+    settleLayouts();
+    const QStringList out = screenFaults(splash);
+    EXPECT_TRUE(out.isEmpty()) << joined(out);
+}
+
+// Each tool pane opened by its command, in front where it shares a place with another:
+// within the main window with its controls whole (columns showing their headings), or,
+// floating, on the area.
+TEST_F(ScreenFitTest, ToolPanesShowTheirControlsWhole)
+{
+    frmMain &w = firstStart();
+    for (const char *key : {"sessionmanager", "commandlibrary", "dataconverter", "variablemanager", "commandrepeater"}) {
+        SCOPED_TRACE(key);
+        const auto before = w.findChildren<QDockWidget *>();
+        QList<QDockWidget *> shown;
+        for (QDockWidget *dock : before)
+            if (dock->isVisible())
+                shown << dock;
+        runCommand(w, key);
+        settleLayouts();
+        QDockWidget *pane = nullptr;
+        for (QDockWidget *dock : w.findChildren<QDockWidget *>())
+            if (dock->isVisible() != shown.contains(dock))
+                pane = dock;
+        ASSERT_NE(pane, nullptr);
+        // A pane shown at start hides at its command; the next one shows it again.
+        if (!pane->isVisible()) {
+            runCommand(w, key);
+            settleLayouts();
+        }
+        ASSERT_TRUE(pane->isVisible());
+        pane->raise();
+        settleLayouts();
+        QStringList out;
+        if (pane->isFloating())
+            out = screenFaults(*pane);
+        else {
+            if (!w.rect().contains(pane->geometry()))
+                out << QStringLiteral("%1 leaves the main window").arg(describe(pane->geometry()));
+            out << windowfit::faults(*pane);
+        }
+        EXPECT_TRUE(out.isEmpty()) << key << ":\n  " << joined(out);
     }
 }
 
@@ -201,6 +444,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
 {
     clsSession s;
     bool shown = false;
+    bool scrolling = false;
     EXPECT_TRUE(whileModal([&] { SessionProperties().LoadSession(s, 7); },
                            [&](QDialog &dialog) {
                                shown = true;
@@ -214,6 +458,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
                                        EXPECT_TRUE(out.isEmpty())
                                            << w.cboProtocol->itemText(m).toStdString() << ", tab "
                                            << w.TabOne1->tabText(t).toStdString() << ":\n  " << joined(out);
+                                       scrolling = scrolling || scrolls(w);
                                    }
                                }
                                EXPECT_TRUE(w.cmdDone->isVisible());
@@ -221,6 +466,7 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
                                    w.cmdDone->parentWidget()->mapTo(&w, QPoint()))));
                            }));
     EXPECT_TRUE(shown);
+    RecordProperty("scrolls", scrolling);
 }
 
 // Every menu of the main bar, the Session menu of a serial session among them: it fits on
@@ -290,6 +536,20 @@ TEST_F(ScreenFitTest, DocumentsOpenAtASizeShowingTheirContent)
                 EXPECT_EQ(b.layout()->lineCount(), 1) << "header wraps at " << sub->width();
     }
     EXPECT_GE(browser->height(), 10 * browser->fontMetrics().lineSpacing());
+
+    // A session window within the area, its bars and command box whole.
+    ASSERT_TRUE(QDir().mkpath(objPreferences.SessionDirectory));
+    frmSession &session = openSessionFileWindow(objPreferences.SessionDirectory + QStringLiteral("/serial.ztf"),
+                                                [](clsSession &s) { s.ConnectionMethod = 1; });
+    settleLayouts();
+    QMdiSubWindow *frame = nullptr;
+    for (QMdiSubWindow *each : w.mdiArea()->subWindowList())
+        if (each->widget() == &session)
+            frame = each;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(room.contains(frame->geometry())) << describe(frame->geometry()).toStdString();
+    const QStringList sessionFaults = windowfit::faults(*frame);
+    EXPECT_TRUE(sessionFaults.isEmpty()) << "session window:\n  " << joined(sessionFaults);
 
     // The debug window shows lines of text, not a bare title bar.
     frmDebug &debug = frmDebug::instance();

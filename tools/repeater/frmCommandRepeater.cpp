@@ -53,7 +53,6 @@ constexpr int kTwipsPerInch = 1440;
 // The layout's gaps, in twips.
 constexpr int kGapBelowBand = 40;
 constexpr int kGapBelowTabs = 20;
-constexpr int kLabelDrop = 40;
 constexpr int kLeftMargin = 60;
 
 // A start value as shown: a number with thousands separators and no fraction (rounded half to
@@ -527,13 +526,17 @@ void frmCommandRepeater::layoutControls()
     const int height = m_body->height();
     const int left = pixels(this, kLeftMargin);
     const int top = bandBottom + pixels(this, kGapBelowBand);
-    const int tabHeight = std::max(0, height - top - m_picture->height() - pixels(this, kGapBelowTabs));
+    // The status line below the tabs: the picture and the label beside it, centred on a
+    // line as high as the taller of them (a tall font makes the label the taller).
+    const int labelHeight = m_status->sizeHint().height();
+    const int statusHeight = std::max(m_picture->height(), labelHeight);
+    const int tabHeight = std::max(0, height - top - statusHeight - pixels(this, kGapBelowTabs));
     m_tabs->setGeometry(left, top - offset, std::max(0, width - 2 * left), tabHeight);
-    const int pictureTop = top + tabHeight + pixels(this, kGapBelowTabs);
-    m_picture->move(left, pictureTop - offset);
+    const int statusTop = top + tabHeight + pixels(this, kGapBelowTabs) - offset;
+    m_picture->move(left, statusTop + (statusHeight - m_picture->height()) / 2);
     const int labelLeft = m_picture->width() + pixels(this, kGapBelowTabs) + left;
-    m_status->setGeometry(labelLeft, pictureTop + pixels(this, kLabelDrop) - offset - m_picture->height() / 2,
-                          std::max(0, width - labelLeft), m_status->sizeHint().height());
+    m_status->setGeometry(labelLeft, statusTop + (statusHeight - labelHeight) / 2, std::max(0, width - labelLeft),
+                          labelHeight);
 }
 
 bool frmCommandRepeater::event(QEvent *event)

@@ -1,5 +1,6 @@
 #include "platform/grid/FlexGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -221,4 +222,41 @@ TEST_F(FlexGridTest, BooleanColumnReadsAndWritesTheText)
     QTableWidget *t = grid.table();
     t->editItem(t->item(0, 0));
     EXPECT_EQ(t->indexWidget(t->model()->index(0, 0)), nullptr);
+}
+
+// A column as narrow as "Enabled" at 700 twips still shows its heading whole, in whatever
+// font the header has once shown; the width set is the one read back (and saved), a column
+// of no width stays hidden, and a width the user dragged is the user's.
+TEST_F(FlexGridTest, AShownColumnShowsItsWholeHeadingAndReadsBackItsWidth)
+{
+    QHeaderView *header = grid.table()->horizontalHeader();
+    const int dpi = grid.logicalDpiX();
+    grid.setText(0, 1, "Enabled");
+    grid.setColumnWidth(1, 300);
+    grid.setText(0, 2, "Hidden");
+    grid.setColumnWidth(2, 0);
+    grid.setText(0, 3, "Description");
+    grid.setColumnWidth(3, 6000);
+    for (const double scale : {1.0, 2.5, 0.8}) {
+        SCOPED_TRACE(scale);
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        grid.setFont(font);
+        EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
+        EXPECT_GT(header->sectionSize(0), 300 * dpi / 1440);
+        EXPECT_EQ(grid.columnWidth(1), 300);
+        EXPECT_EQ(header->sectionSize(1), 0);
+        EXPECT_EQ(grid.columnWidth(2), 0);
+        EXPECT_EQ(header->sectionSize(2), 6000 * dpi / 1440) << "a wide column keeps its width";
+        EXPECT_EQ(grid.columnWidth(3), 6000);
+    }
+    // A heading set once the grid shows widens its column too.
+    grid.setText(0, 3, QString(60, QLatin1Char('W')));
+    EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2));
+    EXPECT_EQ(grid.columnWidth(3), 6000);
+
+    header->resizeSection(0, 12);
+    EXPECT_EQ(grid.columnWidth(1), 12 * 1440 / dpi);
+    grid.setFont(QApplication::font());
+    EXPECT_EQ(header->sectionSize(0), 12) << "the user's width stays";
 }

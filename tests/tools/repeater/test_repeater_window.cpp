@@ -11,6 +11,7 @@
 #include "preferences/clsProgramPreferences.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
@@ -254,6 +255,28 @@ TEST_F(RepeaterWindowTest, ToolboxAndLayout)
     w.ToolClick("toolbox");
     EXPECT_FALSE(objPreferences.CommandRepeaterToolboxHidden);
     EXPECT_EQ(gap(), expected);
+}
+
+// The status line below the tabs: its picture and its label stay inside the pane, below the
+// tabs, whatever the font's height.
+TEST_F(RepeaterWindowTest, TheStatusLineStaysInsideThePaneWithATallFont)
+{
+    for (const double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        w.lblStatus().setFont(font);
+        w.resize(500, 400);
+        w.body().resize(w.body().width() + 1, w.body().height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect inside = w.body().rect();
+        for (QLabel *part : {&w.lblStatus(), &w.imgTransport()}) {
+            const QRect at(part->mapTo(&w.body(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(inside.contains(at)) << part->metaObject()->className();
+            EXPECT_GE(at.top(), w.tabMain().mapTo(&w.body(), QPoint(0, w.tabMain().height())).y());
+        }
+        EXPECT_GE(w.lblStatus().height(), w.lblStatus().sizeHint().height());
+    }
 }
 
 TEST_F(RepeaterWindowTest, FileCommands)
