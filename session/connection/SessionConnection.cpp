@@ -22,6 +22,7 @@
 #include "session/connection/UdpLink.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 
@@ -472,7 +473,7 @@ SessionConnection::ErrorReport SessionConnection::errorReport(int method, int nu
                      : QStringLiteral("Error Number: ") + n + kCrLf + description;
     } else if (isSshMethod(method)) {
         if (number == 30002) {
-            if ((logonMethod == 0 || logonMethod == 1) && attempts < 3) {
+            if (logonPromptsAgain(logonMethod) && attempts < 3) {
                 r.kind = ErrorReport::LoginPrompt;
                 r.text.clear();
                 r.enablePromptLogin = true;
@@ -538,7 +539,7 @@ void SessionConnection::ApplyConnectedState()
     if (!window || !m_core.session())
         return;
     const clsSession &s = *m_core.session();
-    if (s.SSHAuthenticationMethod == 2) {
+    if (typedLogon(s.SSHAuthenticationMethod)) {
         if (!s.bAutoLogonWaitForPrompt) {
             m_core.timers().tmrAutoLogon.setTag(automation::Variant(QStringLiteral("username")));
             m_core.timers().tmrAutoLogon.setEnabled(true);
@@ -806,7 +807,7 @@ SessionConnection::ErrorReport SessionConnection::completionReport(int method, i
 {
     ErrorReport r;
     r.text = QStringLiteral("Error Number: ") + QString::number(code) + kCrLf + text;
-    if (!isSshMethod(method) || (logonMethod != 0 && logonMethod != 1))
+    if (!isSshMethod(method) || !logonPromptsAgain(logonMethod))
         return r;
     if (code == 30002 && attempts < 3) {
         r.kind = ErrorReport::LoginPrompt;
