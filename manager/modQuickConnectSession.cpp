@@ -9,6 +9,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/modDefaultSession.h"
 #include "model/modSessionFile.h"
 
@@ -156,7 +157,7 @@ void openHost(qint32 method, const QString &target)
     if (!blank(user)) {
         s.sUsername = user;
         s.bAutoLogon = true;
-        s.SSHAuthenticationMethod = 1;
+        s.SSHAuthenticationMethod = lmPasswordAtConnection;
         if (!blank(password))
             s.sPassword = password;
         else if (!sameHost)
@@ -165,7 +166,7 @@ void openHost(qint32 method, const QString &target)
         s.sUsername.clear();
         s.sPassword.clear();
         s.bAutoLogon = false;
-        s.SSHAuthenticationMethod = 0;
+        s.SSHAuthenticationMethod = lmDisabled;
     }
     double port = 0;
     try {

@@ -11,7 +11,7 @@
 //
 // The list is in the order the user sees the methods. Each line:
 //
-//   X(code, method, text, name, tag, port, link, receive, serial)
+//   X(code, method, text, name, tag, port, link, serial, status, atOnce)
 //
 //   code     the value a session's ConnectionMethod holds (session files store it: never
 //            renumber)
@@ -27,29 +27,32 @@
 //              TcpServer      the listening TCP socket
 //              SerialLine     the serial control on an RS232, RS422 or RS485 line
 //              Modem          the serial control dialing through an installed modem
-//   receive  the arrival handler that reads what the link has waiting:
-//              NetworkClient, Service, Udp, TcpServer, Serial (the serial control's events)
+//            (the link kind also decides which handlers take the link's arrivals and events)
 //   serial   true for the methods on the serial control: file transfer, break signals and
 //            the serial status belong to these
+//   status   true where the server answers with a status byte before any text (rexec, rsh):
+//            the first byte received after a connect is dropped
+//   atOnce   true where the link is up as soon as its open() returns and down as soon as it
+//            closes (the datagram socket, the listening socket): no completion event follows,
+//            the connected and disconnected states are applied at once
 #define CONNECTION_METHODS(X) \
-    X(0, cmTelnet, "TELNET", "TELNET", "TELNET", 23, NetworkClient, NetworkClient, false) \
-    X(1, cmRS232, "SERIAL (RS232)", "RS232", "", 0, SerialLine, Serial, true) \
-    X(12, cmRS422, "SERIAL (RS422)", "RS422", "", 0, SerialLine, Serial, true) \
-    X(13, cmRS485, "SERIAL (RS485)", "RS485", "", 0, SerialLine, Serial, true) \
-    X(14, cmModem, "Dial Up (Modem)", "MODEM", "", 0, Modem, Serial, true) \
-    X(11, cmSSHAuto, "SSH Auto", "SSH", "SSH", 22, NetworkClient, NetworkClient, false) \
-    X(9, cmSSH1, "SSH 1", "SSH1", "SSH1", 22, NetworkClient, NetworkClient, false) \
-    X(10, cmSSH2, "SSH 2", "SSH2", "SSH2", 22, NetworkClient, NetworkClient, false) \
-    X(2, cmREXEC, "REXEC", "REXEC", "REXEC", 512, Service, Service, false) \
-    X(3, cmRSH, "RSH", "RSH", "RSH", 514, Service, Service, false) \
-    X(4, cmRLogin, "RLOGIN", "RLOGIN", "RLOGIN", 513, Service, Service, false) \
-    X(5, cmEcho, "ECHO", "ECHO", "ECHO", 7, Service, Service, false) \
-    X(6, cmDaytime, "DAYTIME", "DATETIME", "DT", 13, Service, Service, false) \
-    X(7, cmChargen, "CHARGEN", "CHARGEN", "CG", 19, Service, Service, false) \
-    X(8, cmRawTcpClient, "RAW-TCP-Client", "RAW-TCP-Client", "RAW-TCP-Client", 0, NetworkClient, NetworkClient, \
-      false) \
-    X(15, cmRawUdp, "RAW-UDP", "RAW-UDP", "", 0, Udp, Udp, false) \
-    X(16, cmRawTcpServer, "RAW-TCP-Server", "RAW-TCP-Server", "", 8081, TcpServer, TcpServer, false)
+    X(0, cmTelnet, "TELNET", "TELNET", "TELNET", 23, NetworkClient, false, false, false) \
+    X(1, cmRS232, "SERIAL (RS232)", "RS232", "", 0, SerialLine, true, false, false) \
+    X(12, cmRS422, "SERIAL (RS422)", "RS422", "", 0, SerialLine, true, false, false) \
+    X(13, cmRS485, "SERIAL (RS485)", "RS485", "", 0, SerialLine, true, false, false) \
+    X(14, cmModem, "Dial Up (Modem)", "MODEM", "", 0, Modem, true, false, false) \
+    X(11, cmSSHAuto, "SSH Auto", "SSH", "SSH", 22, NetworkClient, false, false, false) \
+    X(9, cmSSH1, "SSH 1", "SSH1", "SSH1", 22, NetworkClient, false, false, false) \
+    X(10, cmSSH2, "SSH 2", "SSH2", "SSH2", 22, NetworkClient, false, false, false) \
+    X(2, cmREXEC, "REXEC", "REXEC", "REXEC", 512, Service, false, true, false) \
+    X(3, cmRSH, "RSH", "RSH", "RSH", 514, Service, false, true, false) \
+    X(4, cmRLogin, "RLOGIN", "RLOGIN", "RLOGIN", 513, Service, false, false, false) \
+    X(5, cmEcho, "ECHO", "ECHO", "ECHO", 7, Service, false, false, false) \
+    X(6, cmDaytime, "DAYTIME", "DATETIME", "DT", 13, Service, false, false, false) \
+    X(7, cmChargen, "CHARGEN", "CHARGEN", "CG", 19, Service, false, false, false) \
+    X(8, cmRawTcpClient, "RAW-TCP-Client", "RAW-TCP-Client", "RAW-TCP-Client", 0, NetworkClient, false, false, false) \
+    X(15, cmRawUdp, "RAW-UDP", "RAW-UDP", "", 0, Udp, false, false, true) \
+    X(16, cmRawTcpServer, "RAW-TCP-Server", "RAW-TCP-Server", "", 8081, TcpServer, false, false, true)
 
 // The values of a session's ConnectionMethod.
 enum ConnectionMethodCode : qint16 {
@@ -59,7 +62,6 @@ enum ConnectionMethodCode : qint16 {
 };
 
 enum class MethodLink { NetworkClient, Service, Udp, TcpServer, SerialLine, Modem };
-enum class MethodReceive { NetworkClient, Service, Udp, TcpServer, Serial };
 
 struct ConnectionMethodRow {
     ConnectionMethodCode code;
@@ -68,13 +70,14 @@ struct ConnectionMethodRow {
     const char *tag;
     qint16 port;
     MethodLink link;
-    MethodReceive receive;
     bool serial;
+    bool statusByte;
+    bool upAtOnce;
 };
 
 inline constexpr ConnectionMethodRow kConnectionMethods[] = {
-#define CONNECTION_METHOD_ROW(code, method, text, name, tag, port, link, receive, serial) \
-    {method, text, name, tag, port, MethodLink::link, MethodReceive::receive, serial},
+#define CONNECTION_METHOD_ROW(code, method, text, name, tag, port, link, serial, status, atOnce) \
+    {method, text, name, tag, port, MethodLink::link, serial, status, atOnce},
     CONNECTION_METHODS(CONNECTION_METHOD_ROW)
 #undef CONNECTION_METHOD_ROW
 };
@@ -115,12 +118,6 @@ constexpr std::optional<MethodLink> methodLink(qint32 code)
 constexpr bool sendsMessages(qint32 code)
 {
     return methodLink(code) == MethodLink::Udp;
-}
-
-constexpr std::optional<MethodReceive> methodReceive(qint32 code)
-{
-    const ConnectionMethodRow *row = connectionMethod(code);
-    return row ? std::optional(row->receive) : std::nullopt;
 }
 
 constexpr bool isSerialMethod(qint32 code)

@@ -2,6 +2,7 @@
 
 #include "platform/transports/NetworkClient.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionWindowState.h"
 
@@ -24,23 +25,16 @@ NetworkLink::NetworkLink(NetworkClient &client, const SessionWindowState &state,
 
 NetworkLink::~NetworkLink() = default;
 
-NetworkLink::Logon NetworkLink::logonFor(int logonMethod, bool telnet)
+static_assert(int(LogonKind::KeyAndPassword) == NetworkClient::KeyAndPassword
+              && int(LogonKind::Password) == NetworkClient::Password
+              && int(LogonKind::PublicKey) == NetworkClient::PublicKey && int(LogonKind::Ntlm) == NetworkClient::Ntlm);
+
+NetworkLink::Logon NetworkLink::logonFor(int code, bool telnet)
 {
-    switch (logonMethod) {
-    case 0:
-    case 2:
-        return {};
-    case 1:
-        return {.useUser = true, .usePassword = true, .kind = NetworkClient::Password};
-    case 3:
-        return {.useUser = true, .kind = NetworkClient::PublicKey, .useKey = true};
-    case 4:
-        return {.useUser = true, .usePassword = true, .kind = NetworkClient::KeyAndPassword, .useKey = true};
-    case 5:
-        return {.useUser = true, .usePassword = true, .kind = NetworkClient::Ntlm};
-    default:
+    const LogonMethodRow *row = logonMethod(code);
+    if (!row)
         return {.keyKept = telnet};
-    }
+    return {.useUser = row->user, .usePassword = row->password, .kind = int(row->kind), .useKey = row->key};
 }
 
 void NetworkLink::open(const clsSession &s)
@@ -75,7 +69,7 @@ void NetworkLink::open(const clsSession &s)
             m_client.setPrivateKey(std::nullopt);
     }
     // Credentials typed into the login prompt without keeping them.
-    if (!telnet && s.SSHAuthenticationMethod != 1 && !m_state.TempUsername.isEmpty()) {
+    if (!telnet && s.SSHAuthenticationMethod != lmPasswordAtConnection && !m_state.TempUsername.isEmpty()) {
         m_client.setLogin(m_state.TempUsername);
         m_client.setPassword(m_state.TempPassword);
     }

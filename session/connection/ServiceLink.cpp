@@ -4,6 +4,7 @@
 #include "platform/transports/NetworkError.h"
 #include "platform/transports/ServiceClient.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 
 using transports::ServiceClient;
@@ -45,7 +46,7 @@ void ServiceLink::open(const clsSession &s)
         // connection is even tried. (A session that gives a name logs on with it whatever
         // its logon method says, as it always did.)
         if (s.sUsername.isEmpty())
-            throw automation::AutomationError(NetworkError::NoCredentials, s.SSHAuthenticationMethod == 0
+            throw automation::AutomationError(NetworkError::NoCredentials, s.SSHAuthenticationMethod == lmDisabled
                                                                                ? kRexecNeedsLogon
                                                                                : kRexecNeedsUser);
         started = m_client.rexec(s.sHost, s.sUsername, s.sPassword, s.sLogonCommand, port);

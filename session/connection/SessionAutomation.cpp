@@ -6,6 +6,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/frmSSHAuthentication.h"
 #include "session/core/WireBytes.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 
@@ -120,7 +121,7 @@ void SessionAutomation::tmrPromptLogin_Timer()
     frmSSHAuthentication dialog;
     dialog.Session = SessionHandle(m_core);
     const clsSession &s = *m_core.session();
-    const bool remembered = s.SSHAuthenticationMethod == 1;
+    const bool remembered = s.SSHAuthenticationMethod == lmPasswordAtConnection;
     dialog.chkRemember->setChecked(remembered);
     dialog.txtLogonUserName->setText(remembered ? s.sUsername : m_core.state().TempUsername);
     dialog.txtLogonPassword->setText(remembered ? s.sPassword : m_core.state().TempPassword);

@@ -22,6 +22,7 @@
 #include "session/connection/UdpLink.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 
@@ -306,15 +307,16 @@ bool SessionConnection::openTransport(const clsSession &s)
 {
     SessionWindowState &st = m_core.stateForWrite();
     const int method = s.ConnectionMethod;
-    SessionLink *link = linkFor(method);
-    if (link && isSerialMethod(method)) {
+    const ConnectionMethodRow *row = connectionMethod(method);
+    if (!row)
+        throw AutomationError(automation::Errors::InvalidProcedureCall,
+                              QStringLiteral("Unknown connection method ") + QString::number(method));
+    SessionLink *link = m_links[int(row->link)];
+    if (row->serial) {
         link->open(s);
         return true;
     }
-    if (!link)
-        throw AutomationError(automation::Errors::InvalidProcedureCall,
-                              QStringLiteral("Unknown connection method ") + QString::number(method));
-    st.bDropFirstChar = method == cmREXEC || method == cmRSH;
+    st.bDropFirstChar = row->statusByte;
     const QPointer<QMainWindow> window(&m_core.window());
     m_opening = true;
     try {
@@ -330,7 +332,7 @@ bool SessionConnection::openTransport(const clsSession &s)
     if (!window || st.bClosing)
         return false;
     m_core.session()->bConnected = true;
-    if (method == cmRawUdp || method == cmRawTcpServer)
+    if (row->upAtOnce)
         ApplyConnectedState();
     return true;
 }
@@ -347,31 +349,53 @@ void SessionConnection::stopTransmission()
 
 // --- closing -----------------------------------------------------------------------------
 
+// Every close of a link, whoever asks for it, runs here: the link of the kind is closed
+// (a link closes what is open, or the connect under way, and nothing else), and the
+// session's bConnected follows it. The terminal control's connection leaves bConnected as it
+// was; a serial port says whether it is still open, and one that stays open is raised as a
+// failure, so that a disconnect reports it (the disconnected state's own steps note it in
+// the debug log and go on).
+void SessionConnection::closeLink(MethodLink kind)
+{
+    SessionLink &link = *m_links[int(kind)];
+    link.close();
+    const SessionRef s = m_core.session();
+    switch (kind) {
+    case MethodLink::NetworkClient:
+        break;
+    case MethodLink::Service:
+    case MethodLink::Udp:
+    case MethodLink::TcpServer:
+        if (s)
+            s->bConnected = false;
+        break;
+    case MethodLink::SerialLine:
+    case MethodLink::Modem:
+        if (s)
+            s->bConnected = link.isOpen();
+        if (link.isOpen())
+            throw AutomationError(SerialControl::DeviceError, QStringLiteral("The serial port did not close."));
+        break;
+    }
+}
+
+// The closing steps of a disconnect. A modem (or a line dialled with Hayes commands) is hung
+// up first; a link that is down as soon as it closes takes the disconnected state at once.
 void SessionConnection::closeTransport(const clsSession &s)
 {
     SessionWindowState &st = m_core.stateForWrite();
     st.cnConnectionState = 0;
     st.bModemConnected = false;
     stopTransmission();
-    const int method = s.ConnectionMethod;
-    const std::optional<MethodLink> link = methodLink(method);
-    if (link == MethodLink::NetworkClient) {
-        linkFor(method)->close();
-    } else if (link == MethodLink::Service) {
-        linkFor(method)->close();
-        m_core.session()->bConnected = false;
-    } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
-        linkFor(method)->close();
-        m_core.session()->bConnected = false;
-        ApplyDisconnectedState();
-    } else if (link == MethodLink::Modem || (link == MethodLink::SerialLine && s.ModemHayesDial)) {
+    const ConnectionMethodRow *row = connectionMethod(s.ConnectionMethod);
+    if (row && (row->link == MethodLink::Modem || (row->link == MethodLink::SerialLine && s.ModemHayesDial))) {
         hangUpSerial(s);
         if (m_hangUp)
             return; // the remaining steps follow when the modem has let the line go
-    } else if (link == MethodLink::SerialLine) {
-        if (m_com->isPortOpen() && !m_com->setPortOpen(false))
-            throw AutomationError(m_com->lastError(), m_com->lastErrorText());
-        m_core.session()->bConnected = m_com->isPortOpen();
+    } else if (row) {
+        closeLink(row->link);
+        if (row->upAtOnce)
+            applyDisconnectedState(false);
     }
     applyColours(false);
     st.bAutoLogonDone = false;
@@ -411,23 +435,27 @@ bool SessionConnection::hangUpPending() const
     return m_hangUp != 0;
 }
 
+// The serial and modem methods share the serial link. A hang-up that ended at once is part
+// of its disconnect, which reports a port that stays open; one that waited reports it through
+// the disconnect's error path itself, and ends its closing steps whatever the port did.
 void SessionConnection::finishSerialClose()
 {
     const bool pending = m_hangUp != 0;
     m_hangUp = 0;
     tmrHangUpBound.setEnabled(false);
-    sessionStep(m_core, [&] {
-        if (m_com->isPortOpen())
-            m_com->setPortOpen(false);
-        if (m_core.session())
-            m_core.session()->bConnected = m_core.session()->ConnectionMethod == cmModem ? false : m_com->isPortOpen();
-    });
-    if (pending) {
-        // The closing steps left when the hang-up began.
-        sessionStep(m_core, [&] { applyColours(false); });
-        m_core.stateForWrite().bAutoLogonDone = false;
-        emit hangUpEnded();
+    if (!pending) {
+        closeLink(MethodLink::SerialLine);
+        return;
     }
+    try {
+        closeLink(MethodLink::SerialLine);
+    } catch (const AutomationError &e) {
+        errorPath(e.number(), e.description());
+    }
+    // The closing steps left when the hang-up began.
+    sessionStep(m_core, [&] { applyColours(false); });
+    m_core.stateForWrite().bAutoLogonDone = false;
+    emit hangUpEnded();
 }
 
 // --- the error path ----------------------------------------------------------------------
@@ -445,7 +473,7 @@ SessionConnection::ErrorReport SessionConnection::errorReport(int method, int nu
                      : QStringLiteral("Error Number: ") + n + kCrLf + description;
     } else if (isSshMethod(method)) {
         if (number == 30002) {
-            if ((logonMethod == 0 || logonMethod == 1) && attempts < 3) {
+            if (logonPromptsAgain(logonMethod) && attempts < 3) {
                 r.kind = ErrorReport::LoginPrompt;
                 r.text.clear();
                 r.enablePromptLogin = true;
@@ -511,7 +539,7 @@ void SessionConnection::ApplyConnectedState()
     if (!window || !m_core.session())
         return;
     const clsSession &s = *m_core.session();
-    if (s.SSHAuthenticationMethod == 2) {
+    if (typedLogon(s.SSHAuthenticationMethod)) {
         if (!s.bAutoLogonWaitForPrompt) {
             m_core.timers().tmrAutoLogon.setTag(automation::Variant(QStringLiteral("username")));
             m_core.timers().tmrAutoLogon.setEnabled(true);
@@ -522,6 +550,12 @@ void SessionConnection::ApplyConnectedState()
 }
 
 void SessionConnection::ApplyDisconnectedState()
+{
+    applyDisconnectedState(true);
+}
+
+// closeTheLink: false where the closing steps closed it already.
+void SessionConnection::applyDisconnectedState(bool closeTheLink)
 {
     SessionWindowState &st = m_core.stateForWrite();
     if (st.bClosing || !m_core.session())
@@ -542,30 +576,12 @@ void SessionConnection::ApplyDisconnectedState()
         m_core.widgets().abSession->tool(QStringLiteral("popConnection"), QStringLiteral("autoreconnect"))
             ->setChecked(s.autoReconnect);
     });
-    sessionStep(m_core, [&] { closeByMethod(s.ConnectionMethod); });
+    if (const std::optional<MethodLink> link = methodLink(s.ConnectionMethod); link && closeTheLink)
+        sessionStep(m_core, [&] { closeLink(*link); });
     sessionStep(m_core, [&] { applyDisconnectedLook(); });
     st.bAutoLogonDone = false;
     sessionStep(m_core, [&] { m_core.widgets().abSession->repaint(); });
     sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
-}
-
-void SessionConnection::closeByMethod(int method)
-{
-    clsSession &s = *m_core.session();
-    const std::optional<MethodLink> link = methodLink(method);
-    if (link == MethodLink::NetworkClient) {
-        linkFor(method)->close();
-    } else if (link == MethodLink::Service) {
-        linkFor(method)->close();
-        s.bConnected = false;
-    } else if (isSerialMethod(method)) {
-        SessionLink *serial = linkFor(method);
-        serial->close();
-        s.bConnected = serial->isOpen();
-    } else if (link == MethodLink::Udp || link == MethodLink::TcpServer) {
-        linkFor(method)->close();
-        s.bConnected = false;
-    }
 }
 
 // --- looks -------------------------------------------------------------------------------
@@ -791,7 +807,7 @@ SessionConnection::ErrorReport SessionConnection::completionReport(int method, i
 {
     ErrorReport r;
     r.text = QStringLiteral("Error Number: ") + QString::number(code) + kCrLf + text;
-    if (!isSshMethod(method) || (logonMethod != 0 && logonMethod != 1))
+    if (!isSshMethod(method) || !logonPromptsAgain(logonMethod))
         return r;
     if (code == 30002 && attempts < 3) {
         r.kind = ErrorReport::LoginPrompt;

@@ -137,9 +137,10 @@ private:
     const clsSession &session() const;
     bool openTransport(const clsSession &s);
     void closeTransport(const clsSession &s);
+    void closeLink(MethodLink kind);
     void hangUpSerial(const clsSession &s);
     void finishSerialClose();
-    void closeByMethod(int method);
+    void applyDisconnectedState(bool closeTheLink);
     void refresh();
     qint32 errorPath(int number, const QString &description);
     void setLook(const QString &pictureFrom, bool connectShown, bool connected);

@@ -1,6 +1,7 @@
 #include "session/connection/frmSSHAuthentication.h"
 
 #include "platform/automation/Conversions.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 
@@ -68,11 +69,11 @@ void frmSSHAuthentication::cmdOK_Click()
         clsSession &s = *w->session();
         SessionWindowState &st = w->stateForWrite();
         if (chkRemember->isChecked()) {
-            s.SSHAuthenticationMethod = 1;
+            s.SSHAuthenticationMethod = lmPasswordAtConnection;
             s.sPassword = txtLogonPassword->text();
             s.sUsername = txtLogonUserName->text();
         } else {
-            s.SSHAuthenticationMethod = 0;
+            s.SSHAuthenticationMethod = lmDisabled;
             st.TempUsername = txtLogonUserName->text();
             st.TempPassword = txtLogonPassword->text();
         }

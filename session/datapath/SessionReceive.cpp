@@ -5,6 +5,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 #include "session/core/SessionWindowServices.h"
@@ -141,7 +142,7 @@ void SessionReceive::watchLogonPrompt(const QByteArray &text)
 {
     const clsSession *s = m_core.session().get();
     const SessionWindowState &st = m_core.state();
-    if (!s || s->SSHAuthenticationMethod != 2 || st.bAutoLogonDone || !s->bAutoLogonWaitForPrompt)
+    if (!s || !typedLogon(s->SSHAuthenticationMethod) || st.bAutoLogonDone || !s->bAutoLogonWaitForPrompt)
         return;
     const QByteArray tail = m_core.widgets().RT->tailText(kPromptTail);
     const QString seen = QString::fromLatin1(tail + text).toLower();

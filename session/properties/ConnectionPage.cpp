@@ -5,6 +5,7 @@
 #include "documents/modConnectionMethods.h"
 #include "platform/ui/Prompts.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/properties/SessionFieldMap.h"
 #include "session/properties/SessionPropertiesWindow.h"
@@ -197,7 +198,7 @@ void frmSessionProperties::cboProtocol_Click()
     }
     // The choice always comes from the stored session, not from what was on screen.
     const qint32 stored = m_objS ? m_objS->SSHAuthenticationMethod : 0;
-    if (stored >= 0 && stored <= 5)
+    if (logonMethod(stored))
         selectExact(w.cboAuth, rule->selectedFor[size_t(stored)]);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/modGeneric.h"
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
+#include "model/LogonMethods.h"
 #include "model/clsSession.h"
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmSessionProperties.h"
@@ -211,11 +212,8 @@ void fillUndo(Ctx &c)
 
 void fillLogonMethod(Ctx &c)
 {
-    static const char *const names[] = {"-DISABLED-",  "Password (connection)",  "Password (manual)",
-                                        "Private Key", "Private Key & Password", "NTLM"};
-    const qint32 code = c.s.SSHAuthenticationMethod;
-    if (code >= 0 && code <= 5)
-        SelectListText(c.w.cboAuth, QString::fromLatin1(names[code]));
+    if (const LogonMethodRow *row = logonMethod(c.s.SSHAuthenticationMethod))
+        SelectListText(c.w.cboAuth, QString::fromLatin1(row->text));
 }
 
 void fillTimestampDelimiter(Ctx &c)
@@ -339,7 +337,7 @@ QList<SessionField> buildMap()
         TEXT(76, txtProxyHostName, ProxyHostname),
         NUMBER(76, txtProxyPort, ProxyPort),
         ruleRow(77, "cboAuth", "SSHAuthenticationMethod", fillLogonMethod),
-        ruleRow(78, "", "bAutoLogon", [](Ctx &c) { c.s.bAutoLogon = c.s.SSHAuthenticationMethod != 0; }),
+        ruleRow(78, "", "bAutoLogon", [](Ctx &c) { c.s.bAutoLogon = c.s.SSHAuthenticationMethod != lmDisabled; }),
         {79, "cboScriptLanguage", "sPostProcessingLanguage", Kind::ListText,
          [](Ctx &c) { SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage); }},
         ruleRow(80, "cboScriptFile", "sPostProcessingScript",

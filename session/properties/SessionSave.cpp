@@ -8,6 +8,7 @@
 #include "documents/ISessionDocument.h"
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
+#include "model/LogonMethods.h"
 #include "model/SessionRef.h"
 #include "model/clsSession.h"
 #include "model/modSessionFile.h"
@@ -184,12 +185,9 @@ QString startCommands(const QString &boxText)
 
 std::optional<qint32> logonCode(const QString &entry)
 {
-    static const std::pair<const char *, qint32> codes[] = {{"-DISABLED-", 0},  {"Password (connection)", 1},
-                                                            {"Password (manual)", 2}, {"NTLM", 5},
-                                                            {"Private Key", 3}, {"Private Key & Password", 4}};
-    for (const auto &[name, code] : codes)
-        if (entry == QLatin1String(name))
-            return code;
+    for (const LogonMethodRow &row : kLogonMethods)
+        if (entry == QLatin1String(row.text))
+            return row.code;
     return std::nullopt;
 }
 
@@ -225,7 +223,7 @@ void saveFields(Saver &v)
         if (const std::optional<qint32> code = logonCode(w.cboAuth->currentText()))
             s.SSHAuthenticationMethod = *code;
     });
-    v.step([&] { s.bAutoLogon = s.SSHAuthenticationMethod != 0; });
+    v.step([&] { s.bAutoLogon = s.SSHAuthenticationMethod != lmDisabled; });
 
     // Send commands and settings.
     v.flag(w.chkCustomCommands, s.bUseLocalStartCmd);

@@ -26,6 +26,7 @@
 #include "session/datapath/SessionSend.h"
 #include "session/window/SessionLayout.h"
 #include "model/ConnectionMethods.h"
+#include "model/LogonMethods.h"
 #include "session/core/SessionSteps.h"
 #include "session/core/SessionTwips.h"
 
@@ -213,7 +214,7 @@ void SessionSettings::applyTerminal(clsSession &s)
         c.setLogin(s.bAutoLogon ? s.sUsername : QString());
     });
     onClient([&](NetworkClient &c) {
-        c.setAuthentication(s.SSHAuthenticationMethod == 5 ? NetworkClient::Ntlm : NetworkClient::Password);
+        c.setAuthentication(s.SSHAuthenticationMethod == lmNtlm ? NetworkClient::Ntlm : NetworkClient::Password);
     });
     onClient([&](NetworkClient &c) {
         c.setProxyType(s.ProxyType);

@@ -13,6 +13,7 @@
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
+#include "model/LogonMethods.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -236,7 +237,7 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
         s.ComStopBits = 1;
         s.sUsername = peers::TestAccount::name();
         s.sPassword = peers::TestAccount::password();
-        s.SSHAuthenticationMethod = 1; // the password of the session
+        s.SSHAuthenticationMethod = lmPasswordAtConnection; // the password of the session
         s.TerminalActive = c.terminalView;
         s.LOGRaw = c.rawLog;
         s.LOGTimeStampLines = !c.rawLog;

@@ -5,6 +5,7 @@
 #include "platform/transports/NetworkClient.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
+#include "model/LogonMethods.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -68,7 +69,7 @@ protected:
         return openWindow([&](clsSession &s) {
             s.ConnectionMethod = 10;
             s.lPort = server.port();
-            s.SSHAuthenticationMethod = 1;
+            s.SSHAuthenticationMethod = lmPasswordAtConnection;
             s.sUsername = peers::TestAccount::name();
             s.sPassword = peers::TestAccount::password();
         });

@@ -5,6 +5,7 @@
 #include "tests/peers/PeerProcess.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
+#include "model/LogonMethods.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ TEST_F(ConnectionSshTest, LogonsReachTheServer)
 {
     struct Case {
         const char *label;
-        int logon;
+        LogonMethodCode logon;
         const char *user, *password, *tempUser, *tempPassword;
         bool withKey;
         const char *loginUsed;
@@ -86,10 +87,11 @@ TEST_F(ConnectionSshTest, LogonsReachTheServer)
     const QByteArray account = TestAccount::name().toLatin1();
     const QByteArray secret = TestAccount::password().toLatin1();
     const Case cases[] = {
-        {"password", 1, account, secret, "", "", false, account},
-        {"password, temporary user ignored", 1, account, secret, "nobody", "wrong", false, account},
-        {"key with pass phrase", 3, account, "", "", "", true, account},
-        {"no logon, temporary user", 0, "", "", account, secret, false, account},
+        {"password", lmPasswordAtConnection, account, secret, "", "", false, account},
+        {"password, temporary user ignored", lmPasswordAtConnection, account, secret, "nobody", "wrong", false,
+         account},
+        {"key with pass phrase", lmPrivateKey, account, "", "", "", true, account},
+        {"no logon, temporary user", lmDisabled, "", "", account, secret, false, account},
     };
     for (const Case &c : cases) {
         frmSession *w = openWindow([&](clsSession &s) {

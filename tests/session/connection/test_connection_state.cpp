@@ -8,6 +8,7 @@
 #include "tests/peers/TestModem.h"
 
 #include "platform/automation/Conversions.h"
+#include "model/LogonMethods.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -130,25 +131,29 @@ TEST(ConnectionErrorReport, TextsByMethodAndNumber)
 {
     using R = SessionConnection::ErrorReport;
     struct Case {
-        int method, number, logon, attempts;
+        int method, number;
+        LogonMethodCode logon;
+        int attempts;
         R::Kind kind;
         const char *text;
         bool reset, prompt;
     };
     const Case cases[] = {
-        {1, 8005, 0, 0, R::Panel, "Unable to connect to COM Port 3\r\nCom Port is already in use!", false, false},
-        {13, 8002, 0, 0, R::Panel, "Error Number: 8002\r\nwhat", false, false},
-        {14, 8005, 0, 0, R::Panel, "Connection Error: 8005\r\nwhat", false, false},
-        {10, 30002, 1, 2, R::LoginPrompt, "", false, true},
-        {9, 30002, 0, 0, R::LoginPrompt, "", false, true},
-        {11, 30002, 1, 3, R::Panel, "Connection Error: 30002\r\nwhat", true, false},
-        {10, 30002, 3, 0, R::Panel, "Connection Error: 30002\r\nwhat", true, false},
-        {10, 30016, 1, 0, R::AuthenticationBox, "Invalid Authentication Credentials: 30016\r\nwhat", true, true},
-        {10, 30024, 3, 0, R::Panel,
+        {1, 8005, lmDisabled, 0, R::Panel, "Unable to connect to COM Port 3\r\nCom Port is already in use!", false,
+         false},
+        {13, 8002, lmDisabled, 0, R::Panel, "Error Number: 8002\r\nwhat", false, false},
+        {14, 8005, lmDisabled, 0, R::Panel, "Connection Error: 8005\r\nwhat", false, false},
+        {10, 30002, lmPasswordAtConnection, 2, R::LoginPrompt, "", false, true},
+        {9, 30002, lmDisabled, 0, R::LoginPrompt, "", false, true},
+        {11, 30002, lmPasswordAtConnection, 3, R::Panel, "Connection Error: 30002\r\nwhat", true, false},
+        {10, 30002, lmPrivateKey, 0, R::Panel, "Connection Error: 30002\r\nwhat", true, false},
+        {10, 30016, lmPasswordAtConnection, 0, R::AuthenticationBox, "Invalid Authentication Credentials: 30016\r\nwhat",
+         true, true},
+        {10, 30024, lmPrivateKey, 0, R::Panel,
          "Connection Error: 30024\r\nYou may have an invalid private key and/or passphrase.\r\nwhat", false, false},
-        {10, 10061, 1, 0, R::Panel, "Connection Error: 10061\r\nwhat", false, false},
-        {0, 30016, 1, 0, R::Panel, "Connection Error: 30016\r\nwhat", false, false},
-        {15, 11001, 0, 0, R::Panel, "Connection Error: 11001\r\nwhat", false, false},
+        {10, 10061, lmPasswordAtConnection, 0, R::Panel, "Connection Error: 10061\r\nwhat", false, false},
+        {0, 30016, lmPasswordAtConnection, 0, R::Panel, "Connection Error: 30016\r\nwhat", false, false},
+        {15, 11001, lmDisabled, 0, R::Panel, "Connection Error: 11001\r\nwhat", false, false},
     };
     for (const Case &c : cases) {
         const R r = SessionConnection::errorReport(c.method, c.number, "what", c.logon, c.attempts, 3);
@@ -207,12 +212,17 @@ TEST_F(ConnectionStateTest, DisconnectedStateInStateOneTearsDown)
 TEST_F(ConnectionStateTest, ConnectedStateStartsLogonOrCommands)
 {
     struct Case {
-        int state, logon;
+        int state;
+        LogonMethodCode logon;
         bool waitForPrompt, logonTimer, commandsTimer;
     };
     const Case cases[] = {
-        {1, 2, false, true, false}, {1, 2, true, false, false}, {1, 1, false, false, true},
-        {1, 0, false, false, true}, {0, 2, false, false, false}, {0, 1, false, false, false},
+        {1, lmPasswordAsText, false, true, false},
+        {1, lmPasswordAsText, true, false, false},
+        {1, lmPasswordAtConnection, false, false, true},
+        {1, lmDisabled, false, false, true},
+        {0, lmPasswordAsText, false, false, false},
+        {0, lmPasswordAtConnection, false, false, false},
     };
     for (const Case &c : cases) {
         frmSession *w = openWindow([&](clsSession &s) {

@@ -4,6 +4,7 @@
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "tests/peers/RexecAccount.h"
 #include "tests/peers/XinetdPeer.h"
+#include "model/LogonMethods.h"
 
 #include <QProcess>
 
@@ -184,10 +185,10 @@ TEST_F(FoundInUseTest, ChangedHostKeyIsOneWarning)
 TEST_F(FoundInUseTest, RexecWithoutUserNameSaysSo)
 {
     struct Case {
-        int logonMethod;
+        LogonMethodCode logonMethod;
         const char *says;
     };
-    const Case cases[] = {{0, "\"-DISABLED-\""}, {1, "gives no user name"}};
+    const Case cases[] = {{lmDisabled, "\"-DISABLED-\""}, {lmPasswordAtConnection, "gives no user name"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logonMethod);
         frmSession *w = openWindow([&](clsSession &s) {
@@ -230,7 +231,7 @@ TEST_F(FoundInUseTest, SendsReachTheRemoteServices)
         frmSession *w = openWindow([&](clsSession &s) {
             s.ConnectionMethod = r.method;
             s.lPort = r.method == 10 ? sshd->port() : xinetd->port(r.method == 2 ? "exec" : r.method == 3 ? "shell" : "login");
-            s.SSHAuthenticationMethod = 1;
+            s.SSHAuthenticationMethod = lmPasswordAtConnection;
             s.sUsername = r.method == 2 ? RexecAccount::name() : TestAccount::name();
             s.sPassword = r.method == 2 ? RexecAccount::password() : TestAccount::password();
             s.sLogonCommand = r.command;

@@ -2,6 +2,7 @@
 
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "tests/peers/PeerProcess.h"
+#include "model/LogonMethods.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,7 +192,7 @@ TEST_F(HostKeyTest, WrongPasswordShowsTheBox)
     frmSession *w = openWindow([&](clsSession &s) {
         s.ConnectionMethod = 10;
         s.lPort = sshd->port();
-        s.SSHAuthenticationMethod = 1;
+        s.SSHAuthenticationMethod = lmPasswordAtConnection;
         s.sUsername = TestAccount::name();
         s.sPassword = "not the password";
     });

@@ -4,6 +4,7 @@
 #include "preferences/clsProgramPreferences.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
+#include "model/LogonMethods.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -36,7 +37,7 @@ TEST_F(LogonByTextTest, TelnetdLogonThenShellCommands)
         frmSession *w = openWindow([&](clsSession &s) {
             s.ConnectionMethod = 0;
             s.lPort = xinetd.port("telnet");
-            s.SSHAuthenticationMethod = 2;
+            s.SSHAuthenticationMethod = lmPasswordAsText;
             s.bAutoLogonWaitForPrompt = wait;
             s.sAutoLogonPrompt = wait ? "LOGIN:" : "never shown>";
             s.sUsername = TestAccount::name();

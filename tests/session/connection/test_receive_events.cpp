@@ -11,6 +11,7 @@
 #include "tests/peers/SilentListener.h"
 #include "tests/peers/TestAccount.h"
 #include "tests/peers/XinetdPeer.h"
+#include "model/LogonMethods.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -247,24 +248,26 @@ TEST_F(ReceiveEventsTest, CompletionReports)
 {
     using R = SessionConnection::ErrorReport;
     struct Case {
-        int method, code, logon, attempts;
+        int method, code;
+        LogonMethodCode logon;
+        int attempts;
         R::Kind kind;
         const char *text;
         const char *title;
         bool reset, prompt;
     };
     const Case cases[] = {
-        {10, 30002, 0, 0, R::LoginPrompt, "", "", false, true},
-        {11, 30002, 1, 2, R::LoginPrompt, "", "", false, true},
-        {10, 30002, 1, 3, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
-        {10, 30002, 3, 0, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
-        {10, 30016, 1, 2, R::AuthenticationBox, "Invalid Authentication Credentials!\r\n\r\nwhy",
+        {10, 30002, lmDisabled, 0, R::LoginPrompt, "", "", false, true},
+        {11, 30002, lmPasswordAtConnection, 2, R::LoginPrompt, "", "", false, true},
+        {10, 30002, lmPasswordAtConnection, 3, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
+        {10, 30002, lmPrivateKey, 0, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
+        {10, 30016, lmPasswordAtConnection, 2, R::AuthenticationBox, "Invalid Authentication Credentials!\r\n\r\nwhy",
          "Authentication Failed (30016)", true, true},
-        {10, 30016, 4, 0, R::Panel, "Error Number: 30016\r\nwhy", "", false, false},
-        {10, 30024, 0, 0, R::Panel, "Error Number: 30024\r\nwhy", "", false, false},
-        {9, 30032, 0, 0, R::Panel, "Error Number: 30032\r\nwhy", "", false, false},
-        {8, 30002, 0, 0, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
-        {0, 10061, 1, 0, R::Panel, "Error Number: 10061\r\nwhy", "", false, false},
+        {10, 30016, lmPrivateKeyAndPassword, 0, R::Panel, "Error Number: 30016\r\nwhy", "", false, false},
+        {10, 30024, lmDisabled, 0, R::Panel, "Error Number: 30024\r\nwhy", "", false, false},
+        {9, 30032, lmDisabled, 0, R::Panel, "Error Number: 30032\r\nwhy", "", false, false},
+        {8, 30002, lmDisabled, 0, R::Panel, "Error Number: 30002\r\nwhy", "", false, false},
+        {0, 10061, lmPasswordAtConnection, 0, R::Panel, "Error Number: 10061\r\nwhy", "", false, false},
     };
     for (const Case &c : cases) {
         const R r = SessionConnection::completionReport(c.method, c.code, "why", c.logon, c.attempts);
@@ -279,7 +282,7 @@ TEST_F(ReceiveEventsTest, CompletionReports)
     // On a window: the prompt timer below three prompts, nothing outside state 1.
     frmSession *w = openWindow([&](clsSession &s) {
         s.ConnectionMethod = 10;
-        s.SSHAuthenticationMethod = 1;
+        s.SSHAuthenticationMethod = lmPasswordAtConnection;
     });
     clsTimer &prompt = w->timers().tmrPromptLogin;
     w->stateForWrite().cnConnectionState = 1;

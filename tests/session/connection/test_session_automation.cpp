@@ -11,6 +11,7 @@
 #include "session/display/SessionStatus.h"
 #include "model/modSessionFile.h"
 #include "tests/peers/PeerProcess.h"
+#include "model/LogonMethods.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -99,7 +100,7 @@ TEST_F(AutomationTest, LogonByTextKeepsThePasswordToThisHost)
     frmSession *logon = connectedWindow(
         logonPeer,
         [&](clsSession &s) {
-            s.SSHAuthenticationMethod = 2;
+            s.SSHAuthenticationMethod = lmPasswordAsText;
             s.sUsername = "tester";
             s.sPassword = password;
             s.bLocalEcho = true;

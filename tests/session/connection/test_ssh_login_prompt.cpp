@@ -4,6 +4,7 @@
 #include "session/connection/frmSSHAuthentication.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
+#include "model/LogonMethods.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +47,7 @@ protected:
         frmSession *w = openWindow([&](clsSession &s) {
             s.ConnectionMethod = 10;
             s.lPort = sshd->port();
-            s.SSHAuthenticationMethod = 0;
+            s.SSHAuthenticationMethod = lmDisabled;
             s.sUsername = "stored";
             s.sPassword = "stored secret";
         });
@@ -154,11 +155,11 @@ TEST_F(SshLoginPromptTest, RememberedOrForThisWindow)
         EXPECT_EQ(codes.last(), 0);
         EXPECT_EQ(w->state().cnConnectionState, 1);
         if (remember) {
-            EXPECT_EQ(s->SSHAuthenticationMethod, 1);
+            EXPECT_EQ(s->SSHAuthenticationMethod, lmPasswordAtConnection);
             EXPECT_EQ(s->sUsername, account);
             EXPECT_EQ(s->sPassword, secret);
         } else {
-            EXPECT_EQ(s->SSHAuthenticationMethod, 0);
+            EXPECT_EQ(s->SSHAuthenticationMethod, lmDisabled);
             EXPECT_EQ(w->state().TempUsername, account);
             EXPECT_EQ(w->state().TempPassword, secret);
             EXPECT_EQ(s->sUsername, "stored");
@@ -215,7 +216,7 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
 
     // The window closes while the dialog is up: nothing stored, no connect.
     w->timers().tmrPromptLogin.setEnabled(true);
-    s->SSHAuthenticationMethod = 0;
+    s->SSHAuthenticationMethod = lmDisabled;
     const QString storedUser = s->sUsername;
     QPointer<frmSession> gone(w);
     ASSERT_TRUE(prompt(w, {true, "late", "late", true}, [&](frmSSHAuthentication &) {
@@ -224,5 +225,5 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     }));
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(s->sUsername, storedUser);
-    EXPECT_EQ(s->SSHAuthenticationMethod, 0);
+    EXPECT_EQ(s->SSHAuthenticationMethod, lmDisabled);
 }

@@ -6,6 +6,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/terminal/TerminalViewControl.h"
+#include "model/LogonMethods.h"
 
 // A bound window whose post-processing script the test writes.
 class SessionReceiveTest : public SessionWindowFixture
@@ -154,7 +155,7 @@ TEST_F(SessionReceiveTest, RepeaterOnlyFromTheCurrentDocument)
 TEST_F(SessionReceiveTest, LogonPromptAcrossTwoTexts)
 {
     frmSession *w = window([](clsSession &s) {
-        s.SSHAuthenticationMethod = 2;
+        s.SSHAuthenticationMethod = lmPasswordAsText;
         s.bAutoLogonWaitForPrompt = true;
         s.sAutoLogonPrompt = "Login:";
     });

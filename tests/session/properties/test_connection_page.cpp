@@ -5,6 +5,7 @@
 
 #include "platform/ui/ScriptedPrompts.h"
 #include "session/properties/frmModemHayesSettings.h"
+#include "model/LogonMethods.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,8 +134,9 @@ TEST_F(ConnectionPageTest, EachMethodShowsItsFrameCaptionsPortAndLogonMethods)
         {16, "tcpserver", "", "8081", false, false, false, {}, none},
     };
     for (const MethodCase &c : cases) {
-        for (qint32 stored = 0; stored <= 5; ++stored) {
-            SCOPED_TRACE(QStringLiteral("method %1, stored logon %2").arg(c.code).arg(stored).toStdString());
+        for (const LogonMethodRow &logon : kLogonMethods) {
+            const qint32 stored = logon.code;
+            SCOPED_TRACE(QStringLiteral("method %1, stored logon %2").arg(c.code).arg(logon.text).toStdString());
             clsSession s;
             s.ConnectionMethod = qint16(c.code);
             s.SSHAuthenticationMethod = stored;
@@ -173,7 +175,7 @@ TEST_F(ConnectionPageTest, DialUpKeepsTheAuthenticationFrameAsThePreviousMethodL
         SCOPED_TRACE(previous);
         clsSession s;
         s.ConnectionMethod = qint16(previous);
-        s.SSHAuthenticationMethod = 1;
+        s.SSHAuthenticationMethod = lmPasswordAtConnection;
         onSheet(s, [&, visible = visible](SessionPropertiesWindow &w) {
             w.cboProtocol->setCurrentIndex(protocolIndex(w, 14));
             EXPECT_EQ(shownFrame(w), QStringLiteral("dialup"));
@@ -207,7 +209,7 @@ TEST_F(ConnectionPageTest, TheStoredLogonComesBackOnEveryMethodChange)
 {
     clsSession s;
     s.ConnectionMethod = 10;
-    s.SSHAuthenticationMethod = 3;
+    s.SSHAuthenticationMethod = lmPrivateKey;
     onSheet(s, [&](SessionPropertiesWindow &w) {
         EXPECT_EQ(w.cboAuth->currentText(), PK);
         w.cboAuth->setCurrentText(PC);
@@ -269,7 +271,7 @@ TEST_F(ConnectionPageTest, PrivateKeyPickerTakesTheChosenFileAndCancelKeepsTheFi
     ui::ScriptedPrompts prompts;
     clsSession s;
     s.ConnectionMethod = 10;
-    s.SSHAuthenticationMethod = 3;
+    s.SSHAuthenticationMethod = lmPrivateKey;
     s.PrivateKeyFile = QStringLiteral("/old/key");
     onSheet(s, [&](SessionPropertiesWindow &w) {
         w.cmdPrivateKey->click(); // no answer: cancelled

@@ -3,6 +3,7 @@
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
 #include "model/SessionRef.h"
+#include "model/LogonMethods.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TEST_F(SheetTest, SelectOnFocus)
     SessionRef s = SessionRef::create();
     s->sPassword = "secret";
     s->sUsername = "bob";
-    s->SSHAuthenticationMethod = 1; // the logon method that enables both fields
+    s->SSHAuthenticationMethod = lmPasswordAtConnection; // the logon method that enables both fields
     onSheet(*s, [](SessionPropertiesWindow &w) {
         w.show();
         QApplication::setActiveWindow(&w);

@@ -4,6 +4,7 @@
 #include "platform/ui/UpDownControl.h"
 #include "model/SessionRef.h"
 #include "model/modSessionFile.h"
+#include "model/LogonMethods.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,7 +105,7 @@ void distinctSession(clsSession &s)
     s.ProxyPassword = "pp";
     s.ProxyHostname = "proxy.example";
     s.ProxyPort = 1080;
-    s.SSHAuthenticationMethod = 2;
+    s.SSHAuthenticationMethod = lmPasswordAsText;
     s.sPostProcessingLanguage = "JScript";
     s.sPostProcessingFunction = "Filter";
     s.nKeepAliveTimeout = 55;
@@ -349,12 +350,12 @@ TEST_F(SheetTest, FillEdgeCases)
 // Writes into the session that stay after Cancel: terminal defaults and the logon flag.
 TEST_F(SheetTest, FillWritesIntoTheCallersSession)
 {
-    for (const int method : {0, 3}) {
+    for (const LogonMethodCode method : {lmDisabled, lmPrivateKey}) {
         SessionRef s = SessionRef::create();
         s->TerminalType.clear();
         s->TerminalRows = -3;
         s->TerminalColumns = 0;
-        s->bAutoLogon = method == 0;
+        s->bAutoLogon = method == lmDisabled;
         s->SSHAuthenticationMethod = method;
         onSheet(*s, [](SessionPropertiesWindow &w) {
             EXPECT_EQ(w.cboTermType->currentText(), "none");
@@ -364,7 +365,7 @@ TEST_F(SheetTest, FillWritesIntoTheCallersSession)
         EXPECT_EQ(s->TerminalType, "none");
         EXPECT_EQ(s->TerminalRows, 25);
         EXPECT_EQ(s->TerminalColumns, 80);
-        EXPECT_EQ(s->bAutoLogon, method != 0);
+        EXPECT_EQ(s->bAutoLogon, method != lmDisabled);
     }
 }
 

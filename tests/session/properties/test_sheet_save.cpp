@@ -10,6 +10,7 @@
 #include "model/SessionMemberInfo.h"
 #include "session/properties/SessionFieldMap.h"
 #include "model/modSessionFile.h"
+#include "model/LogonMethods.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,17 +52,17 @@ QString randomText(QRandomGenerator &rng, int maxLength = 12)
 QList<qint32> offeredLogons(qint32 method)
 {
     switch (method) {
-    case 0: return {0, 1, 2};
+    case 0: return {lmDisabled, lmPasswordAtConnection, lmPasswordAsText};
     case 9:
     case 10:
-    case 11: return {0, 1, 3, 4};
+    case 11: return {lmDisabled, lmPasswordAtConnection, lmPrivateKey, lmPrivateKeyAndPassword};
     case 2:
     case 3:
-    case 4: return {0, 1};
+    case 4: return {lmDisabled, lmPasswordAtConnection};
     case 1:
     case 12:
-    case 13: return {0, 2};
-    default: return {0};
+    case 13: return {lmDisabled, lmPasswordAsText};
+    default: return {lmDisabled};
     }
 }
 
@@ -91,7 +92,7 @@ void randomSession(clsSession &s, quint32 seed, const QString &file)
     s.ConnectionMethod = std::int16_t(rng.bounded(17));
     const QList<qint32> logons = offeredLogons(s.ConnectionMethod);
     s.SSHAuthenticationMethod = logons.at(rng.bounded(logons.size()));
-    s.bAutoLogon = s.SSHAuthenticationMethod != 0;
+    s.bAutoLogon = s.SSHAuthenticationMethod != lmDisabled;
     s.lPort = std::int32_t(rng.generate());
     s.ComPort = rng.bounded(2) ? 1 : 3;
     s.ComBaud = rng.bounded(1, 1000000);
@@ -292,18 +293,18 @@ TEST_F(SheetSaveTest, EditsAreStoredConvertedAndAskForAReconnectOnlyForConnectio
         {"private key", [](clsSession &s) { s.ConnectionMethod = 10; },
          [](auto &w) { w.cboAuth->setCurrentText(QStringLiteral("Private Key")); },
          [](const clsSession &s) {
-             EXPECT_EQ(s.SSHAuthenticationMethod, 3);
+             EXPECT_EQ(s.SSHAuthenticationMethod, lmPrivateKey);
              EXPECT_TRUE(s.bAutoLogon);
          },
          false},
         {"logon disabled",
          [](clsSession &s) {
              s.ConnectionMethod = 0;
-             s.SSHAuthenticationMethod = 1;
+             s.SSHAuthenticationMethod = lmPasswordAtConnection;
          },
          [](auto &w) { w.cboAuth->setCurrentText(QStringLiteral("-DISABLED-")); },
          [](const clsSession &s) {
-             EXPECT_EQ(s.SSHAuthenticationMethod, 0);
+             EXPECT_EQ(s.SSHAuthenticationMethod, lmDisabled);
              EXPECT_FALSE(s.bAutoLogon);
          },
          false},

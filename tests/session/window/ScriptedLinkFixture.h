@@ -20,10 +20,11 @@ protected:
     }
 
     // Puts a scripted link in the place of the method's and connects through it.
-    FakeLink &connectThrough(int method)
+    template<typename Link = FakeLink>
+    Link &connectThrough(int method)
     {
-        auto owned = std::make_unique<FakeLink>();
-        FakeLink &link = *owned;
+        auto owned = std::make_unique<Link>();
+        Link &link = *owned;
         w->connection().replaceLink(method, std::move(owned));
         session->ConnectionMethod = method;
         EXPECT_EQ(w->CONNECTION_STATE(1), 1);

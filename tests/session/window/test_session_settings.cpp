@@ -10,6 +10,7 @@
 #include "session/core/SessionTwips.h"
 #include "shell/modRuntimeMenus.h"
 #include "tools/converter/modColorSyntax.h"
+#include "model/LogonMethods.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -170,7 +171,7 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
          }},
         {"a proxy host keeps the port", [](clsSession &s) { s.ProxyPort = 1080; s.ProxyHostname = "proxy"; },
          [](frmSession *f) { EXPECT_EQ(f->connection().networkClient().proxyPort(), 1080); }},
-        {"authentication 5 is NTLM", [](clsSession &s) { s.SSHAuthenticationMethod = 5; },
+        {"the NTLM logon authenticates by NTLM", [](clsSession &s) { s.SSHAuthenticationMethod = lmNtlm; },
          [](frmSession *f) { EXPECT_EQ(f->connection().networkClient().authentication(), NetworkClient::Ntlm); }},
         {"logon only with automatic logon",
          [](clsSession &s) { s.bAutoLogon = false; s.sUsername = "u"; s.sPassword = "p"; },
@@ -258,9 +259,11 @@ TEST_F(SessionSettingsTest, StepsReachTheirControls)
         SCOPED_TRACE(c.name);
         c.check(applied(c.edit));
     }
-    for (int method = 0; method <= 5; ++method) {
-        frmSession *f = applied([&](clsSession &s) { s.SSHAuthenticationMethod = method; });
-        EXPECT_EQ(f->connection().networkClient().authentication(), method == 5 ? 3 : 1) << method;
+    for (const LogonMethodRow &logon : kLogonMethods) {
+        frmSession *f = applied([&](clsSession &s) { s.SSHAuthenticationMethod = logon.code; });
+        EXPECT_EQ(f->connection().networkClient().authentication(),
+                  logon.code == lmNtlm ? NetworkClient::Ntlm : NetworkClient::Password)
+            << logon.text;
     }
 }
 
