@@ -179,14 +179,19 @@ private:
     int m_holding;
 };
 
-SessionSend::SessionSend(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status, KeyboardPort &keyboard, ScriptPort &script, WindowPort &window)
+SessionSend::SessionSend(SessionCore &core, SendPort &send, LinkPort &link, DisplayPort &display, StatusPort &status,
+                         TerminalModePort &terminalMode, ScriptPort &script, WindowPort &window, LogPort &log,
+                         ReconnectPort &reconnect)
     : m_core(core)
+    , m_sendPort(send)
     , m_link(link)
     , m_display(display)
     , m_status(status)
-    , m_keyboard(keyboard)
+    , m_terminalMode(terminalMode)
     , m_scriptPort(script)
     , m_windowPort(window)
+    , m_log(log)
+    , m_reconnect(reconnect)
 {
     SessionWidgets &ws = m_core.widgets();
     // Completion is the session's own (bAutoCompleteEnabled), never the box's.
@@ -371,7 +376,7 @@ bool SessionSend::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress)
             return wrapperBoxKey(i, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusIn) {
-            sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
+            sessionStep(m_core, [&] { m_terminalMode.RemoveKeyHook(); });
             QTimer::singleShot(0, ws.commandWrapper[i], &QLineEdit::selectAll);
         }
         return false;
@@ -386,7 +391,7 @@ bool SessionSend::commandBoxKey(QKeyEvent *event)
     SessionWindowState &st = m_core.stateForWrite();
     const int key = event->key();
     // Key down.
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
+    sessionStep(m_core, [&] { m_terminalMode.RemoveKeyHook(); });
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
         st.bSkipAutoComplete = true;
     if (key == Qt::Key_Shift)
@@ -463,7 +468,7 @@ void SessionSend::commandBoxFocus(bool gained)
     m_shiftDown = false;
     if (!gained)
         return;
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
+    sessionStep(m_core, [&] { m_terminalMode.RemoveKeyHook(); });
     if (!st.bFocusRestorePending)
         st.sLastFocusControl = QStringLiteral("command");
 }
@@ -471,7 +476,7 @@ void SessionSend::commandBoxFocus(bool gained)
 void SessionSend::commandBoxClick()
 {
     SessionWindowState &st = m_core.stateForWrite();
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
+    sessionStep(m_core, [&] { m_terminalMode.RemoveKeyHook(); });
     DocumentRegistry.LastActiveDocID = 0;
     m_core.timers().tmrFocus.setEnabled(false);
     if (!st.bFocusRestorePending)
@@ -574,7 +579,7 @@ bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool fo
 {
     QString line = strDATA;
     SessionWindowState &st = m_core.stateForWrite();
-    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
+    sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
     st.sLastCommand = line;
     st.bLastCommandRaw = false;
     // A Host_Send that sends again through this window sends its line as given.
@@ -671,7 +676,7 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
         bool pause = false;
         {
             const Unheld unheld(*this);
-            sessionStep(m_core, [&] { ExecuteInternalCommand({m_core, *this, m_link, m_display, m_scriptPort, m_windowPort}, part, line.split ? &pause : nullptr); });
+            sessionStep(m_core, [&] { ExecuteInternalCommand({m_core, *this, m_sendPort, m_link, m_display, m_scriptPort, m_windowPort, m_log, m_status, m_reconnect}, part, line.split ? &pause : nullptr); });
         }
         if (!window)
             return PartEnd::Parked;
@@ -682,7 +687,7 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
         const Unheld unheld(*this);
-        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
     } else {
         sessionStep(m_core, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
     }
@@ -982,7 +987,7 @@ bool SessionSend::SendRawData(const QString &strDATA, bool ignoreBroadcast)
     const QByteArray bytes = wireBytes(strDATA);
     if (s && s->bLocalEcho)
         sessionStep(m_core, [&] { m_display.PostData(bytes); });
-    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
+    sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
     SessionWindowState &st = m_core.stateForWrite();
     st.sLastCommand = strDATA;
     st.bLastCommandRaw = true;

@@ -43,7 +43,11 @@ class SessionSend : public QObject
 {
     Q_OBJECT
 public:
-    SessionSend(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status, KeyboardPort &keyboard, ScriptPort &script, WindowPort &window);
+    // send: the window's send port, for what internal commands send again through the whole
+    // path (a macro, a script call's result).
+    SessionSend(SessionCore &core, SendPort &send, LinkPort &link, DisplayPort &display, StatusPort &status,
+                TerminalModePort &terminalMode, ScriptPort &script, WindowPort &window, LogPort &log,
+                ReconnectPort &reconnect);
     ~SessionSend() override;
 
     // The window's load made its timers: their ticks come here from now on.
@@ -130,12 +134,15 @@ private:
     void autoComplete(const QString &typed);
 
     SessionCore &m_core;
+    SendPort &m_sendPort;
     LinkPort &m_link;
     DisplayPort &m_display;
     StatusPort &m_status;
-    KeyboardPort &m_keyboard;
+    TerminalModePort &m_terminalMode;
     ScriptPort &m_scriptPort;
     WindowPort &m_windowPort;
+    LogPort &m_log;
+    ReconnectPort &m_reconnect;
     bool m_shiftDown = false;      // bShiftDown
     int m_hostSendDepth = 0;       // Host_Send of this window is running
     int m_onePass = 0;             // the disconnect command is being handed over

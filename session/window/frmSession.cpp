@@ -80,33 +80,22 @@ frmSession::frmSession(QWidget *parent)
     : QMainWindow(parent)
     , m_core(*this, *this)
     , m_layout(std::make_unique<SessionLayout>(m_core))
-    , m_binding(std::make_unique<SessionBinding>(m_core, *this))
+    , m_binding(std::make_unique<SessionBinding>(m_core, *this, *this, *this))
     , m_display(std::make_unique<SessionDisplay>(m_core, *this, *this))
-    , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this))
-    , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this))
-    , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this))
-    , m_send(std::make_unique<SessionSend>(m_core, *this, *this, *this, *this, *this, *this))
+    , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this, *this))
+    , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this, *this, *this, *this))
+    , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this, *this, *this, *this))
+    , m_send(std::make_unique<SessionSend>(m_core, *this, *this, *this, *this, *this, *this, *this, *this, *this))
     , m_receive(std::make_unique<SessionReceive>(m_core, *this, *this, *this))
     , m_log(std::make_unique<SessionLog>(m_core, *this, *this))
-    , m_edit(std::make_unique<SessionEdit>(m_core))
+    , m_edit(std::make_unique<SessionEdit>(m_core, *this))
     , m_approval(std::make_unique<SessionApproval>(m_core, *this))
-    , m_automation(std::make_unique<SessionAutomation>(m_core, *this, *this))
+    , m_automation(std::make_unique<SessionAutomation>(m_core, *this, *this, *this, *this))
     , m_serial(std::make_unique<SessionSerial>(m_core, *this, *this))
-    , m_settings(std::make_unique<SessionSettings>(m_core, *this, *this, *this, *this))
+    , m_settings(std::make_unique<SessionSettings>(m_core, *this, *this, *this, *this, *this, *this, *this, *this))
     , m_colorSyntax(std::make_unique<SessionColorSyntax>(m_core))
-    , m_scripting(std::make_unique<SessionScripting>(m_core, *this, *this, *this, *this))
+    , m_scripting(std::make_unique<SessionScripting>(m_core, *this, *this, *this, *this, *this))
 {
-    m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
-    // Local echo of the terminal mode is shown as received text by the display step.
-    m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
-    m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
-    // Data that waited while incoming data was paused is read once the pause ends.
-    m_status->links().ReadWaitingData = [this] { m_connection->readWaitingData(); };
-    m_status->links().TextWaiting = [this] { return m_send->textWaiting(); };
-    m_status->links().DropWaitingText = [this] { m_send->dropBacklog(); };
-    m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
-        m_send->TransmitToTransport(bytes, false, false, false);
-    };
     setWindowIcon(ProgramIcon());
     Form_Load();
     m_send->timersCreated();
@@ -511,8 +500,8 @@ void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
 void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
 void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
 void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
-void frmSession::sendFile() { SessionTransfer(m_core, *this).sendFile(); }
-void frmSession::receiveFile() { SessionTransfer(m_core, *this).receiveFile(); }
+void frmSession::sendFile() { SessionTransfer(m_core, *this, *this).sendFile(); }
+void frmSession::receiveFile() { SessionTransfer(m_core, *this, *this).receiveFile(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
 void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP_BYTES(groupbytes); }
 void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }
@@ -559,11 +548,11 @@ void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabl
 void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
 void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(m_core, *this).TransmitTextFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this, *this).TransmitTextFile(filename, autoCloseDialog);
 }
 void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(m_core, *this).TransmitRawFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this, *this).TransmitRawFile(filename, autoCloseDialog);
 }
 void frmSession::ExecuteScriptStatement(const QString &SCCmd) { m_scripting->ExecuteScriptStatement(SCCmd); }
 bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
@@ -600,6 +589,7 @@ void frmSession::sleep(int milliseconds) { m_send->sleep(milliseconds); }
 transports::SerialControl &frmSession::COM() { return m_connection->COM(); }
 transports::SerialControl &frmSession::comPass() { return m_connection->comPass(); }
 void frmSession::pollSerial() { m_connection->serialLink().poll(); }
+void frmSession::openSerial(const clsSession &s) { m_serial->open(s); }
 void frmSession::writeToPass(const QByteArray &bytes) { m_connection->serialLink().writeToPass(bytes); }
 void frmSession::writeToLink(const QByteArray &bytes) { m_connection->writeToLink(bytes); }
 NetworkClient &frmSession::networkClient() { return m_connection->networkClient(); }

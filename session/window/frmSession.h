@@ -48,7 +48,9 @@ class frmSession : public QMainWindow,
                    public ReceivePort,
                    public SendPort,
                    public LinkPort,
-                   public KeyboardPort,
+                   public TerminalModePort,
+                   public SerialPort,
+                   public ColorSyntaxPort,
                    public LayoutPort,
                    public ScriptPort,
                    public ReconnectPort,
@@ -227,6 +229,7 @@ public:
     transports::SerialControl &COM() override;
     transports::SerialControl &comPass() override;
     void pollSerial() override;
+    void openSerial(const clsSession &s) override;
     void writeToPass(const QByteArray &bytes) override;
     void writeToLink(const QByteArray &bytes) override;
     NetworkClient &networkClient() override;

@@ -24,7 +24,7 @@ protected:
     template<typename D>
     void openOn(D &dialog, frmSession *window)
     {
-        dialog.frm = window ? SessionHandle(window->core()) : SessionHandle();
+        dialog.frm = window ? SessionPortHandle<SendPort>(window->core(), *window) : SessionPortHandle<SendPort>();
         dialog.show();
     }
     static QString text(QLabel *label) { return label->text(); }
