@@ -79,8 +79,8 @@ protected:
     ~ReceivePort() = default;
 };
 
-// The send path (SessionSend), the files sent through it (SessionTransfer) and the view's
-// selection sent (SessionEdit).
+// The send path (SessionCommandEntry, SessionSend, SessionTransmission), the files sent
+// through it (SessionTransfer) and the view's selection sent (SessionEdit).
 class SendPort
 {
 public:

@@ -12,7 +12,6 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/script/UserWait.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/datapath/SessionSend.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
@@ -123,7 +122,7 @@ void sleepFor(const InternalCommandPorts &w, const QString &rest)
         return;
     // A script's time limit stands still while the line sleeps as it asked.
     script::UserWait wait;
-    w.send.sleep(ms);
+    w.sendPort.sleep(ms);
 }
 
 void pauseFor(const InternalCommandPorts &w, const QString &rest, bool *pause)
@@ -273,7 +272,7 @@ void ExecuteInternalCommand(const InternalCommandPorts &session, const QString &
             return;
         }
     }
-    sessionStep(session.core, [&] { session.send.txData(command, false, false); });
+    sessionStep(session.core, [&] { session.sendPort.txData(command, false, false); });
 }
 
 void ShowInternalCommandListing(const InternalCommandPorts &session)

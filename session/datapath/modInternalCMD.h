@@ -5,15 +5,11 @@
 #include "session/core/SessionCore.h"
 #include "session/core/SessionPorts.h"
 
-class SessionSend;
-
-// What an internal command works on: the session window, the send path that runs it, and
-// the ports of the whole send path (texts sent again), the link, the display step, the
-// post-processing script, the window as a whole, the log, the status switches and
-// reconnecting.
+// What an internal command works on: the session window and the ports of the send path
+// (texts sent again, sleeping, files sent), the link, the display step, the post-processing
+// script, the window as a whole, the log, the status switches and reconnecting.
 struct InternalCommandPorts {
     SessionCore &core;
-    SessionSend &send;
     SendPort &sendPort;
     LinkPort &link;
     DisplayPort &display;

@@ -17,7 +17,9 @@
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionScripting.h"
+#include "session/datapath/SessionCommandEntry.h"
 #include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransmission.h"
 #include "session/datapath/SessionTransfer.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionStatus.h"
@@ -85,7 +87,9 @@ frmSession::frmSession(QWidget *parent)
     , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this, *this))
     , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this, *this, *this, *this))
     , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this, *this, *this, *this))
-    , m_send(std::make_unique<SessionSend>(m_core, *this, *this, *this, *this, *this, *this, *this, *this, *this))
+    , m_entry(std::make_unique<SessionCommandEntry>(m_core, *this, *this))
+    , m_transmission(std::make_unique<SessionTransmission>(m_core, *this, *this, *this))
+    , m_send(std::make_unique<SessionSend>(m_core, *m_transmission, *this, *this, *this, *this, *this, *this, *this, *this))
     , m_receive(std::make_unique<SessionReceive>(m_core, *this, *this, *this))
     , m_log(std::make_unique<SessionLog>(m_core, *this, *this))
     , m_edit(std::make_unique<SessionEdit>(m_core, *this))
@@ -99,6 +103,7 @@ frmSession::frmSession(QWidget *parent)
     setWindowIcon(ProgramIcon());
     Form_Load();
     m_send->timersCreated();
+    m_transmission->TransmissionTimerChanged();
 }
 
 QSize frmSession::sizeHint() const
@@ -473,12 +478,12 @@ bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool for
 }
 bool frmSession::SendRawData(const QString &strDATA, bool ignoreBroadcast)
 {
-    return m_send->SendRawData(strDATA, ignoreBroadcast);
+    return m_transmission->SendRawData(strDATA, ignoreBroadcast);
 }
-void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_send->SendCommandData(clearCommandBar, sendToAll); }
-void frmSession::SendControlCode(qint16 code) { m_send->SendControlCode(code); }
+void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_entry->SendCommandData(clearCommandBar, sendToAll); }
+void frmSession::SendControlCode(qint16 code) { m_transmission->SendControlCode(code); }
 void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
-void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
+void frmSession::BreakSignal(qint16 milliseconds) { m_transmission->BreakSignal(milliseconds); }
 void frmSession::ApplySessionToWindow(bool bKeepLogging) { m_settings->ApplySessionToWindow(bKeepLogging); }
 bool frmSession::SetColorSyntaxFilter(const QString &sFile) { return m_colorSyntax->SetColorSyntaxFilter(sFile); }
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
@@ -492,10 +497,10 @@ void frmSession::RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile)
 bool frmSession::PASS_MODE(qint32 nState) { return m_serial->PASS_MODE(nState); }
 QString frmSession::GetEventStr(qint16 iEvent) const { return SessionSerial::GetEventStr(iEvent); }
 void frmSession::PROMPT_PASS_MODE() { m_serial->PROMPT_PASS_MODE(); }
-void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
-void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
-void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
-void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
+void frmSession::CLEAR_BUFFER() { m_entry->CLEAR_BUFFER(); }
+void frmSession::CommandPrefixToggle() { m_entry->CommandPrefixToggle(); }
+void frmSession::CommandSuffixToggle() { m_entry->CommandSuffixToggle(); }
+void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_entry->CommandPrefixAndSuffixEnabled(Enabled); }
 void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
 void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
 void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
@@ -543,9 +548,9 @@ bool frmSession::txData(const QString &strDATA, bool ignoreBroadcast, bool force
     return m_send->txData(strDATA, ignoreBroadcast, forceBroadcast);
 }
 QString frmSession::ReformatByte(const QString &sData) { return SessionSend::ReformatByte(sData); }
-void frmSession::CommandPrefixEnabled(bool Enabled) { m_send->CommandPrefixEnabled(Enabled); }
-void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabled(Enabled); }
-void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
+void frmSession::CommandPrefixEnabled(bool Enabled) { m_entry->CommandPrefixEnabled(Enabled); }
+void frmSession::CommandSuffixEnabled(bool Enabled) { m_entry->CommandSuffixEnabled(Enabled); }
+void frmSession::UpdateCommandWrapper() { m_entry->UpdateCommandWrapper(); }
 void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
 {
     SessionTransfer(m_core, *this, *this).TransmitTextFile(filename, autoCloseDialog);
@@ -580,12 +585,12 @@ void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }
 void frmSession::SendDataInOnePass(const QString &strDATA) { m_send->SendDataInOnePass(strDATA); }
 void frmSession::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing)
 {
-    m_send->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
+    m_transmission->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
 }
-void frmSession::dropBacklog() { m_send->dropBacklog(); }
-bool frmSession::textWaiting() const { return m_send->textWaiting(); }
-void frmSession::TransmissionTimerChanged() { m_send->TransmissionTimerChanged(); }
-void frmSession::sleep(int milliseconds) { m_send->sleep(milliseconds); }
+void frmSession::dropBacklog() { m_transmission->dropBacklog(); }
+bool frmSession::textWaiting() const { return m_transmission->textWaiting(); }
+void frmSession::TransmissionTimerChanged() { m_transmission->TransmissionTimerChanged(); }
+void frmSession::sleep(int milliseconds) { m_transmission->sleep(milliseconds); }
 transports::SerialControl &frmSession::COM() { return m_connection->COM(); }
 transports::SerialControl &frmSession::comPass() { return m_connection->comPass(); }
 void frmSession::pollSerial() { m_connection->serialLink().poll(); }

@@ -27,6 +27,8 @@ class SessionApproval;
 class SessionAutomation;
 class SessionStatus;
 class SessionSend;
+class SessionCommandEntry;
+class SessionTransmission;
 class SessionScripting;
 class SessionReceive;
 class SessionSerial;
@@ -75,6 +77,7 @@ public:
     SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
     SessionSend &sendPart() { return *m_send; }
+    SessionTransmission &transmission() { return *m_transmission; }
     SessionReceive &receivePart() { return *m_receive; }
     SessionLog &log() { return *m_log; }
     SessionAutomation &automationPart() { return *m_automation; }
@@ -138,7 +141,8 @@ public:
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
-    // The send path: one character per byte (SessionSend).
+    // The send path: one character per byte (SessionCommandEntry, SessionSend,
+    // SessionTransmission).
     bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     QString ReformatByte(const QString &sData);
     void CommandPrefixEnabled(bool Enabled);
@@ -268,6 +272,8 @@ private:
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
+    std::unique_ptr<SessionCommandEntry> m_entry;
+    std::unique_ptr<SessionTransmission> m_transmission;
     std::unique_ptr<SessionSend> m_send;
     std::unique_ptr<SessionReceive> m_receive;
     std::unique_ptr<SessionLog> m_log;

@@ -232,5 +232,5 @@ TEST_F(FileSendersTest, PiecesAreRawSends)
     ASSERT_TRUE(timers->tick(100));
     ASSERT_TRUE(timers->tick(100));
     EXPECT_TRUE(w->RT()->text().contains("shown"));
-    EXPECT_EQ(send().backlogSize(), 5);
+    EXPECT_EQ(transmission().backlogSize(), 5);
 }
