@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // Every port a part of a session window may take, as one object that records what it is
@@ -34,6 +35,8 @@ public:
     QList<QByteArray> logged, shown, displayed, received, sent, written, passed;
     bool waiting = false;  // textWaiting()'s answer
     bool echo = false;     // LOCAL_ECHO's state
+    // Runs after each text the display step is handed has been recorded.
+    std::function<void(const QByteArray &)> onDisplayed;
 
     // Status.
     void PostError(const QString &errMsg) override { note("PostError " + errMsg); }
@@ -63,7 +66,12 @@ public:
     qint32 DC_SET_CONVERSION(qint32 cmMethod) override { return note("DC_SET_CONVERSION " + QString::number(cmMethod)), cmMethod; }
     void CLEAR_DATA() override { note("CLEAR_DATA"); }
     void ResumeNewLineTracking() override { note("ResumeNewLineTracking"); }
-    void DisplayReceivedText(QByteArray &sData, const LinkOrigin &) override { displayed.append(sData); }
+    void DisplayReceivedText(QByteArray &sData, const LinkOrigin &) override
+    {
+        displayed.append(sData);
+        if (onDisplayed)
+            onDisplayed(sData);
+    }
     double GetMillisecond(qint16) const override { return 0; }
     // Receive.
     void ReceiveData(const QByteArray &sData, const LinkOrigin &) override { received.append(sData); }
