@@ -1,28 +1,19 @@
 // The receive part on its own: a session core with recording ports, no session window.
-#include "../../documents/FakeDocuments.h"
-#include "../support/RecordingPorts.h"
+#include "tests/session/support/PartCore.h"
 
 #include "model/clsSession.h"
 #include "session/core/LinkOrigin.h"
 #include "session/core/SessionCore.h"
 #include "session/datapath/SessionReceive.h"
 
-#include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ReceivePartTest : public ::testing::Test
+class ReceivePartTest : public ::testing::Test, protected PartCore
 {
 protected:
-    clsSession &session() { return *document.objSession; }
-
-    QStringList documentCalls;
-    QMainWindow window;
-    FakeSessionDocument document{documentCalls};
-    SessionCore core{window, document};
-    RecordingPorts ports;
     SessionReceive receive{core, ports, ports, ports};
 };
 

@@ -1,7 +1,6 @@
 // The send part on its own: command entry, send pipeline and transmission on a session core
 // with recording ports, no session window.
-#include "../../documents/FakeDocuments.h"
-#include "../support/RecordingPorts.h"
+#include "tests/session/support/PartCore.h"
 
 #include "foundation/clsTimer.h"
 #include "model/ConnectionMethods.h"
@@ -14,14 +13,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SendPartTest : public ::testing::Test
+class SendPartTest : public ::testing::Test, protected PartCore
 {
 protected:
     void SetUp() override
@@ -34,7 +32,6 @@ protected:
         core.stateForWrite().cnConnectionState = 1;
     }
 
-    clsSession &session() { return *document.objSession; }
     // The turns of the event loop the rest of a line waits for.
     static void turns()
     {
@@ -42,11 +39,6 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    QStringList documentCalls;
-    QMainWindow window;
-    FakeSessionDocument document{documentCalls};
-    SessionCore core{window, document};
-    RecordingPorts ports;
     SessionTransmission transmission{core, ports, ports, ports};
     SessionSend send{core, transmission, ports, ports, ports, ports, ports, ports, ports, ports};
     SessionCommandEntry entry{core, ports, ports};

@@ -1,7 +1,6 @@
 // The display step as a part of its own: built on a session core with recording ports, no
 // session window and no main window around it.
-#include "../../documents/FakeDocuments.h"
-#include "../support/RecordingPorts.h"
+#include "tests/session/support/PartCore.h"
 
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
@@ -10,23 +9,16 @@
 #include "session/core/SessionCore.h"
 #include "session/display/SessionDisplay.h"
 
-#include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DisplayPartTest : public ::testing::Test
+class DisplayPartTest : public ::testing::Test, protected PartCore
 {
 protected:
-    QStringList calls;
-    QMainWindow window;
-    FakeSessionDocument document{calls};
-    SessionCore core{window, document};
-    RecordingPorts ports;
     SessionDisplay display{core, ports, ports};
 
-    clsSession &session() { return *document.objSession; }
     QByteArray receive(QByteArray text, const LinkOrigin &origin = {})
     {
         display.DisplayReceivedText(text, origin);

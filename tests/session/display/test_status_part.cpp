@@ -1,25 +1,18 @@
 // The status part on its own: a session core with recording ports, no session window.
-#include "../../documents/FakeDocuments.h"
-#include "../support/RecordingPorts.h"
+#include "tests/session/support/PartCore.h"
 
 #include "foundation/clsTimer.h"
 #include "session/core/SessionCore.h"
 #include "session/display/SessionStatus.h"
 
-#include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class StatusPartTest : public ::testing::Test
+class StatusPartTest : public ::testing::Test, protected PartCore
 {
 protected:
-    QStringList documentCalls;
-    QMainWindow window;
-    FakeSessionDocument document{documentCalls};
-    SessionCore core{window, document};
-    RecordingPorts ports;
     SessionStatus status{core, ports, ports, ports, ports, ports, ports};
 };
 
