@@ -1,7 +1,5 @@
 #include "session/window/SessionSettings.h"
 
-#include "session/datapath/SessionScripting.h"
-
 #include "documents/DocumentServices.h"
 #include "documents/modDocuments.h"
 #include "dvConverter2/Interpret.h"
@@ -20,8 +18,6 @@
 #include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/connection/SessionAutomation.h"
-#include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionScripting.h"
 #include "session/window/SessionLayout.h"
 #include "model/ConnectionMethods.h"

@@ -63,10 +63,15 @@ public:
     explicit frmSession(QWidget *parent = nullptr);
     ~frmSession() override;
 
-    // What the parts share. Any part reads the state; writes go through stateForWrite().
+    // What the parts share: for a port handle held beside the window (a file sender of the
+    // main window) and the window's script object (its temporary logon). Any part reads the
+    // state; writes go through stateForWrite().
     SessionCore &core() { return m_core; }
     const SessionWindowState &state() const { return m_core.state(); }
     SessionWindowState &stateForWrite() { return m_core.stateForWrite(); }
+
+    // Kept for tests, which look into the controls, timers and clock and drive some parts
+    // directly; nothing in the program reaches a part this way.
     SessionWidgets &widgets() { return m_core.widgets(); }
     const SessionWidgets &widgets() const { return m_core.widgets(); }
     SessionTimers &timers() { return m_core.timers(); }
@@ -74,15 +79,9 @@ public:
     SessionLayout &layoutPart() { return *m_layout; }
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
-    SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
     SessionSend &sendPart() { return *m_send; }
     SessionTransmission &transmission() { return *m_transmission; }
-    SessionReceive &receivePart() { return *m_receive; }
-    SessionLog &log() { return *m_log; }
-    SessionAutomation &automationPart() { return *m_automation; }
-    SessionSerial &serialPart() { return *m_serial; }
-    SessionSettings &settingsPart() { return *m_settings; }
     SessionScripting &scripting() { return *m_scripting; }
 
     // The MDI area holding the window; nullptr while it stands alone.
