@@ -131,7 +131,7 @@ void sendFile(Sender &sender, QString Sender::*file, const QString &path, ISessi
 {
     sender.*file = path;
     auto *window = dynamic_cast<frmSession *>(&session);
-    sender.frm = window ? SessionHandle(window->core()) : SessionHandle();
+    sender.frm = window ? SessionPortHandle<SendPort>(window->core(), *window) : SessionPortHandle<SendPort>();
     sender.exec();
 }
 

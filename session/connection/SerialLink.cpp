@@ -1,16 +1,17 @@
 #include "session/connection/SerialLink.h"
 
-#include "platform/automation/AutomationError.h"
 #include "platform/transports/SerialControl.h"
+#include "session/core/SessionPorts.h"
 
 #include <QPointer>
 
 using transports::SerialControl;
 
-SerialLink::SerialLink(SerialControl &com, SerialControl &pass, QObject *parent)
+SerialLink::SerialLink(SerialControl &com, SerialControl &pass, SerialPort &opener, QObject *parent)
     : SessionLink(parent)
     , m_com(com)
     , m_pass(pass)
+    , m_opener(opener)
 {
 }
 
@@ -18,9 +19,7 @@ SerialLink::~SerialLink() = default;
 
 void SerialLink::open(const clsSession &session)
 {
-    if (!m_opener)
-        automation::raiseError(automation::Errors::NotSupported);
-    m_opener(session);
+    m_opener.openSerial(session);
 }
 
 void SerialLink::close()

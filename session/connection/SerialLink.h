@@ -2,12 +2,14 @@
 
 #include "session/connection/SessionLink.h"
 
+class SerialPort;
+
 namespace transports { class SerialControl; }
 
 // The serial control COM on RS232 (method 1), RS422 (12), RS485 (13) and Dial Up (Modem)
 // (14), with the pass-through port as its second source. The opening steps are the serial
-// part's (they show the dial panel and start the poll), installed with setOpener(); until
-// then open() raises 438. The ports signal no arrivals: the window's poll calls poll(),
+// part's (they show the dial panel and start the poll), taken as a port. The ports signal
+// no arrivals: the window's poll timer calls poll(),
 // which hands over what each open port holds, the line's first (origin Main), then the
 // pass-through port's (origin PassThrough). The poll takes the ports' bytes whether
 // incoming data is paused or not; only the hold stops it.
@@ -15,12 +17,9 @@ class SerialLink : public SessionLink
 {
     Q_OBJECT
 public:
-    using Opener = std::function<void(const clsSession &)>;
-
-    SerialLink(transports::SerialControl &com, transports::SerialControl &pass, QObject *parent = nullptr);
+    SerialLink(transports::SerialControl &com, transports::SerialControl &pass, SerialPort &opener,
+               QObject *parent = nullptr);
     ~SerialLink() override;
-
-    void setOpener(Opener opener) { m_opener = std::move(opener); }
 
     void open(const clsSession &session) override;
     // Closes the line's port; a modem's hang-up is the connection's.
@@ -42,5 +41,5 @@ private:
 
     transports::SerialControl &m_com;
     transports::SerialControl &m_pass;
-    Opener m_opener;
+    SerialPort &m_opener;
 };

@@ -23,10 +23,13 @@ int tagNumber(const clsTimer &timer)
 
 } // namespace
 
-SessionAutomation::SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status)
+SessionAutomation::SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status, LinkPort &link,
+                                     DisplayPort &display)
     : m_core(core)
     , m_send(send)
     , m_status(status)
+    , m_link(link)
+    , m_display(display)
 {
     SessionTimers &t = m_core.timers();
     connect(&t.tmrAutoConnect, &clsTimer::Timer, this, &SessionAutomation::tmrAutoConnect_Timer);
@@ -40,7 +43,7 @@ SessionAutomation::SessionAutomation(SessionCore &core, SendPort &send, StatusPo
 void SessionAutomation::tmrAutoConnect_Timer()
 {
     m_core.timers().tmrAutoConnect.setEnabled(false);
-    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
+    sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); });
 }
 
 void SessionAutomation::sendPassword()
@@ -102,7 +105,7 @@ void SessionAutomation::tmrAutoSendCommands_Timer()
         const QStringList commands = startCommands(s.bUseGlobalStartCmd, objPreferences.GlobalCommands,
                                                    s.bUseLocalStartCmd, s.sLocalStartCommands);
         for (const QString &command : commands) {
-            sessionStep(m_core, [&] { m_core.document().SendData(command, false, false); });
+            sessionStep(m_core, [&] { m_send.SendData(command, false, false); });
             if (!alive)
                 return;
         }
@@ -120,6 +123,7 @@ void SessionAutomation::tmrPromptLogin_Timer()
     // and its Session empty.
     frmSSHAuthentication dialog;
     dialog.Session = SessionHandle(m_core);
+    dialog.Link = SessionPortHandle<LinkPort>(m_core, m_link);
     const clsSession &s = *m_core.session();
     const bool remembered = s.SSHAuthenticationMethod == lmPasswordAtConnection;
     dialog.chkRemember->setChecked(remembered);
@@ -135,12 +139,12 @@ void SessionAutomation::InitiateReboot()
         return;
     const QPointer<QMainWindow> alive(&m_core.window());
     const QString sequence = s->sRebootSequence;
-    sessionStep(m_core, [&] { m_core.document().SendData(sequence, false, false); });
+    sessionStep(m_core, [&] { m_send.SendData(sequence, false, false); });
     if (!alive || !m_core.session())
         return;
     s = m_core.session().get();
     if (s->ClearScreenOnReboot)
-        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
     clsTimer &rc = m_core.timers().tmrRC;
     SessionWindowState &st = m_core.stateForWrite();
     rc.setTag(automation::Variant(QStringLiteral("0")));
@@ -176,12 +180,12 @@ void SessionAutomation::tmrRC_Timer()
     rc.setTag(automation::Variant(QString::number(tick)));
     const QPointer<QMainWindow> alive(&m_core.window());
     if (tick == m_core.state().nDisconnectTick) {
-        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); });
         return;
     }
     if (tick != m_core.state().nReconnectTick)
         return;
-    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
+    sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); });
     if (!alive)
         return;
     m_core.stateForWrite().bRebootCycle = false;
@@ -192,7 +196,7 @@ void SessionAutomation::tmrRC_Timer()
 void SessionAutomation::ApplyAutoReconnect()
 {
     m_core.timers().tmrAutoReconnect.setEnabled(m_core.session() && m_core.session()->autoReconnect);
-    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(3); });
+    sessionStep(m_core, [&] { m_link.CONNECTION_STATE(3); });
 }
 
 void SessionAutomation::ToggleAutoReconnect()
@@ -220,5 +224,5 @@ void SessionAutomation::tmrAutoReconnect_Timer()
     if (st.bHasHostAttemptAutoReconnect && st.PostProcessingScriptHost)
         sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
     if (alive)
-        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
+        sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); });
 }

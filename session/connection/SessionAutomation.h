@@ -12,7 +12,7 @@ class SessionAutomation : public QObject
 {
     Q_OBJECT
 public:
-    SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status);
+    SessionAutomation(SessionCore &core, SendPort &send, StatusPort &status, LinkPort &link, DisplayPort &display);
 
     void InitiateReboot();
     void InitiateReconnect();
@@ -41,4 +41,6 @@ private:
     SessionCore &m_core;
     SendPort &m_send;
     StatusPort &m_status;
+    LinkPort &m_link;
+    DisplayPort &m_display;
 };

@@ -57,7 +57,8 @@ void setBoxColours(QWidget *box, int back, int fore)
 
 } // namespace
 
-SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status)
+SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status,
+                                     SerialPort &serial)
     : m_core(core)
     , m_receive(receive)
     , m_send(send)
@@ -71,7 +72,7 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     m_serviceLink = std::make_unique<ServiceLink>(*m_service);
     m_udpLink = std::make_unique<UdpLink>();
     m_tcpLink = std::make_unique<TcpServerLink>();
-    m_serialLink = std::make_unique<SerialLink>(*m_com, *m_comPass);
+    m_serialLink = std::make_unique<SerialLink>(*m_com, *m_comPass, serial);
     m_links[int(MethodLink::NetworkClient)] = m_networkLink.get();
     m_links[int(MethodLink::Service)] = m_serviceLink.get();
     m_links[int(MethodLink::Udp)] = m_udpLink.get();
@@ -135,10 +136,6 @@ SessionLink *SessionConnection::linkFor(int method)
     return link ? m_links[int(*link)] : nullptr;
 }
 
-void SessionConnection::setSerialOpener(std::function<void(const clsSession &)> opener)
-{
-    m_serialLink->setOpener(std::move(opener));
-}
 
 void SessionConnection::replaceLink(int method, std::unique_ptr<SessionLink> link)
 {
@@ -681,6 +678,8 @@ void SessionConnection::wireEvents()
     wireLink(*m_udpLink, MethodLink::Udp);
     wireLink(*m_tcpLink, MethodLink::TcpServer);
     wireLink(*m_serialLink, MethodLink::SerialLine);
+    // The serial ports signal no arrivals: the window's poll timer reads them.
+    connect(&m_core.timers().tmrPoll, &clsTimer::Timer, m_serialLink.get(), &SerialLink::poll);
     connect(&m_core.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
 }
 

@@ -37,7 +37,9 @@ class SessionConnection : public QObject
 {
     Q_OBJECT
 public:
-    SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status);
+    // serial: the opening steps of the serial and modem methods, which the serial link runs.
+    SessionConnection(SessionCore &core, ReceivePort &receive, SendPort &send, StatusPort &status,
+                      SerialPort &serial);
     ~SessionConnection() override;
 
     // 0 disconnect, 1 connect, 3 refresh only, 4 no connection applies, 5 toggle; any
@@ -73,9 +75,6 @@ public:
     // receive path from elsewhere (a script) is taken to have come from.
     LinkOrigin currentOrigin(bool passedData) const;
 
-    // The serial part opens the serial and modem methods (1, 12, 13, 14); until it is
-    // there such a connect raises 438.
-    void setSerialOpener(std::function<void(const clsSession &)> opener);
     // Tests put a scripted link in the place of the links of one kind of method.
     void replaceLink(int method, std::unique_ptr<SessionLink> link);
 

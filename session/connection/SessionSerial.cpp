@@ -54,7 +54,6 @@ SessionSerial::SessionSerial(SessionCore &core, LinkPort &link, StatusPort &stat
     connect(&com, &SerialControl::commEvent, this, &SessionSerial::COM_CommEvent);
     connect(&com, &SerialControl::modemEvent, this, &SessionSerial::COM_ModemEvent);
     SessionTimers &t = m_core.timers();
-    connect(&t.tmrPoll, &clsTimer::Timer, this, &SessionSerial::PollSerialPorts);
     connect(&t.tmrModemPoll, &clsTimer::Timer, this, &SessionSerial::tmrModemPoll_Timer);
     connect(&t.tmrModemReListen, &clsTimer::Timer, this, &SessionSerial::tmrModemReListen_Timer);
     connect(m_core.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
@@ -224,7 +223,7 @@ void SessionSerial::COM_CommEvent()
         const QString text = QStringLiteral("Error Number: ") + QString::number(com.lastError()) + kCrLf
                              + com.lastErrorText();
         const QPointer<QMainWindow> window(&m_core.window());
-        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); });
         if (window)
             sessionStep(m_core, [&] { m_status.PostError(text); });
         break;
@@ -246,7 +245,7 @@ void SessionSerial::COM_ModemEvent(int code, int remainingSeconds)
         ws.frameDial->setVisible(false);
         const QString text = QStringLiteral("Unable to connect to number: ") + com.dialCommand() + kCrLf
                              + com.modemFailureText();
-        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+        sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); });
         if (!window)
             return;
         sessionStep(m_core, [&] { m_status.PostError(text); });
@@ -287,7 +286,7 @@ void SessionSerial::HandleCarrierLost()
     SessionWidgets &ws = m_core.widgets();
     ws.lblDialStatus->setText(QStringLiteral("Carrier lost ... disconnecting"));
     ws.cmdCancelDial->setEnabled(false);
-    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+    sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); });
     if (!window || !m_core.session() || !m_core.session()->ModemListen)
         return;
     ws.lblDialStatus->setText(QStringLiteral("Reinitializing modem..."));
@@ -304,12 +303,12 @@ void SessionSerial::tmrModemReListen_Timer()
 {
     m_core.timers().tmrModemReListen.setEnabled(false);
     if (m_core.session() && m_core.session()->ModemListen)
-        sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); });
+        sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); });
 }
 
 void SessionSerial::cmdCancelDial_Click()
 {
-    sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); });
+    sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); });
 }
 
 // --- pass-through mode -----------------------------------------------------------------------
@@ -367,6 +366,6 @@ void SessionSerial::setPassMarks(bool on)
 void SessionSerial::PROMPT_PASS_MODE()
 {
     frmPassMode dialog(&m_core.window());
-    dialog.OpenPassMode(m_core.session(), m_core.document().DocumentID);
+    dialog.OpenPassMode(m_core.session(), m_core.document().number());
     dialog.exec();
 }

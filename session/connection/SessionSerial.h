@@ -8,8 +8,9 @@
 class clsSession;
 
 // The serial side of a session window: opening the serial and modem methods on the
-// window's serial control COM, the serial poll of COM and of the pass-through port comPass,
-// the control's comm and modem events, the carrier watch of a modem call, the dial panel and
+// window's serial control COM (the connection's serial link runs them, through the serial
+// port this part keeps), a poll of COM and of the pass-through port comPass on the
+// control's events (the poll timer reads them through the link itself), those events, the carrier watch of a modem call, the dial panel and
 // pass-through mode. Errors of the opening steps are raised as automation errors with the
 // control's number and text, for the connection's error path to report.
 class SessionSerial : public QObject

@@ -65,6 +65,7 @@ void frmSSHAuthentication::cmdOK_Click()
 {
     const QPointer<QDialog> self(this);
     const SessionHandle w = Session;
+    const SessionPortHandle<LinkPort> link = Link;
     if (w && w->session()) {
         clsSession &s = *w->session();
         SessionWindowState &st = w->stateForWrite();
@@ -82,7 +83,10 @@ void frmSSHAuthentication::cmdOK_Click()
         prompt.setTag(automation::Variant(QString::number(count + 1)));
         // The connect's own refresh keeps the count; its refusal arrives later by event.
         st.bLoginPromptConnect = true;
-        sessionStep(*this, [&] { w->document().CONNECTION_STATE(1); });
+        sessionStep(*this, [&] {
+            if (link)
+                link->CONNECTION_STATE(1);
+        });
         if (w)
             w->stateForWrite().bLoginPromptConnect = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,8 +23,9 @@ public:
     // Shows the dialog modally.
     void showModal();
 
-    // The window served; a window closed meanwhile gets nothing.
+    // The window served and its link; a window closed meanwhile gets nothing.
     SessionHandle Session;
+    SessionPortHandle<LinkPort> Link;
 
     QLabel *lblUser = nullptr;
     QLineEdit *txtLogonUserName = nullptr;

@@ -9,6 +9,7 @@
 SessionCore::SessionCore(QMainWindow &window, ISessionDocument &document)
     : m_window(window)
     , m_document(document)
+    , m_facts(document)
     , m_widgets(window)
 {
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 struct LinkOrigin;
+class clsSession;
 class NetworkClient;
 class QWidget;
 namespace transports {
@@ -14,9 +15,9 @@ class TcpListener;
 } // namespace transports
 
 // What one part of a session window asks of another. Each port is kept by one part (named
-// with it); the window, which owns the parts, hands every part the ports it uses. What a
-// part asks of the window as a whole (its session, its commands as the menus give them)
-// goes through SessionCore::document().
+// with it); the window, which owns the parts, hands every part the ports it uses in its
+// constructor. This is the only way between parts: SessionCore gives the shared state and
+// the document's facts, never another part's commands.
 
 // The error panel and the status pictures (SessionStatus).
 class StatusPort
@@ -25,6 +26,8 @@ public:
     virtual void PostError(const QString &errMsg) = 0;
     virtual void CloseError() = 0;
     virtual void UpdatePictureStatus() = 0;
+    // The local echo switch: 0 off, 1 on, 2 toggle; answers the state now in force.
+    virtual bool LOCAL_ECHO(qint32 nState) = 0;
 
 protected:
     ~StatusPort() = default;
@@ -38,18 +41,26 @@ public:
     virtual void LogFileEnd() = 0;
     virtual void AppendToLog(const QByteArray &sData, bool forceWriteData = false) = 0;
     virtual void AppendBlankLinesToLog(qint32 Lines) = 0;
+    // The log switch: 0 off, 1 on (to sFile when given), 2 toggle; answers the state now in
+    // force.
+    virtual bool LOG_DATA_TO_FILE(qint32 nState, const QString &sFile = QString()) = 0;
 
 protected:
     ~LogPort() = default;
 };
 
-// The display step (SessionDisplay): text shown as if received, the display conversion and
-// the clock of the time stamps.
+// The display step (SessionDisplay): text shown as if received, the display conversion,
+// clearing the views, new-line tracking and the clock of the time stamps.
 class DisplayPort
 {
 public:
     virtual void PostData(const QByteArray &sData) = 0;
     virtual void ConvertForDisplay(QByteArray &sData) = 0;
+    // The display conversion mode; answers the mode now in force.
+    virtual qint32 DC_SET_CONVERSION(qint32 cmMethod) = 0;
+    // Both views and the pending display state are cleared.
+    virtual void CLEAR_DATA() = 0;
+    virtual void ResumeNewLineTracking() = 0;
     // The display step for one received text or wrapped piece.
     virtual void DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin) = 0;
     virtual double GetMillisecond(qint16 decimalPlaces) const = 0;
@@ -68,10 +79,17 @@ protected:
     ~ReceivePort() = default;
 };
 
-// The send path (SessionSend) and the files sent through it (SessionTransfer).
+// The send path (SessionCommandEntry, SessionSend, SessionTransmission), the files sent
+// through it (SessionTransfer) and the view's selection sent (SessionEdit).
 class SendPort
 {
 public:
+    // A text as the command box sends it: split at the delimiter, internal commands, echo.
+    virtual bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;
+    // Bytes (one character each) as they are, with broadcast and pacing, no echo.
+    virtual bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) = 0;
+    virtual void SendSelectedText(bool direct2sesison) = 0;
+    virtual void BreakSignal(qint16 milliseconds = 150) = 0;
     virtual bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;
     virtual void SendDataInOnePass(const QString &strDATA) = 0;
     virtual void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
@@ -89,11 +107,13 @@ protected:
     ~SendPort() = default;
 };
 
-// The connection (SessionConnection): the transports it holds and what it does with them
-// beside opening and closing (those are the window's CONNECTION_STATE).
+// The connection (SessionConnection): connecting and disconnecting, the transports it holds
+// and what it does with them.
 class LinkPort
 {
 public:
+    // 0 disconnect, 1 connect, 3 refresh only, 5 toggle; answers the state.
+    virtual qint32 CONNECTION_STATE(qint32 cnState) = 0;
     virtual transports::SerialControl &COM() = 0;
     virtual transports::SerialControl &comPass() = 0;
     // The serial link looks at its port now; bytes go out by the pass-through port.
@@ -114,15 +134,43 @@ protected:
     ~LinkPort() = default;
 };
 
-// The keyboard hook of the terminal mode (SessionTerminalMode).
-class KeyboardPort
+// The two views and the keyboard hook of the terminal mode (SessionTerminalMode).
+class TerminalModePort
 {
 public:
     virtual void AddKeyboardHook() = 0;
     virtual void RemoveKeyHook() = 0;
+    virtual void DirectTerminalMode() = 0;
+    virtual void StandardTerminalMode() = 0;
+    // The line view's highlight and line numbers: 0 off, 1 on, -1 refresh; answers the state.
+    virtual bool RT_HIGHLIGHT(qint32 nState) = 0;
+    virtual bool RT_LINENUMBER(qint32 nState) = 0;
 
 protected:
-    ~KeyboardPort() = default;
+    ~TerminalModePort() = default;
+};
+
+// The serial and modem methods (SessionSerial): their opening steps, which the connection
+// runs for them, and the pass-through settings.
+class SerialPort
+{
+public:
+    // Raises, as an automation error, what the control reports for a step that failed.
+    virtual void openSerial(const clsSession &s) = 0;
+    virtual void PROMPT_PASS_MODE() = 0;
+
+protected:
+    ~SerialPort() = default;
+};
+
+// The session's colour-syntax template (SessionColorSyntax).
+class ColorSyntaxPort
+{
+public:
+    virtual QString COLOR_SYNTAX_SELECTION(const QString &sColorSyntax = QString()) = 0;
+
+protected:
+    ~ColorSyntaxPort() = default;
 };
 
 // Where panels and status pictures stand in the window (SessionLayout).
@@ -146,22 +194,25 @@ protected:
     ~ScriptPort() = default;
 };
 
-// Reconnecting after a drop (SessionAutomation).
+// Reconnecting after a drop, on demand and as a reboot cycle (SessionAutomation).
 class ReconnectPort
 {
 public:
     virtual void ApplyAutoReconnect() = 0;
+    virtual void InitiateReconnect() = 0;
+    virtual void InitiateReboot() = 0;
 
 protected:
     ~ReconnectPort() = default;
 };
 
-// The window as a whole (frmSession): the session's settings applied to it, closing, and
-// the window as scripts see it (one object for the window's life).
+// The window as a whole (frmSession): the session's settings applied to it, its property
+// sheet, closing, and the window as scripts see it (one object for the window's life).
 class WindowPort
 {
 public:
     virtual void ApplySessionToWindow(bool bKeepLogging) = 0;
+    virtual void OpenSessionProperties() = 0;
     virtual void ExitSession() = 0;
     virtual automation::ObjectRef automationObject() = 0;
 

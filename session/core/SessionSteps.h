@@ -19,9 +19,18 @@ struct StepPlace {
 // while the debug log is off.
 void reportFailedStep(const QObject &window, const StepPlace &step, const char *what) noexcept;
 
-// The window's sequences (load, activation, teardown, unload, layout, binding) go on with
-// their next step when one fails, and show the user nothing: each step runs through this.
-// The failure goes to the debug log (above); window is the window whose sequence it is.
+// A step of a session window that may fail without stopping what follows it and without
+// showing the user anything. The parts run through it every step whose failure the user is
+// not told of: the window's sequences (load, activation, teardown, unload, layout, binding,
+// settings applied to the controls and menus), the calls through a port after which a part
+// goes on whatever became of them (an echo shown, the status pictures updated, bytes
+// handed to the link, a command of the internal-command table), the events of the
+// controls and timers the parts handle, and the calls a dialog of the window (log options,
+// pass-through, SSH login) makes into it. A step whose failure its
+// caller must hear of does not run through it: the connection's opening steps, which its
+// error path reports, and a command that raises to the menu or script that asked (clearing
+// above the selected line). Any exception is caught; the failure goes to the debug log
+// (above); window is the window (or the dialog) whose step it is.
 template<typename F>
 void sessionStep(const QObject &window, F &&step, const char *file = __builtin_FILE(),
                  const char *function = __builtin_FUNCTION(), int line = __builtin_LINE()) noexcept

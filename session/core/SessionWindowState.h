@@ -23,7 +23,8 @@ namespace script { class ScriptControl; }
 struct SessionWindowState {
     // Public members of the window. DocumentID, tType, sessionFile, SessionName, objSession,
     // HasFocus, IsFile and DataFile are fields of the document protocol the window carries
-    // (IDocumentWindow, ISessionDocument): read them on SessionCore::document().
+    // (IDocumentWindow, ISessionDocument): parts read the number, the sub-window and the
+    // names on SessionCore::document(), the session on SessionCore::session().
     std::int32_t cnConnectionState = 0;  // 0 not connected, 1 connected, 4 no connection applies
     std::int32_t cmDataConversion = 0;
     std::int32_t cmDataConversion2 = 0;

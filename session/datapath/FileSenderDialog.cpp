@@ -166,7 +166,7 @@ bool FileSenderDialog::hand(const QByteArray &piece)
         stopAborted();
         return false;
     }
-    frm->document().SendRawData(QString::fromLatin1(piece));
+    frm->SendRawData(QString::fromLatin1(piece));
     return true;
 }
 

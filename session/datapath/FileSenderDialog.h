@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "foundation/clsTimer.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ class FileSenderDialog : public QDialog
 {
     Q_OBJECT
 public:
-    SessionHandle frm;   // the receiver of the data
+    SessionPortHandle<SendPort> frm; // the send path of the receiving window
     bool AutoClose = false;     // close by itself at the end
 
     // Bytes (raw) or characters (text) handed over since the preparation, and what remains.

@@ -226,7 +226,7 @@ bool SessionLog::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile)
         clsSession &s = *m_core.session();
         const bool wanted = nState == 1 || (nState == 2 && !s.bLogEnabled);
         if (wanted && sFile.isEmpty()) {
-            frmLogOptions::open(m_core, m_status);
+            frmLogOptions::open(m_core, m_status, *this);
             return false;
         }
         if (wanted) {
@@ -520,7 +520,7 @@ void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
     sessionStep(m_core, [&] { out = stampedBody(sData, forceWriteData); });
     appendToFile(st.sCurrentLogFile, out);
     if (clear)
-        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
 }
 
 void SessionLog::AppendBlankLinesToLog(qint32 Lines)
@@ -549,7 +549,7 @@ void SessionLog::tmrLog_Timer()
     QPointer<QMainWindow> alive(&m_core.window());
     sessionStep(m_core, [&] { LogFileEnd(); });
     if (session->LOGAutoClear)
-        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+        sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
     if (alive)
         sessionStep(m_core, [&] { LogFileStart(true); });
 }

@@ -72,7 +72,7 @@ bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
         if (!services.RepeaterState || !services.RepeaterSendCommandOn || !services.RepeaterReceiveData)
             return;
         if (services.RepeaterState() == 0 && services.RepeaterSendCommandOn() == 1
-            && DocumentRegistry.CurrentDocID == m_core.document().DocumentID)
+            && DocumentRegistry.CurrentDocID == m_core.document().number())
             services.RepeaterReceiveData(QString::fromLatin1(text));
     });
     if (!window)

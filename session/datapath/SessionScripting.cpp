@@ -7,19 +7,20 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/Prompts.h"
 #include "session/core/WireBytes.h"
-#include "session/datapath/SessionSend.h"
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/frmDebug.h"
 #include "session/datapath/clsScriptHost.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
 
-SessionScripting::SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log, WindowPort &window)
+SessionScripting::SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log,
+                                   WindowPort &window, LinkPort &link)
     : m_core(core)
     , m_send(send)
     , m_display(display)
     , m_log(log)
     , m_windowPort(window)
+    , m_link(link)
 {
 }
 
@@ -46,12 +47,12 @@ void SessionScripting::createHost()
     h->setOwnerWidget(&m_core.window());
     h->setSleeper([this](int ms) { m_send.sleep(ms); });
 
-    connect(h, &clsScriptHost::connectRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(1); }); });
-    connect(h, &clsScriptHost::disconnectRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CONNECTION_STATE(0); }); });
+    connect(h, &clsScriptHost::connectRequested, this, [this] { sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); }); });
+    connect(h, &clsScriptHost::disconnectRequested, this, [this] { sessionStep(m_core, [&] { m_link.CONNECTION_STATE(0); }); });
     connect(h, &clsScriptHost::postRequested, this,
             [this](const QString &DATA) { sessionStep(m_core, [&] { m_display.PostData(wireBytes(DATA)); }); });
     connect(h, &clsScriptHost::sendRequested, this,
-            [this](const QString &DATA) { sessionStep(m_core, [&] { m_core.document().SendData(DATA, false, false); }); });
+            [this](const QString &DATA) { sessionStep(m_core, [&] { m_send.SendData(DATA, false, false); }); });
     connect(h, &clsScriptHost::logRequested, this, [this](const QString &DATA) {
         sessionStep(m_core, [&] {
             if (m_core.session() && m_core.session()->bLogEnabled)
@@ -60,7 +61,7 @@ void SessionScripting::createHost()
     });
     connect(h, &clsScriptHost::sendQueueRequested, this, &SessionScripting::sendQueue);
     connect(h, &clsScriptHost::clearQueueRequested, this, &SessionScripting::clearQueue);
-    connect(h, &clsScriptHost::clearRequested, this, [this] { sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); }); });
+    connect(h, &clsScriptHost::clearRequested, this, [this] { sessionStep(m_core, [&] { m_display.CLEAR_DATA(); }); });
     connect(h, &clsScriptHost::timerElapsed, this, &SessionScripting::timerElapsed);
 }
 

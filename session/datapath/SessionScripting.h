@@ -27,7 +27,8 @@ class SessionScripting : public QObject
 {
     Q_OBJECT
 public:
-    SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log, WindowPort &window);
+    SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log, WindowPort &window,
+                     LinkPort &link);
     ~SessionScripting() override;
 
     // Makes the window's host (load step); a second call keeps the first host.
@@ -60,4 +61,5 @@ private:
     DisplayPort &m_display;
     LogPort &m_log;
     WindowPort &m_windowPort;
+    LinkPort &m_link;
 };

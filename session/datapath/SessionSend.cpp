@@ -2,47 +2,29 @@
 
 #include "session/core/WireBytes.h"
 
-#include "documents/DocumentRegistry.h"
-#include "documents/DragSourceTag.h"
-#include "documents/modSessionSend.h"
 #include "dvConverter2/Interpret.h"
 #include "foundation/ByteConvert.h"
 #include "foundation/clsTimer.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
-#include "platform/bars/CommandBar.h"
-#include "platform/bars/CommandTool.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/script/UserWait.h"
-#include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
+#include "session/datapath/SessionTransmission.h"
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "session/datapath/modInternalCMD.h"
 #include "model/clsSession.h"
-#include "model/ConnectionMethods.h"
 #include "session/core/SessionSteps.h"
 #include "session/core/SessionWindowServices.h"
 
-#include <QComboBox>
-#include <QDropEvent>
 #include <QElapsedTimer>
-#include <QFont>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -79,28 +61,6 @@ QString replaceCalls(QString text, const QString &opener, qsizetype minInner,
             break;
     }
     return text;
-}
-
-// The key's character as the command box's key press sees it; -1 for keys without one.
-int pressedCharacter(const QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return -1;
-    default:
-        break;
-    }
-    const QString text = event->text();
-    return text.isEmpty() ? -1 : int(text.at(0).unicode());
 }
 
 // The text and what ends it as they go to the wire, without joining them first when both
@@ -155,68 +115,20 @@ struct SessionSend::Line {
     QString rest() const { return done() ? QString() : text.mid(next); }
 };
 
-// What runs inside it writes at once, after the bytes held so far; holding resumes after it
-// (unless the window went meanwhile).
-class SessionSend::Unheld
-{
-public:
-    explicit Unheld(SessionSend &send)
-        : m_send(&send), m_holding(send.m_holding)
-    {
-        send.releaseHeld();
-        send.m_holding = 0;
-    }
-    ~Unheld()
-    {
-        if (m_send)
-            m_send->m_holding = m_holding;
-    }
-    Unheld(const Unheld &) = delete;
-    Unheld &operator=(const Unheld &) = delete;
-
-private:
-    QPointer<SessionSend> m_send;
-    int m_holding;
-};
-
-SessionSend::SessionSend(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status, KeyboardPort &keyboard, ScriptPort &script, WindowPort &window)
+SessionSend::SessionSend(SessionCore &core, SessionTransmission &transmission, SendPort &send, LinkPort &link,
+                         DisplayPort &display, StatusPort &status, ScriptPort &script, WindowPort &window, LogPort &log,
+                         ReconnectPort &reconnect)
     : m_core(core)
+    , m_transmission(transmission)
+    , m_sendPort(send)
     , m_link(link)
     , m_display(display)
     , m_status(status)
-    , m_keyboard(keyboard)
     , m_scriptPort(script)
     , m_windowPort(window)
+    , m_log(log)
+    , m_reconnect(reconnect)
 {
-    SessionWidgets &ws = m_core.widgets();
-    // Completion is the session's own (bAutoCompleteEnabled), never the box's.
-    ws.cbCMD->setCompleter(nullptr);
-    ws.cbCMD->installEventFilter(this);
-    if (QLineEdit *edit = ws.cbCMD->lineEdit()) {
-        // Lines of any length: a paste is sent whole.
-        edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->installEventFilter(this);
-        edit->setAcceptDrops(true);
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-                m_singleLineCommand = text;
-        });
-        connect(edit, &QLineEdit::textEdited, this, &SessionSend::commandBoxEdited);
-    }
-    connect(ws.cbCMD, &QComboBox::activated, this, [this] { commandBoxClick(); });
-    for (QLineEdit *box : ws.commandWrapper)
-        box->installEventFilter(this);
-    // What the boxes hold is the session's prefix and suffix, so that showing them again
-    // (UpdateCommandWrapper) keeps what was typed.
-    connect(ws.commandWrapper[0], &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_core.session())
-            m_core.session()->CommandPrefix = text;
-    });
-    connect(ws.commandWrapper[1], &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_core.session())
-            m_core.session()->CommandSuffix = text;
-    });
-    ws.lblBuffering->installEventFilter(this);
     connect(&m_core.timers().tmrPauseCommands, &clsTimer::Timer, this, &SessionSend::tmrPauseCommands_Timer);
 }
 
@@ -226,7 +138,6 @@ void SessionSend::timersCreated()
 {
     if (clsTimer *queue = m_core.state().tmrSendQueue.get())
         connect(queue, &clsTimer::Timer, this, &SessionSend::tmrSendQueue_Timer, Qt::UniqueConnection);
-    TransmissionTimerChanged();
 }
 
 bool SessionSend::connected() const
@@ -234,347 +145,11 @@ bool SessionSend::connected() const
     return m_core.state().cnConnectionState == 1;
 }
 
-void SessionSend::updatePictureStatus()
-{
-    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
-}
-
-// ---- command entry ----------------------------------------------------------------------
-
-void SessionSend::SendCommandData(bool clearCommandBar, bool sendToAll)
-{
-    if (!connected()) {
-        ui::prompts().beep();
-        return;
-    }
-    sendCommand(m_core.widgets().cbCMD->currentText(), clearCommandBar, sendToAll);
-}
-
-// Sends typed with the prefix and suffix, and keeps it in the history.
-void SessionSend::sendCommand(const QString &typed, bool clearCommandBar, bool sendToAll)
-{
-    SessionWidgets &ws = m_core.widgets();
-    const SessionRef s = m_core.session();
-    QString command = typed;
-    if (s && s->CommandPrefixEnabled && !ws.commandWrapper[0]->text().isEmpty())
-        command = ws.commandWrapper[0]->text() + command;
-    if (s && s->CommandSuffixEnabled && !ws.commandWrapper[1]->text().isEmpty())
-        command += ws.commandWrapper[1]->text();
-    if (!typed.isEmpty()) {
-        QComboBox &box = *ws.cbCMD;
-        for (int i = box.count() - 1; i >= 0; --i) {
-            if (box.itemText(i) == typed)
-                box.removeItem(i);
-        }
-        // The box keeps the typed text unless it is cleared (set again, a long paste would
-        // be laid out once more).
-        box.insertItem(0, typed);
-        if (clearCommandBar) {
-            box.setCurrentIndex(-1);
-            box.setEditText(QString());
-        }
-    }
-    SendData(command, false, sendToAll);
-}
-
-void SessionSend::CLEAR_BUFFER()
-{
-    QComboBox &box = *m_core.widgets().cbCMD;
-    const QString text = box.currentText();
-    box.clear();
-    box.setEditText(text);
-}
-
-void SessionSend::CommandPrefixAndSuffixEnabled(bool Enabled)
-{
-    if (!m_core.session())
-        return;
-    m_core.session()->CommandPrefixEnabled = Enabled;
-    m_core.session()->CommandSuffixEnabled = Enabled;
-    UpdateCommandWrapper();
-}
-
-void SessionSend::CommandPrefixToggle()
-{
-    if (m_core.session())
-        CommandPrefixEnabled(!m_core.session()->CommandPrefixEnabled);
-}
-
-void SessionSend::CommandSuffixToggle()
-{
-    if (m_core.session())
-        CommandSuffixEnabled(!m_core.session()->CommandSuffixEnabled);
-}
-
-void SessionSend::CommandPrefixEnabled(bool Enabled)
-{
-    if (!m_core.session())
-        return;
-    m_core.session()->CommandPrefixEnabled = Enabled;
-    UpdateCommandWrapper();
-}
-
-void SessionSend::CommandSuffixEnabled(bool Enabled)
-{
-    if (!m_core.session())
-        return;
-    m_core.session()->CommandSuffixEnabled = Enabled;
-    UpdateCommandWrapper();
-}
-
-void SessionSend::UpdateCommandWrapper()
-{
-    const SessionRef s = m_core.session();
-    if (!s)
-        return;
-    SessionWidgets &ws = m_core.widgets();
-    CommandBar &bar = *ws.abSession;
-    const bool flags[2] = {s->CommandPrefixEnabled, s->CommandSuffixEnabled};
-    ws.commandWrapper[0]->setText(s->CommandPrefix);
-    ws.commandWrapper[1]->setText(s->CommandSuffix);
-    const char *boxes[2] = {"commandprefix", "commandsuffix"};
-    const char *checks[2] = {"commandprefixenable", "commandsuffixenable"};
-    for (int i = 0; i < 2; ++i) {
-        sessionStep(m_core, [&] { bar.tool(QStringLiteral("tbS"), QString::fromLatin1(boxes[i]))->setVisible(flags[i]); });
-        sessionStep(m_core, [&] {
-            bar.tool(QStringLiteral("popCommandWrapper"), QString::fromLatin1(checks[i]))->setChecked(flags[i]);
-        });
-    }
-    sessionStep(m_core, [&] { bar.recalcLayout(); });
-}
-
-bool SessionSend::eventFilter(QObject *watched, QEvent *event)
-{
-    SessionWidgets &ws = m_core.widgets();
-    const bool commandBox = watched == ws.cbCMD || watched == ws.cbCMD->lineEdit();
-    if (commandBox) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            return commandBoxKey(static_cast<QKeyEvent *>(event));
-        case QEvent::KeyRelease:
-            return commandBoxKeyRelease(static_cast<QKeyEvent *>(event));
-        case QEvent::FocusIn:
-            commandBoxFocus(true);
-            return false;
-        case QEvent::FocusOut:
-            commandBoxFocus(false);
-            return false;
-        case QEvent::Drop:
-            return commandBoxDrop(event);
-        default:
-            return false;
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (watched != ws.commandWrapper[i])
-            continue;
-        if (event->type() == QEvent::KeyPress)
-            return wrapperBoxKey(i, static_cast<QKeyEvent *>(event));
-        if (event->type() == QEvent::FocusIn) {
-            sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
-            QTimer::singleShot(0, ws.commandWrapper[i], &QLineEdit::selectAll);
-        }
-        return false;
-    }
-    if (watched == ws.lblBuffering && event->type() == QEvent::MouseButtonRelease)
-        lblBuffering_Click();
-    return false;
-}
-
-bool SessionSend::commandBoxKey(QKeyEvent *event)
-{
-    SessionWindowState &st = m_core.stateForWrite();
-    const int key = event->key();
-    // Key down.
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
-        st.bSkipAutoComplete = true;
-    if (key == Qt::Key_Shift)
-        m_shiftDown = true;
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        historyStep(key == Qt::Key_Up ? 1 : -1);
-        return true;
-    }
-    // Key press.
-    const int k = pressedCharacter(event);
-    if (k < 0)
-        return false;
-    st.sLastFocusControl = QStringLiteral("command");
-    m_core.timers().tmrFocus.setEnabled(false);
-    st.bFocusRestorePending = false;
-    if (st.bSkipAutoComplete || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    if (k == 27) {
-        m_core.widgets().cbCMD->setEditText(QString());
-        return true;
-    }
-    bool consumed = false;
-    const SessionRef s = m_core.session();
-    if (s && s->bAutoCompleteEnabled && !s->bAutoCompleteCaseSensitive && k != 8 && k != 13) {
-        autoComplete(event->text().left(1));
-        consumed = true;
-    }
-    if (!connected()) {
-        ui::prompts().beep();
-        return true;
-    }
-    if (k == 13) {
-        SendCommandData(true, m_shiftDown || (event->modifiers() & Qt::ShiftModifier));
-        return true;
-    }
-    return consumed;
-}
-
-bool SessionSend::commandBoxKeyRelease(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Control || key == Qt::Key_Alt)
-        m_core.stateForWrite().bSkipAutoComplete = false;
-    if (key == Qt::Key_Shift)
-        m_shiftDown = false;
-    return false;
-}
-
-bool SessionSend::wrapperBoxKey(int index, QKeyEvent *event)
-{
-    SessionWidgets &ws = m_core.widgets();
-    if (index == 1 && event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {
-        ws.commandWrapper[0]->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    const int k = pressedCharacter(event);
-    if (k < 0)
-        return false;
-    if (!connected()) {
-        ui::prompts().beep();
-        return true;
-    }
-    if (k == 13) {
-        SendCommandData(false, false);
-        return true;
-    }
-    return false;
-}
-
-void SessionSend::commandBoxFocus(bool gained)
-{
-    SessionWindowState &st = m_core.stateForWrite();
-    st.bSkipAutoComplete = false;
-    m_shiftDown = false;
-    if (!gained)
-        return;
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
-    if (!st.bFocusRestorePending)
-        st.sLastFocusControl = QStringLiteral("command");
-}
-
-void SessionSend::commandBoxClick()
-{
-    SessionWindowState &st = m_core.stateForWrite();
-    sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
-    DocumentRegistry.LastActiveDocID = 0;
-    m_core.timers().tmrFocus.setEnabled(false);
-    if (!st.bFocusRestorePending)
-        st.sLastFocusControl = QStringLiteral("command");
-}
-
-bool SessionSend::commandBoxDrop(QEvent *event)
-{
-    auto *drop = static_cast<QDropEvent *>(event);
-    if (!drop->mimeData() || !drop->mimeData()->hasText())
-        return false;
-    const QString text = drop->mimeData()->text();
-    QComboBox &box = *m_core.widgets().cbCMD;
-    const bool append = (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
-                        || DragSourceTag == kVariableManagerTag;
-    box.setEditText(append ? box.currentText() + text : text);
-    DragSourceTag.clear();
-    drop->acceptProposedAction();
-    return true;
-}
-
-// A paste may have put line breaks into the box: its lines are sent once the paste is done.
-void SessionSend::commandBoxEdited(const QString &text)
-{
-    if (m_pastePending || (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))))
-        return;
-    m_pastePending = true;
-    QTimer::singleShot(0, this, &SessionSend::sendPastedLines);
-}
-
-void SessionSend::sendPastedLines()
-{
-    m_pastePending = false;
-    QComboBox &box = *m_core.widgets().cbCMD;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = box.currentText().split(lineBreak);
-    if (lines.size() < 2)
-        return;
-    if (!connected()) {
-        // Nothing can be sent: the paste is refused, as typing is.
-        ui::prompts().beep();
-        box.setEditText(m_singleLineCommand);
-        return;
-    }
-    const QString rest = lines.takeLast();
-    const QPointer<QMainWindow> window(&m_core.window());
-    for (const QString &line : lines) {
-        sendCommand(line, true, false);
-        if (!window || m_core.state().bClosing)
-            return;
-    }
-    box.setEditText(rest);
-}
-
-// The list index the box stands on: -1 once its text is no longer that entry's.
-void SessionSend::historyStep(int step)
-{
-    QComboBox &box = *m_core.widgets().cbCMD;
-    int index = box.currentIndex();
-    if (index >= 0 && box.itemText(index) != box.currentText())
-        index = -1;
-    const int next = index + step;
-    if (next >= box.count())
-        return;
-    box.setCurrentIndex(next < 0 ? -1 : next);
-}
-
-void SessionSend::autoComplete(const QString &typed)
-{
-    QComboBox &box = *m_core.widgets().cbCMD;
-    QLineEdit *edit = box.lineEdit();
-    if (!edit)
-        return;
-    const QString text = edit->text();
-    const bool selected = edit->hasSelectedText();
-    const int start = selected ? edit->selectionStart() : edit->cursorPosition();
-    QString candidate = text.left(start) + typed;
-    if (!selected)
-        candidate += text.mid(start);
-    int found = -1;
-    for (int i = 0; i < box.count() && found < 0; ++i) {
-        if (box.itemText(i).startsWith(candidate, Qt::CaseInsensitive))
-            found = i;
-    }
-    if (found < 0) {
-        edit->setText(candidate);
-        edit->setCursorPosition(start + 1);
-        return;
-    }
-    const QString entry = box.itemText(found);
-    box.setCurrentIndex(found);
-    edit->setText(entry);
-    edit->setCursorPosition(int(entry.size()));
-    edit->cursorBackward(true, int(entry.size()) - (start + 1));
-}
-
-// ---- send pipeline ----------------------------------------------------------------------
-
 bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
     QString line = strDATA;
     SessionWindowState &st = m_core.stateForWrite();
-    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
+    sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
     st.sLastCommand = line;
     st.bLastCommandRaw = false;
     // A Host_Send that sends again through this window sends its line as given.
@@ -620,12 +195,11 @@ void SessionSend::setSlice(std::chrono::nanoseconds slice)
 void SessionSend::runParts(const std::shared_ptr<Line> &line)
 {
     const QPointer<QMainWindow> window(&m_core.window());
-    ++m_holding;
+    m_transmission.hold();
     const bool later = runSlice(*line);
     if (!window)
         return;
-    if (--m_holding == 0)
-        releaseHeld();
+    m_transmission.endHold();
     if (!later)
         return;
     // The slice is used up: received data, timers, other sends and the user's input run
@@ -670,8 +244,10 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
         internal = true;
         bool pause = false;
         {
-            const Unheld unheld(*this);
-            sessionStep(m_core, [&] { ExecuteInternalCommand({m_core, *this, m_link, m_display, m_scriptPort, m_windowPort}, part, line.split ? &pause : nullptr); });
+            const SessionTransmission::Unheld unheld(m_transmission);
+            const InternalCommandPorts ports{m_core,       m_sendPort, m_link,   m_display, m_scriptPort,
+                                             m_windowPort, m_log,      m_status, m_reconnect};
+            sessionStep(m_core, [&] { ExecuteInternalCommand(ports, part, line.split ? &pause : nullptr); });
         }
         if (!window)
             return PartEnd::Parked;
@@ -681,8 +257,8 @@ SessionSend::PartEnd SessionSend::runPart(Line &line)
             return PartEnd::Parked;
         }
     } else if (s->bInternalCommandsEnabled && part.compare(QStringLiteral("cls"), Qt::CaseInsensitive) == 0) {
-        const Unheld unheld(*this);
-        sessionStep(m_core, [&] { m_core.document().CLEAR_DATA(); });
+        const SessionTransmission::Unheld unheld(m_transmission);
+        sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
     } else {
         sessionStep(m_core, [&] { txData(part, line.ignoreBroadcast, line.forceBroadcast); });
     }
@@ -700,7 +276,8 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     const SessionRef s = m_core.session();
     if (text.isEmpty() || !connected() || !s) {
         if (text.isEmpty() && connected())
-            TransmitToTransport(wireBytes(st.TerminatingCharacter), ignoreBroadcast, forceBroadcast, false);
+            m_transmission.TransmitToTransport(wireBytes(st.TerminatingCharacter), ignoreBroadcast, forceBroadcast,
+                                               false);
         return false;
     }
     const SessionWindowServices &services = sessionWindowServices();
@@ -746,22 +323,22 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     if (text.contains(QLatin1Char('['))) {
         const automation::ObjectRef host = st.ScriptHostInterface;
         text = replaceCalls(text, QStringLiteral("[@"), 1, [&](const QString &name) {
-            const Unheld unheld(*this);
+            const SessionTransmission::Unheld unheld(m_transmission);
             return objScriptMgr().FunctionCall(name, host);
         });
         text = replaceCalls(text, QStringLiteral("[="), 0, [&](const QString &code) {
-            const Unheld unheld(*this);
+            const SessionTransmission::Unheld unheld(m_transmission);
             return objScriptMgr().ExecuteStatement(code, host);
         });
     }
 
     const bool terminated = s->TerminatingCharEnabled && !quoted;
     if (s->bLocalEcho) {
-        const Unheld unheld(*this);
+        const SessionTransmission::Unheld unheld(m_transmission);
         sessionStep(m_core, [&] { m_display.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
     }
-    TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()), ignoreBroadcast,
-                        forceBroadcast, false);
+    m_transmission.TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()),
+                                       ignoreBroadcast, forceBroadcast, false);
     return true;
 }
 
@@ -825,193 +402,12 @@ QString SessionSend::ReformatByte(const QString &sData)
     }
 }
 
-// ---- transmission -----------------------------------------------------------------------
-
-void SessionSend::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
-                                      bool noPacing)
-{
-    const SessionRef s = m_core.session();
-    if (!s)
-        return;
-    const SessionWindowState &st = m_core.state();
-    if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
-        const Unheld unheld(*this);
-        AllSessionSendRawData(QString::fromLatin1(data));
-        return;
-    }
-    if (!noPacing && s->TransmissionsDelayEnabled
-        && (s->TransmissionsLineDelay >= 1 || s->TransmissionsCharacterDelay >= 1) && st.TransmissionTimer) {
-        TransmissionTimerChanged();
-        if (m_backlogRead > 0 && m_backlogRead * 2 >= m_backlog.size()) {
-            m_backlog.remove(0, m_backlogRead);
-            m_backlogRead = 0;
-        }
-        m_backlog.append(data);
-        clsTimer &timer = *st.TransmissionTimer;
-        if (!timer.Enabled()) {
-            timer.setInterval(1);
-            timer.setEnabled(true);
-            updatePictureStatus();
-        }
-        return;
-    }
-    writeByMethod(data);
-}
-
-void SessionSend::writeByMethod(const QByteArray &bytes)
-{
-    const SessionRef s = m_core.session();
-    if (m_holding > 0 && !(s && sendsMessages(s->ConnectionMethod))) {
-        m_held += bytes;
-        return;
-    }
-    writeNow(bytes);
-}
-
-void SessionSend::releaseHeld()
-{
-    if (m_held.isEmpty())
-        return;
-    const QByteArray bytes = std::exchange(m_held, QByteArray());
-    writeNow(bytes);
-}
-
-void SessionSend::writeNow(const QByteArray &bytes)
-{
-    sessionStep(m_core, [&] { m_link.writeToLink(bytes); });
-}
-
-void SessionSend::TransmissionTimerChanged()
-{
-    clsTimer *timer = m_core.state().TransmissionTimer.get();
-    if (timer == m_pacer)
-        return;
-    m_pacer = timer;
-    if (!timer) {
-        m_backlog.clear();
-        m_backlogRead = 0;
-        return;
-    }
-    connect(timer, &clsTimer::Timer, this, &SessionSend::TransmissionTimer_Timer, Qt::UniqueConnection);
-    if (backlogSize() > 0 && !timer->Enabled()) {
-        timer->setInterval(1);
-        timer->setEnabled(true);
-    }
-}
-
-void SessionSend::TransmissionTimer_Timer()
-{
-    clsTimer *timer = m_core.state().TransmissionTimer.get();
-    const SessionRef s = m_core.session();
-    if (!timer || !s)
-        return;
-    auto finish = [&] {
-        timer->setEnabled(false);
-        setBufferingCaption(QStringLiteral("-"));
-        updatePictureStatus();
-    };
-    if (backlogSize() == 0) {
-        finish();
-        return;
-    }
-    const qint32 characterDelay = s->TransmissionsCharacterDelay;
-    const qint32 lineDelay = s->TransmissionsLineDelay;
-    qsizetype take = backlogSize();
-    bool last = true;
-    if (characterDelay >= 1) {
-        take = 1;
-        last = false;
-        timer->setInterval(m_backlog.at(m_backlogRead) == '\r' ? lineDelay : characterDelay);
-    } else if (lineDelay >= 1) {
-        const qsizetype cr = m_backlog.indexOf('\r', m_backlogRead);
-        if (cr >= 0) {
-            take = cr + 1 - m_backlogRead;
-            last = false;
-            timer->setInterval(lineDelay);
-        }
-    }
-    const QByteArray taken = m_backlog.mid(m_backlogRead, take);
-    m_backlogRead += take;
-    if (m_backlogRead >= m_backlog.size()) {
-        m_backlog.clear();
-        m_backlogRead = 0;
-    }
-    if (last)
-        finish();
-    setBufferingCaption(QString::number(backlogSize()));
-    if (!taken.isEmpty())
-        TransmitToTransport(taken, true, false, true);
-}
-
-void SessionSend::setBufferingCaption(const QString &caption)
-{
-    QLabel &label = *m_core.widgets().lblBuffering;
-    label.setText(caption);
-    QFont font = label.font();
-    font.setPointSize(caption.size() > 3 ? 6 : 7);
-    label.setFont(font);
-}
-
-bool SessionSend::textWaiting() const
-{
-    const clsTimer *timer = m_core.state().TransmissionTimer.get();
-    return timer && timer->Enabled() && backlogSize() > 0;
-}
-
-void SessionSend::lblBuffering_Click()
-{
-    if (clsTimer *timer = m_core.state().TransmissionTimer.get()) {
-        timer->setEnabled(false);
-        m_backlog.clear();
-        m_backlogRead = 0;
-    }
-    updatePictureStatus();
-}
-
-void SessionSend::dropBacklog()
-{
-    if (clsTimer *timer = m_core.state().TransmissionTimer.get())
-        timer->setEnabled(false);
-    m_backlog.clear();
-    m_backlogRead = 0;
-}
-
-bool SessionSend::SendRawData(const QString &strDATA, bool ignoreBroadcast)
-{
-    const SessionRef s = m_core.session();
-    const QByteArray bytes = wireBytes(strDATA);
-    if (s && s->bLocalEcho)
-        sessionStep(m_core, [&] { m_display.PostData(bytes); });
-    sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
-    SessionWindowState &st = m_core.stateForWrite();
-    st.sLastCommand = strDATA;
-    st.bLastCommandRaw = true;
-    TransmitToTransport(bytes, ignoreBroadcast, false, false);
-    return false;
-}
-
-void SessionSend::SendControlCode(qint16 code)
-{
-    SendRawData(QString(QChar(char16_t(code))), false);
-}
-
-void SessionSend::BreakSignal(qint16 milliseconds)
-{
-    const SessionRef s = m_core.session();
-    if (!s || !isSerialMethod(s->ConnectionMethod))
-        return;
-    transports::SerialControl &com = m_link.COM();
-    com.setBreakState(true);
-    sleep(milliseconds);
-    com.setBreakState(false);
-}
-
 void SessionSend::ResendLastCommand()
 {
     const SessionWindowState &st = m_core.state();
     const QString command = st.sLastCommand;
     if (st.bLastCommandRaw)
-        SendRawData(command, false);
+        m_transmission.SendRawData(command, false);
     else
         SendData(command, false, false);
 }
@@ -1052,19 +448,3 @@ void SessionSend::tmrSendQueue_Timer()
         ui::prompts().msgBox(QStringLiteral("Send Queue Timer Error: ") + e.description(), ui::vbCritical);
     }
 }
-
-void SessionSend::setSleeper(std::function<void(int)> sleeper)
-{
-    m_sleeper = std::move(sleeper);
-}
-
-void SessionSend::sleep(int milliseconds)
-{
-    if (m_sleeper) {
-        m_sleeper(milliseconds);
-        return;
-    }
-    if (milliseconds > 0)
-        QThread::msleep(ulong(milliseconds));
-}
-

@@ -82,7 +82,7 @@ void SessionTransfer::TransmitTextFile(const QString &filename, bool autoCloseDi
     script::UserWait waiting;
     frmSendTextFile dialog(&m_core.window());
     dialog.TextFile = filename;
-    dialog.frm = SessionHandle(m_core);
+    dialog.frm = SessionPortHandle<SendPort>(m_core, m_send);
     dialog.AutoClose = autoCloseDialog;
     dialog.exec();
 }
@@ -95,7 +95,7 @@ void SessionTransfer::TransmitRawFile(const QString &filename, bool autoCloseDia
     script::UserWait waiting;
     frmSendRawFile2 dialog(&m_core.window());
     dialog.RAWFile = filename;
-    dialog.frm = SessionHandle(m_core);
+    dialog.frm = SessionPortHandle<SendPort>(m_core, m_send);
     dialog.AutoClose = autoCloseDialog;
     dialog.exec();
 }

@@ -13,9 +13,11 @@
 class SessionTransfer
 {
 public:
-    SessionTransfer(SessionCore &core, LinkPort &link)
+    // The sender dialogs hand the file's bytes to send (SendRawData).
+    SessionTransfer(SessionCore &core, LinkPort &link, SendPort &send)
         : m_core(core)
         , m_link(link)
+        , m_send(send)
     {
     }
 
@@ -36,4 +38,5 @@ private:
 
     SessionCore &m_core;
     LinkPort &m_link;
+    SendPort &m_send;
 };

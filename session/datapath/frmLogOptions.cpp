@@ -1,5 +1,7 @@
 #include "session/datapath/frmLogOptions.h"
 
+#include "session/datapath/SessionLog.h"
+
 #include "foundation/DocumentFileHeader.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
@@ -87,10 +89,10 @@ void frmLogOptions::unload()
     }
 }
 
-void frmLogOptions::open(SessionCore &window, StatusPort &status)
+void frmLogOptions::open(SessionCore &window, StatusPort &status, SessionLog &log)
 {
     frmLogOptions &dialog = instance();
-    dialog.InitializeLogOptions(window, status);
+    dialog.InitializeLogOptions(window, status, log);
     // The frames the session calls for are in place: the dialog opens at their size.
     ui::fitWindowToLayout(dialog);
     QPointer<frmLogOptions> shown(&dialog);
@@ -240,10 +242,11 @@ void frmLogOptions::build()
         box->installEventFilter(this);
 }
 
-void frmLogOptions::InitializeLogOptions(SessionCore &window, StatusPort &status)
+void frmLogOptions::InitializeLogOptions(SessionCore &window, StatusPort &status, SessionLog &log)
 {
     SessionWindow = SessionHandle(window);
     m_status = &status;
+    m_log = &log;
     if (!window.session())
         return;
     clsSession &s = *window.session();
@@ -450,7 +453,8 @@ void frmLogOptions::cmdOK_Click()
     s.LOGStripCRLF = false;
     s.LOGRaw = chkRaw->isChecked();
     const QString file = s.sLogFile;
-    sessionStep(*this, [&] { window->document().LOG_DATA_TO_FILE(1, file); });
+    SessionLog *log = m_log;
+    sessionStep(*this, [&] { log->LOG_DATA_TO_FILE(1, file); });
     if (window)
         sessionStep(*this, [&] { m_status->UpdatePictureStatus(); });
     unload();
@@ -459,8 +463,9 @@ void frmLogOptions::cmdOK_Click()
 void frmLogOptions::cmdCancel_Click()
 {
     const SessionHandle window = SessionWindow;
+    SessionLog *log = m_log;
     if (window)
-        sessionStep(*this, [&] { window->document().LOG_DATA_TO_FILE(0, QString()); });
+        sessionStep(*this, [&] { log->LOG_DATA_TO_FILE(0, QString()); });
     unload();
 }
 

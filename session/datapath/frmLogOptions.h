@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class SessionLog;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -33,13 +34,14 @@ public:
     // The instance, made when missing; nullptr once it was unloaded and not made again.
     static frmLogOptions &instance();
     static frmLogOptions *existing();
-    // Fills the dialog for the window and shows it modally (or runs the show hook).
-    static void open(SessionCore &window, StatusPort &status);
+    // Fills the dialog for the window and shows it modally (or runs the show hook); OK
+    // switches the window's log on, Cancel off.
+    static void open(SessionCore &window, StatusPort &status, SessionLog &log);
     // Runs in place of the modal show (tests), given the filled dialog. A dialog the hook
     // leaves open is unloaded afterwards as by its close box.
     static void setShowHook(std::function<void(frmLogOptions &)> hook);
 
-    void InitializeLogOptions(SessionCore &window, StatusPort &status);
+    void InitializeLogOptions(SessionCore &window, StatusPort &status, SessionLog &log);
     // The file name as it will be started, with its suffix placeholders.
     void UpdateLogFilePreview();
     // The log file's path (the label's Tag).
@@ -104,5 +106,6 @@ private:
 
     SessionHandle SessionWindow;
     StatusPort *m_status = nullptr;   // the window's, used only while SessionWindow holds it
+    SessionLog *m_log = nullptr;      // likewise
     QString m_logFileTag;
 };

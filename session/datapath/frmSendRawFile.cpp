@@ -261,7 +261,7 @@ void frmSendRawFile::tmrProcess_Timer()
             closeFile();
             return;
         }
-        frm->document().SendRawData(QString::fromLatin1(bytes));
+        frm->SendRawData(QString::fromLatin1(bytes));
     }
     if (m_remaining < 1) {
         lblInfo[2]->setText(QString::number(m_sent));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
 #include "foundation/clsTimer.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ public:
     explicit frmSendRawFile(QWidget *parent = nullptr);
 
     QString RAWFile;
-    SessionHandle frm;
+    SessionPortHandle<SendPort> frm; // the send path of the receiving window
 
     QLineEdit *txtBytes = nullptr;
     QLineEdit *txtThrottle = nullptr;

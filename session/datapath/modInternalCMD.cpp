@@ -12,8 +12,6 @@
 #include "platform/bars/CommandTool.h"
 #include "platform/script/UserWait.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/datapath/SessionSend.h"
-#include "session/datapath/SessionTransfer.h"
 #include "session/datapath/clsScriptMgr.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
@@ -108,13 +106,13 @@ void playMacro(const InternalCommandPorts &w, const QString &rest)
         }
     });
     if (n <= MacroTableArray::kSlots)
-        sessionStep(w.core, [&] { w.core.document().SendData(MacroTable[n].command, false, false); });
+        sessionStep(w.core, [&] { w.sendPort.SendData(MacroTable[n].command, false, false); });
 }
 
 void sendResult(const InternalCommandPorts &w, const QString &result)
 {
     if (!result.isEmpty())
-        w.core.document().SendData(result, false, false);
+        w.sendPort.SendData(result, false, false);
 }
 
 void sleepFor(const InternalCommandPorts &w, const QString &rest)
@@ -124,7 +122,7 @@ void sleepFor(const InternalCommandPorts &w, const QString &rest)
         return;
     // A script's time limit stands still while the line sleeps as it asked.
     script::UserWait wait;
-    w.send.sleep(ms);
+    w.sendPort.sleep(ms);
 }
 
 void pauseFor(const InternalCommandPorts &w, const QString &rest, bool *pause)
@@ -143,12 +141,12 @@ struct WholeCommand {
 };
 
 const WholeCommand kWholeCommands[] = {
-    {":cls", [](const InternalCommandPorts &w) { w.core.document().CLEAR_DATA(); }},
-    {":d", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(0); }},
-    {":c", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(1); }},
-    {":t", [](const InternalCommandPorts &w) { w.core.document().CONNECTION_STATE(5); }},
+    {":cls", [](const InternalCommandPorts &w) { w.display.CLEAR_DATA(); }},
+    {":d", [](const InternalCommandPorts &w) { w.link.CONNECTION_STATE(0); }},
+    {":c", [](const InternalCommandPorts &w) { w.link.CONNECTION_STATE(1); }},
+    {":t", [](const InternalCommandPorts &w) { w.link.CONNECTION_STATE(5); }},
     {":close", [](const InternalCommandPorts &w) { w.window.ExitSession(); }},
-    {":properties", [](const InternalCommandPorts &w) { w.core.document().OpenSessionProperties(); }},
+    {":properties", [](const InternalCommandPorts &w) { w.window.OpenSessionProperties(); }},
     {":exit",
      [](const InternalCommandPorts &) {
          if (const auto &close = sessionWindowServices().CloseMainWindow)
@@ -165,14 +163,14 @@ const WholeCommand kWholeCommands[] = {
     {":tileh", [](const InternalCommandPorts &w) { arrange(w, 1); }},
     {":tilev", [](const InternalCommandPorts &w) { arrange(w, 2); }},
     {":cascade", [](const InternalCommandPorts &w) { arrange(w, 3); }},
-    {":maximize", [](const InternalCommandPorts &w) { static_cast<IDocumentWindow &>(w.core.document()).setWindowState(2); }},
-    {":minimize", [](const InternalCommandPorts &w) { static_cast<IDocumentWindow &>(w.core.document()).setWindowState(1); }},
-    {":reboot", [](const InternalCommandPorts &w) { w.core.document().InitiateReboot(); }},
-    {":rc", [](const InternalCommandPorts &w) { w.core.document().InitiateReconnect(); }},
+    {":maximize", [](const InternalCommandPorts &w) { w.core.document().setWindowState(2); }},
+    {":minimize", [](const InternalCommandPorts &w) { w.core.document().setWindowState(1); }},
+    {":reboot", [](const InternalCommandPorts &w) { w.reconnect.InitiateReboot(); }},
+    {":rc", [](const InternalCommandPorts &w) { w.reconnect.InitiateReconnect(); }},
     {":log",
      [](const InternalCommandPorts &w) {
          const SessionRef s = settings(w);
-         w.core.document().LOG_DATA_TO_FILE(2, s ? s->sLogFile : QString());
+         w.log.LOG_DATA_TO_FILE(2, s ? s->sLogFile : QString());
      }},
     {":web",
      [](const InternalCommandPorts &w) {
@@ -181,9 +179,9 @@ const WholeCommand kWholeCommands[] = {
              openWebAddress(s->sHost);
      }},
     {":helpfile", [](const InternalCommandPorts &) { openHelpFile(); }},
-    {":break", [](const InternalCommandPorts &w) { w.core.document().BreakSignal(150); }},
-    {":echo on", [](const InternalCommandPorts &w) { w.core.document().LOCAL_ECHO(1); }},
-    {":echo off", [](const InternalCommandPorts &w) { w.core.document().LOCAL_ECHO(0); }},
+    {":break", [](const InternalCommandPorts &w) { w.sendPort.BreakSignal(150); }},
+    {":echo on", [](const InternalCommandPorts &w) { w.status.LOCAL_ECHO(1); }},
+    {":echo off", [](const InternalCommandPorts &w) { w.status.LOCAL_ECHO(0); }},
 };
 
 using PrefixAction = void (*)(const InternalCommandPorts &w, const QString &rest, bool *pause);
@@ -196,7 +194,7 @@ struct PrefixCommand {
 const PrefixCommand kPrefixCommands[] = {
     {":launch:", [](const InternalCommandPorts &, const QString &rest, bool *) { RunCommandLine(rest, 1); }},
     {":macro:", [](const InternalCommandPorts &w, const QString &rest, bool *) { playMacro(w, rest); }},
-    {":log:", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.core.document().LOG_DATA_TO_FILE(1, rest); }},
+    {":log:", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.log.LOG_DATA_TO_FILE(1, rest); }},
     {":!", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.script.ExecuteScriptStatement(rest); }},
     {":@",
      [](const InternalCommandPorts &w, const QString &rest, bool *) {
@@ -210,8 +208,8 @@ const PrefixCommand kPrefixCommands[] = {
     {":s:", [](const InternalCommandPorts &w, const QString &rest, bool *) { sleepFor(w, rest); }},
     {":p:", [](const InternalCommandPorts &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
     {":pause:", [](const InternalCommandPorts &w, const QString &rest, bool *pause) { pauseFor(w, rest, pause); }},
-    {":txtextfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { SessionTransfer(w.core, w.link).TransmitTextFile(rest, true); }},
-    {":txrawfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { SessionTransfer(w.core, w.link).TransmitRawFile(rest, true); }},
+    {":txtextfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.sendPort.TransmitTextFile(rest, true); }},
+    {":txrawfile:", [](const InternalCommandPorts &w, const QString &rest, bool *) { w.sendPort.TransmitRawFile(rest, true); }},
 };
 
 const char *const kListing[] = {
@@ -274,7 +272,7 @@ void ExecuteInternalCommand(const InternalCommandPorts &session, const QString &
             return;
         }
     }
-    sessionStep(session.core, [&] { session.send.txData(command, false, false); });
+    sessionStep(session.core, [&] { session.sendPort.txData(command, false, false); });
 }
 
 void ShowInternalCommandListing(const InternalCommandPorts &session)

@@ -5,17 +5,19 @@
 #include "session/core/SessionCore.h"
 #include "session/core/SessionPorts.h"
 
-class SessionSend;
-
-// What an internal command works on: the session window and the ports of its send path,
-// link, display step, post-processing script and the window as a whole.
+// What an internal command works on: the session window and the ports of the send path
+// (texts sent again, sleeping, files sent), the link, the display step, the post-processing
+// script, the window as a whole, the log, the status switches and reconnecting.
 struct InternalCommandPorts {
     SessionCore &core;
-    SessionSend &send;
+    SendPort &sendPort;
     LinkPort &link;
     DisplayPort &display;
     ScriptPort &script;
     WindowPort &window;
+    LogPort &log;
+    StatusPort &status;
+    ReconnectPort &reconnect;
 };
 
 // The interpreter of the ":" commands of a session's command line. Whole commands are

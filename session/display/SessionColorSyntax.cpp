@@ -143,10 +143,10 @@ void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSynta
             rebuild(*m_core.widgets().abSession->band(QStringLiteral("popSyntaxColor")));
     });
     if (!cur.isEmpty() && (cur == colorSyntaxFile || colorSyntaxFile.isEmpty())) {
-        sessionStep(m_core, [&] { m_core.document().COLOR_SYNTAX_SELECTION(cur); });
+        sessionStep(m_core, [&] { COLOR_SYNTAX_SELECTION(cur); });
         return;
     }
-    if (colorSyntaxFile.isEmpty() || DocumentRegistry.ActiveTerminalSession != m_core.document().DocumentID)
+    if (colorSyntaxFile.isEmpty() || DocumentRegistry.ActiveTerminalSession != m_core.document().number())
         return;
     sessionStep(m_core, [&] {
         const int answer = ui::prompts().msgBox(
@@ -154,6 +154,6 @@ void SessionColorSyntax::RebuildSessionColorSyntaxMenu(const QString &colorSynta
                            "terminal session window?"),
             ui::vbQuestion | ui::vbYesNo, QStringLiteral("Apply Color Syntax Template"));
         if (answer == ui::vbYes)
-            m_core.document().COLOR_SYNTAX_SELECTION(colorSyntaxFile);
+            COLOR_SYNTAX_SELECTION(colorSyntaxFile);
     });
 }

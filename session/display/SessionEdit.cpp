@@ -54,8 +54,9 @@ void putOnClipboard(const QString &text)
 
 } // namespace
 
-SessionEdit::SessionEdit(SessionCore &core)
+SessionEdit::SessionEdit(SessionCore &core, SendPort &send)
     : m_core(core)
+    , m_send(send)
 {
 }
 
@@ -276,9 +277,9 @@ void SessionEdit::Paste(bool toSession)
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->insert(text);
     } else if (terminalShown()) {
-        m_core.document().SendRawData(QString::fromLatin1(clipboardBytes(text)));
+        m_send.SendRawData(QString::fromLatin1(clipboardBytes(text)));
     } else {
-        m_core.document().SendData(QString::fromLatin1(clipboardBytes(text)));
+        m_send.SendData(QString::fromLatin1(clipboardBytes(text)));
     }
 }
 
@@ -299,7 +300,7 @@ void SessionEdit::SendSelectedText(bool direct2sesison)
             QString text = terminal;
             chopOnce(text, QLatin1Char('\n'));
             chopOnce(text, QLatin1Char('\r'));
-            m_core.document().SendRawData(text);
+            m_send.SendRawData(text);
         } else {
             appendToCommand(terminal);
         }
@@ -307,7 +308,7 @@ void SessionEdit::SendSelectedText(bool direct2sesison)
     }
     const QString selected = QString::fromLatin1(ws.RT->selectedText());
     if (direct2sesison && !selected.isEmpty())
-        m_core.document().SendData(selected);
+        m_send.SendData(selected);
     else
         appendToCommand(selected);
 }

@@ -15,7 +15,7 @@
 class SessionEdit
 {
 public:
-    explicit SessionEdit(SessionCore &core);
+    SessionEdit(SessionCore &core, SendPort &send);
 
     void Find();
     void FindNext(bool initial = false);
@@ -47,4 +47,5 @@ private:
     void appendToCommand(const QString &text);
 
     SessionCore &m_core;
+    SendPort &m_send;
 };

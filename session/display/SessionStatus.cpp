@@ -78,11 +78,15 @@ QString addressText(const QHostAddress &address)
 
 } // namespace
 
-SessionStatus::SessionStatus(SessionCore &core, LinkPort &link, KeyboardPort &keyboard, LayoutPort &layout)
+SessionStatus::SessionStatus(SessionCore &core, LinkPort &link, TerminalModePort &terminalMode, LayoutPort &layout,
+                             SendPort &send, DisplayPort &display, SerialPort &serial)
     : m_core(core)
     , m_link(link)
-    , m_keyboard(keyboard)
+    , m_terminalMode(terminalMode)
     , m_layout(layout)
+    , m_send(send)
+    , m_display(display)
+    , m_serial(serial)
 {
     SessionWidgets &ws = m_core.widgets();
     for (int i = 0; i < IconCount; ++i) {
@@ -122,8 +126,8 @@ bool SessionStatus::PAUSE_INCOMING_DATA(qint32 nState)
 {
     const bool was = m_core.state().bPauseIncomingData;
     const bool on = applySwitch(m_core.stateForWrite().bPauseIncomingData, nState, QStringLiteral("pause"));
-    if (was && !on && m_links.ReadWaitingData)
-        sessionStep(m_core, [&] { m_links.ReadWaitingData(); });
+    if (was && !on)
+        sessionStep(m_core, [&] { m_link.readWaitingData(); });
     return on;
 }
 
@@ -146,7 +150,7 @@ std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
     // Shown exactly while paced text waits: without the timer nothing can clear the icon.
     const clsTimer *pacing = st.TransmissionTimer.get();
     const bool waiting = (pacing && !automation::CStr(pacing->Tag()).isEmpty())
-                         || (m_links.TextWaiting && m_links.TextWaiting());
+                         || m_send.textWaiting();
     shown[6] = pacing && pacing->Enabled() && waiting;
     shown[7] = m_core.timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
                && !st.bClosing;
@@ -261,7 +265,7 @@ void SessionStatus::iconClick(int index)
         sessionStep(m_core, [&] { PAUSE_INCOMING_DATA(0); });
         break;
     case 1:
-        sessionStep(m_core, [&] { m_core.document().PROMPT_PASS_MODE(); });
+        sessionStep(m_core, [&] { m_serial.PROMPT_PASS_MODE(); });
         break;
     case 2:
         sessionStep(m_core, [&] { LOCAL_ECHO(0); });
@@ -278,15 +282,14 @@ void SessionStatus::iconClick(int index)
         UpdatePictureStatus();
         break;
     case 5:
-        sessionStep(m_core, [&] { m_core.document().ResumeNewLineTracking(); });
+        sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
         break;
     case 6:
         if (clsTimer *pacing = st.TransmissionTimer.get()) {
             pacing->setEnabled(false);
             pacing->setTag(automation::Variant(QString()));
         }
-        if (m_links.DropWaitingText)
-            sessionStep(m_core, [&] { m_links.DropWaitingText(); });
+        sessionStep(m_core, [&] { m_send.dropBacklog(); });
         UpdatePictureStatus();
         break;
     case 7:
@@ -294,7 +297,7 @@ void SessionStatus::iconClick(int index)
         UpdatePictureStatus();
         break;
     case 8:
-        sessionStep(m_core, [&] { m_keyboard.RemoveKeyHook(); });
+        sessionStep(m_core, [&] { m_terminalMode.RemoveKeyHook(); });
         break;
     case 9:
         sessionStep(m_core, [&] { BROADCAST_COMMANDS(0); });
@@ -350,7 +353,7 @@ void SessionStatus::PostError(const QString &errMsg)
         ws.frameError->raise();
     });
     sessionStep(m_core, [&] {
-        ws.lblSessionName->setText(m_core.document().SessionName);
+        ws.lblSessionName->setText(m_core.document().sessionName());
         QString text = errMsg;
         text.replace(QLatin1String(kCrLf), QStringLiteral("\n"));
         ws.txtErrorMessage->setPlainText(text);

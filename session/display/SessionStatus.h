@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 
 // The mode switches of a session window (local echo, pause of incoming data, broadcast),
@@ -20,17 +19,10 @@ class SessionStatus : public QObject
 public:
     static constexpr int IconCount = 11;
 
-    struct Links {
-        // The pause was switched off: the receive handlers read what waited meanwhile.
-        std::function<void()> ReadWaitingData;
-        // Text waits for paced sending, and dropping it (icon 6).
-        std::function<bool()> TextWaiting;
-        std::function<void()> DropWaitingText;
-    };
-
-    SessionStatus(SessionCore &core, LinkPort &link, KeyboardPort &keyboard, LayoutPort &layout);
-
-    Links &links() { return m_links; }
+    // When the pause is switched off the link reads what waited meanwhile; icon 6 shows
+    // while the send path holds paced text, and a click on it drops that text.
+    SessionStatus(SessionCore &core, LinkPort &link, TerminalModePort &terminalMode, LayoutPort &layout,
+                  SendPort &send, DisplayPort &display, SerialPort &serial);
 
     // 0 off, 1 on, 2 toggle, any other value only refreshes; answers the mode after the call.
     bool LOCAL_ECHO(qint32 nState);
@@ -67,7 +59,9 @@ private:
 
     SessionCore &m_core;
     LinkPort &m_link;
-    KeyboardPort &m_keyboard;
+    TerminalModePort &m_terminalMode;
     LayoutPort &m_layout;
-    Links m_links;
+    SendPort &m_send;
+    DisplayPort &m_display;
+    SerialPort &m_serial;
 };

@@ -136,9 +136,13 @@ bool onlyBlanks(const QString &text)
 
 } // namespace
 
-SessionTerminalMode::SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient)
+SessionTerminalMode::SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient, SendPort &send,
+                                         DisplayPort &display, StatusPort &status)
     : m_core(core)
     , m_hookClient(hookClient)
+    , m_send(send)
+    , m_display(display)
+    , m_status(status)
 {
     SessionWidgets &ws = m_core.widgets();
     TerminalViewControl *t = ws.TelnetDLX;
@@ -321,8 +325,7 @@ void SessionTerminalMode::SendTerminalChar(const QByteArray &text)
 {
     // The view's answers to what the host asked before this key go first.
     sessionStep(m_core, [&] { m_core.widgets().TelnetDLX->flushAnswers(); });
-    if (m_links.TransmitToTransport)
-        m_links.TransmitToTransport(text);
+    m_send.TransmitToTransport(text, false, false, false);
 }
 
 // ---- the terminal view's input ----------------------------------------------------------
@@ -342,8 +345,8 @@ void SessionTerminalMode::TelnetDLX_KeyPress(int &k)
 {
     takeTerminalInput(false);
     const SessionRef session = m_core.session();
-    if (session && session->bLocalEcho && m_links.PostData)
-        sessionStep(m_core, [&] { m_links.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
+    if (session && session->bLocalEcho)
+        sessionStep(m_core, [&] { m_display.PostData(k == 13 ? QByteArray("\r\n") : QByteArray(1, char(k))); });
     if (!session)
         return;
     const bool del = k == 8 && session->bSendDELCmdOnBSKeypress && viewIsTransport(session->ConnectionMethod);
@@ -398,7 +401,7 @@ void SessionTerminalMode::TelnetDLX_SendSelection(bool &handled)
 {
     if (onlyBlanks(m_core.widgets().TelnetDLX->selectedText()))
         return;
-    sessionStep(m_core, [&] { m_core.document().SendSelectedText(true); });
+    sessionStep(m_core, [&] { m_send.SendSelectedText(true); });
     handled = true;
 }
 
@@ -512,7 +515,7 @@ void SessionTerminalMode::RT_MouseDown(int button, bool *skip)
     if (button == 4) {
         const QByteArray text = ws.RT->selectedText();
         if (!onlyBlanks(QString::fromLatin1(text))) {
-            sessionStep(m_core, [&] { m_core.document().SendSelectedText(true); });
+            sessionStep(m_core, [&] { m_send.SendSelectedText(true); });
             if (skip)
                 *skip = true;
         }
@@ -610,8 +613,7 @@ void SessionTerminalMode::ClearDataAboveSelectedLine()
 
 void SessionTerminalMode::updatePictureStatus()
 {
-    if (m_links.UpdatePictureStatus)
-        sessionStep(m_core, [&] { m_links.UpdatePictureStatus(); });
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
 void SessionTerminalMode::setNewLineTracking(bool on)

@@ -7,8 +7,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 class LineViewControl;
 
 // The two views of a session window and where the user's input goes: the switches between
@@ -17,24 +15,15 @@ class LineViewControl;
 // selected in either view, the focus given back after the program was away, and the line
 // view's highlight, line numbers and clearing.
 //
-// It reaches the send path, the display step and the status icons through links(), which
-// the window fills once those parts are there; a link not filled does nothing.
+// Keys typed in the terminal view go to the send path as raw bytes (with broadcast and
+// pacing, no echo); their local echo is shown by the display step as if received.
 class SessionTerminalMode
 {
 public:
-    struct Links {
-        // Raw bytes to the session's transport, with broadcast and pacing, no echo.
-        std::function<void(const QByteArray &)> TransmitToTransport;
-        // Text shown in both views as if the program had received it.
-        std::function<void(const QByteArray &)> PostData;
-        std::function<void()> UpdatePictureStatus;
-    };
-
     // hookClient: the window as the keyboard hook knows it; its hook procedure is this
     // part's IWindowsHook_HookProc.
-    SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient);
-
-    Links &links() { return m_links; }
+    SessionTerminalMode(SessionCore &core, IWindowsHook &hookClient, SendPort &send, DisplayPort &display,
+                        StatusPort &status);
 
     void DirectTerminalMode();
     void StandardTerminalMode();
@@ -80,5 +69,7 @@ private:
 
     SessionCore &m_core;
     IWindowsHook &m_hookClient;
-    Links m_links;
+    SendPort &m_send;
+    DisplayPort &m_display;
+    StatusPort &m_status;
 };

@@ -95,14 +95,13 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
     });
     sessionStep(m_core, [&] {
         if (startLog && session->LOGAutoStart && !session->sLogFile.isEmpty())
-            m_core.document().LOG_DATA_TO_FILE(1, session->sLogFile);
+            m_log.LOG_DATA_TO_FILE(1, session->sLogFile);
     });
     sessionStep(m_core, [&] {
         if (st.cnConnectionState != 1 && session->bAutoConnect)
             m_core.timers().tmrAutoConnect.setEnabled(true);
     });
-    m_core.document().sessionFile = sFile;
-    m_core.document().SessionName = session->sSessionName;
+    m_core.document().setSessionFile(sFile, session->sSessionName);
     sessionStep(m_core, [&] {
         if (session->bAlwaysStartThisSessionMaximized) {
             if (QMdiSubWindow *sub = m_core.document().subWindow())
@@ -118,14 +117,14 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
 bool SessionBinding::OpenSessionFile(const QString &sFile)
 {
     if (!objFileIO.FileExists(sFile)) {
-        m_core.document().CloseMe();
+        m_windowPort.ExitSession();
         return false;
     }
     // Read into an object of its own: a refused file never becomes the window's session,
     // so the close that follows has nothing to write over it.
     SessionRef session = SessionRef::create();
     if (!ReadSessionFile(*session, sFile)) {
-        m_core.document().CloseMe();
+        m_windowPort.ExitSession();
         return false;
     }
     session->sSessionName = objFileIO.ExtractFileNameWOExtension(sFile);
@@ -159,7 +158,7 @@ void SessionBinding::OpenSessionProperties()
     if (!session)
         return;
     frmSessionProperties &sheet = SessionProperties();
-    sheet.LoadSession(*session, m_core.document().DocumentID);
+    sheet.LoadSession(*session, m_core.document().number());
     if (!sheet.ReconnectRequired || m_core.state().cnConnectionState != 1)
         return;
     const int answer = ui::prompts().msgBox(
@@ -167,7 +166,7 @@ void SessionBinding::OpenSessionProperties()
                        "settings\r\n\r\nWould you like to reconnect now?"),
         ui::vbQuestion | ui::vbYesNo, QStringLiteral("Session Settings Updated"));
     if (answer == ui::vbYes)
-        sessionStep(m_core, [&] { m_core.document().InitiateReconnect(); });
+        sessionStep(m_core, [&] { m_reconnect.InitiateReconnect(); });
 }
 
 bool SessionBinding::SaveSessionFile(const QString &sFile)
@@ -218,8 +217,7 @@ bool SessionBinding::SaveSessionFile(const QString &sFile)
     if (!sFile.isEmpty()) {
         // The window follows its session to the new file, so that the shell finds it there
         // and a later save writes where the session now lives.
-        m_core.document().sessionFile = session->sSessionFile;
-        m_core.document().SessionName = session->sSessionName;
+        m_core.document().setSessionFile(session->sSessionFile, session->sSessionName);
     }
     return true;
 }

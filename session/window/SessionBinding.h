@@ -14,9 +14,11 @@
 class SessionBinding
 {
 public:
-    SessionBinding(SessionCore &core, WindowPort &window)
+    SessionBinding(SessionCore &core, WindowPort &window, LogPort &log, ReconnectPort &reconnect)
         : m_core(core)
         , m_windowPort(window)
+        , m_log(log)
+        , m_reconnect(reconnect)
     {
     }
 
@@ -41,4 +43,6 @@ private:
 
     SessionCore &m_core;
     WindowPort &m_windowPort;
+    LogPort &m_log;
+    ReconnectPort &m_reconnect;
 };

@@ -1,7 +1,5 @@
 #include "session/window/SessionSettings.h"
 
-#include "session/datapath/SessionScripting.h"
-
 #include "documents/DocumentServices.h"
 #include "documents/modDocuments.h"
 #include "dvConverter2/Interpret.h"
@@ -20,10 +18,7 @@
 #include "platform/ui/InstalledFont.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
-#include "session/connection/SessionAutomation.h"
-#include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionScripting.h"
-#include "session/datapath/SessionSend.h"
 #include "session/window/SessionLayout.h"
 #include "model/ConnectionMethods.h"
 #include "model/LogonMethods.h"
@@ -51,12 +46,18 @@ void showTool(CommandTool *tool, bool shown)
 
 } // namespace
 
-SessionSettings::SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status, ReconnectPort &reconnect)
+SessionSettings::SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status,
+                                 ReconnectPort &reconnect, DisplayPort &display, LogPort &log,
+                                 TerminalModePort &terminalMode, ColorSyntaxPort &colorSyntax)
     : m_core(core)
     , m_link(link)
     , m_send(send)
     , m_status(status)
     , m_reconnect(reconnect)
+    , m_display(display)
+    , m_log(log)
+    , m_terminalMode(terminalMode)
+    , m_colorSyntax(colorSyntax)
 {
 }
 
@@ -115,8 +116,8 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         if (st.cnConnectionState == 1)
             m_link.applyColours(true);
     });
-    sessionStep(m_core, [&] { m_core.document().RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
-    sessionStep(m_core, [&] { m_core.document().RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
+    sessionStep(m_core, [&] { m_terminalMode.RT_HIGHLIGHT(s.bLineHighlight ? 1 : 0); });
+    sessionStep(m_core, [&] { m_terminalMode.RT_LINENUMBER(s.bLineNumbering ? 1 : 0); });
     sessionStep(m_core, [&] {
         bool number = false;
         const int start = s.sLineNumberStart.trimmed().toInt(&number);
@@ -124,7 +125,7 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
             rt.setFirstLineNumber(start);
     });
     sessionStep(m_core, [&] { rt.setLineNumberStyle(s.nLineNumberFormat); });
-    sessionStep(m_core, [&] { m_core.document().DC_SET_CONVERSION(s.nConversionFormat); });
+    sessionStep(m_core, [&] { m_display.DC_SET_CONVERSION(s.nConversionFormat); });
     sessionStep(m_core, [&] {
         rt.setWhiteSpaceShown(s.bDisplayWhiteSpace);
         rt.setSmoothScrolling(s.bSmoothScrolling);
@@ -139,7 +140,7 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
         bar.band(QStringLiteral("tbS"))
             ->setDockingArea(s.bAttachToolbartoTop ? CommandBand::DockTop : CommandBand::DockBottom);
     });
-    sessionStep(m_core, [&] { m_core.document().LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
+    sessionStep(m_core, [&] { m_status.LOCAL_ECHO(s.bLocalEcho ? 1 : 0); });
     sessionStep(m_core, [&] {
         showTool(findTool(&bar, "popProperties", "reboot"), s.bRebootEnabled);
         showTool(findTool(&bar, "popMain", "reboot"), s.bRebootEnabled);
@@ -147,11 +148,11 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     if (!bKeepLogging) {
         sessionStep(m_core, [&] {
             s.bLogEnabled = false;
-            m_core.document().LOG_DATA_TO_FILE(0, QString());
+            m_log.LOG_DATA_TO_FILE(0, QString());
         });
     }
     sessionStep(m_core, [&] {
-        m_core.document().COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
+        m_colorSyntax.COLOR_SYNTAX_SELECTION(s.sSessionColorFile.isEmpty() ? QStringLiteral("NONE") : s.sSessionColorFile);
     });
     // A serial session shows its pass and break tools, and its pass tools whether
     // pass-through is on: on the session bar and on the main window's.
@@ -175,7 +176,7 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     sessionStep(m_core, [&] {
         if (!s.bForceNewLineTracking || st.bNewLineTracking)
             return;
-        m_core.document().ResumeNewLineTracking();
+        m_display.ResumeNewLineTracking();
         rt.setFocus();
         m_status.UpdatePictureStatus();
     });
@@ -263,9 +264,9 @@ void SessionSettings::applyTerminal(clsSession &s)
     });
     sessionStep(m_core, [&] {
         if (s.TerminalActive)
-            m_core.document().DirectTerminalMode();
+            m_terminalMode.DirectTerminalMode();
         else
-            m_core.document().StandardTerminalMode();
+            m_terminalMode.StandardTerminalMode();
     });
     sessionStep(m_core, [&] { term.setGeometry(ws.RT->geometry()); });
     sessionStep(m_core, [&] {

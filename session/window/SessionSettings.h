@@ -18,7 +18,8 @@ class SessionSettings : public QObject
 {
     Q_OBJECT
 public:
-    SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status, ReconnectPort &reconnect);
+    SessionSettings(SessionCore &core, LinkPort &link, SendPort &send, StatusPort &status, ReconnectPort &reconnect,
+                    DisplayPort &display, LogPort &log, TerminalModePort &terminalMode, ColorSyntaxPort &colorSyntax);
 
     // bKeepLogging false ends logging (binding a window to a session); true leaves an open
     // log open (applying edited settings).
@@ -42,6 +43,10 @@ private:
     SendPort &m_send;
     StatusPort &m_status;
     ReconnectPort &m_reconnect;
+    DisplayPort &m_display;
+    LogPort &m_log;
+    TerminalModePort &m_terminalMode;
+    ColorSyntaxPort &m_colorSyntax;
     // Errors while reading RUN_LAST are expected (a script that forbids undeclared names).
     bool m_quietErrors = false;
     // The file of the post-processing script loaded last, named in its error reports.

@@ -17,7 +17,9 @@
 #include "session/display/SessionDisplay.h"
 #include "session/connection/SessionConnection.h"
 #include "session/datapath/SessionScripting.h"
+#include "session/datapath/SessionCommandEntry.h"
 #include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransmission.h"
 #include "session/datapath/SessionTransfer.h"
 #include "platform/transports/ServiceClient.h"
 #include "session/display/SessionStatus.h"
@@ -80,36 +82,28 @@ frmSession::frmSession(QWidget *parent)
     : QMainWindow(parent)
     , m_core(*this, *this)
     , m_layout(std::make_unique<SessionLayout>(m_core))
-    , m_binding(std::make_unique<SessionBinding>(m_core, *this))
+    , m_binding(std::make_unique<SessionBinding>(m_core, *this, *this, *this))
     , m_display(std::make_unique<SessionDisplay>(m_core, *this, *this))
-    , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this))
-    , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this))
-    , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this))
-    , m_send(std::make_unique<SessionSend>(m_core, *this, *this, *this, *this, *this, *this))
+    , m_connection(std::make_unique<SessionConnection>(m_core, *this, *this, *this, *this))
+    , m_terminalMode(std::make_unique<SessionTerminalMode>(m_core, *this, *this, *this, *this))
+    , m_status(std::make_unique<SessionStatus>(m_core, *this, *this, *this, *this, *this, *this))
+    , m_entry(std::make_unique<SessionCommandEntry>(m_core, *this, *this))
+    , m_transmission(std::make_unique<SessionTransmission>(m_core, *this, *this, *this))
+    , m_send(std::make_unique<SessionSend>(m_core, *m_transmission, *this, *this, *this, *this, *this, *this, *this, *this))
     , m_receive(std::make_unique<SessionReceive>(m_core, *this, *this, *this))
     , m_log(std::make_unique<SessionLog>(m_core, *this, *this))
-    , m_edit(std::make_unique<SessionEdit>(m_core))
+    , m_edit(std::make_unique<SessionEdit>(m_core, *this))
     , m_approval(std::make_unique<SessionApproval>(m_core, *this))
-    , m_automation(std::make_unique<SessionAutomation>(m_core, *this, *this))
+    , m_automation(std::make_unique<SessionAutomation>(m_core, *this, *this, *this, *this))
     , m_serial(std::make_unique<SessionSerial>(m_core, *this, *this))
-    , m_settings(std::make_unique<SessionSettings>(m_core, *this, *this, *this, *this))
+    , m_settings(std::make_unique<SessionSettings>(m_core, *this, *this, *this, *this, *this, *this, *this, *this))
     , m_colorSyntax(std::make_unique<SessionColorSyntax>(m_core))
-    , m_scripting(std::make_unique<SessionScripting>(m_core, *this, *this, *this, *this))
+    , m_scripting(std::make_unique<SessionScripting>(m_core, *this, *this, *this, *this, *this))
 {
-    m_connection->setSerialOpener([this](const clsSession &s) { m_serial->open(s); });
-    // Local echo of the terminal mode is shown as received text by the display step.
-    m_terminalMode->links().PostData = [this](const QByteArray &sData) { m_display->PostData(sData); };
-    m_terminalMode->links().UpdatePictureStatus = [this] { m_status->UpdatePictureStatus(); };
-    // Data that waited while incoming data was paused is read once the pause ends.
-    m_status->links().ReadWaitingData = [this] { m_connection->readWaitingData(); };
-    m_status->links().TextWaiting = [this] { return m_send->textWaiting(); };
-    m_status->links().DropWaitingText = [this] { m_send->dropBacklog(); };
-    m_terminalMode->links().TransmitToTransport = [this](const QByteArray &bytes) {
-        m_send->TransmitToTransport(bytes, false, false, false);
-    };
     setWindowIcon(ProgramIcon());
     Form_Load();
     m_send->timersCreated();
+    m_transmission->TransmissionTimerChanged();
 }
 
 QSize frmSession::sizeHint() const
@@ -484,12 +478,12 @@ bool frmSession::SendData(const QString &strDATA, bool ignoreBroadcast, bool for
 }
 bool frmSession::SendRawData(const QString &strDATA, bool ignoreBroadcast)
 {
-    return m_send->SendRawData(strDATA, ignoreBroadcast);
+    return m_transmission->SendRawData(strDATA, ignoreBroadcast);
 }
-void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_send->SendCommandData(clearCommandBar, sendToAll); }
-void frmSession::SendControlCode(qint16 code) { m_send->SendControlCode(code); }
+void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_entry->SendCommandData(clearCommandBar, sendToAll); }
+void frmSession::SendControlCode(qint16 code) { m_transmission->SendControlCode(code); }
 void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }
-void frmSession::BreakSignal(qint16 milliseconds) { m_send->BreakSignal(milliseconds); }
+void frmSession::BreakSignal(qint16 milliseconds) { m_transmission->BreakSignal(milliseconds); }
 void frmSession::ApplySessionToWindow(bool bKeepLogging) { m_settings->ApplySessionToWindow(bKeepLogging); }
 bool frmSession::SetColorSyntaxFilter(const QString &sFile) { return m_colorSyntax->SetColorSyntaxFilter(sFile); }
 QString frmSession::COLOR_SYNTAX_SELECTION(const QString &sColorSyntax)
@@ -503,16 +497,16 @@ void frmSession::RebuildSessionColorSyntaxMenu(const QString &colorSyntaxFile)
 bool frmSession::PASS_MODE(qint32 nState) { return m_serial->PASS_MODE(nState); }
 QString frmSession::GetEventStr(qint16 iEvent) const { return SessionSerial::GetEventStr(iEvent); }
 void frmSession::PROMPT_PASS_MODE() { m_serial->PROMPT_PASS_MODE(); }
-void frmSession::CLEAR_BUFFER() { m_send->CLEAR_BUFFER(); }
-void frmSession::CommandPrefixToggle() { m_send->CommandPrefixToggle(); }
-void frmSession::CommandSuffixToggle() { m_send->CommandSuffixToggle(); }
-void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_send->CommandPrefixAndSuffixEnabled(Enabled); }
+void frmSession::CLEAR_BUFFER() { m_entry->CLEAR_BUFFER(); }
+void frmSession::CommandPrefixToggle() { m_entry->CommandPrefixToggle(); }
+void frmSession::CommandSuffixToggle() { m_entry->CommandSuffixToggle(); }
+void frmSession::CommandPrefixAndSuffixEnabled(bool Enabled) { m_entry->CommandPrefixAndSuffixEnabled(Enabled); }
 void frmSession::InitiateReconnect() { m_automation->InitiateReconnect(); }
 void frmSession::ToggleAutoReconnect() { m_automation->ToggleAutoReconnect(); }
 void frmSession::InitiateReboot() { m_automation->InitiateReboot(); }
 void frmSession::SetAutoReconnect(bool autoReconnect) { m_automation->SetAutoReconnect(autoReconnect); }
-void frmSession::sendFile() { SessionTransfer(m_core, *this).sendFile(); }
-void frmSession::receiveFile() { SessionTransfer(m_core, *this).receiveFile(); }
+void frmSession::sendFile() { SessionTransfer(m_core, *this, *this).sendFile(); }
+void frmSession::receiveFile() { SessionTransfer(m_core, *this, *this).receiveFile(); }
 qint32 frmSession::DC_SET_CONVERSION(qint32 cmMethod) { return m_display->DC_SET_CONVERSION(cmMethod); }
 void frmSession::DC_SET_GROUP_BYTES(qint16 groupbytes) { m_display->DC_SET_GROUP_BYTES(groupbytes); }
 void frmSession::CLEAR_DATA() { m_display->CLEAR_DATA(); }
@@ -554,16 +548,16 @@ bool frmSession::txData(const QString &strDATA, bool ignoreBroadcast, bool force
     return m_send->txData(strDATA, ignoreBroadcast, forceBroadcast);
 }
 QString frmSession::ReformatByte(const QString &sData) { return SessionSend::ReformatByte(sData); }
-void frmSession::CommandPrefixEnabled(bool Enabled) { m_send->CommandPrefixEnabled(Enabled); }
-void frmSession::CommandSuffixEnabled(bool Enabled) { m_send->CommandSuffixEnabled(Enabled); }
-void frmSession::UpdateCommandWrapper() { m_send->UpdateCommandWrapper(); }
+void frmSession::CommandPrefixEnabled(bool Enabled) { m_entry->CommandPrefixEnabled(Enabled); }
+void frmSession::CommandSuffixEnabled(bool Enabled) { m_entry->CommandSuffixEnabled(Enabled); }
+void frmSession::UpdateCommandWrapper() { m_entry->UpdateCommandWrapper(); }
 void frmSession::TransmitTextFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(m_core, *this).TransmitTextFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this, *this).TransmitTextFile(filename, autoCloseDialog);
 }
 void frmSession::TransmitRawFile(const QString &filename, bool autoCloseDialog)
 {
-    SessionTransfer(m_core, *this).TransmitRawFile(filename, autoCloseDialog);
+    SessionTransfer(m_core, *this, *this).TransmitRawFile(filename, autoCloseDialog);
 }
 void frmSession::ExecuteScriptStatement(const QString &SCCmd) { m_scripting->ExecuteScriptStatement(SCCmd); }
 bool frmSession::LOG_DATA_TO_FILE(qint32 nState, const QString &sFile) { return m_log->LOG_DATA_TO_FILE(nState, sFile); }
@@ -591,15 +585,16 @@ void frmSession::ApproveSelectedLines() { m_approval->ApproveSelectedLines(); }
 void frmSession::SendDataInOnePass(const QString &strDATA) { m_send->SendDataInOnePass(strDATA); }
 void frmSession::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing)
 {
-    m_send->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
+    m_transmission->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
 }
-void frmSession::dropBacklog() { m_send->dropBacklog(); }
-bool frmSession::textWaiting() const { return m_send->textWaiting(); }
-void frmSession::TransmissionTimerChanged() { m_send->TransmissionTimerChanged(); }
-void frmSession::sleep(int milliseconds) { m_send->sleep(milliseconds); }
+void frmSession::dropBacklog() { m_transmission->dropBacklog(); }
+bool frmSession::textWaiting() const { return m_transmission->textWaiting(); }
+void frmSession::TransmissionTimerChanged() { m_transmission->TransmissionTimerChanged(); }
+void frmSession::sleep(int milliseconds) { m_transmission->sleep(milliseconds); }
 transports::SerialControl &frmSession::COM() { return m_connection->COM(); }
 transports::SerialControl &frmSession::comPass() { return m_connection->comPass(); }
 void frmSession::pollSerial() { m_connection->serialLink().poll(); }
+void frmSession::openSerial(const clsSession &s) { m_serial->open(s); }
 void frmSession::writeToPass(const QByteArray &bytes) { m_connection->serialLink().writeToPass(bytes); }
 void frmSession::writeToLink(const QByteArray &bytes) { m_connection->writeToLink(bytes); }
 NetworkClient &frmSession::networkClient() { return m_connection->networkClient(); }

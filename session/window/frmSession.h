@@ -27,6 +27,8 @@ class SessionApproval;
 class SessionAutomation;
 class SessionStatus;
 class SessionSend;
+class SessionCommandEntry;
+class SessionTransmission;
 class SessionScripting;
 class SessionReceive;
 class SessionSerial;
@@ -48,7 +50,9 @@ class frmSession : public QMainWindow,
                    public ReceivePort,
                    public SendPort,
                    public LinkPort,
-                   public KeyboardPort,
+                   public TerminalModePort,
+                   public SerialPort,
+                   public ColorSyntaxPort,
                    public LayoutPort,
                    public ScriptPort,
                    public ReconnectPort,
@@ -59,10 +63,15 @@ public:
     explicit frmSession(QWidget *parent = nullptr);
     ~frmSession() override;
 
-    // What the parts share. Any part reads the state; writes go through stateForWrite().
+    // What the parts share: for a port handle held beside the window (a file sender of the
+    // main window) and the window's script object (its temporary logon). Any part reads the
+    // state; writes go through stateForWrite().
     SessionCore &core() { return m_core; }
     const SessionWindowState &state() const { return m_core.state(); }
     SessionWindowState &stateForWrite() { return m_core.stateForWrite(); }
+
+    // Kept for tests, which look into the controls, timers and clock and drive some parts
+    // directly; nothing in the program reaches a part this way.
     SessionWidgets &widgets() { return m_core.widgets(); }
     const SessionWidgets &widgets() const { return m_core.widgets(); }
     SessionTimers &timers() { return m_core.timers(); }
@@ -70,14 +79,9 @@ public:
     SessionLayout &layoutPart() { return *m_layout; }
     SessionDisplay &displayPart() { return *m_display; }
     SessionConnection &connection() { return *m_connection; }
-    SessionTerminalMode &terminalMode() { return *m_terminalMode; }
     SessionStatus &status() { return *m_status; }
     SessionSend &sendPart() { return *m_send; }
-    SessionReceive &receivePart() { return *m_receive; }
-    SessionLog &log() { return *m_log; }
-    SessionAutomation &automationPart() { return *m_automation; }
-    SessionSerial &serialPart() { return *m_serial; }
-    SessionSettings &settingsPart() { return *m_settings; }
+    SessionTransmission &transmission() { return *m_transmission; }
     SessionScripting &scripting() { return *m_scripting; }
 
     // The MDI area holding the window; nullptr while it stands alone.
@@ -136,7 +140,8 @@ public:
     void RemoveTerminalEmulationSpecialCharacters(QByteArray &DATA);
     std::optional<qint32> ScanForTerminalEmulationCodeEndCharacter(qint32 start, const QByteArray &DATA) const;
 
-    // The send path: one character per byte (SessionSend).
+    // The send path: one character per byte (SessionCommandEntry, SessionSend,
+    // SessionTransmission).
     bool txData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     QString ReformatByte(const QString &sData);
     void CommandPrefixEnabled(bool Enabled);
@@ -227,6 +232,7 @@ public:
     transports::SerialControl &COM() override;
     transports::SerialControl &comPass() override;
     void pollSerial() override;
+    void openSerial(const clsSession &s) override;
     void writeToPass(const QByteArray &bytes) override;
     void writeToLink(const QByteArray &bytes) override;
     NetworkClient &networkClient() override;
@@ -265,6 +271,8 @@ private:
     std::unique_ptr<SessionConnection> m_connection;
     std::unique_ptr<SessionTerminalMode> m_terminalMode;
     std::unique_ptr<SessionStatus> m_status;
+    std::unique_ptr<SessionCommandEntry> m_entry;
+    std::unique_ptr<SessionTransmission> m_transmission;
     std::unique_ptr<SessionSend> m_send;
     std::unique_ptr<SessionReceive> m_receive;
     std::unique_ptr<SessionLog> m_log;

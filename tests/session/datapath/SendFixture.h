@@ -6,6 +6,7 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
 #include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransmission.h"
 #include "tests/peers/RecordingPeer.h"
 #include "tests/peers/SocatPtyPair.h"
 
@@ -55,12 +56,13 @@ protected:
                                 5000))
             return nullptr;
         window->stateForWrite().TerminatingCharacter = QStringLiteral("\r\n");
-        window->sendPart().setSleeper([this](int ms) { slept.append(ms); });
+        window->transmission().setSleeper([this](int ms) { slept.append(ms); });
         return window;
     }
 
     clsSession &session() { return *w->objSession; }
     SessionSend &send() { return w->sendPart(); }
+    SessionTransmission &transmission() { return w->transmission(); }
 
     // What the peer received after a marker line is sent behind the text under test: all
     // of it arrived, and nothing the test did not ask for is missed.
@@ -70,7 +72,7 @@ protected:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const QByteArray marker = "#END#";
-        window->sendPart().TransmitToTransport(marker, true, false, true);
+        window->transmission().TransmitToTransport(marker, true, false, true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.bytes().endsWith(marker); }, 5000))
             << recorder.bytes().toStdString();
         QByteArray got = recorder.bytes();
@@ -87,7 +89,7 @@ protected:
         session().TransmissionsCharacterDelay = std::int16_t(characterDelay);
         session().TransmissionsLineDelay = std::int16_t(lineDelay);
         w->stateForWrite().TransmissionTimer = std::make_unique<clsTimer>();
-        send().TransmissionTimerChanged();
+        transmission().TransmissionTimerChanged();
     }
 
     // A serial session on end A of pair as COM port, its port opened here (the serial part

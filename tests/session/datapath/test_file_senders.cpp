@@ -24,7 +24,7 @@ protected:
     template<typename D>
     void openOn(D &dialog, frmSession *window)
     {
-        dialog.frm = window ? SessionHandle(window->core()) : SessionHandle();
+        dialog.frm = window ? SessionPortHandle<SendPort>(window->core(), *window) : SessionPortHandle<SendPort>();
         dialog.show();
     }
     static QString text(QLabel *label) { return label->text(); }
@@ -232,5 +232,5 @@ TEST_F(FileSendersTest, PiecesAreRawSends)
     ASSERT_TRUE(timers->tick(100));
     ASSERT_TRUE(timers->tick(100));
     EXPECT_TRUE(w->RT()->text().contains("shown"));
-    EXPECT_EQ(send().backlogSize(), 5);
+    EXPECT_EQ(transmission().backlogSize(), 5);
 }

@@ -233,7 +233,7 @@ TEST_F(InternalCommandsTest, WebAndLaunch)
     const QString program = writeFile("recorder", "#!/bin/sh\nprintf '%s\\n' \"$@\" \"$(pwd)\" > \"" + record.toUtf8()
                                                       + "\"\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ExecuteInternalCommand({w->core(), w->sendPart(), *w, *w, *w, *w}, ":LAUNCH:" + program + " one ;touch x");
+    ExecuteInternalCommand({w->core(), *w, *w, *w, *w, *w, *w, *w, *w}, ":LAUNCH:" + program + " one ;touch x");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(record).size() > 0; }, 5000));
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

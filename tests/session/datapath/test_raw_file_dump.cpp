@@ -19,7 +19,7 @@ protected:
     void open(frmSendRawFile &dump, const QByteArray &bytes)
     {
         dump.RAWFile = writeFile("dump.bin", bytes);
-        dump.frm = SessionHandle(w->core());
+        dump.frm = SessionPortHandle<SendPort>(w->core(), *w);
         dump.show();
     }
     static QString info(frmSendRawFile &d, int i) { return d.lblInfo[size_t(i)]->text(); }

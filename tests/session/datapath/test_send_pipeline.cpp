@@ -284,7 +284,7 @@ TEST_F(SendPipelineTest, PartsBeforeAWaitAreOnTheirWay)
     send().setSlice(std::chrono::seconds(30));
     for (const char *line : {"one||two||:s:5||later", "one||two||x[@s.nap]||later"}) {
         bool arrived = false;
-        send().setSleeper([&](int) {
+        transmission().setSleeper([&](int) {
             arrived = QTest::qWaitFor([&] { return peer.bytes().contains("one\r\ntwo\r\n"); }, 5000);
         });
         w->SendData(line);

@@ -41,7 +41,7 @@ TEST_F(TransmissionTest, CharacterPacing)
     pace(10, 500);
     w->SendRawData("ab\rcd");
     EXPECT_EQ(sent(), "") << "nothing before the first tick";
-    EXPECT_TRUE(send().textWaiting());
+    EXPECT_TRUE(transmission().textWaiting());
     const struct {
         int interval;
         QByteArray wire;
@@ -52,7 +52,7 @@ TEST_F(TransmissionTest, CharacterPacing)
         EXPECT_EQ(counter(), step.left);
     }
     EXPECT_FALSE(w->state().TransmissionTimer->Enabled());
-    EXPECT_FALSE(send().textWaiting());
+    EXPECT_FALSE(transmission().textWaiting());
 }
 
 // Line mode: up to and including each CR; an LF after a CR starts the next chunk.
@@ -91,14 +91,14 @@ TEST_F(TransmissionTest, BacklogDropped)
                       Qt::NoModifier);
     QApplication::sendEvent(w->widgets().lblBuffering, &click);
     EXPECT_FALSE(w->state().TransmissionTimer->Enabled());
-    EXPECT_EQ(send().backlogSize(), 0);
+    EXPECT_EQ(transmission().backlogSize(), 0);
     EXPECT_FALSE(timers->tick(10));
     EXPECT_EQ(sent(), "");
 
     w->SendRawData("ghij");
-    EXPECT_EQ(send().backlogSize(), 4);
+    EXPECT_EQ(transmission().backlogSize(), 4);
     w->CONNECTION_STATE(0);
-    EXPECT_EQ(send().backlogSize(), 0);
+    EXPECT_EQ(transmission().backlogSize(), 0);
     EXPECT_FALSE(w->state().TransmissionTimer->Enabled());
 }
 
@@ -314,7 +314,7 @@ TEST_F(TransmissionTest, SerialWriteAndBreak)
     frmSession *serial = serialWindow(pair, 7, {}, std::make_unique<FakeSerialLines>(&lines));
     ASSERT_NE(serial, nullptr);
     QList<int> breaks;
-    serial->sendPart().setSleeper([&](int ms) {
+    serial->transmission().setSleeper([&](int ms) {
         breaks.append(ms);
         EXPECT_EQ(lines.calls.filter("break").last(), "break=1") << "the break is on while the sleeper holds";
     });

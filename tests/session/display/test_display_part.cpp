@@ -1,6 +1,6 @@
 // The display step as a part of its own: built on a session core with recording ports, no
 // session window and no main window around it.
-#include "../../documents/FakeDocuments.h"
+#include "tests/session/support/PartCore.h"
 
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
@@ -9,39 +9,16 @@
 #include "session/core/SessionCore.h"
 #include "session/display/SessionDisplay.h"
 
-#include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct RecordingLog : LogPort {
-    QByteArray logged;
-    bool LogFileStart(bool) override { return true; }
-    void LogFileEnd() override {}
-    void AppendToLog(const QByteArray &sData, bool) override { logged += sData; }
-    void AppendBlankLinesToLog(qint32) override {}
-};
-
-struct RecordingStatus : StatusPort {
-    int updates = 0;
-    void PostError(const QString &) override {}
-    void CloseError() override {}
-    void UpdatePictureStatus() override { ++updates; }
-};
-
-class DisplayPartTest : public ::testing::Test
+class DisplayPartTest : public ::testing::Test, protected PartCore
 {
 protected:
-    QStringList calls;
-    QMainWindow window;
-    FakeSessionDocument document{calls};
-    SessionCore core{window, document};
-    RecordingLog log;
-    RecordingStatus status;
-    SessionDisplay display{core, log, status};
+    SessionDisplay display{core, ports, ports};
 
-    clsSession &session() { return *document.objSession; }
     QByteArray receive(QByteArray text, const LinkOrigin &origin = {})
     {
         display.DisplayReceivedText(text, origin);
@@ -56,13 +33,13 @@ TEST_F(DisplayPartTest, ReceivedTextReachesTheLineViewAndTheProcessedLog)
     session().bLogEnabled = true;
     session().LOGRaw = false;
     EXPECT_EQ(receive("\x1b[1mbold\x1b[0m plain\r\n"), "bold plain\n");
-    EXPECT_EQ(log.logged, QByteArray("bold plain\n")); // as shown: the log part ends its lines
+    EXPECT_EQ(ports.logged.join(), QByteArray("bold plain\n")); // as shown: the log part ends its lines
 
     // A raw log is written before the display step: the step itself writes nothing.
-    log.logged.clear();
+    ports.logged.clear();
     session().LOGRaw = true;
     receive("more\r\n");
-    EXPECT_TRUE(log.logged.isEmpty());
+    EXPECT_TRUE(ports.logged.isEmpty());
 }
 
 TEST_F(DisplayPartTest, SenderTagComesFromTheOrigin)

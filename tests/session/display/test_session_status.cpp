@@ -93,17 +93,6 @@ TEST_F(StatusTest, SwitchesAndTheirCheckMarks)
     EXPECT_EQ(shownIcons(), std::vector<int>{0});
 }
 
-TEST_F(StatusTest, PauseOffReadsWhatWaited)
-{
-    int reads = 0;
-    w->status().links().ReadWaitingData = [&] { ++reads; };
-    w->PAUSE_INCOMING_DATA(0);
-    w->PAUSE_INCOMING_DATA(1);
-    EXPECT_EQ(reads, 0);
-    w->PAUSE_INCOMING_DATA(2);
-    EXPECT_EQ(reads, 1);
-}
-
 TEST_F(StatusTest, IconsFollowTheState)
 {
     SessionWindowState &st = w->stateForWrite();

@@ -10,7 +10,9 @@
 #include "platform/hooks/WindowsHook.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
+#include "session/connection/SessionConnection.h"
 #include "session/display/SessionTerminalMode.h"
+#include "tests/session/support/FakeLink.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -38,7 +40,18 @@ private:
     int m_next = 500;
 };
 
-// A window with a bound session of the given method, its raw sends, echoes and the
+// The session's link in place of the method's own, each write kept apart.
+class RecordingLink : public FakeLink
+{
+public:
+    explicit RecordingLink(QList<QByteArray> &writes) : m_writes(writes) {}
+    void write(const QByteArray &bytes) override { m_writes.append(bytes); }
+
+private:
+    QList<QByteArray> &m_writes;
+};
+
+// A window with a bound session of the given method, what reaches its link and the
 // converter's input recorded.
 class TerminalModeTest : public SessionWindowFixture
 {
@@ -72,9 +85,7 @@ protected:
         if (edit)
             edit(*s);
         w->objSession = s;
-        SessionTerminalMode::Links &links = w->terminalMode().links();
-        links.TransmitToTransport = [this](const QByteArray &bytes) { sent.append(bytes); };
-        links.PostData = [this](const QByteArray &bytes) { echoed.append(bytes); };
+        w->connection().replaceLink(method, std::make_unique<RecordingLink>(sent));
         return w;
     }
 
@@ -92,7 +103,6 @@ protected:
 
     QList<std::pair<int, qint32>> timersStarted;
     QList<QByteArray> sent;
-    QByteArray echoed;
     QStringList converted;
     frmSession *w = nullptr;
 };
@@ -113,7 +123,7 @@ TEST_F(TerminalModeTest, HookTranslatesAndSwallowsKeys)
         Qt::KeyboardModifiers mods;
         QByteArray sent;       // what the hook sends, empty for nothing
         int keyCode = 0;       // or the translation of this code
-        QByteArray typed = {}; // what the view types for a key left to it
+        QByteArray typed = {}; // what reaches the link for a key left to the view
     };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
     const Case cases[] = {
@@ -138,7 +148,7 @@ TEST_F(TerminalModeTest, HookTranslatesAndSwallowsKeys)
         {"Ctrl+Shift+[ as brace", Qt::Key_BraceLeft, ctrl | shift, "\x1b"},
         {"Ctrl+\\", Qt::Key_Backslash, ctrl, "\x1c"},
         {"Ctrl+]", Qt::Key_BracketRight, ctrl, "\x1d"},
-        {"Ctrl+F5", Qt::Key_F5, ctrl, {}},
+        {"Ctrl+F5", Qt::Key_F5, ctrl, {}, 0, "\x1b[15;5~"}, // the view's own sequence
         {"Ctrl+2", Qt::Key_2, ctrl, {}, 0, "2"},
     };
     for (const Case &c : cases) {
@@ -193,7 +203,7 @@ TEST_F(TerminalModeTest, TypedCharactersByMethod)
         EXPECT_EQ(sent.join(), c.sent);
         // Sent once, by the window: the view itself sends nothing more, whatever the method.
         EXPECT_EQ(viewSent, QByteArray());
-        EXPECT_TRUE(echoed.isEmpty());
+        EXPECT_TRUE(rt()->text().isEmpty()); // no echo
         delete area.subWindowList().value(0);
     }
 }
@@ -207,8 +217,6 @@ TEST_F(TerminalModeTest, AnswersAndTypedKeysGoOnceInOrder)
         open(method);
         focusTerminal();
         sent.clear();
-        QObject::connect(view(), &TerminalViewControl::sendData, view(),
-                         [&](const QByteArray &b) { sent.append("view:" + b); });
         view()->feed("\x1b[5n");
         QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier); // taken by the hook
         view()->feed("\x1b[20h\x1b[0x");
@@ -216,8 +224,8 @@ TEST_F(TerminalModeTest, AnswersAndTypedKeysGoOnceInOrder)
         view()->feed("\x1b[20l\x1b[6n");
         QTest::keyClick(view(), Qt::Key_Return);
         QTest::keyClick(view(), Qt::Key_Up);
-        EXPECT_EQ(sent, (QList<QByteArray>{"view:\x1b[0n", "\x03", "view:\x1b[2;1;1;128;128;1;0x", "\r\n",
-                                           "view:\x1b[1;1R", "\r", "\x1b[A"}));
+        EXPECT_EQ(sent, (QList<QByteArray>{"\x1b[0n", "\x03", "\x1b[2;1;1;128;128;1;0x", "\r\n", "\x1b[1;1R", "\r",
+                                           "\x1b[A"}));
         delete area.subWindowList().value(0);
     }
 }
@@ -228,7 +236,7 @@ TEST_F(TerminalModeTest, LocalEchoShowsCrLfForEnter)
     focusTerminal();
     QTest::keyClick(view(), Qt::Key_X);
     QTest::keyClick(view(), Qt::Key_Return);
-    EXPECT_EQ(echoed, QByteArray("x\r\n"));
+    EXPECT_EQ(rt()->text(), QByteArray("x\n")); // shown as received: CR LF ends the line
     EXPECT_EQ(sent.join(), QByteArray("x\r"));
 }
 
@@ -250,9 +258,9 @@ TEST_F(TerminalModeTest, NoHookWhenPreventedOrStartedWithoutHooks)
         QSignalSpy viewSends(view(), &TerminalViewControl::sendData);
         sent.clear();
         QTest::keyClick(view(), Qt::Key_Up);
-        EXPECT_TRUE(sent.isEmpty());
-        ASSERT_EQ(viewSends.count(), 1); // the view answered the arrow itself
+        ASSERT_EQ(viewSends.count(), 1); // the view answered the arrow itself, and alone
         EXPECT_EQ(viewSends.first().first().toByteArray(), view()->keySequence(5));
+        EXPECT_EQ(sent, QList<QByteArray>{view()->keySequence(5)});
         delete area.subWindowList().value(0);
     }
 }

@@ -475,7 +475,7 @@ TEST_F(SessionSettingsTest, PacingCarriesOverToTheNewTimer)
     serial->objSession->TransmissionsDelayEnabled = false;
     serial->ApplySessionProperties(serial->objSession);
     EXPECT_EQ(serial->state().TransmissionTimer, nullptr);
-    EXPECT_EQ(serial->sendPart().backlogSize(), 0);
+    EXPECT_EQ(serial->transmission().backlogSize(), 0);
     ::close(far);
     serial->connection().COM().setPortOpen(false);
 }

@@ -11,7 +11,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
-#include "session/datapath/SessionSend.h"
+#include "session/datapath/SessionTransmission.h"
 #include "model/clsSession.h"
 #include "session/window/frmSession.h"
 #include "tools/library/ToolDocumentFile.h"
@@ -73,7 +73,7 @@ protected:
     QByteArray sent()
     {
         const QByteArray marker = "#END#";
-        w->sendPart().TransmitToTransport(marker, true, false, true);
+        w->transmission().TransmitToTransport(marker, true, false, true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return peer.bytes().endsWith(marker); }, 5000)) << peer.bytes().toStdString();
         QByteArray got = peer.bytes();
         got.chop(marker.size());

@@ -1,0 +1,255 @@
+#include "session/datapath/SessionTransmission.h"
+
+#include "session/core/WireBytes.h"
+
+#include "documents/modSessionSend.h"
+#include "foundation/clsTimer.h"
+#include "model/ConnectionMethods.h"
+#include "model/clsSession.h"
+#include "platform/transports/SerialControl.h"
+#include "session/core/SessionSteps.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QThread>
+
+#include <utility>
+
+SessionTransmission::SessionTransmission(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status)
+    : m_core(core)
+    , m_link(link)
+    , m_display(display)
+    , m_status(status)
+{
+    m_core.widgets().lblBuffering->installEventFilter(this);
+}
+
+SessionTransmission::~SessionTransmission() = default;
+
+SessionTransmission::Unheld::Unheld(SessionTransmission &transmission)
+    : m_transmission(&transmission)
+    , m_holding(transmission.m_holding)
+{
+    transmission.releaseHeld();
+    transmission.m_holding = 0;
+}
+
+SessionTransmission::Unheld::~Unheld()
+{
+    if (m_transmission)
+        m_transmission->m_holding = m_holding;
+}
+
+void SessionTransmission::endHold()
+{
+    if (--m_holding == 0)
+        releaseHeld();
+}
+
+bool SessionTransmission::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_core.widgets().lblBuffering && event->type() == QEvent::MouseButtonRelease)
+        lblBuffering_Click();
+    return false;
+}
+
+void SessionTransmission::updatePictureStatus()
+{
+    sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
+}
+
+void SessionTransmission::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
+                                              bool noPacing)
+{
+    const SessionRef s = m_core.session();
+    if (!s)
+        return;
+    const SessionWindowState &st = m_core.state();
+    if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
+        const Unheld unheld(*this);
+        AllSessionSendRawData(QString::fromLatin1(data));
+        return;
+    }
+    if (!noPacing && s->TransmissionsDelayEnabled
+        && (s->TransmissionsLineDelay >= 1 || s->TransmissionsCharacterDelay >= 1) && st.TransmissionTimer) {
+        TransmissionTimerChanged();
+        if (m_backlogRead > 0 && m_backlogRead * 2 >= m_backlog.size()) {
+            m_backlog.remove(0, m_backlogRead);
+            m_backlogRead = 0;
+        }
+        m_backlog.append(data);
+        clsTimer &timer = *st.TransmissionTimer;
+        if (!timer.Enabled()) {
+            timer.setInterval(1);
+            timer.setEnabled(true);
+            updatePictureStatus();
+        }
+        return;
+    }
+    writeByMethod(data);
+}
+
+void SessionTransmission::writeByMethod(const QByteArray &bytes)
+{
+    const SessionRef s = m_core.session();
+    if (m_holding > 0 && !(s && sendsMessages(s->ConnectionMethod))) {
+        m_held += bytes;
+        return;
+    }
+    writeNow(bytes);
+}
+
+void SessionTransmission::releaseHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_held, QByteArray());
+    writeNow(bytes);
+}
+
+void SessionTransmission::writeNow(const QByteArray &bytes)
+{
+    sessionStep(m_core, [&] { m_link.writeToLink(bytes); });
+}
+
+void SessionTransmission::TransmissionTimerChanged()
+{
+    clsTimer *timer = m_core.state().TransmissionTimer.get();
+    if (timer == m_pacer)
+        return;
+    m_pacer = timer;
+    if (!timer) {
+        m_backlog.clear();
+        m_backlogRead = 0;
+        return;
+    }
+    connect(timer, &clsTimer::Timer, this, &SessionTransmission::TransmissionTimer_Timer, Qt::UniqueConnection);
+    if (backlogSize() > 0 && !timer->Enabled()) {
+        timer->setInterval(1);
+        timer->setEnabled(true);
+    }
+}
+
+void SessionTransmission::TransmissionTimer_Timer()
+{
+    clsTimer *timer = m_core.state().TransmissionTimer.get();
+    const SessionRef s = m_core.session();
+    if (!timer || !s)
+        return;
+    auto finish = [&] {
+        timer->setEnabled(false);
+        setBufferingCaption(QStringLiteral("-"));
+        updatePictureStatus();
+    };
+    if (backlogSize() == 0) {
+        finish();
+        return;
+    }
+    const qint32 characterDelay = s->TransmissionsCharacterDelay;
+    const qint32 lineDelay = s->TransmissionsLineDelay;
+    qsizetype take = backlogSize();
+    bool last = true;
+    if (characterDelay >= 1) {
+        take = 1;
+        last = false;
+        timer->setInterval(m_backlog.at(m_backlogRead) == '\r' ? lineDelay : characterDelay);
+    } else if (lineDelay >= 1) {
+        const qsizetype cr = m_backlog.indexOf('\r', m_backlogRead);
+        if (cr >= 0) {
+            take = cr + 1 - m_backlogRead;
+            last = false;
+            timer->setInterval(lineDelay);
+        }
+    }
+    const QByteArray taken = m_backlog.mid(m_backlogRead, take);
+    m_backlogRead += take;
+    if (m_backlogRead >= m_backlog.size()) {
+        m_backlog.clear();
+        m_backlogRead = 0;
+    }
+    if (last)
+        finish();
+    setBufferingCaption(QString::number(backlogSize()));
+    if (!taken.isEmpty())
+        TransmitToTransport(taken, true, false, true);
+}
+
+void SessionTransmission::setBufferingCaption(const QString &caption)
+{
+    QLabel &label = *m_core.widgets().lblBuffering;
+    label.setText(caption);
+    QFont font = label.font();
+    font.setPointSize(caption.size() > 3 ? 6 : 7);
+    label.setFont(font);
+}
+
+bool SessionTransmission::textWaiting() const
+{
+    const clsTimer *timer = m_core.state().TransmissionTimer.get();
+    return timer && timer->Enabled() && backlogSize() > 0;
+}
+
+void SessionTransmission::lblBuffering_Click()
+{
+    if (clsTimer *timer = m_core.state().TransmissionTimer.get()) {
+        timer->setEnabled(false);
+        m_backlog.clear();
+        m_backlogRead = 0;
+    }
+    updatePictureStatus();
+}
+
+void SessionTransmission::dropBacklog()
+{
+    if (clsTimer *timer = m_core.state().TransmissionTimer.get())
+        timer->setEnabled(false);
+    m_backlog.clear();
+    m_backlogRead = 0;
+}
+
+bool SessionTransmission::SendRawData(const QString &strDATA, bool ignoreBroadcast)
+{
+    const SessionRef s = m_core.session();
+    const QByteArray bytes = wireBytes(strDATA);
+    if (s && s->bLocalEcho)
+        sessionStep(m_core, [&] { m_display.PostData(bytes); });
+    sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
+    SessionWindowState &st = m_core.stateForWrite();
+    st.sLastCommand = strDATA;
+    st.bLastCommandRaw = true;
+    TransmitToTransport(bytes, ignoreBroadcast, false, false);
+    return false;
+}
+
+void SessionTransmission::SendControlCode(qint16 code)
+{
+    SendRawData(QString(QChar(char16_t(code))), false);
+}
+
+void SessionTransmission::BreakSignal(qint16 milliseconds)
+{
+    const SessionRef s = m_core.session();
+    if (!s || !isSerialMethod(s->ConnectionMethod))
+        return;
+    transports::SerialControl &com = m_link.COM();
+    com.setBreakState(true);
+    sleep(milliseconds);
+    com.setBreakState(false);
+}
+
+void SessionTransmission::setSleeper(std::function<void(int)> sleeper)
+{
+    m_sleeper = std::move(sleeper);
+}
+
+void SessionTransmission::sleep(int milliseconds)
+{
+    if (m_sleeper) {
+        m_sleeper(milliseconds);
+        return;
+    }
+    if (milliseconds > 0)
+        QThread::msleep(ulong(milliseconds));
+}
+

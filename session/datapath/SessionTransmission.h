@@ -1,0 +1,98 @@
+#pragma once
+
+#include "session/core/SessionCore.h"
+#include "session/core/SessionPorts.h"
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class clsTimer;
+
+// The last stretch of the send path of a session window: bytes to the wire.
+//
+// Transmission: TransmitToTransport broadcasts (to every session window), paces or writes
+// bytes to the transport of the session's connection method, through the Link port.
+// SendRawData sends text as bytes (one character per byte; characters above U+00FF go as
+// their UTF-8 bytes) with echo and without the send pipeline's steps; the break signal and
+// control codes go this way too.
+//
+// Held bytes: while the send pipeline holds (a slice of a line's parts), the bytes gather
+// and go to the link in one write when the last hold ends, or before anything that may run
+// other code between two parts (an internal command, a script call, the echo, a broadcast):
+// see Unheld. A link that sends messages (UDP) is never held: each part stays a message of
+// its own.
+//
+// Pacing: text waits in a byte backlog kept here beside the window's TransmissionTimer,
+// which the settings make while pacing is on; without that timer nothing is paced. The
+// buffering label shows what waits; a click on it drops that text.
+class SessionTransmission : public QObject
+{
+    Q_OBJECT
+public:
+    SessionTransmission(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status);
+    ~SessionTransmission() override;
+
+    void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing);
+    bool SendRawData(const QString &strDATA, bool ignoreBroadcast);
+    void SendControlCode(qint16 code);
+    void BreakSignal(qint16 milliseconds);
+
+    // The settings made a new TransmissionTimer or removed it: a new one carries on with
+    // the text that waits, without one that text is dropped.
+    void TransmissionTimerChanged();
+    void TransmissionTimer_Timer();
+    void lblBuffering_Click();
+    // Stops pacing and drops what waits (the connection closes).
+    void dropBacklog();
+    // Text waits for paced sending (status icon 6).
+    bool textWaiting() const;
+    // Bytes still in the backlog.
+    qsizetype backlogSize() const { return m_backlog.size() - m_backlogRead; }
+
+    // Holding: between hold() and the matching endHold() bytes gather (see above).
+    void hold() { ++m_holding; }
+    void endHold();
+    // What runs inside it writes at once, after the bytes held so far; holding resumes
+    // after it (unless the window went meanwhile).
+    class Unheld
+    {
+    public:
+        explicit Unheld(SessionTransmission &transmission);
+        ~Unheld();
+        Unheld(const Unheld &) = delete;
+        Unheld &operator=(const Unheld &) = delete;
+
+    private:
+        QPointer<SessionTransmission> m_transmission;
+        int m_holding;
+    };
+
+    // Blocks the user-interface thread for a time (the break, ":s:", Host.Pause). Tests
+    // put a recorder in its place; nullptr restores the thread sleep.
+    void setSleeper(std::function<void(int)> sleeper);
+    void sleep(int milliseconds);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void writeByMethod(const QByteArray &bytes);
+    void writeNow(const QByteArray &bytes);
+    void releaseHeld();
+    void setBufferingCaption(const QString &caption);
+    void updatePictureStatus();
+
+    SessionCore &m_core;
+    LinkPort &m_link;
+    DisplayPort &m_display;
+    StatusPort &m_status;
+    int m_holding = 0;
+    QByteArray m_held;
+    QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent
+    qsizetype m_backlogRead = 0;
+    QPointer<clsTimer> m_pacer;    // the TransmissionTimer whose ticks come here
+    std::function<void(int)> m_sleeper;
+};
