@@ -1,7 +1,10 @@
 #include "dvConverter2/ByteEngines.h"
 #include "dvConverter2/NotationTables.h"
+#include "dvConverter2/VectorSteps.h"
 
+#include <atomic>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <sys/mman.h>
 
@@ -171,7 +174,146 @@ private:
     quint64 *m_text = nullptr;
 };
 
+// Hexadecimal without the pieces' tables, for processors with the 64-byte vector
+// instructions on bytes: whole groups a step, the input bytes spread to the places their
+// digits take in the output, each digit looked up by its nibble, the frame's bytes (prefix,
+// suffix, delimiter) between them, and the high digit of a byte below 16 squeezed out unless
+// leading zeros are kept.
+struct HexSteps {
+    alignas(64) quint8 source[64] = {}; // the input byte each output byte of a step shows
+    alignas(64) char frame[64] = {};    // the frame's bytes in place; digit places hold zero
+    quint64 highDigits = 0, digits = 0, span = 0;
+    int groupBytes = 1, groupOut = 0, groups = 0;
+    bool keepZeros = false, breaks = false;
+    // A group holding a line end is written piece by piece from the call's pieces.
+    const PieceTable *table = nullptr;
+    const Role *pattern = nullptr;
+
+    // False when a group's text is longer than a step.
+    bool plan(const ByteEngineOptions &o, int g)
+    {
+        groupBytes = g;
+        groupOut = int(o.prefix.size() + 2 * g + o.suffix.size() + o.delimiter.size());
+        if (groupOut > 64)
+            return false;
+        groups = 64 / groupOut;
+        int at = 0;
+        auto put = [&](const QByteArray &part) {
+            std::memcpy(frame + at, part.constData(), size_t(part.size()));
+            at += int(part.size());
+        };
+        for (int group = 0; group < groups; ++group) {
+            put(o.prefix);
+            for (int k = 0; k < g; ++k) {
+                source[at] = source[at + 1] = quint8(group * g + k);
+                highDigits |= quint64(1) << at;
+                digits |= quint64(3) << at;
+                at += 2;
+            }
+            put(o.suffix);
+            put(o.delimiter);
+        }
+        span = at == 64 ? ~quint64(0) : (quint64(1) << at) - 1;
+        keepZeros = o.forceLeadingZeros;
+        breaks = !o.excludeAsciiLF;
+        return true;
+    }
+};
+
+// GCC 12 takes the intrinsics' own undefined vectors for uninitialized variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define DV_HEX_STEPS_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi")))
+
+// Bytes [at, to) as far as whole steps go; `at` starts a group, and at least 64 bytes of the
+// data follow `to`, so the 64 bytes each step stores past its text are written over later.
+DV_HEX_STEPS_TARGET
+char *hexStepsAvx512(const HexSteps &s, const char *in, qsizetype &at, qsizetype to, char *w)
+{
+    const __m512i source = _mm512_load_si512(s.source);
+    const __m512i frame = _mm512_load_si512(s.frame);
+    const __m512i hexDigits = _mm512_broadcast_i32x4(
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i sixteen = _mm512_set1_epi8(16);
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    // Copies of the plan in registers: stores through `w` could otherwise be its bytes.
+    const int g = s.groupBytes, wholeGroups = s.groups, groupOut = s.groupOut;
+    const __mmask64 highDigits = s.highDigits, digits = s.digits, span = s.span;
+    const bool keepZeros = s.keepZeros, breaks = s.breaks;
+    const qsizetype step = qsizetype(wholeGroups) * g;
+    const __mmask64 load = (quint64(1) << step) - 1; // a step takes at most 32 bytes
+    qsizetype i = at;
+    while (to - i >= step) {
+        // The input comes a page ahead: the processor's own prefetch stops at each page's end.
+        _mm_prefetch(in + i + 4096, _MM_HINT_T0);
+        const __m512i x = _mm512_maskz_loadu_epi8(load, in + i);
+        int groups = wholeGroups;
+        __mmask64 keep = span;
+        if (breaks) {
+            const __mmask64 ends =
+                (_mm512_cmpeq_epi8_mask(x, cr) | _mm512_cmpeq_epi8_mask(x, lf)) & load;
+            if (ends) {
+                groups = int(_tzcnt_u64(ends)) / g;
+                keep &= (quint64(1) << (groups * groupOut)) - 1;
+            }
+        }
+        const __m512i y = _mm512_permutexvar_epi8(source, x);
+        const __m512i n = _mm512_mask_blend_epi8(highDigits, _mm512_and_si512(y, nibble),
+                                                 _mm512_and_si512(_mm512_srli_epi16(y, 4), nibble));
+        const __m512i text = _mm512_mask_shuffle_epi8(frame, digits, hexDigits, n);
+        if (!keepZeros)
+            keep &= ~_mm512_mask_cmplt_epu8_mask(highDigits, y, sixteen);
+        _mm512_storeu_si512(w, _mm512_maskz_compress_epi8(keep, text));
+        w += _mm_popcnt_u64(keep);
+        i += qsizetype(groups) * g;
+        if (groups == wholeGroups)
+            continue;
+        // The group holding the line end, a piece at a time, each line end with its break.
+        for (int k = 0; k < g; ++k, ++i) {
+            const quint8 b = quint8(in[i]);
+            const Role r = s.pattern[k];
+            std::memcpy(w, s.table->text[r][b], kSlot);
+            w += s.table->length[r][b];
+            if (b == '\n') {
+                if (i > 0 && in[i - 1] == '\r')
+                    *w++ = '\r';
+                *w++ = '\n';
+            } else if (b == '\r' && in[i + 1] != '\n') {
+                *w++ = '\r';
+            }
+        }
+    }
+    at = i;
+    return w;
+}
+
+#pragma GCC diagnostic pop
+
+bool haveHexStepsAvx512()
+{
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                             && __builtin_cpu_supports("avx512vbmi")
+                             && __builtin_cpu_supports("avx512vbmi2");
+    return have;
+}
+
+std::atomic<bool> vectorStepsOn {true};
+
 } // namespace
+
+bool haveVectorSteps()
+{
+    return haveHexStepsAvx512();
+}
+
+bool setVectorSteps(bool on)
+{
+    return vectorStepsOn.exchange(on);
+}
 
 QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
 {
@@ -307,9 +449,16 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
     // Without groups or in groups of two, bytes go two a step: the two pieces (at most four
     // bytes each) are joined in a register and stored at once. Pairs holding a line end take
     // the single path.
+    // Hexadecimal takes the vector steps where the processor has them, and no pair table.
+    HexSteps hexSteps;
+    const bool vector = fits && o.code == cmAscii2Hex && vectorStepsOn.load(std::memory_order_relaxed)
+                        && haveHexStepsAvx512() && hexSteps.plan(o, g);
+    hexSteps.table = table.get();
+    hexSteps.pattern = pattern;
+
     const Role r0 = g == 1 ? Alone : First;
     const Role r1 = g == 1 ? Alone : Last;
-    bool pairs = fits && g <= 2;
+    bool pairs = !vector && fits && g <= 2;
     for (int b = 0; b < 256 && pairs; ++b)
         pairs = table->length[r0][b] <= 4 && table->length[r1][b] <= 4;
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pieces are joined low byte first");
@@ -361,18 +510,29 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         pairTable.release();
     }
 
-    // What bytes [from, n) write, counted exactly.
+    // What bytes [from, n) write, counted exactly: each byte's piece, and a line-break byte
+    // for each CR and each LF (a CR LF pair breaks after the LF with both), one more when
+    // `from` cuts such a pair.
     auto sizeFrom = [&](qsizetype from) {
-        qsizetype size = 0;
-        for (qsizetype i = from; i < n; ++i) {
+        qsizetype length[4][256];
+        for (int r = 0; r < 4; ++r)
+            for (int b = 0; b < 256; ++b)
+                length[r][b] = pieceSize(Role(r), quint8(b));
+        qsizetype size = 0, ends = 0;
+        int k = int(from % g);
+        for (qsizetype i = from; i + 1 < n; ++i) {
             const quint8 b = quint8(in[i]);
-            size += pieceSize(roleAt(i), b);
-            if (breaks && b == '\n')
-                size += (i > 0 && in[i - 1] == '\r') ? 2 : 1;
-            else if (breaks && b == '\r' && (i + 1 == n || in[i + 1] != '\n'))
-                size += 1;
+            size += length[pattern[k]][b];
+            ends += (b == '\r') | (b == '\n');
+            if (++k == g)
+                k = 0;
         }
-        return size;
+        const quint8 b = quint8(in[n - 1]);
+        size += length[pattern[k] == Alone || pattern[k] == First ? Alone : Last][b];
+        ends += (b == '\r') | (b == '\n');
+        if (from > 0 && in[from - 1] == '\r' && in[from] == '\n')
+            ++ends;
+        return breaks ? size + ends : size;
     };
 
     // The data goes in chunks of whole groups and pairs. Before each, the output is sure to
@@ -397,6 +557,10 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         // where the output pointer is a plain local the compiler keeps in a register.
         const qsizetype from = c, to = qMin(n, c + chunk);
         qsizetype i = from;
+        // The last 64 bytes of the data stay for the plain steps: they write over what the
+        // vector steps store past their text.
+        if (vector && qMin(to, n - 64) > i)
+            w = hexStepsAvx512(hexSteps, in, i, qMin(to, n - 64), w);
         if (pairs) {
             // The data's last byte stays for the loop below: it closes its group early.
             const qsizetype pairEnd = to == n ? ((n - 1) & ~qsizetype(1)) : to;

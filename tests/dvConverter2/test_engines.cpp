@@ -1,5 +1,6 @@
 #include "dvConverter2/Convert.h"
 #include "dvConverter2/Interpret.h"
+#include "dvConverter2/VectorSteps.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -358,4 +359,94 @@ TEST(PerByteEngine, LargeBlocksMatchTheByteByByteSteps)
             EXPECT_TRUE(fast == slow) << code << g;
         }
     }
+}
+
+// Hexadecimal on processors with the vector steps: the same text as the plain steps for every
+// frame the steps take whole (and those too long for them), at every length up to three steps
+// past the bytes the plain steps keep for the end, from unaligned input, with line ends sparse,
+// dense and at the ends of the data.
+TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWrite)
+{
+    if (!haveVectorSteps())
+        GTEST_SKIP() << "this processor has no vector steps";
+    struct Frame {
+        QByteArray prefix, suffix, delimiter;
+    };
+    const Frame frames[] = {
+        {"", "", ""},
+        {"", "", " "},
+        {"0x", "h", ", "},
+        {"[", "]", "\r\n"},
+        {QByteArray(30, 'p'), "", QByteArray(30, 'd')}, // a group of 2 longer than a step
+        {QByteArray(14, 'p'), "", ""},                  // pieces too long for the slots
+    };
+    QByteArray noise(4096 + 64, Qt::Uninitialized);
+    quint32 x = 99;
+    for (char &c : noise) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+        if ((x & 0x3000) == 0)
+            c = char(c & 0x0F); // bytes below 16 lose their high digit
+    }
+    QByteArray sparse = noise, dense = noise;
+    for (qsizetype i = 0; i < noise.size(); ++i) {
+        if (i % 97 == 5 || i % 89 == 0)
+            sparse[i] = (i % 2) ? '\n' : '\r';
+        if (i % 7 < 3)
+            dense[i] = "\r\n\n"[i % 7];
+    }
+    const QByteArray edges = QByteArray("\n") + noise.mid(1, 158) + "\r";
+    struct Input {
+        const QByteArray *bytes;
+        int offset;
+    };
+    const Input inputs[] = {{&noise, 0}, {&sparse, 3}, {&dense, 1}, {&edges, 0}};
+
+    const bool wasOn = setVectorSteps(true);
+    for (const Frame &f : frames) {
+        for (int g = 1; g <= 4; ++g) {
+            for (int flags = 0; flags < 4; ++flags) {
+                ByteEngineOptions o;
+                o.code = cmAscii2Hex;
+                o.groupBytes = g;
+                o.prefix = f.prefix;
+                o.suffix = f.suffix;
+                o.delimiter = f.delimiter;
+                o.forceLeadingZeros = flags & 1;
+                o.excludeAsciiLF = flags & 2;
+                for (const Input &input : inputs) {
+                    for (qsizetype length = 0; length <= 160; ++length) {
+                        const QByteArray data =
+                            QByteArray::fromRawData(input.bytes->constData() + input.offset, length);
+                        const QByteArray vector = ConvertBytes(o, data);
+                        setVectorSteps(false);
+                        const QByteArray plain = ConvertBytes(o, data);
+                        setVectorSteps(true);
+                        ASSERT_TRUE(vector == plain)
+                            << show(vector) << "\n" << show(plain) << "\ng " << g << " flags " << flags
+                            << " prefix " << f.prefix.size() << " offset " << input.offset
+                            << " length " << length;
+                    }
+                }
+            }
+        }
+    }
+
+    // Megabytes: the plain steps join pairs through their table; the output takes large pages.
+    QByteArray big;
+    for (int k = 0; k < 1024; ++k)
+        big += (k % 3 ? noise : sparse);
+    for (int g : {1, 2, 3}) {
+        ByteEngineOptions o;
+        o.code = cmAscii2Hex;
+        o.groupBytes = g;
+        o.delimiter = " ";
+        const QByteArray vector = ConvertBytes(o, big);
+        setVectorSteps(false);
+        const QByteArray plain = ConvertBytes(o, big);
+        setVectorSteps(true);
+        ASSERT_EQ(vector.size(), plain.size()) << g;
+        EXPECT_TRUE(vector == plain) << g;
+    }
+    setVectorSteps(wasOn);
 }
