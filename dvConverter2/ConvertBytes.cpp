@@ -174,6 +174,10 @@ private:
     quint64 *m_text = nullptr;
 };
 
+// The vector steps read their input a page ahead: the processor's own prefetch stops at the
+// end of each page, and a large input is often a file mapped in pages of its own.
+constexpr qsizetype kReadAhead = 4096;
+
 // Hexadecimal without the pieces' tables, for processors with the 64-byte vector
 // instructions on bytes: whole groups a step, the input bytes spread to the places their
 // digits take in the output, each digit looked up by its nibble, the frame's bytes (prefix,
@@ -248,8 +252,7 @@ char *hexStepsAvx512(const HexSteps &s, const char *in, qsizetype &at, qsizetype
     const __mmask64 load = (quint64(1) << step) - 1; // a step takes at most 32 bytes
     qsizetype i = at;
     while (to - i >= step) {
-        // The input comes a page ahead: the processor's own prefetch stops at each page's end.
-        _mm_prefetch(in + i + 4096, _MM_HINT_T0);
+        _mm_prefetch(in + i + kReadAhead, _MM_HINT_T0);
         const __m512i x = _mm512_maskz_loadu_epi8(load, in + i);
         int groups = wholeGroups;
         __mmask64 keep = span;
