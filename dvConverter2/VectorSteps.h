@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QList>
+
 namespace dvConverter2 {
 
-// ConvertBytes takes the processor's vector steps where it has them and the notation has
-// them: hexadecimal on processors with the 64-byte vector instructions on bytes. Each writes
-// exactly what the plain steps write.
-bool haveVectorSteps();
+// ConvertBytes takes the processor's vector steps where the notation has them (hexadecimal):
+// 16 bytes a step on processors with SSSE3, 64 on those with the AVX-512 byte instructions.
+// Each writes exactly what the plain steps (None) write.
+enum class VectorSteps { None, Bytes16, Bytes64 };
 
-// Turns the vector steps off or back on for the whole process (the tests hold the plain steps
-// against them); returns whether they were on.
-bool setVectorSteps(bool on);
+// The steps this processor has, None first.
+QList<VectorSteps> availableVectorSteps();
+
+// Which steps ConvertBytes takes from now on, in the whole process (the tests hold each
+// against the plain steps); steps the processor lacks give back the widest it has. Returns
+// the steps taken until now.
+VectorSteps setVectorSteps(VectorSteps steps);
 
 } // namespace dvConverter2

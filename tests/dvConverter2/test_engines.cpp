@@ -361,13 +361,50 @@ TEST(PerByteEngine, LargeBlocksMatchTheByteByByteSteps)
     }
 }
 
-// Hexadecimal on processors with the vector steps: the same text as the plain steps for every
-// frame the steps take whole (and those too long for them), at every length up to three steps
-// past the bytes the plain steps keep for the end, from unaligned input, with line ends sparse,
-// dense and at the ends of the data.
+namespace {
+
+// What the vector steps are held against: random bytes, many below 16, with line ends none,
+// sparse, dense and at both ends of the data, read from unaligned places.
+struct VectorInputs {
+    QByteArray noise, sparse, dense, edges;
+
+    VectorInputs()
+        : noise(4096 + 64, Qt::Uninitialized)
+    {
+        quint32 x = 99;
+        for (char &c : noise) {
+            x = x * 1664525u + 1013904223u;
+            c = char(x >> 24);
+            if ((x & 0x3000) == 0)
+                c = char(c & 0x0F); // bytes below 16 lose their high digit
+        }
+        sparse = dense = noise;
+        for (qsizetype i = 0; i < noise.size(); ++i) {
+            if (i % 97 == 5 || i % 89 == 0)
+                sparse[i] = (i % 2) ? '\n' : '\r';
+            if (i % 7 < 3)
+                dense[i] = "\r\n\n"[i % 7];
+        }
+        edges = QByteArray("\n") + noise.mid(1, 158) + "\r";
+    }
+};
+
+QByteArray convertWith(VectorSteps steps, const ByteEngineOptions &o, const QByteArray &data)
+{
+    setVectorSteps(steps);
+    return ConvertBytes(o, data);
+}
+
+} // namespace
+
+// Hexadecimal through each of the processor's vector steps: the same text as the plain steps
+// for frames of every size a step takes whole (and pieces too long for the plain steps' slots),
+// at every length up to three steps past the bytes the plain steps keep for the end.
 TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWrite)
 {
-    if (!haveVectorSteps())
+    const QList<VectorSteps> available = availableVectorSteps();
+    ASSERT_EQ(available.value(0), VectorSteps::None);
+    if (available.size() == 1)
         GTEST_SKIP() << "this processor has no vector steps";
     struct Frame {
         QByteArray prefix, suffix, delimiter;
@@ -377,76 +414,70 @@ TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWrite)
         {"", "", " "},
         {"0x", "h", ", "},
         {"[", "]", "\r\n"},
-        {QByteArray(30, 'p'), "", QByteArray(30, 'd')}, // a group of 2 longer than a step
-        {QByteArray(14, 'p'), "", ""},                  // pieces too long for the slots
+        {QByteArray(13, 'p'), "s", QByteArray(10, 'd')}, // two groups of 4 fill a step's 64 bytes
+        {QByteArray(14, 'p'), "", ""},                   // pieces too long for the slots
     };
-    QByteArray noise(4096 + 64, Qt::Uninitialized);
-    quint32 x = 99;
-    for (char &c : noise) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-        if ((x & 0x3000) == 0)
-            c = char(c & 0x0F); // bytes below 16 lose their high digit
-    }
-    QByteArray sparse = noise, dense = noise;
-    for (qsizetype i = 0; i < noise.size(); ++i) {
-        if (i % 97 == 5 || i % 89 == 0)
-            sparse[i] = (i % 2) ? '\n' : '\r';
-        if (i % 7 < 3)
-            dense[i] = "\r\n\n"[i % 7];
-    }
-    const QByteArray edges = QByteArray("\n") + noise.mid(1, 158) + "\r";
-    struct Input {
+    const VectorInputs in;
+    const struct {
         const QByteArray *bytes;
         int offset;
-    };
-    const Input inputs[] = {{&noise, 0}, {&sparse, 3}, {&dense, 1}, {&edges, 0}};
+    } inputs[] = {{&in.noise, 0}, {&in.sparse, 3}, {&in.dense, 1}, {&in.edges, 0}};
 
-    const bool wasOn = setVectorSteps(true);
-    for (const Frame &f : frames) {
-        for (int g = 1; g <= 4; ++g) {
-            for (int flags = 0; flags < 4; ++flags) {
-                ByteEngineOptions o;
-                o.code = cmAscii2Hex;
-                o.groupBytes = g;
-                o.prefix = f.prefix;
-                o.suffix = f.suffix;
-                o.delimiter = f.delimiter;
-                o.forceLeadingZeros = flags & 1;
-                o.excludeAsciiLF = flags & 2;
-                for (const Input &input : inputs) {
-                    for (qsizetype length = 0; length <= 160; ++length) {
-                        const QByteArray data =
-                            QByteArray::fromRawData(input.bytes->constData() + input.offset, length);
-                        const QByteArray vector = ConvertBytes(o, data);
-                        setVectorSteps(false);
-                        const QByteArray plain = ConvertBytes(o, data);
-                        setVectorSteps(true);
-                        ASSERT_TRUE(vector == plain)
-                            << show(vector) << "\n" << show(plain) << "\ng " << g << " flags " << flags
-                            << " prefix " << f.prefix.size() << " offset " << input.offset
-                            << " length " << length;
+    const VectorSteps was = setVectorSteps(VectorSteps::None);
+    for (const VectorSteps steps : available.mid(1)) {
+        for (const Frame &f : frames) {
+            for (int g = 1; g <= 4; ++g) {
+                for (int flags = 0; flags < 4; ++flags) {
+                    ByteEngineOptions o;
+                    o.code = cmAscii2Hex;
+                    o.groupBytes = g;
+                    o.prefix = f.prefix;
+                    o.suffix = f.suffix;
+                    o.delimiter = f.delimiter;
+                    o.forceLeadingZeros = flags & 1;
+                    o.excludeAsciiLF = flags & 2;
+                    for (const auto &input : inputs) {
+                        for (qsizetype length = 0; length <= 160; ++length) {
+                            const QByteArray data = QByteArray::fromRawData(
+                                input.bytes->constData() + input.offset, length);
+                            const QByteArray vector = convertWith(steps, o, data);
+                            const QByteArray plain = convertWith(VectorSteps::None, o, data);
+                            ASSERT_TRUE(vector == plain)
+                                << show(vector) << "\n" << show(plain) << "\nsteps " << int(steps)
+                                << " g " << g << " flags " << flags << " prefix "
+                                << f.prefix.size() << " offset " << input.offset << " length "
+                                << length;
+                        }
                     }
                 }
             }
         }
     }
+    setVectorSteps(was);
+}
 
-    // Megabytes: the plain steps join pairs through their table; the output takes large pages.
+// Megabytes: the plain steps join pairs through their table, the output takes large pages.
+TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWriteInLargeBlocks)
+{
+    const QList<VectorSteps> available = availableVectorSteps();
+    if (available.size() == 1)
+        GTEST_SKIP() << "this processor has no vector steps";
+    const VectorInputs in;
     QByteArray big;
     for (int k = 0; k < 1024; ++k)
-        big += (k % 3 ? noise : sparse);
-    for (int g : {1, 2, 3}) {
-        ByteEngineOptions o;
-        o.code = cmAscii2Hex;
-        o.groupBytes = g;
-        o.delimiter = " ";
-        const QByteArray vector = ConvertBytes(o, big);
-        setVectorSteps(false);
-        const QByteArray plain = ConvertBytes(o, big);
-        setVectorSteps(true);
-        ASSERT_EQ(vector.size(), plain.size()) << g;
-        EXPECT_TRUE(vector == plain) << g;
+        big += (k % 3 ? in.noise : in.sparse);
+    const VectorSteps was = setVectorSteps(VectorSteps::None);
+    for (const VectorSteps steps : available.mid(1)) {
+        for (int g : {1, 2, 3}) {
+            ByteEngineOptions o;
+            o.code = cmAscii2Hex;
+            o.groupBytes = g;
+            o.delimiter = " ";
+            const QByteArray vector = convertWith(steps, o, big);
+            const QByteArray plain = convertWith(VectorSteps::None, o, big);
+            ASSERT_EQ(vector.size(), plain.size()) << int(steps) << " g " << g;
+            EXPECT_TRUE(vector == plain) << int(steps) << " g " << g;
+        }
     }
-    setVectorSteps(wasOn);
+    setVectorSteps(was);
 }
