@@ -258,11 +258,16 @@ inline char *putLineEndGroup(const HexSteps &s, const char *in, qsizetype &i, ch
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// Both kernels: bytes [at, to) as far as whole steps go; `at` starts a group, and at least 64
-// bytes of the data follow `to`, so whatever a step stores past its text is written over later.
+// Both kernels: bytes [i, to) as far as whole steps go, written from w; `i` starts a group,
+// and at least 64 bytes of the data follow `to`, so whatever a step stores past its text is
+// written over later. They give back where the input and the output stopped.
+struct Written {
+    qsizetype i;
+    char *w;
+};
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi")))
-char *hexSteps64(const HexSteps &s, const char *in, qsizetype &at, qsizetype to, char *w)
+Written hexSteps64(const HexSteps &s, const char *in, qsizetype i, qsizetype to, char *w)
 {
     const __m512i source = _mm512_load_si512(s.source);
     const __m512i frame = _mm512_load_si512(s.frame);
@@ -278,7 +283,6 @@ char *hexSteps64(const HexSteps &s, const char *in, qsizetype &at, qsizetype to,
     const bool keepZeros = s.keepZeros, breaks = s.breaks;
     const qsizetype step = s.stepBytes();
     const __mmask64 load = (quint64(1) << step) - 1; // a step takes at most 32 bytes
-    qsizetype i = at;
     while (to - i >= step) {
         _mm_prefetch(in + i + kReadAhead, _MM_HINT_T0);
         const __m512i x = _mm512_maskz_loadu_epi8(load, in + i);
@@ -304,8 +308,7 @@ char *hexSteps64(const HexSteps &s, const char *in, qsizetype &at, qsizetype to,
         if (groups < wholeGroups)
             w = putLineEndGroup(s, in, i, w);
     }
-    at = i;
-    return w;
+    return {i, w};
 }
 
 // For the 16-byte steps: the shuffle that moves the bytes an 8-bit mask keeps to the front of
@@ -341,7 +344,7 @@ constexpr Squeeze kSqueeze = buildSqueeze();
 // A step's text in `Chunks` pieces of 16 bytes, each squeezed eight bytes at a time.
 template <int Chunks>
 __attribute__((target("ssse3")))
-char *hexSteps16(const HexSteps &s, const char *in, qsizetype &at, qsizetype to, char *w)
+Written hexSteps16(const HexSteps &s, const char *in, qsizetype i, qsizetype to, char *w)
 {
     constexpr int chunks = Chunks;
     __m128i source[chunks], frame[chunks], high[chunks], digit[chunks];
@@ -363,7 +366,6 @@ char *hexSteps16(const HexSteps &s, const char *in, qsizetype &at, qsizetype to,
     const bool keepZeros = s.keepZeros, breaks = s.breaks;
     const qsizetype step = s.stepBytes();
     const unsigned load = (1u << step) - 1; // a step takes at most 16 bytes
-    qsizetype i = at;
     while (to - i >= step) {
         _mm_prefetch(in + i + kReadAhead, _MM_HINT_T0);
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
@@ -409,13 +411,12 @@ char *hexSteps16(const HexSteps &s, const char *in, qsizetype &at, qsizetype to,
         if (groups < wholeGroups)
             w = putLineEndGroup(s, in, i, w);
     }
-    at = i;
-    return w;
+    return {i, w};
 }
 
 #pragma GCC diagnostic pop
 
-using StepsFunction = char *(*)(const HexSteps &, const char *, qsizetype &, qsizetype, char *);
+using StepsFunction = Written (*)(const HexSteps &, const char *, qsizetype, qsizetype, char *);
 
 StepsFunction hexSteps16For(const HexSteps &s)
 {
@@ -727,8 +728,11 @@ QByteArray ConvertBytes(const ByteEngineOptions &o, const QByteArray &data)
         qsizetype i = from;
         // The last 64 bytes of the data stay for the plain steps: they write over what the
         // vector steps store past their text.
-        if (vector && qMin(to, n - 64) > i)
-            w = runSteps(hexSteps, in, i, qMin(to, n - 64), w);
+        if (vector && qMin(to, n - 64) > i) {
+            const Written done = runSteps(hexSteps, in, i, qMin(to, n - 64), w);
+            i = done.i;
+            w = done.w;
+        }
         if (pairs) {
             // The data's last byte stays for the loop below: it closes its group early.
             const qsizetype pairEnd = to == n ? ((n - 1) & ~qsizetype(1)) : to;
