@@ -434,7 +434,7 @@ StepsFunction hexSteps16For(const HexSteps &s)
 
 bool have64ByteSteps()
 {
-    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+    static const bool have = (__builtin_cpu_init(), true) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                              && __builtin_cpu_supports("avx512vbmi")
                              && __builtin_cpu_supports("avx512vbmi2");
     return have;
@@ -442,7 +442,7 @@ bool have64ByteSteps()
 
 bool have16ByteSteps()
 {
-    static const bool have = __builtin_cpu_supports("ssse3");
+    static const bool have = (__builtin_cpu_init(), true) && __builtin_cpu_supports("ssse3");
     return have;
 }
 
