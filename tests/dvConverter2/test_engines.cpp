@@ -1,5 +1,6 @@
 #include "dvConverter2/Convert.h"
 #include "dvConverter2/Interpret.h"
+#include "dvConverter2/VectorSteps.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -358,4 +359,125 @@ TEST(PerByteEngine, LargeBlocksMatchTheByteByByteSteps)
             EXPECT_TRUE(fast == slow) << code << g;
         }
     }
+}
+
+namespace {
+
+// What the vector steps are held against: random bytes, many below 16, with line ends none,
+// sparse, dense and at both ends of the data, read from unaligned places.
+struct VectorInputs {
+    QByteArray noise, sparse, dense, edges;
+
+    VectorInputs()
+        : noise(4096 + 64, Qt::Uninitialized)
+    {
+        quint32 x = 99;
+        for (char &c : noise) {
+            x = x * 1664525u + 1013904223u;
+            c = char(x >> 24);
+            if ((x & 0x3000) == 0)
+                c = char(c & 0x0F); // bytes below 16 lose their high digit
+        }
+        sparse = dense = noise;
+        for (qsizetype i = 0; i < noise.size(); ++i) {
+            if (i % 97 == 5 || i % 89 == 0)
+                sparse[i] = (i % 2) ? '\n' : '\r';
+            if (i % 7 < 3)
+                dense[i] = "\r\n\n"[i % 7];
+        }
+        edges = QByteArray("\n") + noise.mid(1, 158) + "\r";
+    }
+};
+
+QByteArray convertWith(VectorSteps steps, const ByteEngineOptions &o, const QByteArray &data)
+{
+    setVectorSteps(steps);
+    return ConvertBytes(o, data);
+}
+
+} // namespace
+
+// Hexadecimal through each of the processor's vector steps: the same text as the plain steps
+// for frames of every size a step takes whole (and pieces too long for the plain steps' slots),
+// at every length up to three steps past the bytes the plain steps keep for the end.
+TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWrite)
+{
+    const QList<VectorSteps> available = availableVectorSteps();
+    ASSERT_EQ(available.value(0), VectorSteps::None);
+    if (available.size() == 1)
+        GTEST_SKIP() << "this processor has no vector steps";
+    struct Frame {
+        QByteArray prefix, suffix, delimiter;
+    };
+    const Frame frames[] = {
+        {"", "", ""},
+        {"", "", " "},
+        {"0x", "h", ", "},
+        {"[", "]", "\r\n"},
+        {QByteArray(13, 'p'), "s", QByteArray(10, 'd')}, // two groups of 4 fill a step's 64 bytes
+        {QByteArray(14, 'p'), "", ""},                   // pieces too long for the slots
+    };
+    const VectorInputs in;
+    const struct {
+        const QByteArray *bytes;
+        int offset;
+    } inputs[] = {{&in.noise, 0}, {&in.sparse, 3}, {&in.dense, 1}, {&in.edges, 0}};
+
+    const VectorSteps was = setVectorSteps(VectorSteps::None);
+    for (const VectorSteps steps : available.mid(1)) {
+        for (const Frame &f : frames) {
+            for (int g = 1; g <= 4; ++g) {
+                for (int flags = 0; flags < 4; ++flags) {
+                    ByteEngineOptions o;
+                    o.code = cmAscii2Hex;
+                    o.groupBytes = g;
+                    o.prefix = f.prefix;
+                    o.suffix = f.suffix;
+                    o.delimiter = f.delimiter;
+                    o.forceLeadingZeros = flags & 1;
+                    o.excludeAsciiLF = flags & 2;
+                    for (const auto &input : inputs) {
+                        for (qsizetype length = 0; length <= 160; ++length) {
+                            const QByteArray data = QByteArray::fromRawData(
+                                input.bytes->constData() + input.offset, length);
+                            const QByteArray vector = convertWith(steps, o, data);
+                            const QByteArray plain = convertWith(VectorSteps::None, o, data);
+                            ASSERT_TRUE(vector == plain)
+                                << show(vector) << "\n" << show(plain) << "\nsteps " << int(steps)
+                                << " g " << g << " flags " << flags << " prefix "
+                                << f.prefix.size() << " offset " << input.offset << " length "
+                                << length;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    setVectorSteps(was);
+}
+
+// Megabytes: the plain steps join pairs through their table, the output takes large pages.
+TEST(PerByteEngine, VectorStepsWriteWhatThePlainStepsWriteInLargeBlocks)
+{
+    const QList<VectorSteps> available = availableVectorSteps();
+    if (available.size() == 1)
+        GTEST_SKIP() << "this processor has no vector steps";
+    const VectorInputs in;
+    QByteArray big;
+    for (int k = 0; k < 1024; ++k)
+        big += (k % 3 ? in.noise : in.sparse);
+    const VectorSteps was = setVectorSteps(VectorSteps::None);
+    for (const VectorSteps steps : available.mid(1)) {
+        for (int g : {1, 2, 3}) {
+            ByteEngineOptions o;
+            o.code = cmAscii2Hex;
+            o.groupBytes = g;
+            o.delimiter = " ";
+            const QByteArray vector = convertWith(steps, o, big);
+            const QByteArray plain = convertWith(VectorSteps::None, o, big);
+            ASSERT_EQ(vector.size(), plain.size()) << int(steps) << " g " << g;
+            EXPECT_TRUE(vector == plain) << int(steps) << " g " << g;
+        }
+    }
+    setVectorSteps(was);
 }
