@@ -135,6 +135,15 @@ void CommandBand::popup()
 
 void CommandBand::toolAdded(CommandTool *tool)
 {
+    // A tool signals only through its action (or combo box): one without is wired when it
+    // makes it.
+    if (tool->madeAction())
+        m_bar->wireTool(tool);
+    refresh();
+}
+
+void CommandBand::actionMade(CommandTool *tool)
+{
     m_bar->wireTool(tool);
     refresh();
 }

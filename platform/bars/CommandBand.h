@@ -74,7 +74,10 @@ private:
     // Puts a pop-up band's entries into its menu the first time they are needed.
     void fillMenu();
     friend class CommandTools;
+    friend class CommandTool;
     void toolAdded(CommandTool *tool);
+    // A tool of the band made its action: the bar hears its clicks, keys and focus from now.
+    void actionMade(CommandTool *tool);
 
     CommandBar *m_bar;
     QString m_name;
