@@ -223,8 +223,10 @@ void clsProgramPreferences::ApplyMenuFont(CommandBar &menu)
     font.setItalic(MenuFontItalic);
     font.setFamily(MenuFontName);
     font.setPointSize(MenuFontSize);
-    menu.setFont(font);
-    menu.setMenuFontSelector(MenuFontSystem ? 0 : 1);
+    const int selector = MenuFontSystem ? 0 : 1;
+    menu.setMenuFont(font, selector);
+    // Bars made after this one start with the same font.
+    CommandBar::setStartingMenuFont(font, selector);
 }
 
 QString GlobalCommandsBoxText(const QStringList &commands)

@@ -4,6 +4,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QIconEngine>
@@ -64,19 +65,11 @@ constexpr std::pair<const char *, const char *> kThemeNames[] = {
     {"asciichart", "accessories-character-map"},
 };
 
-// A standard icon that is looked up in the icon theme when it is first drawn or measured,
-// not when the bars are built: reading a theme's index is a good part of the program's
-// start. The program's own picture stands in where the theme has none, as with
-// QIcon::fromTheme(name, own).
-class ThemeIconEngine : public QIconEngine
+// An icon made when it is first drawn or measured, not when the bars are built: reading
+// picture files and a theme's index is a good part of the program's start.
+class DeferredIconEngine : public QIconEngine
 {
 public:
-    ThemeIconEngine(const QString &name, const QIcon &own)
-        : m_name(name)
-        , m_own(own)
-    {
-    }
-
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -109,25 +102,75 @@ public:
         return icon().availableSizes(mode, state);
     }
     QString iconName() override { return icon().name(); }
-    // The own picture answers without the theme: with it the icon is never null.
-    bool isNull() override { return m_own.isNull() && icon().isNull(); }
-    QString key() const override { return QStringLiteral("ThemeIconEngine"); }
-    QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
+    bool isNull() override { return icon().isNull(); }
+
+protected:
+    virtual QIcon make() const = 0;
+    bool made() const { return m_made; }
 
 private:
     QIcon &icon()
     {
-        if (!m_looked) {
-            m_icon = QIcon::fromTheme(m_name, m_own);
-            m_looked = true;
+        if (!m_made) {
+            m_icon = make();
+            m_made = true;
         }
         return m_icon;
     }
 
+    QIcon m_icon;
+    bool m_made = false;
+};
+
+// A shipped picture file, read when the icon is first drawn or measured.
+class FileIconEngine : public DeferredIconEngine
+{
+public:
+    explicit FileIconEngine(const QString &file)
+        : m_file(file)
+    {
+    }
+
+    // A readable picture file makes an icon: a toolbar lays its buttons out without reading
+    // their pictures, before they are drawn. Without one the toolkit's icon answers.
+    bool isNull() override
+    {
+        if (!made() && QFileInfo(m_file).isReadable())
+            return false;
+        return DeferredIconEngine::isNull();
+    }
+    QString key() const override { return QStringLiteral("FileIconEngine"); }
+    QIconEngine *clone() const override { return new FileIconEngine(*this); }
+
+protected:
+    QIcon make() const override { return QIcon(m_file); }
+
+private:
+    QString m_file;
+};
+
+// A standard icon looked up in the icon theme; the program's own picture stands in where
+// the theme has none, as with QIcon::fromTheme(name, own).
+class ThemeIconEngine : public DeferredIconEngine
+{
+public:
+    ThemeIconEngine(const QString &name, const QIcon &own)
+        : m_name(name)
+        , m_own(own)
+    {
+    }
+
+    // The own picture answers without the theme: with it the icon is never null.
+    bool isNull() override { return m_own.isNull() && DeferredIconEngine::isNull(); }
+    QString key() const override { return QStringLiteral("ThemeIconEngine"); }
+    QIconEngine *clone() const override { return new ThemeIconEngine(*this); }
+
+protected:
+    QIcon make() const override { return QIcon::fromTheme(m_name, m_own); }
+
+private:
     QString m_name;
     QIcon m_own;
-    QIcon m_icon;
-    bool m_looked = false;
 };
 
 } // namespace
@@ -187,7 +230,7 @@ QIcon designIcon(const QString &file)
     static QHash<QString, QIcon> read;
     auto it = read.find(file);
     if (it == read.end())
-        it = read.insert(file, QIcon(file));
+        it = read.insert(file, QIcon(new FileIconEngine(file)));
     return *it;
 }
 

@@ -50,7 +50,8 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);
 // has none (or the name has no standard counterpart) the icon file folder + name + ".xpm".
 // The tools must be on the bar.
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder);
-// The icon of a shipped picture file, read once: the bars of every window share it.
+// The icon of a shipped picture file, read once, when it is first drawn or measured: the
+// bars of every window share it.
 QIcon designIcon(const QString &file);
 
 // The freedesktop icon name that stands for a design picture name; empty when none does.

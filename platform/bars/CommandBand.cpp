@@ -35,6 +35,9 @@ CommandBand::CommandBand(CommandBar *bar, const QString &name, Kind kind, const 
     case Popup:
         m_menu = new QMenu(caption, window);
         m_menu->setObjectName(name);
+        // Most pop-up menus never open in a session: their entries are made when they do.
+        m_menuPending = true;
+        connect(m_menu, &QMenu::aboutToShow, this, &CommandBand::fillMenu);
         break;
     case StatusBar:
         m_statusBar = new QStatusBar(window);
@@ -50,6 +53,20 @@ CommandBand::~CommandBand()
     m_tools.clear();
     // The widgets belong to the window; a band removed while it lives takes them along.
     delete m_menu;
+}
+
+QMenu *CommandBand::menu() const
+{
+    const_cast<CommandBand *>(this)->fillMenu();
+    return m_menu;
+}
+
+void CommandBand::fillMenu()
+{
+    if (!m_menuPending)
+        return;
+    m_menuPending = false;
+    refresh();
 }
 
 QWidget *CommandBand::widget() const
@@ -118,6 +135,15 @@ void CommandBand::popup()
 
 void CommandBand::toolAdded(CommandTool *tool)
 {
+    // A tool signals only through its action (or combo box): one without is wired when it
+    // makes it.
+    if (tool->madeAction())
+        m_bar->wireTool(tool);
+    refresh();
+}
+
+void CommandBand::actionMade(CommandTool *tool)
+{
     m_bar->wireTool(tool);
     refresh();
 }
@@ -137,8 +163,8 @@ void CommandBand::attachSubMenu(CommandTool *tool)
 {
     if (!tool->subBand().isEmpty()) {
         // Setting the menu an action already has still tells every widget showing it.
-        if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->menu() && tool->action()->menu() != sub->menu())
-            tool->action()->setMenu(sub->menu());
+        if (CommandBand *sub = m_bar->findBand(tool->subBand()); sub && sub->m_menu && tool->action()->menu() != sub->m_menu)
+            tool->action()->setMenu(sub->m_menu);
     }
 }
 
@@ -157,6 +183,14 @@ void CommandBand::setPopupModes()
 
 void CommandBand::refresh()
 {
+    if (m_menuPending) {
+        // The menu is filled when it opens; an entry whose action is made before already
+        // opens its sub-menu.
+        for (int i = 0; i < m_tools.count(); ++i)
+            if (m_tools.item(i)->madeAction())
+                attachSubMenu(m_tools.item(i));
+        return;
+    }
     refreshActions();
     setPopupModes();
 }

@@ -56,8 +56,9 @@ public:
     // Rebuilds what the band shows after its tools were replaced.
     void refresh();
 
-    // The Qt widgets behind the band (by kind; the others are nullptr).
-    QMenu *menu() const { return m_menu; }
+    // The Qt widgets behind the band (by kind; the others are nullptr). A pop-up menu gets
+    // its entries when it first opens or is asked for here, not as its tools are added.
+    QMenu *menu() const;
     QToolBar *toolBar() const { return m_toolBar; }
     QMenuBar *menuBar() const { return m_menuBar; }
     QStatusBar *statusBar() const { return m_statusBar; }
@@ -70,8 +71,13 @@ private:
     void attachSubMenu(CommandTool *tool);
     void refreshActions();
     void setPopupModes();
+    // Puts a pop-up band's entries into its menu the first time they are needed.
+    void fillMenu();
     friend class CommandTools;
+    friend class CommandTool;
     void toolAdded(CommandTool *tool);
+    // A tool of the band made its action: the bar hears its clicks, keys and focus from now.
+    void actionMade(CommandTool *tool);
 
     CommandBar *m_bar;
     QString m_name;
@@ -82,6 +88,8 @@ private:
     int m_dockingOffset = 0;
     int m_dockLine = 0;
     bool m_visible = true;
+    // A pop-up band whose menu has not been filled yet: it shows nothing until it opens.
+    bool m_menuPending = false;
     QMenu *m_menu = nullptr;
     QToolBar *m_toolBar = nullptr;
     QMenuBar *m_menuBar = nullptr;

@@ -17,10 +17,27 @@
 
 using automation::AutomationError;
 
+namespace {
+
+struct StartingMenuFont {
+    bool set = false;
+    QFont font;
+    int selector = 0;
+};
+
+StartingMenuFont &startingMenuFont()
+{
+    static StartingMenuFont starting;
+    return starting;
+}
+
+} // namespace
+
 CommandBar::CommandBar(QMainWindow *window)
     : QObject(window)
     , m_window(window)
-    , m_font(QApplication::font())
+    , m_font(startingMenuFont().set ? startingMenuFont().font : QApplication::font())
+    , m_menuFontSelector(startingMenuFont().set ? startingMenuFont().selector : 0)
 {
     qRegisterMetaType<CommandTool *>();
     window->installEventFilter(this);
@@ -39,13 +56,14 @@ CommandBand *CommandBar::addBand(const QString &name, int kind, const QString &c
                               QStringLiteral("Band \"%1\" exists already").arg(name));
     m_bands.push_back(std::make_unique<CommandBand>(this, name, CommandBand::Kind(kind), caption));
     CommandBand *band = m_bands.back().get();
-    if (QMenu *menu = band->menu())
+    if (auto *menu = qobject_cast<QMenu *>(band->widget()))
         connect(menu, &QMenu::aboutToShow, this, &CommandBar::gotFocus);
     if (QToolBar *toolBar = band->toolBar()) {
         connect(toolBar, &QToolBar::topLevelChanged, this, &CommandBar::bandsChanged);
         connect(toolBar, &QToolBar::orientationChanged, this, &CommandBar::bandsChanged);
     }
-    applyFont();
+    if (QWidget *w = band->widget())
+        applyFont(w, effectiveFont());
     return band;
 }
 
@@ -165,13 +183,39 @@ void CommandBar::setMenuFontSelector(int selector)
     applyFont();
 }
 
+void CommandBar::setMenuFont(const QFont &font, int selector)
+{
+    m_font = font;
+    m_menuFontSelector = selector;
+    applyFont();
+}
+
+void CommandBar::setStartingMenuFont(const QFont &font, int selector)
+{
+    startingMenuFont() = {true, font, selector};
+}
+
+QFont CommandBar::effectiveFont() const
+{
+    return m_menuFontSelector == 0 ? QApplication::font("QMenu") : m_font;
+}
+
 void CommandBar::applyFont()
 {
-    const QFont font = m_menuFontSelector == 0 ? QApplication::font("QMenu") : m_font;
+    const QFont font = effectiveFont();
     for (const auto &band : m_bands) {
         if (QWidget *w = band->widget())
-            w->setFont(font);
+            applyFont(w, font);
     }
+}
+
+// A band that has the font already is left alone: setting a font again tells every widget
+// in it, and a combo box told so makes its drop-down list there and then.
+void CommandBar::applyFont(QWidget *widget, const QFont &font) const
+{
+    if (widget->testAttribute(Qt::WA_SetFont) && widget->font() == font)
+        return;
+    widget->setFont(font);
 }
 
 bool CommandBar::eventFilter(QObject *watched, QEvent *event)

@@ -57,6 +57,11 @@ public:
     void setFont(const QFont &font);
     int menuFontSelector() const { return m_menuFontSelector; }
     void setMenuFontSelector(int selector);
+    // Both at once: the bands take the font in one pass.
+    void setMenuFont(const QFont &font, int selector);
+    // The menu font bars made from now on start with (the program's preferred one): their
+    // bands take it as they are made, before any tool is in them.
+    static void setStartingMenuFont(const QFont &font, int selector);
 
     // Decides on each character typed into a combo tool: answers the character that goes on,
     // 0 to drop it. Without a filter every character goes on.
@@ -84,7 +89,9 @@ protected:
 
 private:
     friend class CommandBand;
+    QFont effectiveFont() const;
     void applyFont();
+    void applyFont(QWidget *widget, const QFont &font) const;
     void wireTool(CommandTool *tool);
 
     QMainWindow *m_window;

@@ -107,7 +107,7 @@ void CommandTool::rebuildAction()
     }
     applyToAction();
     if (m_band)
-        m_band->refresh();
+        m_band->actionMade(this);
 }
 
 void CommandTool::applyToAction()

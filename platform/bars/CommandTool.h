@@ -92,6 +92,8 @@ public:
 
     // What the band shows; created on first use.
     QAction *action();
+    // The action when it has been made, nullptr before (nothing is made here).
+    QAction *madeAction() const { return m_action; }
     QComboBox *comboBox() const { return m_combo; }
 
 signals:

@@ -86,6 +86,28 @@ TEST_F(BarDesignTest, ABandOpenedTwiceOrAToolWithoutItsBandIsADesignFault)
 
 // A picture with a standard name is the theme's icon where the theme has one (looked up
 // when it is first drawn), else the program's own picture; one without is the own one.
+// A shipped picture is read when it is drawn; a bar that lays out its buttons first hears
+// whether there is a picture from the file alone.
+TEST(DesignIcon, AnswersFromItsFileBeforeItIsReadAndDrawsTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage own(16, 16, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    const QString present = dir.filePath("present.xpm");
+    ASSERT_TRUE(own.save(present, "XPM"));
+    const QIcon icon = designIcon(present);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_FALSE(icon.isNull());
+    // Without its file the icon answers as the toolkit's icon of that file does.
+    const QString absent = dir.filePath("missing.xpm");
+    const QIcon missing = designIcon(absent);
+    EXPECT_EQ(missing.isNull(), QIcon(absent).isNull());
+    EXPECT_TRUE(missing.pixmap(16).isNull());
+    EXPECT_EQ(missing.isNull(), QIcon(absent).isNull());
+}
+
 TEST_F(BarDesignTest, PicturesWithAStandardNameAreTheThemesIconElseTheProgramsOwn)
 {
     QTemporaryDir dir;

@@ -56,6 +56,44 @@ TEST_F(CommandBarTest, InsertCopiesAFreeStandingToolSoItCanBeFilledAgain)
     EXPECT_EQ(band->menu()->actions().at(0)->text(), "Macro 0");
 }
 
+// A pop-up menu gets its entries as it opens; reached through the toolbar button that
+// opens it, it shows every entry in order, with the state set before, and a click on one
+// is the tool's click.
+TEST_F(CommandBarTest, APopUpReachedThroughItsButtonShowsItsEntriesAsItOpens)
+{
+    CommandBand *toolbar = bar.addBand("tbMain", CommandBand::Toolbar);
+    CommandTool *opener = toolbar->tools().add("connection", "Connection");
+    opener->setSubBand("popConnection");
+    CommandBand *popup = bar.addBand("popConnection", CommandBand::Popup);
+    popup->tools().add("connect", "Connect");
+    popup->tools().add("sep1", QString(), CommandTool::Separator);
+    popup->tools().add("auto", "Auto")->setChecked(true);
+    CommandBand *sub = bar.addBand("popMore", CommandBand::Popup);
+    sub->tools().add("more", "More");
+    popup->tools().item("auto")->setSubBand("popMore");
+    toolbar->refresh();
+    popup->tools().item("connect")->setEnabled(false);
+
+    QMenu *menu = opener->action()->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().at(0)->text(), "Connect");
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    EXPECT_TRUE(menu->actions().at(2)->isChecked());
+    QMenu *more = menu->actions().at(2)->menu();
+    ASSERT_NE(more, nullptr);
+    emit more->aboutToShow();
+    ASSERT_EQ(more->actions().size(), 1);
+    EXPECT_EQ(more->actions().at(0)->text(), "More");
+
+    QSignalSpy clicked(&bar, &CommandBar::toolClicked);
+    more->actions().at(0)->trigger();
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<CommandTool *>(), sub->tool("more"));
+}
+
 TEST_F(CommandBarTest, ComboToolsKeepListTextSelectionAndItemData)
 {
     CommandBand *band = bar.addBand("tbQuick", CommandBand::Toolbar);
