@@ -17,6 +17,10 @@ using peers::TestAccount;
 
 namespace {
 
+// A login through inetd starts a daemon, login and a shell: on a loaded machine that can take
+// several seconds, so the waits for the peers are generous (they end as soon as the text shows).
+constexpr int kPeerAnswerMs = 30000;
+
 // OpenSSH's own fingerprint of a public key file: the second field of ssh-keygen -lf.
 QString keygenFingerprint(const QString &publicKeyFile)
 {
@@ -244,13 +248,13 @@ TEST_F(FoundInUseTest, SendsReachTheRemoteServices)
                 return r.method == 10 ? part(w).networkClient().state() == NetworkClient::Connected
                                       : part(w).TELNET().state() == transports::ServiceClient::Connected;
             },
-            10000));
+            kPeerAnswerMs));
         if (r.command.isEmpty()) // a shell: its prompt says it reads
-            ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, 10000))
+            ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs))
                 << receivedJoined(w).toStdString();
         w->stateForWrite().TerminatingCharacter = r.method == 4 ? "\r" : "\n";
         w->SendData(r.sent);
-        EXPECT_TRUE(waitFor([&] { return receivedJoined(w).contains(r.answer); }, 10000))
+        EXPECT_TRUE(waitFor([&] { return receivedJoined(w).contains(r.answer); }, kPeerAnswerMs))
             << receivedJoined(w).toStdString();
         w->CONNECTION_STATE(0);
         delete w->subWindow();
@@ -268,7 +272,7 @@ TEST_F(FoundInUseTest, RloginShowsNoProtocolBytes)
     });
     record(w);
     ASSERT_EQ(w->CONNECTION_STATE(1), 1);
-    ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, 10000)) << receivedJoined(w).toStdString();
+    ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs)) << receivedJoined(w).toStdString();
     const QByteArray before = receivedJoined(w).left(receivedJoined(w).indexOf("$ "));
     EXPECT_FALSE(before.contains('\0')) << before.toHex(' ').toStdString();
     EXPECT_FALSE(before.contains('\x80')) << before.toHex(' ').toStdString();
