@@ -39,7 +39,8 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSemaphore>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
@@ -50,6 +51,7 @@
 #include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,15 @@ constexpr int kTreeGapTwips = 40;
 const QColor kOpenColor(0x11, 0xAA, 0x11);    // &H11AA11
 const QColor kStartupColor(0x11, 0x11, 0xAA); // &HAA1111
 const QString kAuto = QStringLiteral("-auto");
+
+// The colour of a node that is no open session and no start-up session. Nodes are made with
+// it, so that RefreshTreeviewFonts changes only the others. (A brush made from a colour is
+// an allocation of its own: the brushes are shared.)
+const QBrush &closedBrush()
+{
+    static const QBrush brush{QColor(Qt::black)};
+    return brush;
+}
 
 const QString kGeneralHint = QStringLiteral("Hover over session node to see session details...\r\n"
                                             "(Right-click for more options)");
@@ -268,6 +279,8 @@ struct frmManager::Walk {
     bool restart = false;
     QString nextRoot;
     bool nextBypass = false;
+    // The second pass's nodes are copies of one model node per image.
+    std::map<QString, std::unique_ptr<QTreeWidgetItem>> models;
 };
 
 frmManager::frmManager(QWidget *parent)
@@ -360,6 +373,7 @@ frmManager::frmManager(QWidget *parent)
 
 frmManager::~frmManager()
 {
+    stopReadAhead();
     QueryUnload();
     if (bPopulating)
         QGuiApplication::restoreOverrideCursor();
@@ -499,6 +513,7 @@ void frmManager::PopulateClientList(const QString &root, bool BypassNodeRestore)
 
 void frmManager::startWalk()
 {
+    stopReadAhead();
     forgetBalloon();
     m_tree->clear();
     m_nodes.clear();
@@ -529,8 +544,10 @@ void frmManager::walkSlice()
     switch (w.phase) {
     case Walk::Start: {
         PopulateFilterList(objPreferences.SessionDirectory);
-        QTreeWidgetItem *root = AddRootNode(m_tree, objFileIO.ExtractDirectoryName(w.root), w.root, w.root,
-                                            QStringLiteral("closed"), QStringLiteral("open"));
+        QTreeWidgetItem *root = NewNode(objFileIO.ExtractDirectoryName(w.root), w.root, w.root,
+                                        QStringLiteral("closed"), QStringLiteral("open"));
+        root->setForeground(0, closedBrush());
+        m_tree->addTopLevelItem(root);
         m_nodes.insert(w.root, root);
         root->setExpanded(true);
         w.folders.append(w.root);
@@ -545,6 +562,7 @@ void frmManager::walkSlice()
             colConnectionCache.reserve(m_previousCache.size());
             w.phase = Walk::Files;
             w.index = 0;
+            startReadAhead();
         }
         break;
     case Walk::Files:
@@ -558,7 +576,7 @@ void frmManager::walkSlice()
     if (w.phase == Walk::Folders)
         walkFolder(folder, w.index == 0);
     else
-        walkFiles(folder, w.index == 0);
+        walkFiles(w.index, folder, w.index == 0);
     ++w.index;
     scheduleSlice();
 }
@@ -570,80 +588,213 @@ void frmManager::walkFolder(const QString &folder, bool first)
         m_walk->folders.append(path);
         if (!parent)
             continue;
-        QTreeWidgetItem *group = AddChildNode(m_tree, parent, FileNameFromPath(path), path, path,
-                                              QStringLiteral("closed"), QStringLiteral("open"));
+        QTreeWidgetItem *group = NewNode(FileNameFromPath(path), path, path, QStringLiteral("closed"), QStringLiteral("open"));
+        group->setForeground(0, closedBrush());
+        parent->addChild(group);
         m_nodes.insert(path, group);
     }
 }
 
-void frmManager::walkFiles(const QString &folder, bool first)
+struct frmManager::FolderFiles {
+    enum State { Waiting, Listing, Listed };
+    QString folder;
+    std::atomic<int> state{Waiting};
+    // Set by whoever lists the folder, before state is Listed.
+    int fd = -1;
+    QStringList names;
+    std::vector<FileRead> files;
+    size_t count = 0; // of files
+    // The next file to take, and how many are read.
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+};
+
+struct frmManager::ReadAhead {
+    std::vector<std::unique_ptr<FolderFiles>> folders;
+    // Whether session files are read (the terminal view when the pass began).
+    bool terminal = true;
+    std::atomic<size_t> nextFolder{0};
+    std::atomic<bool> stop{false};
+    // Announces a folder listed or read to the end.
+    QMutex mutex;
+    QWaitCondition changed;
+
+    ~ReadAhead()
+    {
+        for (const auto &f : folders) {
+            if (f->fd >= 0)
+                ::close(f->fd);
+        }
+    }
+    void announce()
+    {
+        QMutexLocker lock(&mutex);
+        changed.wakeAll();
+    }
+};
+
+void frmManager::walkFiles(qsizetype index, const QString &folder, bool first)
 {
+    ReadAhead &ahead = *m_ahead;
+    FolderFiles &f = *ahead.folders[size_t(index)];
+    // This folder is needed now: list it here unless a reader already does, and read its
+    // files along with the readers.
+    int state = FolderFiles::Waiting;
+    if (f.state.compare_exchange_strong(state, FolderFiles::Listing)) {
+        listFolderFiles(f, ahead.terminal);
+        f.state.store(FolderFiles::Listed);
+        startHelpers(f);
+    }
+    {
+        QMutexLocker lock(&ahead.mutex);
+        while (f.state.load() != FolderFiles::Listed)
+            ahead.changed.wait(&ahead.mutex);
+    }
+    readFolderFiles(f);
+    {
+        QMutexLocker lock(&ahead.mutex);
+        while (f.finished.load() < f.count)
+            ahead.changed.wait(&ahead.mutex);
+    }
+    if (f.fd >= 0) {
+        ::close(f.fd);
+        f.fd = -1;
+    }
+    QStringList names = std::move(f.names);
+    std::vector<FileRead> files = std::move(f.files);
     QTreeWidgetItem *parent = first ? m_nodes.value(m_walk->root) : m_nodes.value(folder);
     if (!parent)
         return;
+    // The session files shown follow the view as it is now.
     const bool terminal = viewChecked("terminal");
     const bool web = viewChecked("web");
-    const int folderFd = openFolder(folder);
-    const QStringList names = listFolder(folderFd, false);
-    std::vector<FileRead> files;
-    if (terminal) {
-        for (const QString &name : names) {
-            if (!skippedName(name) && name.endsWith(QStringLiteral(".ztf")))
-                files.push_back({name, joinPath(folder, name), {}, false});
-        }
+    if (terminal != ahead.terminal) {
+        FolderFiles now;
+        now.folder = folder;
+        listFolderFiles(now, terminal);
+        readFolderFiles(now);
+        if (now.fd >= 0)
+            ::close(now.fd);
+        names = std::move(now.names);
+        files = std::move(now.files);
     }
-    // Large folders are read on several threads, this one among them.
-    std::atomic<size_t> next{0};
-    const auto drain = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();)
-            readQuickly(files[i], folderFd);
-    };
-    int helpers = 0;
-    if (files.size() >= 32) {
-        if (!m_readers)
-            m_readers = std::make_unique<QThreadPool>();
-        helpers = std::min(m_readers->maxThreadCount(), int(files.size() / 16));
-    }
-    QSemaphore done;
-    for (int h = 0; h < helpers; ++h)
-        m_readers->start([&] {
-            drain();
-            done.release();
-        });
-    drain();
-    done.acquire(helpers);
-    if (folderFd >= 0)
-        ::close(folderFd);
 
+    const auto model = [this](const QString &image) -> const QTreeWidgetItem & {
+        std::unique_ptr<QTreeWidgetItem> &m = m_walk->models[image];
+        if (!m) {
+            m.reset(NewNode(QString(), QString(), QString(), image, QString()));
+            m->setForeground(0, closedBrush());
+        }
+        return *m;
+    };
     QList<QTreeWidgetItem *> batch;
+    batch.reserve(names.size());
     auto file = files.begin();
     for (const QString &name : names) {
         if (skippedName(name))
             continue;
-        QString path;
-        QString image;
+        QTreeWidgetItem *node;
         if (file != files.end() && file->name == name) {
             if (file->full)
                 readFully(*file);
-            path = file->path;
-            colConnectionCache.insert(path, file->read);
-            image = methodImage(file->read.method);
-            if (objPreferences.IsSessionLoadOnStartup(path))
+            QString image = methodImage(file->read.method);
+            if (objPreferences.IsSessionLoadOnStartup(file->path))
                 image += kAuto;
+            node = NewNodeLike(model(image), file->title, file->path, folder);
+            colConnectionCache.emplace(file->path, std::move(file->read));
+            m_nodes.insert(file->path, node);
             ++file;
         } else if (web && name.endsWith(QStringLiteral(".url"))) {
-            path = joinPath(folder, name);
-            image = QStringLiteral("web");
+            const QString path = joinPath(folder, name);
+            node = NewNodeLike(model(QStringLiteral("web")), FileTitleFromPath(path), path, folder);
+            m_nodes.insert(path, node);
         } else {
             continue;
         }
-        QTreeWidgetItem *node = NewNode(FileTitleFromPath(path), path, folder, image, QString());
-        static const QBrush closedBrush{QColor(Qt::black)}; // as RefreshTreeviewFonts leaves a closed session
-        node->setForeground(0, closedBrush);
-        m_nodes.insert(path, node);
         batch.append(node);
     }
     parent->addChildren(batch);
+}
+
+void frmManager::startReadAhead()
+{
+    m_ahead = std::make_unique<ReadAhead>();
+    m_ahead->terminal = viewChecked("terminal");
+    for (const QString &folder : std::as_const(m_walk->folders)) {
+        auto f = std::make_unique<FolderFiles>();
+        f->folder = folder;
+        m_ahead->folders.push_back(std::move(f));
+    }
+    if (!m_readers)
+        m_readers = std::make_unique<QThreadPool>();
+    const int readers = int(std::min<size_t>(size_t(m_readers->maxThreadCount()), m_ahead->folders.size()));
+    for (int r = 0; r < readers; ++r)
+        m_readers->start([this] { readAheadWorker(); });
+}
+
+void frmManager::stopReadAhead()
+{
+    if (!m_ahead)
+        return;
+    m_ahead->stop.store(true);
+    m_readers->waitForDone();
+    m_ahead.reset();
+}
+
+void frmManager::listFolderFiles(FolderFiles &f, bool terminal) const
+{
+    f.fd = openFolder(f.folder);
+    f.names = listFolder(f.fd, false);
+    if (!terminal)
+        return;
+    for (const QString &name : std::as_const(f.names)) {
+        if (!skippedName(name) && name.endsWith(QStringLiteral(".ztf"))) {
+            QString path = joinPath(f.folder, name);
+            QString title = FileTitleFromPath(path);
+            f.files.push_back({name, std::move(path), std::move(title), {}, false});
+        }
+    }
+    f.count = f.files.size();
+}
+
+void frmManager::readFolderFiles(FolderFiles &f) const
+{
+    const size_t count = f.count;
+    for (size_t i; (i = f.next.fetch_add(1)) < count;) {
+        // A stopped pass is not read on; the files left count as read.
+        if (!m_ahead || !m_ahead->stop.load())
+            readQuickly(f.files[i], f.fd);
+        if (f.finished.fetch_add(1) + 1 == count && m_ahead)
+            m_ahead->announce();
+    }
+}
+
+void frmManager::startHelpers(FolderFiles &f)
+{
+    // A large folder is read by idle readers too.
+    if (f.count < 32)
+        return;
+    const int idle = m_readers->maxThreadCount() - m_readers->activeThreadCount();
+    const int helpers = std::min(idle, int(f.count / 16));
+    for (int h = 0; h < helpers; ++h)
+        m_readers->start([this, &f] { readFolderFiles(f); });
+}
+
+void frmManager::readAheadWorker()
+{
+    ReadAhead &ahead = *m_ahead;
+    // Each reader takes the next folder not taken, lists it and reads it with whoever helps.
+    for (size_t i; !ahead.stop.load() && (i = ahead.nextFolder.fetch_add(1)) < ahead.folders.size();) {
+        FolderFiles &f = *ahead.folders[i];
+        int state = FolderFiles::Waiting;
+        if (!f.state.compare_exchange_strong(state, FolderFiles::Listing))
+            continue;
+        listFolderFiles(f, ahead.terminal);
+        f.state.store(FolderFiles::Listed);
+        ahead.announce();
+        startHelpers(f);
+        readFolderFiles(f);
+    }
 }
 
 frmManager::FileStamp frmManager::stampOf(const struct stat &st)
@@ -699,6 +850,7 @@ void frmManager::readFully(FileRead &file) const
 
 void frmManager::finishWalk()
 {
+    stopReadAhead();
     m_previousCache.clear();
     const Walk w = std::move(*m_walk);
     if (!w.bypass) {
@@ -745,8 +897,8 @@ void frmManager::RefreshTreeviewFonts()
             n->setFont(0, font);
         }
         // Shared brushes: a brush made from a colour is an allocation of its own.
-        static const QBrush openBrush(kOpenColor), startupBrush(kStartupColor), closedBrush{QColor(Qt::black)};
-        const QBrush &brush = open ? openBrush : startup ? startupBrush : closedBrush;
+        static const QBrush openBrush(kOpenColor), startupBrush(kStartupColor);
+        const QBrush &brush = open ? openBrush : startup ? startupBrush : closedBrush();
         if (n->foreground(0) != brush)
             n->setForeground(0, brush);
         // Folders and web links have no start-up picture and keep theirs.
@@ -865,7 +1017,7 @@ void frmManager::refreshCachedConnection(QTreeWidgetItem *node)
     if (::stat(QFile::encodeName(key).constData(), &st) != 0 || (it->stamp && *it->stamp == stampOf(st)))
         return;
     // Changed since the walk read it (a property sheet saved it, another program wrote it).
-    FileRead file{FileNameFromPath(key), key, {}, false};
+    FileRead file{FileNameFromPath(key), key, {}, {}, false};
     readQuickly(file, -1);
     if (file.full)
         readFully(file);

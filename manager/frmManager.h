@@ -146,7 +146,7 @@ private:
     void startWalk();
     void walkSlice();
     void walkFolder(const QString &folder, bool first);
-    void walkFiles(const QString &folder, bool first);
+    void walkFiles(qsizetype index, const QString &folder, bool first);
     void finishWalk();
     void scheduleSlice();
     void SelectFilterItem();
@@ -191,11 +191,23 @@ private:
     // A session file of the folder being walked. Its settings are read on several threads
     // (readQuickly); what only the full reader can read is read after, on this one.
     struct FileRead {
-        QString name, path;
+        QString name, path, title;
         CachedConnection read;
         bool full = false;
     };
     void readQuickly(FileRead &file, int folderFd) const;
+    // The second pass lists and reads the folders ahead on the reader threads, in walk
+    // order, while this thread builds the nodes of one folder a slice (and helps with the
+    // folder it needs next).
+    struct FolderFiles;
+    struct ReadAhead;
+    void startReadAhead();
+    // Stops the reader threads and waits for them (each ends after the file it reads).
+    void stopReadAhead();
+    void listFolderFiles(FolderFiles &f, bool terminal) const;
+    void readFolderFiles(FolderFiles &f) const;
+    void readAheadWorker();
+    void startHelpers(FolderFiles &f);
     static FileStamp stampOf(const struct stat &st);
     // Reads a session node's file again when it changed since the walk read it.
     void refreshCachedConnection(QTreeWidgetItem *node);
@@ -203,6 +215,7 @@ private:
     void forgetBalloon();
     void readFully(FileRead &file) const;
     std::unique_ptr<QThreadPool> m_readers;
+    std::unique_ptr<ReadAhead> m_ahead;
     QHash<QString, QTreeWidgetItem *> m_nodes;
     // The text of the node the balloon described last (nodes compare by text).
     std::optional<QString> m_hoverText;

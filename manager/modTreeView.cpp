@@ -97,18 +97,11 @@ QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString 
     return node;
 }
 
-QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QString &key, const QString &tag,
-                             const QString &image, const QString &selectedImage)
+QTreeWidgetItem *NewNodeLike(const QTreeWidgetItem &model, const QString &text, const QString &key, const QString &tag)
 {
-    QTreeWidgetItem *node = NewNode(text, key, tag, image, selectedImage);
-    tree->addTopLevelItem(node);
-    return node;
-}
-
-QTreeWidgetItem *AddChildNode(QTreeWidget *, QTreeWidgetItem *parent, const QString &text, const QString &key,
-                              const QString &tag, const QString &image, const QString &selectedImage)
-{
-    QTreeWidgetItem *node = NewNode(text, key, tag, image, selectedImage);
-    parent->addChild(node);
+    QTreeWidgetItem *node = model.clone();
+    node->setText(0, text);
+    TreeNode::setKey(node, key);
+    TreeNode::setTag(node, tag.isEmpty() ? text : tag);
     return node;
 }

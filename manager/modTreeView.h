@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QString>
 
-class QTreeWidget;
 class QTreeWidgetItem;
 
 // Keyed tree nodes over a QTreeWidget. A node carries, besides its text, a Key (unique in
@@ -27,13 +26,11 @@ void showPicture(QTreeWidgetItem *node);
 QIcon picture(const QString &imageKey);
 } // namespace TreeNode
 
-// Adds a node at the top level of tree: its text; its key when key is not empty; its tag,
-// or the text when tag is empty; its images when the keys are not empty. Answers the node.
-QTreeWidgetItem *AddRootNode(QTreeWidget *tree, const QString &text, const QString &key, const QString &tag,
-                             const QString &image, const QString &selectedImage);
-// A node set up as AddRootNode does, in no tree yet: for adding many children at once.
+// A node in no tree yet: its text; its key when key is not empty; its tag, or the text when
+// tag is empty; its images when the keys are not empty.
 QTreeWidgetItem *NewNode(const QString &text, const QString &key, const QString &tag, const QString &image,
                          const QString &selectedImage);
-// Adds a node as the last child of parent, set up as AddRootNode does.
-QTreeWidgetItem *AddChildNode(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text, const QString &key,
-                              const QString &tag, const QString &image, const QString &selectedImage);
+// A node in no tree yet with model's images, colours and other data and its own text, key
+// and tag (the text when tag is empty); key must not be empty. The node shares model's data
+// until it is changed: nodes made from one model cost one copy of it each.
+QTreeWidgetItem *NewNodeLike(const QTreeWidgetItem &model, const QString &text, const QString &key, const QString &tag);

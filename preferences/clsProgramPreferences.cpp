@@ -180,6 +180,8 @@ void clsProgramPreferences::SetDefaultDataFiles()
 // Session files in the list are paths: they match exactly once cleaned, case and all.
 bool clsProgramPreferences::IsSessionLoadOnStartup(const QString &sessionFile) const
 {
+    if (LoadSessionsOnStartup.isEmpty())
+        return false;
     const QString wanted = QDir::cleanPath(sessionFile);
     for (const QString &entry : LoadSessionsOnStartup) {
         if (QDir::cleanPath(entry) == wanted)

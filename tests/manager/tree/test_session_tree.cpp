@@ -144,6 +144,41 @@ TEST_F(SessionTree, ViewFiltersLeaveOutLinksOrSessions)
     EXPECT_EQ(m.cachedConnectionCount(), 0);
 }
 
+TEST_F(SessionTree, AViewChangedDuringAWalkDecidesTheFoldersWalkedAfterIt)
+{
+    // The session files are read ahead while the walk runs: a folder still shows what the
+    // view holds when its turn comes.
+    session("Core.ztf");
+    file("Home.url", "[InternetShortcut]\r\nURL=http://example.org\r\n");
+    folder("G");
+    session("G/Two.ztf");
+    file("G/Site.url", "[InternetShortcut]\r\nURL=http://example.org\r\n");
+    const struct {
+        bool terminalFirst;
+        QStringList root, group;
+    } cases[] = {
+        {true, {"G", "Core", "Home"}, {"Site"}},
+        {false, {"G", "Home"}, {"Site", "Two"}},
+    };
+    for (const auto &c : cases) {
+        objPreferences.SessionManager.HideTERM = !c.terminalFirst;
+        frmManager &m = make();
+        bool switched = false;
+        QObject::connect(m.tvClients()->model(), &QAbstractItemModel::rowsInserted, &m, [&] {
+            if (!switched && m.node(path("Home.url"))) {
+                switched = true;
+                tool(m, "popView", "terminal")->setChecked(!c.terminalFirst);
+            }
+        });
+        m.LoadPreferences();
+        waitWalk(m);
+        ASSERT_TRUE(switched);
+        EXPECT_EQ(children(m.tvClients()->topLevelItem(0)), c.root);
+        EXPECT_EQ(children(m.node(path("G"))), c.group);
+        EXPECT_EQ(m.cachedConnectionCount(), 1);
+    }
+}
+
 TEST_F(SessionTree, GroupFilterMakesAGroupTheRoot)
 {
     folder("Routers/Core");
