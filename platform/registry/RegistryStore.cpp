@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,24 @@ QByteArray serialize(const Node &top)
     return QJsonDocument(QJsonObject{{"format", 1}, {"roots", roots}}).toJson();
 }
 
+// The store held by the bytes of its file; ok false when they are not a store.
+Node parseBytes(const QByteArray &raw, bool *ok)
+{
+    *ok = true;
+    if (raw.isEmpty())
+        return {}; // made owner-only before its first write
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        *ok = false;
+        return {};
+    }
+    Node top;
+    for (const QJsonValue &item : doc.object().value("roots").toArray())
+        top.keys.push_back(fromJson(item.toObject()));
+    return top;
+}
+
 // The store's tree from its file; ok is false when the file exists but cannot be read
 // or parsed.
 Node parse(const QString &path, QByteArray *raw, bool *ok)
@@ -154,18 +173,7 @@ Node parse(const QString &path, QByteArray *raw, bool *ok)
         return {};
     }
     *raw = file.readAll();
-    if (raw->isEmpty())
-        return {}; // made owner-only before its first write
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*raw, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        *ok = false;
-        return {};
-    }
-    Node top;
-    for (const QJsonValue &item : doc.object().value("roots").toArray())
-        top.keys.push_back(fromJson(item.toObject()));
-    return top;
+    return parseBytes(*raw, ok);
 }
 
 // Creates the folder and any missing folder above it owner-only from the start.
@@ -217,16 +225,33 @@ QString RegistryStore::fileIn(const QString &folder)
     return folder + QStringLiteral("/registry.json");
 }
 
+struct RegistryStore::Parsed
+{
+    std::mutex lock;
+    QByteArray raw;
+    std::shared_ptr<const Node> top;
+};
+
 RegistryStore::RegistryStore(const QString &filePath)
     : m_filePath(filePath)
+    , m_parsed(std::make_shared<Parsed>())
 {
 }
 
-RegistryStore::Node RegistryStore::read() const
+std::shared_ptr<const RegistryStore::Node> RegistryStore::read() const
 {
-    QByteArray raw;
-    bool ok = false;
-    return parse(m_filePath, &raw, &ok);
+    QFile file(m_filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::make_shared<const Node>();
+    const QByteArray raw = file.readAll();
+    file.close();
+    const std::lock_guard<std::mutex> hold(m_parsed->lock);
+    if (!m_parsed->top || raw != m_parsed->raw) {
+        bool ok = false;
+        m_parsed->top = std::make_shared<const Node>(parseBytes(raw, &ok));
+        m_parsed->raw = raw;
+    }
+    return m_parsed->top;
 }
 
 bool RegistryStore::change(const std::function<bool(Node &)> &edit)
@@ -278,7 +303,7 @@ bool RegistryStore::keyExists(quint32 root, const QString &key) const
         return false;
     if (path.size() == 1)
         return true; // a root always exists
-    return find(read(), path) != nullptr;
+    return find(*read(), path) != nullptr;
 }
 
 bool RegistryStore::setValue(quint32 root, const QString &key, const QString &name,
@@ -304,7 +329,8 @@ bool RegistryStore::setValue(quint32 root, const QString &key, const QString &na
 std::optional<RegistryStore::Value> RegistryStore::value(quint32 root, const QString &key,
                                                          const QString &name) const
 {
-    const Node top = read();
+    const std::shared_ptr<const Node> parsed = read();
+    const Node &top = *parsed;
     const Node *node = find(top, keyPath(root, key));
     if (!node)
         return std::nullopt;
@@ -333,7 +359,8 @@ bool RegistryStore::deleteValue(quint32 root, const QString &key, const QString 
 std::optional<QStringList> RegistryStore::names(quint32 root, const QString &key,
                                                  bool subKeys) const
 {
-    const Node top = read();
+    const std::shared_ptr<const Node> parsed = read();
+    const Node &top = *parsed;
     const QStringList path = keyPath(root, key);
     const Node *node = find(top, path);
     if (!node) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The per-user stand-in for the system registry: roots, keys with "\" between their parts,
@@ -11,11 +12,11 @@
 // letter case and keep the case they were created with; sub-keys list in alphabetical
 // order, values in the order they were first written.
 //
-// Every call reads the file afresh. A change takes a lock file beside the store, reads the
-// file, changes it and writes it whole and atomically, so several running programs can
-// write into one store without losing each other's values. The store holds credentials: a
-// missing folder on its path is made 0700 and the file 0600 before anything is written to
-// it; an empty file is an empty store.
+// Every call reads the file afresh (bytes read before are not parsed again). A change takes
+// a lock file beside the store, reads the file, changes it and writes it whole and
+// atomically, so several running programs can write into one store without losing each
+// other's values. The store holds credentials: a missing folder on its path is made 0700
+// and the file 0600 before anything is written to it; an empty file is an empty store.
 class RegistryStore
 {
 public:
@@ -74,8 +75,12 @@ public:
 
 private:
     bool change(const std::function<bool(Node &)> &edit);
-    Node read() const;
+    std::shared_ptr<const Node> read() const;
     std::optional<QStringList> names(quint32 root, const QString &key, bool subKeys) const;
 
     QString m_filePath;
+    // The file's bytes as last parsed and what they held: a read that finds the same bytes
+    // again takes the parsed tree instead of parsing them again.
+    struct Parsed;
+    std::shared_ptr<Parsed> m_parsed;
 };

@@ -56,7 +56,7 @@ SessionSerial::SessionSerial(SessionCore &core, LinkPort &link, StatusPort &stat
     SessionTimers &t = m_core.timers();
     connect(&t.tmrModemPoll, &clsTimer::Timer, this, &SessionSerial::tmrModemPoll_Timer);
     connect(&t.tmrModemReListen, &clsTimer::Timer, this, &SessionSerial::tmrModemReListen_Timer);
-    connect(m_core.widgets().cmdCancelDial, &QPushButton::clicked, this, &SessionSerial::cmdCancelDial_Click);
+    m_core.widgets().cancelDial = {this, [this] { cmdCancelDial_Click(); }};
 }
 
 QString SessionSerial::settingsText(qint32 baud, qint32 parity, qint32 dataBits, qint32 stopBits)

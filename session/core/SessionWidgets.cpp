@@ -63,9 +63,16 @@ int lineViewMaxLines()
     }
 }
 
+void connectButton(QPushButton *button, const SessionWidgets::ButtonAction &action)
+{
+    if (action.context && action.run)
+        QObject::connect(button, &QPushButton::clicked, action.context.data(), action.run);
+}
+
 } // namespace
 
 SessionWidgets::SessionWidgets(QMainWindow &window)
+    : m_window(&window)
 {
     const QWidget &ruler = window;
 
@@ -108,44 +115,65 @@ SessionWidgets::SessionWidgets(QMainWindow &window)
 
     ImageList1 = {QImage(), shippedImage(QStringLiteral("approval.xpm"))};
 
-    frameError = new QFrame(&window);
-    frameError->setObjectName(QStringLiteral("frameError"));
-    frameError->setFrameShape(QFrame::Box);
-    frameError->setAutoFillBackground(true);
-    frameError->resize(twips::toPixelsX(&ruler, 5175), twips::toPixelsY(&ruler, 2295));
-    imgError = new QLabel(frameError);
-    place(imgError, ruler, {80, 60, 480, 480});
-    imgError->setPixmap(window.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
-    lblSessionName = label(frameError, ruler, "Name", {840, 200, 3615, 375}, true);
-    txtErrorMessage = new QPlainTextEdit(frameError);
-    txtErrorMessage->setReadOnly(true);
-    place(txtErrorMessage, ruler, {120, 720, 4935, 1095});
-    cmdErrorOK = new QPushButton(QStringLiteral("OK"), frameError);
-    place(cmdErrorOK, ruler, {1800, 1850, 1695, 375});
-    frameError->hide();
-
-    frameDial = new QFrame(&window);
-    frameDial->setObjectName(QStringLiteral("frameDial"));
-    frameDial->setFrameShape(QFrame::Box);
-    frameDial->resize(twips::toPixelsX(&ruler, 3975), twips::toPixelsY(&ruler, 1610));
-    QPalette white = frameDial->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    frameDial->setPalette(white);
-    frameDial->setAutoFillBackground(true);
-    label(frameDial, ruler, "Attempting Modem Connection ...", {120, 85, 3615, 255}, true);
-    label(frameDial, ruler, "Modem:", {240, 480, 735, 255});
-    lblModemName = label(frameDial, ruler, "---", {1080, 480, 2775, 255});
-    label(frameDial, ruler, "Status:", {240, 740, 735, 255});
-    lblDialStatus = label(frameDial, ruler, "###-###-####", {1080, 735, 2775, 255});
-    label(frameDial, ruler, "Time Remaining:", {240, 1120, 1455, 255}, false, true);
-    lblDialTimeRemaining = label(frameDial, ruler, "00:00", {240, 1320, 1455, 255}, false, true);
-    cmdCancelDial = new QPushButton(QStringLiteral("&Cancel"), frameDial);
-    place(cmdCancelDial, ruler, {2640, 1080, 1095, 375});
-    frameDial->hide();
-
     lblBuffering = new QLabel(&window);
     lblBuffering->setObjectName(QStringLiteral("lblBuffering"));
     lblBuffering->hide();
+}
+
+// Each panel is made hidden, as the window's last child; whoever shows it raises it.
+void SessionWidgets::makeErrorPanel()
+{
+    const QWidget &ruler = *m_window;
+    auto *frame = new QFrame(m_window);
+    frame->setObjectName(QStringLiteral("frameError"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setAutoFillBackground(true);
+    frame->resize(twips::toPixelsX(&ruler, 5175), twips::toPixelsY(&ruler, 2295));
+    auto *image = new QLabel(frame);
+    place(image, ruler, {80, 60, 480, 480});
+    image->setPixmap(m_window->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    QLabel *name = label(frame, ruler, "Name", {840, 200, 3615, 375}, true);
+    auto *message = new QPlainTextEdit(frame);
+    message->setReadOnly(true);
+    place(message, ruler, {120, 720, 4935, 1095});
+    auto *ok = new QPushButton(QStringLiteral("OK"), frame);
+    place(ok, ruler, {1800, 1850, 1695, 375});
+    frame->hide();
+    frameError.m_control = frame;
+    imgError.m_control = image;
+    lblSessionName.m_control = name;
+    txtErrorMessage.m_control = message;
+    cmdErrorOK.m_control = ok;
+    connectButton(ok, errorOK);
+}
+
+void SessionWidgets::makeDialPanel()
+{
+    const QWidget &ruler = *m_window;
+    auto *frame = new QFrame(m_window);
+    frame->setObjectName(QStringLiteral("frameDial"));
+    frame->setFrameShape(QFrame::Box);
+    frame->resize(twips::toPixelsX(&ruler, 3975), twips::toPixelsY(&ruler, 1610));
+    QPalette white = frame->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    frame->setPalette(white);
+    frame->setAutoFillBackground(true);
+    label(frame, ruler, "Attempting Modem Connection ...", {120, 85, 3615, 255}, true);
+    label(frame, ruler, "Modem:", {240, 480, 735, 255});
+    QLabel *modem = label(frame, ruler, "---", {1080, 480, 2775, 255});
+    label(frame, ruler, "Status:", {240, 740, 735, 255});
+    QLabel *status = label(frame, ruler, "###-###-####", {1080, 735, 2775, 255});
+    label(frame, ruler, "Time Remaining:", {240, 1120, 1455, 255}, false, true);
+    QLabel *remaining = label(frame, ruler, "00:00", {240, 1320, 1455, 255}, false, true);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), frame);
+    place(cancel, ruler, {2640, 1080, 1095, 375});
+    frame->hide();
+    frameDial.m_control = frame;
+    lblModemName.m_control = modem;
+    lblDialStatus.m_control = status;
+    lblDialTimeRemaining.m_control = remaining;
+    cmdCancelDial.m_control = cancel;
+    connectButton(cancel, cancelDial);
 }
 
 QImage SessionWidgets::shippedImage(const QString &name)

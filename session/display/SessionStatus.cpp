@@ -95,7 +95,7 @@ SessionStatus::SessionStatus(SessionCore &core, LinkPort &link, TerminalModePort
         icon->setMouseTracking(true);
         icon->installEventFilter(this);
     }
-    connect(ws.cmdErrorOK, &QPushButton::clicked, this, [this] { cmdErrorOK_Click(); });
+    ws.errorOK = {this, [this] { cmdErrorOK_Click(); }};
 }
 
 bool SessionStatus::applySwitch(bool &flag, qint32 nState, const QString &key)

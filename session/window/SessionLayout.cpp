@@ -137,9 +137,9 @@ void SessionLayout::Form_Resize()
     if (!self && !main)
         sessionStep(m_core, [&] { placeIcons(true); });
     const SessionWidgets &ws = m_core.widgets();
-    if (!ws.frameError->isHidden())
+    if (ws.frameError.shown())
         sessionStep(m_core, [&] { centre(ws.frameError); });
-    if (!ws.frameDial->isHidden())
+    if (ws.frameDial.shown())
         sessionStep(m_core, [&] { centre(ws.frameDial); });
 }
 

@@ -58,6 +58,23 @@ TEST_F(RegistryStoreTest, KeysAndValuesSurviveInTheFile)
     EXPECT_FALSE(store.value(RegistryStore::LocalMachine, kKey, "Text"));
 }
 
+// A store that has read the file sees what another writer put there since, however alike
+// the two files are, and a file that went away as an empty store.
+TEST_F(RegistryStoreTest, ReadsSeeTheFileAsItIsNow)
+{
+    ASSERT_TRUE(store.createKey(RegistryStore::LocalMachine, kKey));
+    ASSERT_TRUE(store.setValue(RegistryStore::LocalMachine, kKey, "A", RegistryStore::Value::string("1")));
+    EXPECT_EQ(store.value(RegistryStore::LocalMachine, kKey, "A"), RegistryStore::Value::string("1"));
+    RegistryStore other(store.filePath());
+    ASSERT_TRUE(other.setValue(RegistryStore::LocalMachine, kKey, "A", RegistryStore::Value::string("2")));
+    EXPECT_EQ(store.value(RegistryStore::LocalMachine, kKey, "A"), RegistryStore::Value::string("2"));
+    EXPECT_EQ(store.valueNames(RegistryStore::LocalMachine, kKey), QStringList({"A"}));
+
+    ASSERT_TRUE(QFile::remove(store.filePath()));
+    EXPECT_FALSE(store.value(RegistryStore::LocalMachine, kKey, "A"));
+    EXPECT_FALSE(store.keyExists(RegistryStore::LocalMachine, kKey));
+}
+
 TEST_F(RegistryStoreTest, DamagedFileIsSetAsideNotOverwritten)
 {
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/config"));

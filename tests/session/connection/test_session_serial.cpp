@@ -329,6 +329,18 @@ TEST_F(SessionModemTest, DialledCalls)
     EXPECT_FALSE(w->timers().tmrModemReListen.Enabled());
 }
 
+// The dialling panel's Cancel ends the call before the modem answers.
+TEST_F(SessionModemTest, CancelEndsTheDial)
+{
+    modem.setDialResult("5550100", "CONNECT 9600");
+    frmSession *w = dialWindow("5550100");
+    ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+    ASSERT_FALSE(w->widgets().frameDial->isHidden());
+    w->widgets().cmdCancelDial->click();
+    EXPECT_EQ(w->state().cnConnectionState, 0);
+    EXPECT_TRUE(w->widgets().frameDial->isHidden());
+}
+
 // A Dial Up (Modem) session waiting for calls answers a RING; after a lost carrier it
 // says so, waits and answers again at the re-listen tick.
 TEST_F(SessionModemTest, AnsweringSession)
