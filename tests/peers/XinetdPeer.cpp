@@ -129,10 +129,6 @@ XinetdPeer::Started XinetdPeer::startOnce(QString *why)
 
     // xinetd binds every service before it says it started working; a service whose port
     // was taken is reported failed and deactivated before that line.
-    const auto logText = [&logPath] {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    };
     QElapsedTimer clock;
     clock.start();
     QString text;
@@ -141,26 +137,32 @@ XinetdPeer::Started XinetdPeer::startOnce(QString *why)
         if (text.contains(QLatin1String("Started working")))
             break;
         if (!m_process.isRunning()) {
-            *why = QStringLiteral("xinetd ended before it started working; its log:\n%1").arg(text.right(4000));
+            *why = QStringLiteral("xinetd ended before it started working; its log:\n%1").arg(text);
             return Started::No;
         }
         if (clock.elapsed() > 15000) {
-            *why = QStringLiteral("xinetd did not start working within 15 s; its log:\n%1").arg(text.right(4000));
+            *why = QStringLiteral("xinetd did not start working within 15 s; its log:\n%1").arg(text);
             return Started::No;
         }
         QThread::msleep(20);
     }
     if (text.contains(QLatin1String("failed to start and is deactivated"))) {
-        *why = text.right(4000);
+        *why = text;
         return text.contains(QLatin1String("Address already in use")) ? Started::PortTaken : Started::No;
     }
     for (const Service &s : m_services) {
         if (!s.udp && !m_process.waitForPort(s.port, 5000, why)) {
-            *why += "\nxinetd's own log:\n" + logText().right(4000);
+            *why += "\nxinetd's own log:\n" + logText();
             return Started::No;
         }
     }
     return Started::Yes;
+}
+
+QString XinetdPeer::logText() const
+{
+    QFile f(m_dir.path() + "/xinetd.log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(4000)) : QString();
 }
 
 quint16 XinetdPeer::port(const QString &name) const

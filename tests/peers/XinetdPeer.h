@@ -38,6 +38,8 @@ public:
     // The port a service was given; 0 when no such service.
     quint16 port(const QString &name) const;
     QString folder() const { return m_dir.path(); }
+    // What xinetd logged since it last started (for a failing test's message).
+    QString logText() const;
     PeerProcess &process() { return m_process; }
 
 private:
