@@ -1,7 +1,9 @@
 #include "tests/peers/SshdPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace peers {
 
@@ -48,9 +50,25 @@ bool SshdPeer::start(QString *error, const QStringList &extraConfig)
         if (!m_process.start("/usr/sbin/sshd", {"-D", "-e", "-f", cfg}, m_dir.path() + "/sshd.log",
                              error))
             return false;
-        if (m_process.waitForPort(m_port, 5000, error))
+        // The port accepting is not enough: should another process have taken it, that one
+        // accepts while sshd gives up. sshd says when it listens, or ends.
+        if (m_process.waitForPort(m_port, 5000, error) && listening())
             return true;
         m_process.stop();
+    }
+    return false;
+}
+
+bool SshdPeer::listening()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        if (m_process.logText().contains(QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port)))
+            return true;
+        if (!m_process.isRunning())
+            return false;
+        QThread::msleep(20);
     }
     return false;
 }

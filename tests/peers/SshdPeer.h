@@ -19,6 +19,9 @@ public:
     PeerProcess &process() { return m_process; }
 
 private:
+    // sshd said it listens on the port (false when it ended or stayed silent).
+    bool listening();
+
     QTemporaryDir m_dir;
     PeerProcess m_process;
     quint16 m_port = 0;

@@ -43,6 +43,11 @@ quint16 freeUdpPort()
 
 } // namespace
 
+// The ports are chosen free and let go before xinetd binds them, so another process can take
+// one meanwhile. xinetd then deactivates that service and keeps running; should the other
+// process listen on it, a connection to the port reaches that process instead, and the client
+// waits for an answer that never comes. So every start reads xinetd's own account of its
+// services, and one that lost a port starts again on others.
 bool XinetdPeer::start(QString *error)
 {
     if (!m_dir.isValid()) {
@@ -50,10 +55,39 @@ bool XinetdPeer::start(QString *error)
             *error = QStringLiteral("no temporary folder for xinetd");
         return false;
     }
+    constexpr int kAttempts = 5;
+    QString why;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        for (Service &s : m_services) {
+            if (attempt > 0 || s.port == 0)
+                s.port = s.udp ? freeUdpPort() : freeLoopbackPort();
+        }
+        switch (startOnce(&why)) {
+        case Started::Yes:
+            return true;
+        case Started::PortTaken:
+            qWarning("xinetd lost a port to another process; it starts again on others");
+            m_process.stop();
+            continue;
+        case Started::No:
+            m_process.stop();
+            if (error)
+                *error = why;
+            return false;
+        }
+    }
+    if (error)
+        *error = QStringLiteral("xinetd lost a port to another process %1 times; the last time:\n%2")
+                     .arg(kAttempts)
+                     .arg(why);
+    return false;
+}
+
+XinetdPeer::Started XinetdPeer::startOnce(QString *why)
+{
     QByteArray conf = "defaults\n{\n    instances = 60\n    per_source = UNLIMITED\n"
                       "    cps = 1000 1\n}\n";
-    for (Service &s : m_services) {
-        s.port = s.udp ? freeUdpPort() : freeLoopbackPort();
+    for (const Service &s : m_services) {
         QStringList lines = {
             "    id = " + s.id,
             QStringLiteral("    type = %1").arg(s.internal ? "INTERNAL UNLISTED" : "UNLISTED"),
@@ -76,48 +110,59 @@ bool XinetdPeer::start(QString *error)
     const QString confPath = m_dir.path() + "/xinetd.conf";
     QFile f(confPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(confPath);
-        return false;
+        *why = QStringLiteral("cannot write %1").arg(confPath);
+        return Started::No;
     }
     f.write(conf);
     f.close();
-    // xinetd will not create its log file itself.
-    QFile log(m_dir.path() + "/xinetd.log");
-    log.open(QIODevice::WriteOnly);
+    // xinetd will not create its log file itself; each start reads a log of its own.
+    const QString logPath = m_dir.path() + "/xinetd.log";
+    QFile log(logPath);
+    log.open(QIODevice::WriteOnly | QIODevice::Truncate);
     log.close();
 
     if (!m_process.start("/usr/sbin/xinetd",
                          {"-dontfork", "-stayalive", "-f", confPath, "-pidfile",
-                          m_dir.path() + "/xinetd.pid", "-filelog", m_dir.path() + "/xinetd.log"},
-                         m_dir.path() + "/xinetd.out", error))
-        return false;
-    // Ready once every TCP service accepts; UDP ones are bound by then as well.
-    bool anyTcp = false;
+                          m_dir.path() + "/xinetd.pid", "-filelog", logPath},
+                         m_dir.path() + "/xinetd.out", why))
+        return Started::No;
+
+    // xinetd binds every service before it says it started working; a service whose port
+    // was taken is reported failed and deactivated before that line.
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    for (;;) {
+        text = logText();
+        if (text.contains(QLatin1String("Started working")))
+            break;
+        if (!m_process.isRunning()) {
+            *why = QStringLiteral("xinetd ended before it started working; its log:\n%1").arg(text);
+            return Started::No;
+        }
+        if (clock.elapsed() > 15000) {
+            *why = QStringLiteral("xinetd did not start working within 15 s; its log:\n%1").arg(text);
+            return Started::No;
+        }
+        QThread::msleep(20);
+    }
+    if (text.contains(QLatin1String("failed to start and is deactivated"))) {
+        *why = text;
+        return text.contains(QLatin1String("Address already in use")) ? Started::PortTaken : Started::No;
+    }
     for (const Service &s : m_services) {
-        if (s.udp)
-            continue;
-        anyTcp = true;
-        if (!m_process.waitForPort(s.port, 5000, error)) {
-            QFile log(m_dir.path() + "/xinetd.log");
-            if (error && log.open(QIODevice::ReadOnly))
-                *error += "\nxinetd's own log:\n" + QString::fromLocal8Bit(log.readAll().right(4000));
-            return false;
+        if (!s.udp && !m_process.waitForPort(s.port, 5000, why)) {
+            *why += "\nxinetd's own log:\n" + logText();
+            return Started::No;
         }
     }
-    if (!anyTcp) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
-            if (QFile::exists(m_dir.path() + "/xinetd.pid"))
-                return true;
-            QThread::msleep(20);
-        }
-        if (error)
-            *error = QStringLiteral("xinetd did not come up: %1").arg(m_process.logText());
-        return false;
-    }
-    return true;
+    return Started::Yes;
+}
+
+QString XinetdPeer::logText() const
+{
+    QFile f(m_dir.path() + "/xinetd.log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(4000)) : QString();
 }
 
 quint16 XinetdPeer::port(const QString &name) const

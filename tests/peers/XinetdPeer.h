@@ -21,7 +21,7 @@ public:
         QString server;      // for external services: the daemon's path
         QStringList serverArgs;
         QStringList extraLines; // more "key = value" lines for the stanza
-        quint16 port = 0;    // filled in by start()
+        quint16 port = 0;    // filled in by start(); one set before is tried first
     };
 
     // Internal services of xinetd: "echo", "daytime", "chargen" over TCP or UDP.
@@ -31,14 +31,21 @@ public:
                                    const QStringList &args = {});
 
     void add(const Service &s) { m_services.append(s); }
+    // Starts xinetd and returns once it serves every service on the port given to it; a
+    // service whose port another process took meanwhile is moved to another one.
     bool start(QString *error);
     void stop() { m_process.stop(); }
     // The port a service was given; 0 when no such service.
     quint16 port(const QString &name) const;
     QString folder() const { return m_dir.path(); }
+    // What xinetd logged since it last started (for a failing test's message).
+    QString logText() const;
     PeerProcess &process() { return m_process; }
 
 private:
+    enum class Started { Yes, PortTaken, No };
+    Started startOnce(QString *why);
+
     QTemporaryDir m_dir;
     PeerProcess m_process;
     QList<Service> m_services;

@@ -4,6 +4,7 @@
 #include "tests/peers/XinetdPeer.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -116,6 +117,35 @@ TEST(XinetdPeer, ServesEchoOnItsOwnPort)
         got += s.readAll();
     }
     EXPECT_EQ(got, sent);
+}
+
+// A port taken by another process before xinetd binds it: xinetd drops that service and
+// keeps running while the other process answers on the port. The peer starts again on
+// ports of its own, and the service answers where port() says.
+TEST(XinetdPeer, MovesAServiceWhosePortWasTaken)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    XinetdPeer xinetd;
+    XinetdPeer::Service echo = XinetdPeer::internalService("echo", false);
+    echo.port = other.serverPort();
+    xinetd.add(echo);
+    QString error;
+    ASSERT_TRUE(xinetd.start(&error)) << error.toStdString();
+    ASSERT_NE(xinetd.port("echo-tcp"), other.serverPort());
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, xinetd.port("echo-tcp"));
+    ASSERT_TRUE(s.waitForConnected(5000));
+    s.write("ping\n");
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < 5 && clock.elapsed() < 10000) {
+        s.waitForReadyRead(200);
+        got += s.readAll();
+    }
+    EXPECT_EQ(got, "ping\n");
+    EXPECT_FALSE(other.hasPendingConnections());
 }
 
 TEST(TestAccount, ExistsWithItsRhosts)

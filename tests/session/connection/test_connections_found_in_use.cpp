@@ -108,6 +108,9 @@ protected:
         return int(std::count_if(prompts.shown().cbegin(), prompts.shown().cend(),
                                  [](const ui::ScriptedPrompts::Shown &s) { return s.kind == "message"; }));
     }
+    // For a failed wait on an r-service: what xinetd said about its services.
+    static std::string peerLog() { return "\nxinetd's log:\n" + xinetd->logText().toStdString(); }
+
     static QByteArray entryLine(const peers::SshdPeer &server)
     {
         return entry(server) + fingerprint(server).toLatin1() + "\r\n";
@@ -251,11 +254,11 @@ TEST_F(FoundInUseTest, SendsReachTheRemoteServices)
             kPeerAnswerMs));
         if (r.command.isEmpty()) // a shell: its prompt says it reads
             ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs))
-                << receivedJoined(w).toStdString();
+                << receivedJoined(w).toStdString() << peerLog();
         w->stateForWrite().TerminatingCharacter = r.method == 4 ? "\r" : "\n";
         w->SendData(r.sent);
         EXPECT_TRUE(waitFor([&] { return receivedJoined(w).contains(r.answer); }, kPeerAnswerMs))
-            << receivedJoined(w).toStdString();
+            << receivedJoined(w).toStdString() << peerLog();
         w->CONNECTION_STATE(0);
         delete w->subWindow();
     }
@@ -272,7 +275,8 @@ TEST_F(FoundInUseTest, RloginShowsNoProtocolBytes)
     });
     record(w);
     ASSERT_EQ(w->CONNECTION_STATE(1), 1);
-    ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs)) << receivedJoined(w).toStdString();
+    ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs))
+        << receivedJoined(w).toStdString() << peerLog();
     const QByteArray before = receivedJoined(w).left(receivedJoined(w).indexOf("$ "));
     EXPECT_FALSE(before.contains('\0')) << before.toHex(' ').toStdString();
     EXPECT_FALSE(before.contains('\x80')) << before.toHex(' ').toStdString();
