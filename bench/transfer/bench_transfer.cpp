@@ -123,7 +123,11 @@ qint64 ourRun(bool sending, const QString &source, const QString &folder, const 
     const bool ended = waitFor([&] { return last == 10 || last == 2; }, 120000) && last == 10
                        && (!sending || waitFor([&] { return !far.isRunning(); }, 120000));
     if (!ended) {
-        std::fprintf(stderr, "our run failed\n");
+        // Say what the far end's tool saw, so a failed run can be told from a slow one.
+        std::fprintf(stderr, "our run failed (last transfer event %d)\n", last);
+        QFile farLog(logs + (sending ? "/far-rz.log" : "/far-sz.log"));
+        if (farLog.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "%s\n", farLog.readAll().constData());
         return -1;
     }
     const qint64 ms = t.elapsed();

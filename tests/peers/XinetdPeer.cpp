@@ -148,7 +148,10 @@ XinetdPeer::Started XinetdPeer::startOnce(QString *why)
     }
     if (text.contains(QLatin1String("failed to start and is deactivated"))) {
         *why = text;
-        return text.contains(QLatin1String("Address already in use")) ? Started::PortTaken : Started::No;
+        // A port taken between choosing it and xinetd binding it. The errno xinetd prints with
+        // "bind failed" is not reliable (a clean root showed ENOENT for a taken port), so any
+        // failed bind counts; the tries are bounded by the caller.
+        return text.contains(QLatin1String("bind failed")) ? Started::PortTaken : Started::No;
     }
     for (const Service &s : m_services) {
         if (!s.udp && !m_process.waitForPort(s.port, 5000, why)) {
