@@ -1,11 +1,15 @@
 #include "documents/modOpen.h"
 #include "platform/transports/SerialPortMap.h"
+#include "platform/ui/FontConfigurationAhead.h"
 #include "shell/modStartup.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // The machine's font configuration loads while the application object and the main
+    // window are made: the window's first text would otherwise wait for it.
+    const ui::FontConfigurationAhead fonts;
     QApplication app(argc, argv);
     // The main window's load asks for the serial ports: the system's list, slow to read, is
     // read meanwhile.
