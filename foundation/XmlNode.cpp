@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <future>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 XmlNode::Kind leafKind(QXmlStreamReader::TokenType token)
@@ -162,8 +168,116 @@ std::optional<XmlNode> XmlNode::readDocumentElement(const QByteArray &data, QStr
     return XmlNodeBuilder::read(reader, error);
 }
 
+namespace {
+
+struct AheadDocument {
+    QString path;
+    QByteArray bytes; // what was parsed
+    std::optional<XmlNode> root;
+    QString error;
+};
+
+// The documents of the last readAhead(): the reading thread's result until it is asked
+// for, then the documents not yet taken.
+struct ReadAhead {
+    std::mutex lock;
+    std::future<std::vector<AheadDocument>> reading;
+    std::vector<AheadDocument> read;
+};
+
+ReadAhead &readAheadState()
+{
+    static ReadAhead state;
+    return state;
+}
+
+// Larger files are left to their reader, which streams them.
+constexpr qint64 kLargestAhead = 4 << 20;
+
+// Opens path for reading when it names a regular file of at most kLargestAhead bytes;
+// non-blocking, so that a pipe's name cannot stall the reading.
+bool openSmallFile(const QString &path, QFile &file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestAhead) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+std::vector<AheadDocument> readDocuments(const QStringList &paths)
+{
+    std::vector<AheadDocument> documents;
+    for (const QString &path : paths) {
+        QFile file;
+        if (!openSmallFile(path, file))
+            continue;
+        AheadDocument document{path, file.readAll(), std::nullopt, QString()};
+        QXmlStreamReader reader(document.bytes);
+        document.root = XmlNodeBuilder::read(reader, &document.error);
+        documents.push_back(std::move(document));
+    }
+    return documents;
+}
+
+// The document read ahead for path, when it was and the file still holds the bytes read
+// then. Reading the bytes again costs little beside parsing them, and no change of the
+// file escapes the comparison.
+std::optional<AheadDocument> takeReadAhead(const QString &path)
+{
+    ReadAhead &state = readAheadState();
+    std::optional<AheadDocument> taken;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        if (state.reading.valid())
+            state.read = state.reading.get();
+        for (auto it = state.read.begin(); it != state.read.end(); ++it) {
+            if (it->path == path) {
+                taken = std::move(*it);
+                state.read.erase(it);
+                break;
+            }
+        }
+    }
+    if (!taken)
+        return std::nullopt;
+    QFile file;
+    if (!openSmallFile(path, file) || file.size() != taken->bytes.size() || file.readAll() != taken->bytes)
+        return std::nullopt;
+    return taken;
+}
+
+} // namespace
+
+void XmlNode::readAhead(const QStringList &paths)
+{
+    ReadAhead &state = readAheadState();
+    std::future<std::vector<AheadDocument>> earlier;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        earlier = std::move(state.reading);
+        state.read.clear();
+        if (!paths.isEmpty())
+            state.reading = std::async(std::launch::async, readDocuments, paths);
+    }
+    // An earlier reading still running ends here, outside the lock.
+    if (earlier.valid())
+        earlier.wait();
+}
+
 std::optional<XmlNode> XmlNode::loadDocumentElement(const QString &path, QString *error, QStringView stopAfter)
 {
+    if (stopAfter.isEmpty()) {
+        if (std::optional<AheadDocument> ahead = takeReadAhead(path)) {
+            if (!ahead->root && error)
+                *error = ahead->error;
+            return std::move(ahead->root);
+        }
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
@@ -74,6 +75,12 @@ public:
                                                       QStringView stopAfter = {});
     // The same for a document held in memory.
     static std::optional<XmlNode> readDocumentElement(const QByteArray &data, QString *error = nullptr);
+    // Reads and parses the files at paths on a thread of its own, in order: a later whole
+    // loadDocumentElement() of one of them takes that document (or the reason it was refused)
+    // instead of parsing the file again, as long as the file still holds the bytes read then.
+    // A document is taken once. A later call drops what an earlier one read and nobody took;
+    // an empty list only drops it.
+    static void readAhead(const QStringList &paths);
 
 private:
     friend class XmlNodeBuilder;

@@ -9,6 +9,7 @@
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
 #include "foundation/ServiceEntries.h"
+#include "foundation/XmlNode.h"
 #include "foundation/modService.h"
 #include "manager/frmManager.h"
 #include "platform/bars/CommandBand.h"
@@ -230,6 +231,13 @@ void frmMain::MDIForm_Load()
     step("quick connect", [&] { call(services.InitializeQuickConnect); });
     trace(QStringLiteral("MAIN - load application preferences"));
     step("preferences", [] { objPreferences.Load(); });
+    // The session files the load opens at its end are read and parsed meanwhile.
+    step("session files ahead", [] {
+        QStringList files = objPreferences.LoadSessionsOnStartup;
+        if (objPreferences.OpenLast >= 1)
+            files.prepend(objPreferences.LastSessionFile);
+        XmlNode::readAhead(files);
+    });
     trace(QStringLiteral("MAIN - apply menu fonts"));
     step("menu fonts", [this] { objPreferences.ApplyMenuFont(*abMenu()); });
     trace(QStringLiteral("MAIN - recall last known form state"));
@@ -363,6 +371,9 @@ void frmMain::MDIForm_Load()
             objPreferences.RemoveSessionLoadOnStartup(path);
         }
     }
+
+    // What was read ahead and not opened is dropped.
+    XmlNode::readAhead({});
 
     trace(QStringLiteral("MAIN - rebuild macro menu"));
     step("macro menu", [&] { call(documentServices().rebuildMacroMenu); });

@@ -1,6 +1,9 @@
 #include "foundation/XmlNode.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,4 +130,59 @@ TEST(XmlNode, LoadsFiles)
     const std::optional<XmlNode> root = XmlNode::loadDocumentElement(file.fileName());
     ASSERT_TRUE(root);
     EXPECT_EQ(root->child(u"v")->text(), QStringLiteral("\u00e9\u20ac"));
+}
+
+// A document read ahead is what loading the file gives at the time it is loaded, whatever
+// happened to the file in between; a pipe among the files read ahead does not stall them.
+TEST(XmlNode, DocumentsReadAheadAreTheFilesAsLoaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QByteArray one = "<root><v>one</v></root>", two = "<root><v>two</v></root>", bad = "<root><v>one</root>";
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QByteArray before;
+        std::function<void(const QString &)> between;
+        QByteArray loaded; // empty: refused, for the reason loading it gives
+    } cases[] = {
+        {"unchanged", one, nullptr, one},
+        {"rewritten, same size", one, [&](const QString &n) { write(n, two); }, two},
+        {"removed", one, [&](const QString &n) { QFile::remove(dir.filePath(n)); }, {}},
+        {"refused", bad, nullptr, {}},
+        {"mended", bad, [&](const QString &n) { write(n, two); }, two},
+    };
+    QStringList paths{pipe};
+    for (const auto &c : cases) {
+        write(QString::fromLatin1(c.name), c.before);
+        paths.append(dir.filePath(QString::fromLatin1(c.name)));
+    }
+    XmlNode::readAhead(paths);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        if (c.between)
+            c.between(name);
+        QString error, expectedError;
+        const std::optional<XmlNode> root = XmlNode::loadDocumentElement(dir.filePath(name), &error);
+        if (c.loaded.isEmpty()) {
+            EXPECT_FALSE(root);
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                XmlNode::readDocumentElement(file.readAll(), &expectedError);
+            else
+                expectedError = file.errorString();
+            EXPECT_EQ(error, expectedError);
+        } else {
+            ASSERT_TRUE(root);
+            EXPECT_EQ(root->child(u"v")->text(), XmlNode::readDocumentElement(c.loaded)->child(u"v")->text());
+        }
+    }
+    XmlNode::readAhead({});
 }
