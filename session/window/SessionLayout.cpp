@@ -120,18 +120,21 @@ void SessionLayout::Form_Resize()
             if (!area || area->activeSubWindow() != m_core.document().subWindow())
                 return;
             TerminalViewControl *view = m_core.widgets().TelnetDLX;
+            // Rows and columns change in one step: each change of size rebuilds the screen.
+            int rows = view->rows(), columns = view->columns();
             if (session->TerminalAutoRows) {
-                const int rows = autoRows(twips::fromPixelsY(&m_core.window(), view->height()), view->cellHeight(),
-                                          twips::perPixelY(&m_core.window()));
-                if (rows > 0 && rows != view->rows())
-                    view->setRows(rows);
+                const int fit = autoRows(twips::fromPixelsY(&m_core.window(), view->height()), view->cellHeight(),
+                                         twips::perPixelY(&m_core.window()));
+                if (fit > 0)
+                    rows = fit;
             }
             if (session->TerminalAutoCols) {
-                const int columns = autoColumns(twips::fromPixelsX(&m_core.window(), view->width()), view->cellWidth(),
-                                                twips::perPixelX(&m_core.window()));
-                if (columns > 0 && columns != view->columns())
-                    view->setColumns(columns);
+                const int fit = autoColumns(twips::fromPixelsX(&m_core.window(), view->width()), view->cellWidth(),
+                                            twips::perPixelX(&m_core.window()));
+                if (fit > 0)
+                    columns = fit;
             }
+            view->setScreenSize(rows, columns);
         });
     }
     if (!self && !main)

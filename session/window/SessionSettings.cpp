@@ -245,18 +245,21 @@ void SessionSettings::applyTerminal(clsSession &s)
         term.setHostMayChangeColumns(s.TerminalAutoCols);
     });
     sessionStep(m_core, [&] {
+        // Rows and columns change in one step: each change of size rebuilds the screen.
+        int rows = term.rows(), columns = term.columns();
         if (s.TerminalAutoRows) {
-            const int rows = SessionLayout::autoRows(twips::fromPixelsY(&m_core.window(), term.height()), term.cellHeight(),
-                                                     twips::perPixelY(&m_core.window()));
-            if (rows > 0)
-                term.setRows(rows);
+            const int fit = SessionLayout::autoRows(twips::fromPixelsY(&m_core.window(), term.height()), term.cellHeight(),
+                                                    twips::perPixelY(&m_core.window()));
+            if (fit > 0)
+                rows = fit;
         }
         if (s.TerminalAutoCols) {
-            const int columns = SessionLayout::autoColumns(twips::fromPixelsX(&m_core.window(), term.width()), term.cellWidth(),
-                                                           twips::perPixelX(&m_core.window()));
-            if (columns > 0)
-                term.setColumns(columns);
+            const int fit = SessionLayout::autoColumns(twips::fromPixelsX(&m_core.window(), term.width()), term.cellWidth(),
+                                                       twips::perPixelX(&m_core.window()));
+            if (fit > 0)
+                columns = fit;
         }
+        term.setScreenSize(rows, columns);
     });
     onClient([&](NetworkClient &c) {
         c.setRows(term.rows());
