@@ -6,8 +6,10 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/ScriptedPrompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -219,6 +221,24 @@ TEST(ScriptControl, JScriptEngineIsAModuleAndItsAbsenceIsAScriptError)
         ASSERT_TRUE(sc.setLanguage(QStringLiteral("JScript")));
         EXPECT_EQ(automation::CLng(sc.eval(QStringLiteral("[1, 2, 3].length"))), 3);
     }
+}
+
+// Only the module needs the toolkit's QML library: the program starts without loading it.
+TEST(ScriptControl, OnlyTheJScriptModuleNeedsTheQmlLibrary)
+{
+    auto libraries = [](const QString &file) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {file});
+        EXPECT_TRUE(ldd.waitForFinished(30000)) << qPrintable(file);
+        EXPECT_EQ(ldd.exitCode(), 0) << qPrintable(file);
+        return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    };
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zelmor");
+    ASSERT_TRUE(QFileInfo::exists(program)) << qPrintable(program);
+    const QString needed = libraries(program);
+    EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Core"))) << qPrintable(needed);
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Qml"))) << qPrintable(needed);
+    EXPECT_TRUE(libraries(script::jscriptModulePath()).contains(QStringLiteral("libQt6Qml")));
 }
 
 TEST(ScriptControl, SameHostObjectFromVBScriptAndJScript)
