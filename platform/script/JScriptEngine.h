@@ -5,57 +5,46 @@
 #include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptError.h"
 
-#include <QJSEngine>
-#include <QJSValue>
-#include <QSet>
+#include <QList>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace script {
 
-// JScript behind the script control, on QJSEngine: named objects are reachable through a
-// proxy (their members too, when added as globals), "new ActiveXObject(progId)" creates
-// objects of the class registry, the global functions are the procedures. stop() is
-// thread-safe; the running code then ends with a time-out.
+// JScript as the script control sees it: named objects, code, expressions and procedures,
+// as for the VBScript engine. The engine itself (on the toolkit's JavaScript engine) lives
+// in a module loaded the first time a control chooses JScript, so that a start-up of the
+// program does not load and relocate the toolkit's QML library. stop() is thread-safe; the
+// running code then ends with a time-out.
 class JScriptEngine
 {
 public:
-    JScriptEngine();
-    ~JScriptEngine();
+    virtual ~JScriptEngine() = default;
 
-    void reset();
-    void addObject(const QString &name, const automation::ObjectRef &object, bool membersAsGlobals);
-    bool addCode(const QString &code);
-    automation::Variant eval(const QString &expression, bool *ok = nullptr);
-    automation::Variant run(const QString &procedure, const QList<automation::Variant> &args, bool *ok = nullptr);
-    QList<ProcedureInfo> procedures() const;
-    void stop();
-    bool timedOut() const { return m_timedOut; }
-    const ScriptError &error() const { return m_error; }
+    virtual void reset() = 0;
+    virtual void addObject(const QString &name, const automation::ObjectRef &object, bool membersAsGlobals) = 0;
+    virtual bool addCode(const QString &code) = 0;
+    virtual automation::Variant eval(const QString &expression, bool *ok = nullptr) = 0;
+    virtual automation::Variant run(const QString &procedure, const QList<automation::Variant> &args,
+                                    bool *ok = nullptr) = 0;
+    virtual QList<ProcedureInfo> procedures() const = 0;
+    virtual void stop() = 0;
+    virtual bool timedOut() const = 0;
+    virtual const ScriptError &error() const = 0;
     // Creation of objects by ProgID (ActiveXObject); the control applies its safe subset here.
-    void setObjectFactory(std::function<automation::ObjectRef(const QString &)> factory) { m_factory = std::move(factory); }
-
-    // Used by the handles.
-    QJSValue toScript(const automation::Variant &value);
-    automation::Variant fromScript(const QJSValue &value);
-    void hostError(int number, const QString &description, const QString &source);
-    QJSEngine &js() { return *m_js; }
-    automation::ObjectRef createObject(const QString &progId);
-
-private:
-    void begin();
-    QJSValue evaluate(const QString &code, bool *threw);
-    bool finished(const QJSValue &result, const QString &code, bool threw);
-
-    std::unique_ptr<QJSEngine> m_js;
-    QJSValue m_wrap, m_bridgeMembers, m_guard;
-    QSet<QString> m_builtinGlobals;
-    QStringList m_memberScopes;   // names of the objects whose members are globals
-    ScriptError m_error;
-    ScriptError m_pendingHostError;
-    bool m_timedOut = false;
-    int m_nesting = 0;
-    std::function<automation::ObjectRef(const QString &)> m_factory;
+    virtual void setObjectFactory(std::function<automation::ObjectRef(const QString &)> factory) = 0;
 };
+
+// A new engine from the module (loaded on the first call and never unloaded); null when the
+// module cannot be loaded, with the reason in error.
+std::unique_ptr<JScriptEngine> createJScriptEngine(QString *error = nullptr);
+
+// Where the module is looked for: the program's library folder beside its bin/.
+QString jscriptModulePath();
+
+// Tests only: look for the module at path instead (empty: where the program looks).
+void setJScriptModulePath(const QString &path);
 
 } // namespace script

@@ -409,14 +409,6 @@ void addConstants(ScriptLibrary &lib)
 
 } // namespace
 
-double scriptDate(const QDateTime &time)
-{
-    const QDateTime local = time.toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    return dateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-}
-
 void registerRuntimeLibrary(ScriptLibrary &lib)
 {
     automation::ClassRegistry::instance().registerLibrary(registerScriptingClasses);

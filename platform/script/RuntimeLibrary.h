@@ -1,13 +1,10 @@
 #pragma once
 
-class QDateTime;
+#include "platform/script/ScriptDate.h"
 
 namespace script {
 
 class ScriptLibrary;
-
-// A date and time as a script's Date value (local time, whole seconds).
-double scriptDate(const QDateTime &time);
 
 // The rest of the VBScript runtime library on top of the core builtins: string, math,
 // date, formatting and test functions, Eval/Execute/GetRef, MsgBox/InputBox, GetObject and

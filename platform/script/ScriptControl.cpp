@@ -26,13 +26,27 @@ QString ScriptControl::language() const
 bool ScriptControl::setLanguage(const QString &language)
 {
     if (m_running) return false;
-    if (language.compare(u"VBScript", Qt::CaseInsensitive) == 0) m_jscript = false;
-    else if (language.compare(u"JScript", Qt::CaseInsensitive) == 0) m_jscript = true;
+    bool jscript = false;
+    if (language.compare(u"VBScript", Qt::CaseInsensitive) == 0) jscript = false;
+    else if (language.compare(u"JScript", Qt::CaseInsensitive) == 0) jscript = true;
     else return false;
-    if (m_jscript && !m_js) {
-        m_js = std::make_unique<JScriptEngine>();
+    if (jscript && !m_js) {
+        // The engine comes from a module; without it the language stays as it was.
+        QString why;
+        m_js = createJScriptEngine(&why);
+        if (!m_js) {
+            m_error = ScriptError{automation::Errors::CannotCreateObject, QStringLiteral("ScriptControl"),
+                                  QStringLiteral("%1 (the JScript engine cannot be loaded: %2)")
+                                      .arg(automation::AutomationError::standardDescription(
+                                               automation::Errors::CannotCreateObject),
+                                           why),
+                                  {}, 0, 0};
+            emit errorOccurred(m_error);
+            return false;
+        }
         m_js->setObjectFactory([this](const QString &progId) { return createObject(progId); });
     }
+    m_jscript = jscript;
     return reset();
 }
 

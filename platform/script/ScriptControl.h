@@ -35,7 +35,8 @@ public:
 
     QString language() const;
     // "VBScript" or "JScript" (without regard to case); resets the engine. False for any
-    // other language or while a script runs.
+    // other language or while a script runs, and false with an error raised (429) when the
+    // JScript engine cannot be loaded; the language then stays as it was.
     bool setLanguage(const QString &language);
     bool allowUI() const { return m_allowUI; }
     void setAllowUI(bool allow) { m_allowUI = allow; }

@@ -2,10 +2,14 @@
 // errors, the time limit and re-entry.
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchClass.h"
+#include "platform/script/JScriptEngine.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/ScriptedPrompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -182,6 +186,59 @@ TEST(ScriptControl, ProceduresAndRunInBothLanguages)
     EXPECT_EQ(automation::CStr(sc.eval(QStringLiteral("raise(0)"))), QStringLiteral("fine"));
     ASSERT_EQ(errors.count(), 5);
     EXPECT_FALSE(sc.setLanguage(QStringLiteral("Perl")));
+}
+
+// The JScript engine is a module the program loads when a control first chooses JScript:
+// it must be found where the program looks for it, and without it choosing JScript is a
+// script error that leaves the control working in VBScript.
+TEST(ScriptControl, JScriptEngineIsAModuleAndItsAbsenceIsAScriptError)
+{
+    EXPECT_TRUE(QFileInfo::exists(script::jscriptModulePath())) << qPrintable(script::jscriptModulePath());
+    QString why;
+    EXPECT_TRUE(script::createJScriptEngine(&why)) << qPrintable(why);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *content : {"", "not a library"}) {
+        const QString missing = dir.filePath(QStringLiteral("libplatform_script_jscript.so"));
+        if (*content) {
+            QFile f(missing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        script::setJScriptModulePath(missing);
+        ScriptControl sc;
+        QSignalSpy errors(&sc, &ScriptControl::errorOccurred);
+        EXPECT_FALSE(sc.setLanguage(QStringLiteral("JScript")));
+        script::setJScriptModulePath({});
+        ASSERT_EQ(errors.count(), 1) << content;
+        EXPECT_EQ(sc.error().number, 429);
+        EXPECT_TRUE(sc.error().description.contains(QStringLiteral("JScript engine cannot be loaded")))
+            << qPrintable(sc.error().description);
+        EXPECT_EQ(sc.language(), QStringLiteral("VBScript"));
+        EXPECT_EQ(automation::CLng(sc.eval(QStringLiteral("6 * 7"))), 42);
+        // Once the module is where it belongs, the same control takes JScript.
+        ASSERT_TRUE(sc.setLanguage(QStringLiteral("JScript")));
+        EXPECT_EQ(automation::CLng(sc.eval(QStringLiteral("[1, 2, 3].length"))), 3);
+    }
+}
+
+// Only the module needs the toolkit's QML library: the program starts without loading it.
+TEST(ScriptControl, OnlyTheJScriptModuleNeedsTheQmlLibrary)
+{
+    auto libraries = [](const QString &file) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {file});
+        EXPECT_TRUE(ldd.waitForFinished(30000)) << qPrintable(file);
+        EXPECT_EQ(ldd.exitCode(), 0) << qPrintable(file);
+        return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    };
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zelmor");
+    ASSERT_TRUE(QFileInfo::exists(program)) << qPrintable(program);
+    const QString needed = libraries(program);
+    EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Core"))) << qPrintable(needed);
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Qml"))) << qPrintable(needed);
+    EXPECT_TRUE(libraries(script::jscriptModulePath()).contains(QStringLiteral("libQt6Qml")));
 }
 
 TEST(ScriptControl, SameHostObjectFromVBScriptAndJScript)

@@ -7,7 +7,7 @@
 
 namespace script {
 
-class JScriptEngine;
+class JsEngine;
 
 // A dispatch object as JScript code sees it: the engine wraps the handle in a Proxy so that
 // obj.Member, obj.Member(args), obj.Member = v and obj(args) become calls by name. Errors
@@ -16,7 +16,7 @@ class JsDispatchHandle : public QObject
 {
     Q_OBJECT
 public:
-    JsDispatchHandle(JScriptEngine &owner, automation::ObjectRef object);
+    JsDispatchHandle(JsEngine &owner, automation::ObjectRef object);
     const automation::ObjectRef &object() const { return m_object; }
 
     Q_INVOKABLE bool has(const QString &name) const;
@@ -27,7 +27,7 @@ public:
 private:
     template<typename F> QJSValue guarded(F &&body);
 
-    JScriptEngine &m_owner;
+    JsEngine &m_owner;
     automation::ObjectRef m_object;
 };
 
