@@ -1,429 +1,96 @@
 #include "platform/transports/SshConnection.h"
 
 #include "platform/transports/NetworkError.h"
+#include "platform/transports/SshModule.h"
 
-#include <QPointer>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <libssh/libssh.h>
 #include <unistd.h>
 
-namespace {
+// Hands the module session's events on as this connection's signals.
+class SshConnection::Relay final : public sshmodule::SessionEvents
+{
+public:
+    explicit Relay(SshConnection *owner) : m_owner(owner) {}
 
-// One pump reads at most this much before it lets the event loop run.
-constexpr qsizetype kReadSlice = 64 * 1024;
-// Keyboard-interactive rounds answered with the password before we give up on it.
-constexpr int kMaxInteractiveRounds = 3;
+    void hostKeyReceived(const QString &fingerprint, bool *accept) override
+    {
+        emit m_owner->hostKeyReceived(fingerprint, accept);
+    }
+    void established() override { emit m_owner->established(); }
+    void failed(int code, const QString &text) override { emit m_owner->failed(code, text); }
+    void dataReceived(const QByteArray &data) override { emit m_owner->dataReceived(data); }
+    void closed() override { emit m_owner->closed(); }
 
-} // namespace
+private:
+    SshConnection *m_owner;
+};
 
-SshConnection::SshConnection(QObject *parent) : QObject(parent) {}
+SshConnection::SshConnection(QObject *parent) : QObject(parent), m_relay(std::make_unique<Relay>(this)) {}
 
 SshConnection::~SshConnection()
 {
-    close();
-}
-
-QString SshConnection::libraryError() const
-{
-    return m_session ? QString::fromUtf8(ssh_get_error(m_session)) : QString();
+    // The session closes itself as it goes, before the relay it reports to.
+    delete m_session;
+    m_session = nullptr;
 }
 
 void SshConnection::start(int descriptor, const QString &host, int port, const Settings &settings)
 {
     close();
-    m_settings = settings;
-    m_plan.clear();
-    m_current.reset();
-    m_pumping = false;
-    m_held = false;
-    m_pendingWrite.clear();
-    m_session = ssh_new();
-    const QByteArray hostName = host.toUtf8();
-    const QByteArray user = settings.user.toUtf8();
-    const int yes = 1;
-    int no = 0;
-    unsigned int portNumber = unsigned(port);
-    ssh_options_set(m_session, SSH_OPTIONS_HOST, hostName.constData());
-    ssh_options_set(m_session, SSH_OPTIONS_PORT, &portNumber);
-    if (!user.isEmpty())
-        ssh_options_set(m_session, SSH_OPTIONS_USER, user.constData());
-    // Only what the session says: no user configuration files, no agent.
-    ssh_options_set(m_session, SSH_OPTIONS_PROCESS_CONFIG, &no);
-    ssh_options_set(m_session, SSH_OPTIONS_FD, &descriptor);
-    ssh_options_set(m_session, SSH_OPTIONS_NODELAY, &yes);
-    ssh_set_blocking(m_session, 0);
-
-    m_watch.watch(descriptor, this, [this] { pump(); }, [this] {
-        if (m_session)
-            ssh_blocking_flush(m_session, 0);
-        pump();
-    });
-    m_watch.setWriteEnabled(false);
-    m_step = Step::KeyExchange;
-    QTimer::singleShot(0, this, &SshConnection::pump);
-}
-
-void SshConnection::close()
-{
-    m_watch.drop();
-    m_step = Step::Idle;
-    if (!m_session)
-        return;
-    const socket_t fd = ssh_get_fd(m_session);
-    if (m_channel) {
-        ssh_channel_free(m_channel);
-        m_channel = nullptr;
-    }
-    ssh_disconnect(m_session);
-    ssh_free(m_session);
-    m_session = nullptr;
-    // libssh closes a descriptor it was given on disconnect; make sure it is gone.
-    if (fd != SSH_INVALID_SOCKET && ::fcntl(fd, F_GETFD) != -1)
-        ::close(fd);
-}
-
-void SshConnection::flushAndClose()
-{
-    if (m_step == Step::Open && m_session && m_channel) {
-        while (!m_pendingWrite.isEmpty()) {
-            const int n = ssh_channel_write(m_channel, m_pendingWrite.constData(),
-                                            uint32_t(std::min<qsizetype>(m_pendingWrite.size(), 32768)));
-            if (n <= 0)
-                break;
-            m_pendingWrite.remove(0, n);
+    if (!m_session) {
+        QString error;
+        if (const sshmodule::Entry *ssh = sshmodule::entry(&error)) {
+            m_session = ssh->createSession(m_relay.get(), this);
+        } else {
+            // The descriptor was handed over: it goes, and the failure comes as it would
+            // from the session, after this call has returned.
+            ::close(descriptor);
+            const quint64 generation = m_generation;
+            QTimer::singleShot(0, this, [this, generation, error] {
+                if (generation == m_generation)
+                    emit failed(NetworkError::SshFailed, error);
+            });
+            return;
         }
-        ssh_channel_send_eof(m_channel);
-        ssh_blocking_flush(m_session, 0);
     }
-    close();
+    m_session->start(descriptor, host, port, settings);
 }
 
 void SshConnection::write(const QByteArray &data)
 {
-    if (m_step == Step::Idle)
-        return;
-    m_pendingWrite += data;
-    if (m_step == Step::Open)
-        pump();
+    if (m_session)
+        m_session->write(data);
 }
 
 void SshConnection::setWindowSize(int columns, int rows)
 {
-    m_settings.columns = columns;
-    m_settings.rows = rows;
-    if (m_step == Step::Open && m_channel)
-        ssh_channel_change_pty_size(m_channel, columns, rows);
+    if (m_session)
+        m_session->setWindowSize(columns, rows);
 }
 
 void SshConnection::sendKeepAlive()
 {
-    if (m_step == Step::Open && m_session) {
-        ssh_send_ignore(m_session, "");
-        updateNotifiers();
-    }
+    if (m_session)
+        m_session->sendKeepAlive();
 }
 
 void SshConnection::setHeld(bool held)
 {
-    if (m_held == held)
-        return;
-    m_held = held;
-    if (m_step != Step::Open)
-        return;
-    m_watch.setReadEnabled(!held);
-    if (!held)
-        schedulePump();
-}
-
-void SshConnection::schedulePump()
-{
-    // One pump waits at a time: every read that schedules one does not add another.
-    if (m_pumpScheduled)
-        return;
-    m_pumpScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pumpScheduled = false;
-        pump();
-    });
-}
-
-void SshConnection::fail(int code, const QString &text)
-{
-    close();
-    emit failed(code, text);
-}
-
-void SshConnection::finishClosed()
-{
-    close();
-    emit closed();
-}
-
-void SshConnection::updateNotifiers()
-{
     if (m_session)
-        m_watch.setWriteEnabled(ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING);
+        m_session->setHeld(held);
 }
 
-void SshConnection::pump()
+void SshConnection::close()
 {
-    if (m_pumping) {
-        m_pumpAgain = true;
-        return;
-    }
-    const QPointer<SshConnection> self(this);
-    m_pumping = true;
-    do {
-        m_pumpAgain = false;
-        switch (m_step) {
-        case Step::KeyExchange: {
-            const int rc = ssh_connect(m_session);
-            if (rc == SSH_AGAIN)
-                break;
-            if (rc != SSH_OK) {
-                fail(NetworkError::SshFailed, QStringLiteral("SSH connection failed: ") + libraryError());
-                break;
-            }
-            QString fingerprint;
-            ssh_key serverKey = nullptr;
-            unsigned char *hash = nullptr;
-            size_t hashLength = 0;
-            if (ssh_get_server_publickey(m_session, &serverKey) == SSH_OK
-                && ssh_get_publickey_hash(serverKey, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLength) == 0) {
-                char *hex = ssh_get_hexa(hash, hashLength);
-                fingerprint = QString::fromLatin1(hex).toLower();
-                ssh_string_free_char(hex);
-                ssh_clean_pubkey_hash(&hash);
-            }
-            ssh_key_free(serverKey);
-            if (fingerprint.isEmpty()) {
-                fail(NetworkError::SshFailed, QStringLiteral("The server's host key cannot be read."));
-                break;
-            }
-            // The handler may ask the user: no socket events meanwhile.
-            m_watch.setReadEnabled(false);
-            bool accept = false;
-            emit hostKeyReceived(fingerprint, &accept);
-            if (!self || m_step != Step::KeyExchange)
-                return;
-            m_watch.setReadEnabled(true);
-            if (!accept) {
-                fail(NetworkError::HostKeyRejected, QStringLiteral("The server's host key was not accepted."));
-                break;
-            }
-            m_step = Step::AuthNone;
-            m_pumpAgain = true;
-            break;
-        }
-        case Step::AuthNone: {
-            if (m_settings.user.isEmpty()) {
-                fail(NetworkError::NoCredentials, QStringLiteral("No user name was given to log on with."));
-                break;
-            }
-            const int rc = ssh_userauth_none(m_session, nullptr);
-            if (rc == SSH_AUTH_AGAIN)
-                break;
-            if (rc == SSH_AUTH_ERROR) {
-                fail(NetworkError::SshFailed, QStringLiteral("SSH logon failed: ") + libraryError());
-                break;
-            }
-            if (rc == SSH_AUTH_SUCCESS) {
-                openShell();
-                break;
-            }
-            planLogon();
-            break;
-        }
-        case Step::Auth:
-            nextLogon();
-            break;
-        case Step::OpenChannel:
-        case Step::RequestPty:
-        case Step::RequestShell:
-            openShell();
-            break;
-        case Step::Open:
-            flushWrites();
-            if (m_step == Step::Open)
-                readChannel();
-            break;
-        case Step::Idle:
-            break;
-        }
-    } while (self && m_pumpAgain);
-    if (!self)
-        return;
-    m_pumping = false;
-    updateNotifiers();
+    ++m_generation;
+    if (m_session)
+        m_session->close();
 }
 
-void SshConnection::planLogon()
+void SshConnection::flushAndClose()
 {
-    const int methods = ssh_userauth_list(m_session, nullptr);
-    const bool wantsKey = m_settings.logon == KeyThenPassword || m_settings.logon == KeyOnly;
-    const bool wantsPassword = m_settings.logon == KeyThenPassword || m_settings.logon == PasswordOnly;
-    m_plan.clear();
-    if (wantsKey && m_settings.key) {
-        if (!m_settings.key->isLoaded())
-            return fail(NetworkError::BadPrivateKey, m_settings.key->errorText());
-        if (methods & SSH_AUTH_METHOD_PUBLICKEY)
-            m_plan << Method::PublicKey;
-    }
-    if (wantsPassword && !m_settings.password.isEmpty()) {
-        if (methods & SSH_AUTH_METHOD_PASSWORD)
-            m_plan << Method::Password;
-        if (methods & SSH_AUTH_METHOD_INTERACTIVE)
-            m_plan << Method::KeyboardInteractive;
-    }
-    if (m_plan.isEmpty())
-        return fail(NetworkError::NoCredentials,
-                    QStringLiteral("The server asks for credentials that were not given."));
-    m_step = Step::Auth;
-    m_current.reset();
-    nextLogon();
-}
-
-void SshConnection::nextLogon()
-{
-    for (;;) {
-        if (!m_current) {
-            if (m_plan.isEmpty())
-                return fail(NetworkError::LogonRefused, QStringLiteral("The server refused the logon."));
-            m_current = m_plan.takeFirst();
-            m_kbdintRounds = 0;
-        }
-        const int rc = tryLogon();
-        if (rc == SSH_AUTH_AGAIN)
-            return;
-        if (rc == SSH_AUTH_ERROR)
-            return fail(NetworkError::SshFailed, QStringLiteral("SSH logon failed: ") + libraryError());
-        if (rc == SSH_AUTH_SUCCESS)
-            return openShell();
-        // Denied, or partly done (the server wants another method as well): go on.
-        m_current.reset();
-    }
-}
-
-int SshConnection::tryLogon()
-{
-    switch (*m_current) {
-    case Method::PublicKey:
-        return ssh_userauth_publickey(m_session, nullptr, m_settings.key->key());
-    case Method::Password:
-        return ssh_userauth_password(m_session, nullptr, m_settings.password.toUtf8().constData());
-    case Method::KeyboardInteractive: {
-        int rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
-        while (rc == SSH_AUTH_INFO) {
-            const int prompts = ssh_userauth_kbdint_getnprompts(m_session);
-            if (prompts > 0 && ++m_kbdintRounds > kMaxInteractiveRounds)
-                return SSH_AUTH_DENIED;
-            const QByteArray answer = m_settings.password.toUtf8();
-            for (int i = 0; i < prompts; ++i)
-                ssh_userauth_kbdint_setanswer(m_session, unsigned(i), answer.constData());
-            rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
-        }
-        return rc;
-    }
-    }
-    return SSH_AUTH_ERROR;
-}
-
-void SshConnection::openShell()
-{
-    const QPointer<SshConnection> self(this);
-    if (m_step != Step::OpenChannel && m_step != Step::RequestPty && m_step != Step::RequestShell) {
-        m_step = Step::OpenChannel;
-        m_channel = ssh_channel_new(m_session);
-        if (!m_channel)
-            return fail(NetworkError::SshFailed, QStringLiteral("SSH channel failed: ") + libraryError());
-    }
-    if (m_step == Step::OpenChannel) {
-        const int rc = ssh_channel_open_session(m_channel);
-        if (rc == SSH_AGAIN)
-            return;
-        if (rc != SSH_OK)
-            return fail(NetworkError::SshFailed, QStringLiteral("The server refused a session: ") + libraryError());
-        m_step = Step::RequestPty;
-    }
-    if (m_step == Step::RequestPty) {
-        const int rc = ssh_channel_request_pty_size(m_channel, m_settings.terminalType.constData(),
-                                                    m_settings.columns, m_settings.rows);
-        if (rc == SSH_AGAIN)
-            return;
-        // A server that gives no terminal still runs the shell.
-        if (rc != SSH_OK && !ssh_is_connected(m_session))
-            return fail(NetworkError::SshFailed, QStringLiteral("SSH terminal request failed: ") + libraryError());
-        m_step = Step::RequestShell;
-    }
-    const int rc = ssh_channel_request_shell(m_channel);
-    if (rc == SSH_AGAIN)
-        return;
-    if (rc != SSH_OK)
-        return fail(NetworkError::SshFailed, QStringLiteral("The server refused a shell: ") + libraryError());
-    m_step = Step::Open;
-    emit established();
-    if (self && m_step == Step::Open)
-        m_pumpAgain = true; // data may have come with the shell's answer
-}
-
-void SshConnection::flushWrites()
-{
-    while (!m_pendingWrite.isEmpty()) {
-        const int n = ssh_channel_write(m_channel, m_pendingWrite.constData(),
-                                        uint32_t(std::min<qsizetype>(m_pendingWrite.size(), 32768)));
-        if (n < 0)
-            return finishClosed();
-        if (n == 0)
-            break; // the server's window is full: its adjustment comes as a read
-        m_pendingWrite.remove(0, n);
-    }
-    if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING)
-        ssh_blocking_flush(m_session, 0);
-}
-
-void SshConnection::readChannel()
-{
-    if (m_held)
-        return;
-    const QPointer<SshConnection> self(this);
-    char buf[65536];
-    bool ended = false; // error or end of file, after the last data
-    bool drained = false;
-    m_buffer.clear();
-    while (m_buffer.size() < kReadSlice) {
-        // Standard error only when it holds something: at the end of the stream an empty one
-        // answers "end of file" while standard output may still hold data.
-        const int errorBytes = ssh_channel_poll(m_channel, 1);
-        if (errorBytes > 0) {
-            const int n = ssh_channel_read_nonblocking(m_channel, buf, sizeof buf, 1);
-            if (n > 0)
-                m_buffer.append(buf, n);
-        }
-        const int n = ssh_channel_read_nonblocking(m_channel, buf, sizeof buf, 0);
-        if (n > 0) {
-            m_buffer.append(buf, n);
-            continue;
-        }
-        if (errorBytes > 0)
-            continue;
-        ended = n < 0;
-        drained = true;
-        break;
-    }
-    if (!m_buffer.isEmpty()) {
-        const QByteArray chunk = m_buffer;
-        m_buffer.clear();
-        emit dataReceived(chunk);
-        if (!self || m_step != Step::Open)
-            return;
-    }
-    if (!drained) {
-        schedulePump(); // the rest after the event loop's turn
-        return;
-    }
-    if (ended || ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel)
-        || !ssh_is_connected(m_session))
-        return finishClosed();
+    ++m_generation;
+    if (m_session)
+        m_session->flushAndClose();
 }

@@ -1,20 +1,22 @@
 #pragma once
 
-#include "platform/transports/DescriptorWatch.h"
 #include "platform/transports/SshPrivateKey.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-struct ssh_session_struct;
-struct ssh_channel_struct;
+namespace sshmodule {
+class Session;
+}
 
 // An SSH 2 shell session over libssh in non-blocking mode, driven by socket notifiers on the
 // UI thread: key exchange, the host-key question, logon, a pty of the given type and size,
-// the shell, and then data both ways.
+// the shell, and then data both ways. The session itself runs in the SSH module, loaded by
+// the first start(); when it cannot be loaded, the start fails with the reason.
 class SshConnection : public QObject
 {
     Q_OBJECT
@@ -60,34 +62,10 @@ signals:
     void closed();
 
 private:
-    enum class Step { Idle, KeyExchange, AuthNone, Auth, OpenChannel, RequestPty, RequestShell, Open };
-    enum class Method { PublicKey, Password, KeyboardInteractive };
+    class Relay;
 
-    void pump();
-    void schedulePump();
-    void planLogon();
-    void nextLogon();
-    int tryLogon();
-    void openShell();
-    void readChannel();
-    void flushWrites();
-    void updateNotifiers();
-    void fail(int code, const QString &text);
-    void finishClosed();
-    QString libraryError() const;
-
-    ssh_session_struct *m_session = nullptr;
-    ssh_channel_struct *m_channel = nullptr;
-    DescriptorWatch m_watch;
-    Step m_step = Step::Idle;
-    Settings m_settings;
-    QList<Method> m_plan;
-    std::optional<Method> m_current;
-    int m_kbdintRounds = 0;
-    bool m_pumping = false;
-    bool m_pumpAgain = false;
-    bool m_held = false;
-    bool m_pumpScheduled = false;
-    QByteArray m_pendingWrite;
-    QByteArray m_buffer;
+    sshmodule::Session *m_session = nullptr; // made by the module, a child of this object
+    std::unique_ptr<Relay> m_relay;
+    // Counts starts and closes: a failure queued by a start is dropped once either follows.
+    quint64 m_generation = 0;
 };

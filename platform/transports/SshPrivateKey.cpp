@@ -1,8 +1,9 @@
 #include "platform/transports/SshPrivateKey.h"
 
-#include <QFileInfo>
+#include "platform/transports/SshModule.h"
 
-#include <libssh/libssh.h>
+#include <QFile>
+#include <QFileInfo>
 
 bool SshPrivateKey::load(const QString &path, const QString &passphrase)
 {
@@ -13,15 +14,17 @@ bool SshPrivateKey::load(const QString &path, const QString &passphrase)
         m_error = QStringLiteral("The private key file %1 does not exist.").arg(path);
         return false;
     }
-    ssh_key key = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray phrase = passphrase.toUtf8();
-    if (ssh_pki_import_privkey_file(file.constData(), phrase.isEmpty() ? nullptr : phrase.constData(),
-                                    nullptr, nullptr, &key) != SSH_OK || !key) {
+    QString moduleError;
+    const sshmodule::Entry *ssh = sshmodule::entry(&moduleError);
+    if (!ssh) {
+        m_error = QStringLiteral("The private key in %1 cannot be read. %2").arg(path, moduleError);
+        return false;
+    }
+    m_key = ssh->loadPrivateKey(QFile::encodeName(path), passphrase.toUtf8());
+    if (!m_key) {
         m_error = QStringLiteral("The private key in %1 cannot be read: the file holds no key "
                                  "or the pass phrase does not open it.").arg(path);
         return false;
     }
-    m_key.reset(key, ssh_key_free);
     return true;
 }

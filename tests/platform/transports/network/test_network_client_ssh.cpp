@@ -2,6 +2,7 @@
 #include "platform/transports/PacedReader.h"
 
 #include "platform/transports/NetworkError.h"
+#include "platform/transports/SshModule.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
 
@@ -219,6 +220,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Ntlm", NetworkClient::Ssh2, NetworkClient::Ntlm, nullptr, nullptr, 0,
                     NetworkError::LogonKindNotAvailable}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// SSH lives in a module loaded on first use. Without it, reading a key and connecting fail
+// with the reason, and the client stays usable: once the module is there again it connects.
+TEST_F(SshFixture, WithoutTheModuleKeysAndConnectsFailWithTheReason)
+{
+    struct Restore {
+        ~Restore() { sshmodule::setModulePath({}); }
+    } restore;
+    const QString missing = s_keys->path() + "/no-such-module.so";
+    sshmodule::setModulePath(missing);
+
+    const SshPrivateKey k = key(keyPath(), kPhrase);
+    EXPECT_FALSE(k.isLoaded());
+    EXPECT_TRUE(k.errorText().contains(keyPath())) << k.errorText().toStdString();
+    EXPECT_TRUE(k.errorText().contains("module")) << k.errorText().toStdString();
+
+    NetworkClient client;
+    prepare(client);
+    ClientProbe probe(client);
+    client.connectToHost("127.0.0.1", s_sshd->port());
+    ASSERT_TRUE(probe.waitCompleted());
+    EXPECT_EQ(probe.errorCode, NetworkError::SshFailed);
+    EXPECT_TRUE(probe.errorText.contains("module") && probe.errorText.contains(missing))
+        << probe.errorText.toStdString();
+    EXPECT_EQ(client.state(), NetworkClient::Disconnected);
+    EXPECT_EQ(probe.disconnections, 0);
+
+    sshmodule::setModulePath({});
+    EXPECT_TRUE(key(keyPath(), kPhrase).isLoaded());
+    ClientProbe again(client);
+    EXPECT_TRUE(again.connects("127.0.0.1", s_sshd->port()));
+    client.disconnectFromHost();
+}
 
 TEST_F(SshFixture, RejectingTheHostKeyStopsTheConnectBeforeLogon)
 {
