@@ -37,7 +37,9 @@
 
 namespace {
 
-constexpr int Runs = 10;
+// A start takes about a tenth of a second, and on a shared machine one start can take a
+// fifth longer than the next: the figures are medians of 21 starts of each program.
+constexpr int Runs = 21;
 const char *const LastLoadLine = "MAIN - re-calculate application layout";
 
 using bench::have;
