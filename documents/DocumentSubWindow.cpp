@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -119,6 +120,9 @@ void fitSubWindowToArea(QMdiSubWindow &sub)
             new FitOnShow(sub);
         return;
     }
+    // The area's size follows the window's bars: a layout still pending is applied first.
+    if (QLayout *layout = area->window()->layout())
+        layout->activate();
     const QRect room = area->viewport()->rect();
     sub.resize(sub.sizeHint().boundedTo(room.size()));
     const int left = qMax(room.left(), qMin(sub.x(), room.right() + 1 - sub.width()));

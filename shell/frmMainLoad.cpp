@@ -380,6 +380,8 @@ void frmMain::MDIForm_Load()
     trace(QStringLiteral("MAIN - re-calculate application layout"));
     step("application layout", [this] {
         abMenu()->recalcLayout();
+        // The window takes its final layout before it is drawn.
+        layout()->activate();
         abMenu()->repaint();
     });
     m_tmrLoad->start();

@@ -151,7 +151,10 @@ void CommandBar::recalcLayout()
         }
         m_placed = std::move(placed);
     }
-    if (m_window->layout())
+    // Rows put in again take their places now. Otherwise the window lays itself out when the
+    // toolkit next turns to it, once however many bars and tools changed before: laying a
+    // main window out anew costs as much as building a toolbar.
+    if (!unchanged && m_window->layout())
         m_window->layout()->activate();
     emit layoutChanged();
 }

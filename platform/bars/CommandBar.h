@@ -41,7 +41,8 @@ public:
     CommandTool *findTool(const QString &bandName, const QString &key) const;
 
     // Places the toolbars by docking area, dock line and offset and lays the window out
-    // again after bands or tools changed; emits layoutChanged().
+    // again after bands or tools changed: at once when toolbars changed places, otherwise at
+    // the toolkit's next turn to the window. Emits layoutChanged().
     void recalcLayout();
     // Asks for a paint of the bars' window (an update, never a paint at once: callers may
     // run inside another paint).
