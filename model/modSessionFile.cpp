@@ -120,17 +120,70 @@ const QHash<QString, Info::Group> &groupsByName()
     return groups;
 }
 
-// The member of an element within its group, by lower-case element name; nullptr for an
-// element that the group does not hold.
-const Info *memberOf(Info::Group group, const QString &lowerName)
+// The members of each group in the order of the table, which is the order the writer puts
+// them in, with the position of each by lower-case element name.
+struct GroupMembers {
+    std::vector<const Info *> ordered;
+    std::vector<QString> lowerNames;
+    QHash<QString, qsizetype> position;
+};
+
+const GroupMembers &membersOf(Info::Group group)
 {
-    static const QHash<QString, const Info *> members = [] {
-        QHash<QString, const Info *> h;
-        for (const Info &info : Info::all())
-            h.insert(QString::number(info.group) + u'/' + info.element.toLower(), &info);
+    static const QHash<int, GroupMembers> groups = [] {
+        QHash<int, GroupMembers> h;
+        for (const Info &info : Info::all()) {
+            GroupMembers &g = h[info.group];
+            g.position.insert(info.element.toLower(), qsizetype(g.ordered.size()));
+            g.ordered.push_back(&info);
+            g.lowerNames.push_back(info.element.toLower());
+        }
         return h;
     }();
-    return members.value(QString::number(group) + u'/' + lowerName, nullptr);
+    static const GroupMembers none;
+    const auto it = groups.constFind(group);
+    return it == groups.constEnd() ? none : *it;
+}
+
+// Whether name is lowerAscii (an ASCII name in lower case) in any case of its ASCII letters;
+// a name with other characters is not.
+bool isAsciiName(QStringView name, QStringView lowerAscii)
+{
+    if (name.size() != lowerAscii.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != lowerAscii[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The member of an element within its group; nullptr for an element that the group does not
+// hold. A file names the members in the writer's order: *next, the position after the member
+// found last, is tried first.
+const Info *memberOf(Info::Group group, QStringView name, qsizetype *next)
+{
+    const GroupMembers &members = membersOf(group);
+    if (*next < qsizetype(members.ordered.size()) && isAsciiName(name, members.lowerNames[size_t(*next)]))
+        return members.ordered[size_t((*next)++)];
+    const auto it = members.position.constFind(name.toString().toLower());
+    if (it == members.position.constEnd())
+        return nullptr;
+    *next = *it + 1;
+    return members.ordered[size_t(*it)];
+}
+
+// The local name of a child that a reader walks; a child that is not an element is an error
+// at the point where the walk meets it.
+QStringView walkedLocalName(const XmlNode &child)
+{
+    if (!child.isElement())
+        automation::raiseError(Errors::TypeMismatch);
+    const QString &name = child.name();
+    return QStringView(name).mid(name.lastIndexOf(u':') + 1);
 }
 
 // The lower-case local name of a child that a reader walks; a child that is not an element
@@ -177,13 +230,14 @@ private:
 
     void readGroup(const XmlNode &node, Info::Group group)
     {
+        qsizetype next = 0;
         for (const XmlNode &child : node.children()) {
-            const QString name = walkedName(child);
-            if (group == Info::preferences && name == u"font") {
+            const QStringView name = walkedLocalName(child);
+            if (group == Info::preferences && isAsciiName(name, u"font")) {
                 readGroup(child, Info::Font);
                 continue;
             }
-            const Info *info = memberOf(group, name);
+            const Info *info = memberOf(group, name, &next);
             if (!info || (m_connectionOnly && !info->connectionSetting))
                 continue;
             assignFromText(*info, m_session, child.text());

@@ -301,6 +301,17 @@ TEST_F(SessionFile, ReaderCases)
          [](const clsSession &s) { EXPECT_EQ(s.passComBaud, 9600); EXPECT_TRUE(s.bEnablePassIdentify); }},
         {"not XML", [](QByteArray &d) { d = "not xml at all"; }, false, corrupt, {}},
         {"unknown groups and elements skipped", replace("<details>", "<extra><x/></extra><details><unknown>1</unknown>"), true, none, {}},
+        {"members out of the writer's order", [](QByteArray &d) {
+             d.replace("<sHost>host.example</sHost>", "");
+             d.replace("</connection>", "<sHost>host.example</sHost></connection>");
+             d.replace("<sUsername>", "<SUSERNAME>").replace("</sUsername>", "</SUSERNAME>");
+         }, true, none, [](const clsSession &s) {
+             EXPECT_EQ(s.sHost, QStringLiteral("host.example"));
+             EXPECT_EQ(s.sUsername, QStringLiteral("user"));
+             EXPECT_EQ(s.sPassword, QStringLiteral("pass"));
+         }},
+        {"prefixed names read by their local name", replace("sHost>", "x:sHost>"), true, none,
+         [](const clsSession &s) { EXPECT_EQ(s.sHost, QStringLiteral("host.example")); }},
     };
 
     const QByteArray base = written();
