@@ -4,8 +4,10 @@
 #include "platform/transports/SocketErrorCode.h"
 
 #include <QNetworkDatagram>
-#include <QTimer>
 #include <QUdpSocket>
+
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
 
 namespace transports {
 
@@ -39,6 +41,8 @@ bool UdpSocket::open()
     close();
     m_errorCode = 0;
     m_errorText.clear();
+    m_dropped = 0;
+    m_systemDropped = 0;
 
     QHostAddress localAddress;
     if (!HostResolver::resolveLocal(m_localAddress, &localAddress))
@@ -109,11 +113,33 @@ QByteArray UdpSocket::read()
     return d.data;
 }
 
+qint64 UdpSocket::droppedDatagrams() const
+{
+    return m_dropped + m_systemDropped;
+}
+
+// What the system dropped for want of room while the socket's queue was full, counted
+// since the socket was made.
+void UdpSocket::readSystemDrops()
+{
+    if (!m_socket)
+        return;
+    quint32 info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_MEMINFO, info, &size) == 0
+        && size > SK_MEMINFO_DROPS * sizeof(quint32))
+        m_systemDropped = info[SK_MEMINFO_DROPS];
+}
+
 void UdpSocket::onReadyRead()
 {
+    // Read here only, in the socket's own readyRead: the socket announces a datagram once
+    // and waits until one is read before it announces another, so a read anywhere else
+    // could leave an announcement unanswered and the socket silent for good. What waits
+    // beyond one event's share is announced again on the event loop's next turn.
+    const qint64 droppedBefore = droppedDatagrams();
     int count = 0;
-    int taken = 0;
-    for (; taken < kDatagramsPerEvent && m_socket && m_socket->hasPendingDatagrams(); ++taken) {
+    for (int taken = 0; taken < kDatagramsPerEvent && m_socket && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid())
             break;
@@ -125,17 +151,13 @@ void UdpSocket::onReadyRead()
         m_pendingBytes += d.data().size();
         ++count;
     }
-    if (taken == kDatagramsPerEvent && !m_readScheduled) {
-        // More may wait: taken after the event loop's turn.
-        m_readScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_readScheduled = false;
-            onReadyRead();
-        });
-    }
+    // Whatever the system dropped, it dropped while datagrams waited: read after them.
+    readSystemDrops();
+    const QUdpSocket *socket = m_socket;
+    if (droppedDatagrams() != droppedBefore)
+        emit dropped(droppedDatagrams());
     // One event per datagram, emitted after all were queued: a handler that reads once per
     // event then takes every datagram, in order.
-    const QUdpSocket *socket = m_socket;
     for (int i = 0; i < count && m_socket == socket; ++i)
         emit received();
 }

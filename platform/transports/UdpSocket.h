@@ -12,7 +12,9 @@ namespace transports {
 
 // A datagram socket bound to a local address and port, with a remote address and port as
 // its default peer. Every datagram that arrives raises received() once and waits, in
-// order, until read() takes it; read() keeps the sender's address and port.
+// order, until read() takes it; read() keeps the sender's address and port. At most a
+// bounded number of datagrams is taken per event; those that come faster than they are
+// taken are dropped and counted (dropped()).
 class UdpSocket : public QObject
 {
     Q_OBJECT
@@ -48,9 +50,10 @@ public:
     bool hasPendingDatagrams() const { return !m_pending.isEmpty(); }
     // Takes the oldest datagram waiting (empty when none) and records its sender.
     QByteArray read();
-    // Datagrams that arrived while a full queue waited unread (incoming data paused): they
-    // are dropped, as the network itself drops what nobody takes.
-    qint64 droppedDatagrams() const { return m_dropped; }
+    // Datagrams dropped since the open: those that arrived while a full queue waited unread
+    // (incoming data paused), as the network itself drops what nobody takes, and those the
+    // system dropped because they came faster than they were read.
+    qint64 droppedDatagrams() const;
     QHostAddress senderAddress() const { return m_senderAddress; }
     quint16 senderPort() const { return m_senderPort; }
 
@@ -59,6 +62,8 @@ public:
 
 signals:
     void received();
+    // More datagrams were dropped; total: droppedDatagrams().
+    void dropped(qint64 total);
 
 private:
     struct Datagram {
@@ -68,6 +73,7 @@ private:
     };
 
     void onReadyRead();
+    void readSystemDrops();
     bool fail(int code, const QString &text);
 
     QUdpSocket *m_socket = nullptr;
@@ -79,7 +85,7 @@ private:
     QList<Datagram> m_pending;
     qint64 m_pendingBytes = 0;
     qint64 m_dropped = 0;
-    bool m_readScheduled = false;
+    qint64 m_systemDropped = 0;
     QHostAddress m_senderAddress;
     quint16 m_senderPort = 0;
     int m_errorCode = 0;

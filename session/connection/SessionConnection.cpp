@@ -1,5 +1,6 @@
 #include "session/connection/SessionConnection.h"
 
+#include "documents/modDocuments.h"
 #include "documents/modMenu.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using automation::AutomationError;
 using transports::SerialControl;
@@ -103,6 +105,12 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     });
     m_client->setRows(view->rows());
     m_client->setColumns(view->columns());
+    m_dropNotice.setSingleShot(true);
+    m_dropNotice.setInterval(250);
+    connect(&m_dropNotice, &QTimer::timeout, this, [this] {
+        showStatus(QString::number(m_dropped)
+                   + QStringLiteral(" received datagrams dropped (they came faster than they could be taken)"));
+    });
     wireEvents();
 }
 
@@ -693,6 +701,12 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
             prepareReceived(source, bytes, origin);
         };
     };
+    // A flood's drops go to the status bar, at most a few times a second.
+    connect(&link, &SessionLink::dropped, this, [this](qint64 total) {
+        m_dropped = total;
+        if (!m_dropNotice.isActive())
+            m_dropNotice.start();
+    });
     const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
     if (serial)
         link.setHold([this] { return !m_core.session(); });
@@ -856,6 +870,12 @@ void SessionConnection::TelnetDLX_Disconnected()
     if (closing())
         return;
     sessionStep(m_core, [&] { CONNECTION_STATE(0); });
+}
+
+void SessionConnection::showStatus(const QString &text)
+{
+    const QString name = m_core.document().sessionName();
+    SetStatusMessage(name.isEmpty() ? text : name + QStringLiteral(": ") + text, false);
 }
 
 void SessionConnection::TelnetDLX_StateChanged()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -149,6 +150,8 @@ private:
     void wireLink(SessionLink &link, MethodLink kind);
     void prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin);
     bool closing() const;
+    // A line about this session in the main window's status bar, after the session's name.
+    void showStatus(const QString &text);
 
     SessionCore &m_core;
     ReceivePort &m_receive;
@@ -170,4 +173,8 @@ private:
     quint64 m_hangUp = 0; // the hang-up whose closing steps are pending; 0 none
     quint64 m_hangUpCount = 0;
     bool m_opening = false; // a link's open() is under way
+    // The count of datagrams the link dropped, shown in the status bar when the notice's
+    // short wait ends, so that a flood does not redraw the bar for every batch.
+    qint64 m_dropped = 0;
+    QTimer m_dropNotice;
 };

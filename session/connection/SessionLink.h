@@ -24,7 +24,9 @@ class clsSession;
 //   opened()        a connection that completes after open() returned is up;
 //   ended()         the connection ended from the far side or failed after it was up;
 //   stateChanged(s) the transport's state changed (s is the transport's own state number);
-//   failed(c, t)    something failed after open() returned, with code and text.
+//   failed(c, t)    something failed after open() returned, with code and text;
+//   dropped(n)      the transport dropped arrivals that came faster than they were taken
+//                   (a datagram transport under a flood); n: how many since the open.
 // close() ends the connection (or the connect under way) and never raises; write() sends
 // and drops bytes when nothing is open. One link per transport class lives with the
 // window's connection for its whole life.
@@ -60,6 +62,7 @@ signals:
     void ended();
     void stateChanged(int state);
     void failed(int code, const QString &text);
+    void dropped(qint64 total);
 
 protected:
     // The transport says bytes wait: they are handed over unless held.

@@ -26,6 +26,7 @@ void UdpLink::open(const clsSession &s)
     m_socket = std::make_unique<UdpSocket>();
     UdpSocket &socket = *m_socket;
     connect(&socket, &UdpSocket::received, this, [this] { arrived(); });
+    connect(&socket, &UdpSocket::dropped, this, &SessionLink::dropped);
     // An empty or "*" local address binds to every address of the machine.
     socket.setLocalAddress(s.UDPLocalAddress.trimmed());
     socket.setLocalPort(quint16(s.UDPLocalPort));

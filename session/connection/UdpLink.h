@@ -7,7 +7,8 @@
 namespace transports { class UdpSocket; }
 
 // RAW-UDP (method 15): a datagram socket made at each open and released at close. Each
-// datagram is one received(), with its sender as the origin.
+// datagram is one received(), with its sender as the origin; datagrams that come faster
+// than they are taken are dropped and counted (dropped()).
 class UdpLink : public SessionLink
 {
     Q_OBJECT

@@ -2,12 +2,14 @@
 #include "platform/transports/UdpSocket.h"
 #include "tests/peers/XinetdPeer.h"
 
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using transports::SocketErrorCode;
@@ -133,6 +135,62 @@ TEST_F(UdpSocketTest, BothWaysWithAPeerEveryDatagramInOrder)
     socket.close();
     EXPECT_FALSE(socket.isOpen());
     EXPECT_FALSE(socket.send("closed"));
+}
+
+// What the system keeps waiting for a datagram socket by default, in bytes.
+qint64 defaultReceiveBuffer()
+{
+    QFile f("/proc/sys/net/core/rmem_default");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// Bursts of datagrams waiting at once: every datagram is read, in order, or counted as
+// dropped, and reading goes on afterwards, each single datagram taken as it comes. A burst
+// of more than one event's share but not two once stopped reading for good; one far larger
+// than what the system keeps for a socket has datagrams dropped.
+TEST_F(UdpSocketTest, BurstsAreReadOrCountedAndReadingGoesOn)
+{
+    UdpSocket socket;
+    socket.setLocalAddress("127.0.0.1");
+    socket.setRemoteAddress("127.0.0.1");
+    socket.setRemotePort(9);
+    ASSERT_TRUE(socket.open()) << socket.errorText().toStdString();
+    QList<QByteArray> got;
+    QObject::connect(&socket, &UdpSocket::received, [&] { got.append(socket.read()); });
+    QSignalSpy droppedSpy(&socket, &UdpSocket::dropped);
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(QHostAddress::LocalHost, 0));
+
+    // Each datagram takes its 200 bytes and more of the socket's buffer.
+    const int overflowing = int(std::max<qint64>(600, defaultReceiveBuffer() / 200 + 100));
+    qint64 sent = 0;
+    int serial = 0;
+    for (const int burst : {100, overflowing}) {
+        SCOPED_TRACE(burst);
+        const qsizetype readBefore = got.size();
+        for (int i = 0; i < burst; ++i) {
+            const QByteArray d = QByteArray::number(serial++).rightJustified(200, '.');
+            ASSERT_EQ(peer.writeDatagram(d, QHostAddress::LocalHost, socket.boundPort()), d.size());
+        }
+        sent += burst;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() + socket.droppedDatagrams() >= sent; }, 20000))
+            << got.size() << " read, " << socket.droppedDatagrams() << " dropped of " << sent;
+        EXPECT_EQ(got.size() + socket.droppedDatagrams(), sent);
+        for (qsizetype i = readBefore + 1; i < got.size(); ++i)
+            ASSERT_LT(got.at(i - 1), got.at(i)) << "in the order sent";
+
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray single = "single " + QByteArray::number(serial++);
+            const qsizetype before = got.size();
+            ASSERT_EQ(peer.writeDatagram(single, QHostAddress::LocalHost, socket.boundPort()), single.size());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() > before; }, 5000)) << single.toStdString();
+            EXPECT_EQ(got.last(), single);
+        }
+        sent += 5;
+    }
+    EXPECT_GT(socket.droppedDatagrams(), 0);
+    ASSERT_FALSE(droppedSpy.isEmpty());
+    EXPECT_EQ(droppedSpy.last().at(0).toLongLong(), socket.droppedDatagrams());
 }
 
 TEST_F(UdpSocketTest, OpenFailsWithACodeWhenTheLocalEndCannotBeHad)
