@@ -869,7 +869,12 @@ void SessionConnection::TelnetDLX_Disconnected()
 {
     if (closing())
         return;
+    const QPointer<QMainWindow> window(&m_core.window());
+    const QString host = m_client->hostName();
     sessionStep(m_core, [&] { CONNECTION_STATE(0); });
+    // The far end closed the connection: the status bar says so (an error shows its panel).
+    if (window && !closing())
+        showStatus(QStringLiteral("Connection closed by ") + host);
 }
 
 void SessionConnection::showStatus(const QString &text)

@@ -107,6 +107,7 @@ public:
 
     // The terminal control's events.
     void TelnetDLX_ConnectCompleted(int code, const QString &text);
+    // The far end closed the connection: the window disconnects and the status bar says so.
     void TelnetDLX_Disconnected();
     void TelnetDLX_StateChanged();
     void TelnetDLX_HostKey(const QString &fingerprint, bool *accept);

@@ -1,5 +1,6 @@
 #include "ReceiveFixture.h"
 
+#include "documents/modDocuments.h"
 #include "platform/transports/UdpSocket.h"
 #include "tests/peers/PeerProcess.h"
 
@@ -74,6 +75,38 @@ TEST_F(ReceivedDataTest, AUdpFloodIsLoggedOrCountedAndReceptionGoesOn)
         ASSERT_TRUE(waitFor([&] { return readFile(path("udp.log")).endsWith(single); })) << single.toStdString();
     }
     w->CONNECTION_STATE(0);
+}
+
+// A server that accepts a connection and closes it at once: the window goes back to the
+// disconnected state and the status bar says the far end closed the connection.
+TEST_F(ReceivedDataTest, AConnectionTheServerClosesAtOnceLeavesALine)
+{
+    const quint16 port = peers::freeLoopbackPort();
+    peers::PeerProcess server;
+    QString error;
+    ASSERT_TRUE(server.start("socat", {"-u", "OPEN:/dev/null",
+                                       QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port)},
+                             path("server.log"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(server.waitForPort(port, 10000, &error)) << error.toStdString();
+    const struct {
+        const char *name;
+        int method;
+    } cases[] = {{"Telnet", 0}, {"raw TCP", 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStatusMessage(QString(), false);
+        frmSession *w = openWindow([&](clsSession &s) {
+            s.ConnectionMethod = c.method;
+            s.lPort = port;
+        });
+        w->SessionName = c.name;
+        ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+        const QString line = QString(c.name) + ": Connection closed by 127.0.0.1";
+        ASSERT_TRUE(waitFor([&] { return statusText(*mainBar) == line; }, 10000)) << statusText(*mainBar).toStdString();
+        EXPECT_EQ(w->state().cnConnectionState, 0);
+        EXPECT_FALSE(mainBar->tool("StatusBar", "erroricon")->visible());
+    }
 }
 
 } // namespace
