@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,26 +38,35 @@ QByteArray toLogBytes(const QString &text)
     return text.toLatin1();
 }
 
+// What an append to a file came to: the bytes that went in and, when not all did, the
+// system's error number.
+struct Appended {
+    qsizetype written = 0;
+    int error = 0;
+};
+
 // Appends bytes to a file, creating it when missing; the file is closed again at once.
 // Straight system calls: a log takes one open, write and close per piece of text.
-bool appendToFile(const QString &path, const QByteArray &bytes)
+Appended appendToFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
-        return false;
+        return {0, ENOENT};
     const int fd = OwnerOnlyFiles::openForAppend(path);
     if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        return {0, errno};
+    Appended done;
+    while (done.written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done.written, size_t(bytes.size() - done.written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            done.error = n < 0 ? errno : EIO;
             break;
-        done += n;
+        }
+        done.written += n;
     }
     ::close(fd);
-    return done == bytes.size();
+    return done;
 }
 
 QByteArray withoutCrLf(QByteArray text)
@@ -343,18 +354,15 @@ bool SessionLog::LogFileStart(bool bAppendFileNumber)
                  + toLogBytes(formatDateTime(now, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) + kCrLf + " FILE      : "
                  + toLogBytes(path) + kCrLf + kDashes + kCrLf;
     }
-    QFile file;
     const int fd = OwnerOnlyFiles::openForAppend(path);
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0) {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.absoluteDir().exists())
             return startFailed(76, QStringLiteral("Path not found"), path);
         return startFailed(70, QStringLiteral("Permission denied"), path);
     }
-    file.write(header);
-    file.close();
+    ::close(fd);
+    writeToLog(path, header);
     m_runOpen = true;
     return true;
 }
@@ -370,7 +378,8 @@ void SessionLog::LogFileEnd()
     if (!m_core.session() || !m_core.session()->LOGFooter)
         return;
     const QString &path = st.sCurrentLogFile;
-    const qint64 before = QFileInfo(path).size();
+    // A gap still to be marked goes in first, and counts towards the file's size.
+    const qint64 before = QFileInfo(path).size() + gapMark().size();
     const QDateTime now = m_core.clock().now();
     const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
     QByteArray footer = kCrLf + kDashes + kCrLf + " <END LOG>" + kCrLf + kDashes + kCrLf + " STARTED   : "
@@ -382,7 +391,7 @@ void SessionLog::LogFileEnd()
     const QByteArray sizeTail = " bytes" + kCrLf + kDashes + kCrLf;
     const qint64 size = footerFileSize(before + footer.size() + sizeLead.size() + sizeTail.size());
     footer += sizeLead + QByteArray::number(size) + sizeTail;
-    appendToFile(path, footer);
+    writeToLog(path, footer);
 }
 
 bool SessionLog::dayChanged() const
@@ -515,10 +524,12 @@ void SessionLog::AppendToLog(const QByteArray &sData, bool forceWriteData)
     });
     if (!alive)
         return;
-    st.nLogDataSize += std::int32_t(sData.size());
     QByteArray out;
     sessionStep(m_core, [&] { out = stampedBody(sData, forceWriteData); });
-    appendToFile(st.sCurrentLogFile, out);
+    // The data size counts what went into the file: bytes lost to a failed write come off
+    // the end of the text, the data's own last.
+    const qsizetype lost = out.size() - writeToLog(st.sCurrentLogFile, out);
+    st.nLogDataSize += std::int32_t(sData.size() - std::min<qsizetype>(lost, sData.size()));
     if (clear)
         sessionStep(m_core, [&] { m_display.CLEAR_DATA(); });
 }
@@ -528,7 +539,49 @@ void SessionLog::AppendBlankLinesToLog(qint32 Lines)
     QByteArray lines;
     for (qint32 i = 0; i < Lines; ++i)
         lines += kCrLf;
-    appendToFile(m_core.state().sCurrentLogFile, lines);
+    writeToLog(m_core.state().sCurrentLogFile, lines);
+}
+
+QByteArray SessionLog::gapMark() const
+{
+    if (m_unlogged <= 0)
+        return {};
+    return kCrLf + " <LOG GAP> " + QByteArray::number(m_unlogged) + " bytes could not be written here ("
+           + toLogBytes(m_failure) + ")" + kCrLf;
+}
+
+qsizetype SessionLog::writeToLog(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray mark = gapMark();
+    const Appended done = appendToFile(path, mark + bytes);
+    if (done.error == 0) {
+        m_unlogged = 0;
+        m_failure.clear();
+        return bytes.size();
+    }
+    qsizetype written = 0;
+    if (done.written >= mark.size()) {
+        m_unlogged = 0;
+        written = done.written - mark.size();
+    }
+    m_unlogged += bytes.size() - written;
+    if (m_failure.isEmpty()) {
+        m_failure = QString::fromLocal8Bit(std::strerror(done.error));
+        // Said once, after the write under way, and not again until writing has worked.
+        QTimer::singleShot(0, this, [this, path, reason = m_failure] { writeFailed(path, reason); });
+    }
+    return written;
+}
+
+void SessionLog::writeFailed(const QString &path, const QString &reason)
+{
+    ui::MessageBoxRequest box;
+    box.title = QStringLiteral("Session Log");
+    box.text = QStringLiteral("Error encountered writing log file: \r\n") + path + QStringLiteral("\r\n\r\n") + reason
+               + QStringLiteral("\r\n\r\nLogging goes on: what cannot be written is counted, and the log marks the "
+                                "gap once writing works again.");
+    box.style = ui::vbExclamation;
+    ui::prompts().messageBox(box);
 }
 
 void SessionLog::ViewLogFile()

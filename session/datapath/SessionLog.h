@@ -15,6 +15,9 @@
 // Log files are 8-bit text: each byte handed in is written as it is, lines end with CR LF.
 // Every write opens the file for appending, writes and closes it; nothing is buffered. A
 // footer is written only for a run started in this window that has not been ended yet.
+// A write that fails (a full disk) is said in a box, once, naming the file and the reason;
+// logging goes on, and when writing works again a line in the log says how many bytes are
+// missing there. The footer's data size counts only what went into the file.
 // Every date and millisecond comes from the window's clock.
 class SessionLog : public QObject
 {
@@ -52,6 +55,13 @@ public:
 
 private:
     bool startFailed(int number, const QString &description, const QString &path);
+    // Appends bytes to the log file; answers how many of them went in. A write that fails
+    // is said once (the file and the reason) until writing works again; what did not go in
+    // is counted, and the next write that works first puts in the gap mark: a line saying
+    // how many bytes are missing there.
+    qsizetype writeToLog(const QString &path, const QByteArray &bytes);
+    QByteArray gapMark() const;
+    void writeFailed(const QString &path, const QString &reason);
     QByteArray stamp() const;
     QByteArray stampedBody(const QByteArray &sData, bool forceWriteData);
     QByteArray viewLines();
@@ -63,4 +73,6 @@ private:
     StatusPort &m_status;
     bool m_runOpen = false;      // a run started here has had no footer yet
     bool m_startBoxOpen = false; // a start-error box is open: no second one meanwhile
+    qint64 m_unlogged = 0;       // bytes that did not go into the log since the last write that did
+    QString m_failure;           // why writing failed, until a write works again
 };
