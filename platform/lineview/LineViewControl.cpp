@@ -143,7 +143,7 @@ void LineViewControl::appendText(const QByteArray &text)
     modify([&] {
         const long end = send(Sci::SCI_GETLENGTH);
         insertRows(end, rowCount() - 1, text);
-        dropOldestLines();
+        dropOldestText();
     });
 }
 
@@ -292,20 +292,47 @@ QByteArray LineViewControl::textBetween(long start, long end) const
 void LineViewControl::setMaxLines(int lines)
 {
     m_maxLines = std::max(0, lines);
-    modify([this] { dropOldestLines(); });
+    modify([this] { dropOldestText(); });
 }
 
-void LineViewControl::dropOldestLines()
+void LineViewControl::dropOldestText()
 {
+    int row = 0;
+    // Down to a 64th below the line limit: a steady stream moves the text once per batch
+    // of lines, not once per line.
     const int count = lineCount();
-    if (m_maxLines <= 0 || count <= m_maxLines)
-        return;
-    // Down to a 64th below the limit: a steady stream moves the text once per batch of
-    // lines, not once per line.
-    const int keep = m_maxLines - m_maxLines / 64;
-    const int row = firstRowOf(count - keep);
+    if (m_maxLines > 0 && count > m_maxLines)
+        row = firstRowOf(count - (m_maxLines - m_maxLines / 64));
+    // Down to seven eighths of the byte limit, from the start of the row that holds the
+    // first byte kept: each batch moves the whole text, so a batch is a large part of it.
+    if (textLength() > MaxBytes) {
+        const long from = send(Sci::SCI_GETLENGTH) - static_cast<long>(MaxBytes - MaxBytes / 8);
+        row = std::max(row, static_cast<int>(send(Sci::SCI_LINEFROMPOSITION, from)));
+    }
+    if (row > 0)
+        dropRows(row);
+}
+
+void LineViewControl::dropRows(int row)
+{
+    const int line = lineOfRow(row);
+    const int lineStart = firstRowOf(line);
+    // The line that stays first keeps its own marks, not those of the lines that leave
+    // (Scintilla would merge them into it).
+    const unsigned marks = send(Sci::SCI_MARKERGET, lineStart) & kAllMarkers;
     send(Sci::SCI_DELETERANGE, 0, send(Sci::SCI_POSITIONFROMLINE, row));
     forgetRows(0, row);
+    send(Sci::SCI_MARKERDELETE, 0, -1);
+    for (int bit = 0; bit <= kHighlightMarker; ++bit) {
+        if (marks & (1u << bit))
+            send(Sci::SCI_MARKERADD, 0, bit);
+    }
+    const qint64 cut = static_cast<qint64>(row - lineStart) * RowLength;
+    m_firstLineCut = (line == 0 ? m_firstLineCut : 0) + cut;
+    m_linesDropped += line;
+    // The line's rows that stay: the first of them starts it now.
+    if (cut > 0)
+        m_continued.erase(m_continued.begin());
 }
 
 void LineViewControl::reserveFor(qsizetype more)
@@ -325,9 +352,10 @@ void LineViewControl::setText(const QByteArray &text)
         send(Sci::SCI_CLEARALL);
         send(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
         m_continued.clear();
+        m_firstLineCut = 0;
         if (!text.isEmpty())
             insertRows(0, 0, text);
-        dropOldestLines();
+        dropOldestText();
     });
 }
 
@@ -399,6 +427,8 @@ bool LineViewControl::insertLine(int beforeLine, const QByteArray &text)
     modify([&] {
         // Inserted at a line start, the new line starts without marks: the marks stay
         // with the lines below.
+        if (beforeLine == 0)
+            m_firstLineCut = 0;
         if (beforeLine == count) {
             insertRows(send(Sci::SCI_GETLENGTH), rowCount() - 1, '\n' + text);
         } else {
@@ -421,6 +451,8 @@ bool LineViewControl::deleteLines(int first, int count)
     // In rows from here on.
     const int firstRow = firstRowOf(first);
     const int last = firstRowOf(first + count) - 1;
+    if (first == 0)
+        m_firstLineCut = 0;
     modify([&] {
         const auto forget = qScopeGuard([&] { forgetRows(firstRow, last - firstRow + 1); });
         // Marks of removed lines would merge into the line that takes their place.

@@ -73,9 +73,12 @@ public:
     ~LineViewControl() override;
 
     // Text
-    // At most maxLines lines are kept (0: no limit); beyond it the oldest lines leave, a
-    // small batch at a time, so that an endless stream runs in bounded memory.
+    // At most maxLines lines are kept (0: no limit), and at most MaxBytes bytes of text;
+    // beyond either the oldest text leaves, a batch at a time, so that an endless stream
+    // runs in bounded memory. A line that alone holds more than the bytes kept (a stream
+    // without line ends) loses its oldest rows first, as old lines leave.
     static constexpr int DefaultMaxLines = 1000000;
+    static constexpr qint64 MaxBytes = 64 << 20;
     // The longest row a line is shown in.
     static constexpr int RowLength = 1024;
     void setMaxLines(int lines);
@@ -87,6 +90,11 @@ public:
     // The last count bytes of the text (all of it when it is shorter), read in place.
     QByteArray tailText(qint64 count) const;
     int lineCount() const;
+    // How many lines have left the top of the view since it was made, and how many bytes
+    // the first line shown has lost from its start: a reader that noted a line and column
+    // before an append finds the same place after it, when old text left meanwhile.
+    qint64 linesDropped() const { return m_linesDropped; }
+    qint64 firstLineCut() const { return m_firstLineCut; }
     QByteArray lineText(int line) const;
     // The text of a line from a column on: what a caller that has read the start already
     // needs, without copying the start again.
@@ -266,7 +274,9 @@ private:
     void modify(const std::function<void()> &change);
     void paceRepaints();
     void afterLinesChanged();
-    void dropOldestLines();
+    void dropOldestText();
+    // Removes the rows above row; when row goes on with a line, that line keeps its marks.
+    void dropRows(int row);
     void reserveFor(qsizetype more);
     void applyStyles();
     void applySelectionColors(QsciScintillaBase *view) const;
@@ -335,6 +345,8 @@ private:
     int m_markMarginWidth = 16;
     long m_reserved = 0;
     int m_maxLines = DefaultMaxLines;
+    qint64 m_linesDropped = 0;
+    qint64 m_firstLineCut = 0;
     // The continued rows, in ascending order.
     std::vector<int> m_continued;
 

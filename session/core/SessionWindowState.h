@@ -92,6 +92,10 @@ struct SessionWindowState {
     // Where the current output block began in the line view.
     std::int32_t nOutputStartLine = 0;
     std::int32_t nOutputStartColumn = 0;
+    // The view's count of lines that left its top, and the bytes its first line had lost,
+    // when that place was taken: old text that leaves while the block is appended moves it.
+    qint64 nOutputLinesDropped = 0;
+    qint64 nOutputLineCut = 0;
     // The last stamped text ended a line: the next one starts with a stamp.
     bool bStampAtLineStart = false;
     // How often the views were cleared: work that waited for the user sees a clearing.

@@ -427,8 +427,19 @@ QByteArray SessionLog::viewLines()
 {
     SessionWindowState &st = m_core.stateForWrite();
     const LineViewControl &rt = *m_core.widgets().RT;
-    const int first = st.nOutputStartLine;
-    const int column = st.nOutputStartColumn;
+    // The place the block began, moved up by the old text that left the view meanwhile; a
+    // place that left with it is the start of what is left.
+    const qint64 left = rt.linesDropped() - st.nOutputLinesDropped;
+    int first = st.nOutputStartLine;
+    int column = st.nOutputStartColumn;
+    if (left > first) {
+        first = 0;
+        column = 0;
+    } else if (left > 0 || rt.firstLineCut() != st.nOutputLineCut) {
+        first -= int(left);
+        if (first == 0)
+            column = int(std::max<qint64>(0, column - (rt.firstLineCut() - (left ? 0 : st.nOutputLineCut))));
+    }
     QByteArray out;
     if (rt.lineLength(first) > column) {
         if (column == 0 || st.bLogAtLineStart) {

@@ -145,6 +145,8 @@ void SessionDisplay::markOutputStart()
     SessionWindowState &st = m_core.stateForWrite();
     st.nOutputStartLine = rt.lineCount() - 1;
     st.nOutputStartColumn = rt.lineLength(st.nOutputStartLine);
+    st.nOutputLinesDropped = rt.linesDropped();
+    st.nOutputLineCut = rt.firstLineCut();
 }
 
 void SessionDisplay::followNewestText()

@@ -531,6 +531,48 @@ TEST_F(LineView, KeepsABoundedNumberOfLinesTheOldestLeavingFirst)
     EXPECT_GT(view.lineCount(), 5000);
 }
 
+// The text the view keeps is bounded in bytes too: whole lines leave first, then a line
+// that alone outgrows the bound (a stream without line ends) loses its oldest rows, keeping
+// its marks; the view counts what left, so that a place noted before an append is found.
+TEST_F(LineView, KeepsABoundedNumberOfBytesALongLineLosingItsOldestRows)
+{
+    constexpr qint64 kMax = LineViewControl::MaxBytes;
+    constexpr int kRow = LineViewControl::RowLength;
+    view.appendText("one\ntwo\nthree\n");
+    view.setLineMarks(1, 0x04);
+    const QByteArray block(1 << 20, 'x');
+    view.appendText(block);
+    view.setLineMarks(3, 0x02);
+    qint64 appended = block.size();
+    for (; view.textLength() + block.size() <= kMax; appended += block.size())
+        view.appendText(block);
+    EXPECT_EQ(view.linesDropped(), 0) << "nothing leaves within the bound";
+    view.appendText(block + "tail");
+    appended += block.size() + 4;
+
+    EXPECT_LE(view.textLength(), kMax);
+    EXPECT_GE(view.textLength(), kMax - kMax / 8 - kMax / kRow);
+    ASSERT_EQ(view.lineCount(), 1);
+    EXPECT_EQ(view.linesDropped(), 3);
+    EXPECT_EQ(view.lineMarks(0), 0x02) << "the line keeps its own marks, not those of the lines that left";
+    EXPECT_EQ(view.firstLineCut() % kRow, 0);
+    EXPECT_EQ(view.firstLineCut() + view.lineLength(0), appended);
+    EXPECT_TRUE(view.lineText(0).endsWith("xxxtail"));
+
+    // A line end, and a next line that grows until the cut line has left: what the next
+    // line lost is counted from its own start.
+    view.appendText("\nnext");
+    qint64 next = 4;
+    while (view.linesDropped() < 4) {
+        view.appendText(block);
+        next += block.size();
+        ASSERT_LT(next, 2 * kMax);
+    }
+    EXPECT_EQ(view.lineCount(), 1);
+    EXPECT_EQ(view.firstLineCut() + view.lineLength(0), next);
+    EXPECT_EQ(view.lineText(0).startsWith("next"), view.firstLineCut() == 0);
+}
+
 // A line longer than a row, received in pieces that end anywhere, is still one line to
 // every reader: its number, text, length, columns, marks, selection and removal. The rows
 // it is shown in each hold at most RowLength bytes.
