@@ -1,4 +1,5 @@
 #include "documents/modOpen.h"
+#include "platform/process/ChildDescriptors.h"
 #include "platform/transports/SerialPortMap.h"
 #include "platform/ui/FontConfigurationAhead.h"
 #include "shell/modStartup.h"
@@ -7,6 +8,9 @@
 
 int main(int argc, char **argv)
 {
+    // Descriptors this process inherited without close-on-exec (from a desktop launcher, a
+    // careless parent) reach none of the programs it starts.
+    ChildDescriptors::closeAboveStandardStreamsOnExec();
     // The machine's font configuration loads while the application object and the main
     // window are made: the window's first text would otherwise wait for it.
     const ui::FontConfigurationAhead fonts;

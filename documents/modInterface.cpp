@@ -1,6 +1,7 @@
 #include "documents/modInterface.h"
 
 #include "foundation/DocumentFileHeader.h"
+#include "platform/process/ChildDescriptors.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDesktopServices>
@@ -33,6 +34,8 @@ QUrl webAddress(const QString &text)
 
 qint32 openWithDesktop(const QUrl &url, const QString &what)
 {
+    // The opener and the program it starts get the standard streams alone.
+    ChildDescriptors::closeAboveStandardStreamsOnExec();
     if (QDesktopServices::openUrl(url))
         return RunCommandLineStarted;
     ShowRunCommandFailure(what, RunCommandLineNoHandler);
@@ -125,6 +128,9 @@ qint32 RunCommandLine(QString &commandLine, qint32, const QString &folder)
     }
     if (file.isFile() && !file.isExecutable())
         return openWithDesktop(QUrl::fromLocalFile(file.absoluteFilePath()), program);
+    // A detached start gives no say over the child: the program's own descriptors close at
+    // its exec, so that it gets the standard streams alone.
+    ChildDescriptors::closeAboveStandardStreamsOnExec();
     if (file.isDir()
         || !QProcess::startDetached(file.filePath(), QProcess::splitCommand(parameters), workingFolder)) {
         ShowRunCommandFailure(program, RunCommandLineNotAllowed);

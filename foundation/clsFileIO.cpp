@@ -3,6 +3,7 @@
 
 #include "foundation/BlankText.h"
 #include "foundation/modINIFile.h"
+#include "platform/process/ChildDescriptors.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -372,6 +373,8 @@ bool clsFileIO::FileLaunch(QWidget *hwnd, const QString &sPath, const QString &s
         return false;
     // Web and mail links open in the desktop's handler; nothing else that is not a local
     // file or folder is opened.
+    // Whatever starts, the opener or the program, gets the standard streams alone.
+    ChildDescriptors::closeAboveStandardStreamsOnExec();
     const QUrl url(trimmed);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")

@@ -1,4 +1,5 @@
 #include "platform/transfer/ToolTransfer.h"
+#include "platform/process/ChildDescriptors.h"
 #include "platform/transfer/TransferProtocol.h"
 
 #include <QFileInfo>
@@ -64,19 +65,6 @@ QByteArray kermitError(const QByteArray &text)
     three += kermitChar((crc >> 6) & 0x3f);
     three += kermitChar(crc & 0x3f);
     return kSoh + one + '\r' + kSoh + three + '\r';
-}
-
-// In the helper, between fork and exec: every descriptor above the standard streams closes
-// at the exec, including any the program inherited from whoever started it (ours are
-// close-on-exec already), so the helper holds no connection it knows nothing of. Only calls
-// that are safe in a forked child.
-void closeOnExecAboveStandardStreams()
-{
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    const long limit = ::sysconf(_SC_OPEN_MAX);
-    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
 } // namespace
@@ -243,7 +231,10 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_process.setChildProcessModifier([toolEnd] {
         ::dup2(toolEnd, STDIN_FILENO);
         ::dup2(toolEnd, STDOUT_FILENO);
-        closeOnExecAboveStandardStreams();
+        // Every descriptor above the standard streams closes at the exec, including any the
+        // program inherited from whoever started it (ours are close-on-exec already), so the
+        // helper holds no connection it knows nothing of.
+        ChildDescriptors::closeAboveStandardStreamsOnExec();
     });
 
     begin();
