@@ -4,7 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ApplicationDataDirectory;
 
@@ -51,27 +57,69 @@ bool ProgramLocations::ensureDirectory(const QString &path)
     return QFile::setPermissions(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString ProgramLocations::dataDirectory()
+QString ProgramLocations::dataPath()
 {
     if (!qEnvironmentVariableIsEmpty("ZELMOR_DATA_DIR"))
-        return ensured(fromEnv("ZELMOR_DATA_DIR"));
-    return ensured(xdgHome("XDG_DATA_HOME", ".local/share") + '/' + kVendorApp);
+        return fromEnv("ZELMOR_DATA_DIR");
+    return xdgHome("XDG_DATA_HOME", ".local/share") + '/' + kVendorApp;
+}
+
+QString ProgramLocations::configPath()
+{
+    if (!qEnvironmentVariableIsEmpty("ZELMOR_CONFIG_DIR"))
+        return fromEnv("ZELMOR_CONFIG_DIR");
+    return xdgHome("XDG_CONFIG_HOME", ".config") + '/' + kVendorApp;
+}
+
+QString ProgramLocations::statePath()
+{
+    if (!qEnvironmentVariableIsEmpty("ZELMOR_STATE_DIR"))
+        return fromEnv("ZELMOR_STATE_DIR");
+    if (!qEnvironmentVariableIsEmpty("ZELMOR_CONFIG_DIR"))
+        return fromEnv("ZELMOR_CONFIG_DIR");
+    return xdgHome("XDG_STATE_HOME", ".local/state") + '/' + kVendorApp;
+}
+
+QString ProgramLocations::dataDirectory()
+{
+    return ensured(dataPath());
 }
 
 QString ProgramLocations::configDirectory()
 {
-    if (!qEnvironmentVariableIsEmpty("ZELMOR_CONFIG_DIR"))
-        return ensured(fromEnv("ZELMOR_CONFIG_DIR"));
-    return ensured(xdgHome("XDG_CONFIG_HOME", ".config") + '/' + kVendorApp);
+    return ensured(configPath());
 }
 
 QString ProgramLocations::stateDirectory()
 {
-    if (!qEnvironmentVariableIsEmpty("ZELMOR_STATE_DIR"))
-        return ensured(fromEnv("ZELMOR_STATE_DIR"));
-    if (!qEnvironmentVariableIsEmpty("ZELMOR_CONFIG_DIR"))
-        return ensured(fromEnv("ZELMOR_CONFIG_DIR"));
-    return ensured(xdgHome("XDG_STATE_HOME", ".local/state") + '/' + kVendorApp);
+    return ensured(statePath());
+}
+
+QString ProgramLocations::unusableReason(const QString &path)
+{
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    if (path.isEmpty())
+        return reason(ENOENT);
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath()));
+    if (!ensureDirectory(path)) {
+        // What stands in the way: the nearest part of the path that is there (a file, or a
+        // folder in which no folder can be made), or the part that cannot be looked into.
+        QByteArray at = name;
+        struct stat info;
+        while (::stat(at.constData(), &info) != 0) {
+            if (errno != ENOENT || at == "/")
+                return reason(errno);
+            at = QFile::encodeName(QFileInfo(QFile::decodeName(at)).absolutePath());
+        }
+        if (!S_ISDIR(info.st_mode))
+            return reason(ENOTDIR);
+        if (::access(at.constData(), W_OK | X_OK) != 0)
+            return reason(errno);
+        return reason(EACCES);
+    }
+    if (::access(name.constData(), R_OK | W_OK | X_OK) != 0)
+        return reason(errno);
+    return QString();
 }
 
 QString ProgramLocations::sharedFilesDirectory()

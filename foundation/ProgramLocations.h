@@ -19,6 +19,13 @@ public:
     static QString dataDirectory();
     static QString configDirectory();
     static QString stateDirectory();
+    // The same folders as named, whether they exist or not.
+    static QString dataPath();
+    static QString configPath();
+    static QString statePath();
+    // Why the program cannot keep its files in a folder (it cannot be made, or entered,
+    // read and written), in the system's words; empty when it can. Makes it when missing.
+    static QString unusableReason(const QString &path);
     static QString sharedFilesDirectory();
     // ApplicationDataDirectory once start-up set it, else dataDirectory(): the base of the
     // Config, Sessions, Scripts and Log Files folders.

@@ -1,6 +1,7 @@
 #include "shell/modStartup.h"
 
 #include "documents/ProgramInfo.h"
+#include "foundation/DocumentFileHeader.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "foundation/clsLogger.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -46,6 +48,37 @@ QString loadSetting(const QString &name, const QString &defaultValue)
     } catch (const automation::AutomationError &) {
         return defaultValue;
     }
+}
+
+bool platformHasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Each folder the program keeps its files in that it cannot use, with the reason; empty
+// when it can use them all.
+QStringList unusableFolders()
+{
+    const struct {
+        const char *kind;
+        QString path;
+    } folders[] = {
+        {"data", ProgramLocations::dataPath()},
+        {"settings", ProgramLocations::configPath()},
+        {"state", ProgramLocations::statePath()},
+    };
+    QStringList problems;
+    QStringList seen;
+    for (const auto &f : folders) {
+        if (seen.contains(f.path))
+            continue;
+        seen.append(f.path);
+        const QString reason = ProgramLocations::unusableReason(f.path);
+        if (!reason.isEmpty())
+            problems.append(QStringLiteral("The %1 folder %2 cannot be used: %3").arg(QLatin1String(f.kind), f.path, reason));
+    }
+    return problems;
 }
 
 // The first main window: showing it runs its load sequence (preferences, ports, tool
@@ -121,12 +154,24 @@ std::optional<int> Main(const StartupHooks &given)
         hooks.showMainWindow = showFirstMainWindow;
     if (!hooks.versionTwoLocations)
         hooks.versionTwoLocations = VersionTwoLocations;
+    if (!hooks.hasDisplay)
+        hooks.hasDisplay = platformHasDisplay;
 
     QCoreApplication::setOrganizationName(QStringLiteral("Drovane"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelmor"));
     QApplication::setWindowIcon(ProgramIcon());
     useFallbackIconTheme();
     const QString commandLine = hooks.arguments().join(QLatin1Char(' '));
+
+    if (const QStringList problems = unusableFolders(); !problems.isEmpty()) {
+        for (const QString &problem : problems)
+            std::fprintf(stderr, "zelmor: %s\n", qPrintable(problem));
+        if (hooks.hasDisplay()) {
+            ui::prompts().msgBox(QStringLiteral("Zelmor cannot start.\r\n\r\n") + problems.join(QStringLiteral("\r\n")),
+                                 ui::vbCritical, DocumentFileHeader::programTitle);
+        }
+        return 1;
+    }
 
     if (commandLine == QLatin1String("-debug"))
         objLogger.EnableLogging();

@@ -18,12 +18,18 @@ struct StartupHooks {
     std::function<void()> showMainWindow;
     // The folders version 2 may have left its files in, in the order they are copied.
     std::function<QStringList()> versionTwoLocations;
+    // Whether boxes can be shown: not on a platform without a screen (offscreen, minimal),
+    // where a box would wait for an answer nobody can give.
+    std::function<bool()> hasDisplay;
 };
 
-// The program's start-up: debug log, registry settings key, data folder, the offer to take
-// over a version-2 installation, the single-instance rule, then the splash window or the
-// main window. A value: the process ends with that status (the command line went to the
-// running instance, or it could not start); nothing: the event loop runs.
+// The program's start-up: the folders it keeps its files in, debug log, registry settings
+// key, data folder, the offer to take over a version-2 installation, the single-instance
+// rule, then the splash window or the main window. A value: the process ends with that
+// status (the command line went to the running instance, or it could not start); nothing:
+// the event loop runs. A data, settings or state folder the program cannot use ends it with
+// one message naming each such folder and the reason, on standard error and, when there is
+// a display, in a box.
 std::optional<int> Main(const StartupHooks &hooks = StartupHooks());
 
 // Hands the command line to the instance already running: the exit status of a second start
