@@ -106,6 +106,7 @@ void NetworkClient::tcpConnected(int descriptor)
     settings.terminalType = m_terminalType.toLatin1();
     settings.columns = m_columns;
     settings.rows = m_rows;
+    settings.answerTimeout = m_connectTimeoutSeconds;
     m_ssh = new SshConnection(this);
     connect(m_ssh, &SshConnection::hostKeyReceived, this, &NetworkClient::hostKeyReceived);
     connect(m_ssh, &SshConnection::failed, this, &NetworkClient::failConnect);
