@@ -125,8 +125,14 @@ void SshSession::setWindowSize(int columns, int rows)
 {
     m_settings.columns = columns;
     m_settings.rows = rows;
-    if (m_step == Step::Open && m_channel)
+    if (m_step == Step::Open && m_channel) {
+        // The library writes a packet at once only while it knows the socket writable: after
+        // a write (the request just before, say) it keeps the next one until the socket is
+        // polled. The write notice does that now, as for a keep-alive; a waiting shell sends
+        // nothing that would make us poll before.
         ssh_channel_change_pty_size(m_channel, columns, rows);
+        updateNotifiers();
+    }
 }
 
 void SshSession::sendKeepAlive()

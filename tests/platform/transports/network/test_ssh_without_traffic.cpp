@@ -1,5 +1,5 @@
 // What an SSH session does on its own while nothing else moves on the connection: it gives
-// up on a server that never answers.
+// up on a server that never answers, and it tells the server of a new terminal size at once.
 #include "ClientProbe.h"
 
 #include "platform/transports/NetworkError.h"
@@ -82,5 +82,33 @@ TEST_F(SshdFixture, TheHostKeyQuestionDoesNotCountTowardsTheTimeOut)
     ClientProbe probe(client);
     ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
     EXPECT_TRUE(asked);
+    client.disconnectFromHost();
+}
+
+// A size change goes to the server while the shell is silent: nothing written or read after
+// it. The session window sets the rows and then the columns, two requests in a row.
+TEST_F(SshdFixture, ASizeChangeReachesTheServerWithoutAnotherWrite)
+{
+    NetworkClient client;
+    logOnAsTestAccount(client);
+    client.setColumns(80);
+    client.setRows(24);
+    ClientProbe probe(client);
+    ASSERT_TRUE(probe.connects("127.0.0.1", s_sshd->port()));
+    // A shell that says nothing until the terminal's size changes, then prints the new size.
+    client.write("sh -c 'trap \"echo \\\"[\\$(stty size)]\\\"\" WINCH; echo RE$((1))ADY; "
+                 "while :; do sleep 1; done'\n");
+    ASSERT_TRUE(probe.waitFor("RE1ADY")) << probe.received.toStdString();
+    const struct {
+        int rows;
+        int columns;
+        QByteArray shown;
+    } steps[] = {{24, 132, "[24 132]"}, {30, 80, "[30 80]"}};
+    for (const auto &step : steps) {
+        probe.received.clear();
+        client.setRows(step.rows);
+        client.setColumns(step.columns);
+        EXPECT_TRUE(probe.waitFor(step.shown)) << step.columns << ": " << probe.received.toStdString();
+    }
     client.disconnectFromHost();
 }
