@@ -78,6 +78,10 @@ void NetworkClient::tcpConnected(int descriptor)
             return failConnect(NetworkError::SocketFailed, m_socket->errorString());
         }
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Urgent data stays in the stream, where it was sent: telnetd's SYNCH sends the IAC
+        // of its IAC DM urgent, and out of line the system would leave the DM alone as text.
+        const int inline_ = 1;
+        ::setsockopt(descriptor, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
         m_reader->attach(m_socket);
         connect(m_socket, &QTcpSocket::disconnected, this, &NetworkClient::connectionLost);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
