@@ -4,8 +4,11 @@
 
 #include "documents/modDocuments.h"
 #include "documents/modFindText.h"
+#include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
+#include "platform/bars/BarDesign.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
@@ -24,17 +27,25 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -673,4 +684,40 @@ TEST_F(WiringTest, TheSessionMenuChecksFollowTheActiveSession)
     EXPECT_TRUE(mainCheck("popSession", "localecho"));
     EXPECT_TRUE(mainCheck("popSession", "commandprefixenable"));
     EXPECT_TRUE(mainCheck("popSession", "terminalmode"));
+}
+
+// Session > Dump Raw File: Esc typed in either of its number boxes closes the dialog, as in
+// the other senders.
+TEST_F(WiringTest, EscInTheDumpRawFileBoxesClosesTheDialog)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    closer.reset();
+    const QString rawFile = path("dump.bin");
+    writeFile(rawFile, "raw bytes");
+    for (int box : {0, 1}) {
+        SCOPED_TRACE(box ? "interval box" : "bytes box");
+        prompts.answerFile(rawFile);
+        bool shown = false, closedByEsc = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *dump = qobject_cast<frmSendRawFile *>(QApplication::activeModalWidget());
+            if (!dump || shown)
+                return;
+            shown = true;
+            QLineEdit *field = box ? dump->txtThrottle : dump->txtBytes;
+            field->setFocus();
+            const QString before = field->text();
+            QTest::keyClick(field, Qt::Key_Escape);
+            closedByEsc = !dump->isVisible();
+            EXPECT_EQ(field->text(), before);
+            if (!closedByEsc)
+                dump->cmdCancel->click();
+        });
+        driver.start();
+        main->abMenu()->tool(QStringLiteral("popSession"), QStringLiteral("rawfile"))->action()->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closedByEsc);
+    }
 }
