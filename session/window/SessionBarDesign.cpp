@@ -97,7 +97,7 @@ const BarDesignRow kDesign[] = {
      .category = "Edit", .picture = "find"},
     {.band = "popMain", .key = "findnext", .caption = "  Find Next", .hint = "Find Next",
      .description = "Find next occurance of a search string", .category = "Edit", .picture = "findnext"},
-    {.band = "popMain", .key = "findprevious", .caption = "  Find &Previous", .hint = "Find Previous",
+    {.band = "popMain", .key = "findprevious", .caption = "  Find Pre&vious", .hint = "Find Previous",
      .description = "Find previous occurance of a search string", .category = "Edit", .picture = "findprevious"},
     {.band = "popMain", .key = "gotoline", .caption = "  Goto Line"},
     {.band = "popMain", .key = "sep6", .type = Separator},

@@ -686,6 +686,52 @@ TEST_F(WiringTest, TheSessionMenuChecksFollowTheActiveSession)
     EXPECT_TRUE(mainCheck("popSession", "terminalmode"));
 }
 
+namespace {
+
+// The menus of a window's bars: its menu bar and every pop-up band (sub-menus and toolbar
+// drop-downs are pop-up bands too), each with its entries.
+QList<std::pair<QString, QWidget *>> menusOf(const CommandBar &bar)
+{
+    QList<std::pair<QString, QWidget *>> menus;
+    for (int b = 0; b < bar.bandCount(); ++b) {
+        CommandBand *band = bar.bandAt(b);
+        QWidget *menu = band->kind() == CommandBand::MenuBar ? static_cast<QWidget *>(band->menuBar())
+                        : band->kind() == CommandBand::Popup  ? static_cast<QWidget *>(band->menu())
+                                                              : nullptr;
+        if (menu)
+            menus.append({QLatin1String(bar.window()->metaObject()->className()) + QLatin1Char(':') + band->name(), menu});
+    }
+    return menus;
+}
+
+} // namespace
+
+// Within one menu no two shown entries answer the same letter, so Alt and a letter always
+// reach one entry: every menu of the main window and of a session window.
+TEST_F(WiringTest, NoTwoEntriesOfAMenuShareAMnemonic)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    const QList<CommandBar *> bars = main->findChildren<CommandBar *>();
+    ASSERT_TRUE(bars.contains(main->abMenu()));
+    ASSERT_TRUE(bars.contains(session->widgets().abSession));
+    int menus = 0;
+    for (const CommandBar *bar : bars) {
+        for (const auto &[name, menu] : menusOf(*bar)) {
+            ++menus;
+            QMap<int, QStringList> entries;
+            for (QAction *action : menu->actions()) {
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                if (action->isVisible() && !action->isSeparator() && !mnemonic.isEmpty())
+                    entries[mnemonic[0].key()].append(action->text());
+            }
+            for (const QStringList &same : std::as_const(entries))
+                EXPECT_EQ(same.size(), 1) << name.toStdString() << ": " << same.join(", ").toStdString();
+        }
+    }
+    EXPECT_GT(menus, 30);
+}
+
 // Session > Dump Raw File: Esc typed in either of its number boxes closes the dialog, as in
 // the other senders.
 TEST_F(WiringTest, EscInTheDumpRawFileBoxesClosesTheDialog)
