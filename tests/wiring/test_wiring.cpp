@@ -767,3 +767,99 @@ TEST_F(WiringTest, EscInTheDumpRawFileBoxesClosesTheDialog)
         EXPECT_TRUE(closedByEsc);
     }
 }
+
+// The selection's text reads against its background in every colour state of the view; a
+// text that reads already keeps its colours, and readable selection colours of the user's
+// are kept as chosen.
+TEST_F(WiringTest, SelectedTextStaysReadableInEveryColourStateOfTheView)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    LineViewControl &rt = *session->RT();
+    rt.appendText("selected words\r\n");
+    rt.selectAll();
+    const clsSession &s = *session->objSession;
+    const auto reset = [&] {
+        session->PAUSE_INCOMING_DATA(0);
+        rt.setColorHighlighting(false);
+        rt.setColor(LineViewControl::WindowColor, s.lBackgroundColor);
+        rt.setColor(LineViewControl::TextColor, s.lForegroundColor);
+        rt.setColor(LineViewControl::SelectionColor, -1);
+        rt.setColor(LineViewControl::SelectionBackColor, -1);
+    };
+    // The colour states; the dropped session's come last (the session stays dropped).
+    const struct {
+        const char *state;
+        std::function<void()> enter;
+        qint32 keptText; // the selection's text colour the view keeps, -2 for any readable one
+    } cases[] = {
+        {"connected", [] {}, -2},
+        {"paused", [&] { session->PAUSE_INCOMING_DATA(1); }, -2},
+        {"black on white",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::TextColor, 0x000000);
+         },
+         -1},
+        {"text of the selection's grey",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0x000000);
+             rt.setColor(LineViewControl::TextColor, 0xC0C0C0);
+         },
+         -2},
+        {"white on black",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0x000000);
+             rt.setColor(LineViewControl::TextColor, 0xFFFFFF);
+         },
+         -2},
+        {"selection colours alike",
+         [&] {
+             rt.setColor(LineViewControl::SelectionColor, 0x808080);
+             rt.setColor(LineViewControl::SelectionBackColor, 0x808080);
+         },
+         -2},
+        {"selection colours that read", [&] {
+             rt.setColor(LineViewControl::SelectionColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::SelectionBackColor, 0x800000);
+         },
+         0xFFFFFF},
+        {"a syntax colour of the selection's grey",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::TextColor, 0x000000);
+             rt.setColor(LineViewControl::KeywordColor, 0xC0C0C0);
+             rt.setColorHighlighting(true);
+         },
+         -2},
+        {"disconnected",
+         [&] {
+             session->CONNECTION_STATE(0);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return session->state().cnConnectionState == 0; }, 10000));
+         },
+         -2},
+        {"disconnected and paused", [&] { session->PAUSE_INCOMING_DATA(1); }, -2},
+    };
+    const auto lightness = [](qint32 colour) { return ui::colorFromValue(colour).lightnessF(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (session->state().cnConnectionState == 1)
+            reset();
+        c.enter();
+        const LineViewControl::SelectionColors shown = rt.selectionColors();
+        if (c.keptText != -2) {
+            EXPECT_EQ(shown.text, c.keptText);
+        }
+        // The colours the selected words are drawn in.
+        QList<qint32> drawn = {shown.text};
+        if (shown.text < 0) {
+            drawn = {rt.color(LineViewControl::TextColor)};
+            if (rt.colorHighlighting())
+                drawn.append(rt.color(LineViewControl::KeywordColor));
+        }
+        for (qint32 text : drawn) {
+            EXPECT_GE(std::abs(lightness(text) - lightness(shown.back)), 0.4)
+                << QString::number(text, 16).toStdString() << " on " << QString::number(shown.back, 16).toStdString();
+        }
+    }
+}
