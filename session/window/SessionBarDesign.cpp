@@ -6,7 +6,6 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
-#include <QIcon>
 
 namespace {
 
@@ -205,13 +204,7 @@ std::span<const BarDesignRow> SessionBarDesign()
 void BuildSessionBar(CommandBar &bar)
 {
     buildBar(bar, SessionBarDesign());
-    const QString icons = ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/");
-    for (const BarDesignRow &row : SessionBarDesign()) {
-        if (row.key && row.picture) {
-            bar.tool(QString::fromUtf8(row.band), QString::fromUtf8(row.key))
-                ->setPicture(0, designIcon(icons + QString::fromUtf8(row.picture) + QStringLiteral(".xpm")));
-        }
-    }
+    setDesignPictures(bar, SessionBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     // A menu entry finds the band it opens when its own band is laid out; bands that come
     // later in the design are there only now.
     for (int i = 0; i < bar.bandCount(); ++i)

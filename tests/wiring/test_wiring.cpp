@@ -732,6 +732,53 @@ TEST_F(WiringTest, NoTwoEntriesOfAMenuShareAMnemonic)
     EXPECT_GT(menus, 30);
 }
 
+// A tool whose picture has a standard name shows the theme's picture, never the program's
+// lettered square: every bar of the main window and of a session window, pictures a tool
+// takes from another at run time included (the session's data-format, connection and mode
+// buttons, the converter's format button). The view's pop-up shows the Edit menu's pictures.
+TEST_F(WiringTest, NoToolWithAStandardPictureDrawsALetterSquare)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    const auto image = [](const QIcon &icon) { return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    // The squares that a picture of the theme stands for.
+    QList<std::pair<QString, QImage>> squares;
+    const QDir icons(ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons"));
+    for (const QFileInfo &file : icons.entryInfoList({QStringLiteral("*.xpm")}, QDir::Files)) {
+        const QString standard = themeIconName(file.completeBaseName());
+        if (!standard.isEmpty() && QIcon::hasThemeIcon(standard))
+            squares.append({file.completeBaseName(), image(QIcon(file.filePath()))});
+    }
+    ASSERT_GT(squares.size(), 20);
+
+    int pictured = 0;
+    for (const CommandBar *bar : main->findChildren<CommandBar *>()) {
+        for (int b = 0; b < bar->bandCount(); ++b) {
+            const CommandBand *band = bar->bandAt(b);
+            for (int t = 0; t < band->tools().count(); ++t) {
+                const CommandTool *tool = band->tools().item(t);
+                if (tool->picture(0).isNull())
+                    continue;
+                ++pictured;
+                const QImage drawn = image(tool->picture(0));
+                for (const auto &[name, square] : squares) {
+                    EXPECT_FALSE(drawn == square)
+                        << bar->window()->metaObject()->className() << ":" << band->name().toStdString() << "/"
+                        << tool->key().toStdString() << " draws the square of " << name.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(pictured, 40);
+
+    CommandBar &popUp = *session->widgets().abSession;
+    for (const char *key : {"copy", "paste", "find", "findnext", "findprevious"}) {
+        SCOPED_TRACE(key);
+        const QIcon edit = main->abMenu()->tool(QStringLiteral("popEdit"), QLatin1String(key))->picture(0);
+        EXPECT_EQ(image(popUp.tool(QStringLiteral("popMain"), QLatin1String(key))->picture(0)), image(edit));
+    }
+}
+
 // Session > Dump Raw File: Esc typed in either of its number boxes closes the dialog, as in
 // the other senders.
 TEST_F(WiringTest, EscInTheDumpRawFileBoxesClosesTheDialog)
