@@ -115,6 +115,7 @@ private:
     ExprNodeP name(const QString &lower, SourcePos pos, Scope &s, Args args, bool hasArgs, bool callContext,
                    bool forAssign);
     ExprNodeP member(Expr &e, Scope &s, Args args);
+    Expr &callee(Expr &call, Scope &s) const;
     ExprNodeP call(Expr &e, Scope &s, bool callContext, bool forAssign);
     ExprNodeP target(Expr &e, Scope &s);
     Args arguments(std::vector<ExprP> &args, Scope &s);
@@ -421,10 +422,36 @@ ExprNodeP Compiler::member(Expr &e, Scope &s, Args args)
     return std::make_unique<MemberNode>(e.pos, std::move(object), e.text, std::move(args));
 }
 
+// "(F)(a)" and "Call (((F))) (a)": parentheses around the name of a procedure that takes
+// these arguments leave the procedure itself. Other parenthesised callees are values.
+Expr &Compiler::callee(Expr &e, Scope &s) const
+{
+    Expr *inner = e.left.get();
+    while (inner->kind == ExprKind::Paren) inner = inner->left.get();
+    if (inner == e.left.get() || inner->kind != ExprKind::Name) return *e.left;
+    const QString &lower = inner->lower;
+    const size_t n = e.args.size();
+    const auto takes = [n](const Procedure *p) { return p && p->byRef.size() == n; };
+    const auto fits = [&] {
+        // A local is a value, except a function's own name, which calls the function when given arguments.
+        if (auto it = s.locals.constFind(lower); it != s.locals.cend() && !(*it == 0 && s.hasResult)) return false;
+        if (s.cls) {
+            if (auto it = s.cls->memberIndex.constFind(lower); it != s.cls->memberIndex.cend()) {
+                const ScriptClass::Member &m = s.cls->members[*it];
+                return takes(m.method ? m.method : m.get);
+            }
+        }
+        if (const GlobalEntry *g = global(lower)) return g->kind == GlobalEntry::Procedure && takes(g->procedure);
+        const Builtin *b = rt.library.function(lower);
+        return b && int(n) >= b->minArgs && (b->maxArgs < 0 || int(n) <= b->maxArgs);
+    };
+    return fits() ? *inner : *e.left;
+}
+
 ExprNodeP Compiler::call(Expr &e, Scope &s, bool callContext, bool forAssign)
 {
     Args args = arguments(e.args, s);
-    Expr &callee = *e.left;
+    Expr &callee = this->callee(e, s);
     const bool hasArgs = e.hasParens || !args.empty();
     if (callee.kind == ExprKind::Name)
         return name(callee.lower, callee.pos, s, std::move(args), hasArgs, callContext, forAssign);
@@ -540,19 +567,8 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
     case StmtKind::Assign:
     case StmtKind::SetAssign:
         return assignment(st, s);
-    case StmtKind::CallStmt: {
-        Expr &c = *st.target;   // always a Call
-        Args args = arguments(c.args, s);
-        Expr &callee = *c.left;
-        ExprNodeP e;
-        if (callee.kind == ExprKind::Name)
-            e = name(callee.lower, callee.pos, s, std::move(args), c.hasParens || !c.args.empty(), true, false);
-        else if (callee.kind == ExprKind::Member)
-            e = member(callee, s, std::move(args));
-        else
-            e = std::make_unique<IndexNode>(c.pos, expr(callee, s), std::move(args));
-        return std::make_unique<ExprStmt>(st.pos, unit, std::move(e));
-    }
+    case StmtKind::CallStmt:
+        return std::make_unique<ExprStmt>(st.pos, unit, call(*st.target, s, true, false));   // always a Call
     case StmtKind::Dim:
     case StmtKind::Const:
     case StmtKind::OptionExplicit:
