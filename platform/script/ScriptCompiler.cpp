@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <new>
 
 namespace script {
@@ -13,23 +14,33 @@ using namespace nodes;
 
 namespace {
 
-// Dim a(3) / Dim a(): the variable becomes an array when its scope starts.
-class InitArrayStmt : public StmtNode
+// Dim a(3) / Dim a(): the variable becomes an array when the statement runs (before, it
+// reads as Empty). Run again in the same run of its procedure, as in a loop, it leaves the
+// arrays it made as they are; a slot of the frame says whether it has run.
+class DimArraysStmt : public StmtNode
 {
 public:
-    InitArrayStmt(SourcePos p, int u, ExprNodeP t, std::vector<std::int32_t> b)
-        : StmtNode(p, u), target(std::move(t)), bounds(std::move(b)) {}
+    struct Item {
+        ExprNodeP target;
+        std::vector<std::int32_t> bounds;
+    };
+    DimArraysStmt(SourcePos p, int u, int ranSlot) : StmtNode(p, u), ran(ranSlot) {}
     Flow exec(Frame &f) override
     {
-        Variant *p = target->address(f);
-        if (!p) automation::raiseError(501);
-        automation::VariantArray a = bounds.empty() ? automation::VariantArray() : automation::VariantArray(bounds);
-        a.setFixed(!bounds.empty());
-        *p = Variant(std::move(a));
+        if (!f.vars[ran]->isEmpty()) return Flow::Normal;
+        for (Item &it : items) {
+            Variant *p = it.target->address(f);
+            if (!p) automation::raiseError(501);
+            automation::VariantArray a = it.bounds.empty() ? automation::VariantArray()
+                                                           : automation::VariantArray(it.bounds);
+            a.setFixed(!it.bounds.empty());
+            *p = Variant(std::move(a));
+        }
+        *f.vars[ran] = Variant(true);
         return Flow::Normal;
     }
-    ExprNodeP target;
-    std::vector<std::int32_t> bounds;
+    std::vector<Item> items;
+    int ran;
 };
 
 // The value of an evaluated expression goes to the result slot as it is (objects too).
@@ -213,17 +224,11 @@ std::vector<std::int32_t> Compiler::literalBounds(const DimItem &item)
     return bounds;
 }
 
-// Arrays of Dim and the values of Const are set when the scope starts.
+// The values of Const are set when the scope starts.
 void Compiler::prologue(const Block &block, Scope &s, NodeBlock &out)
 {
     for (const StmtP &st : block) {
-        if (st->kind == StmtKind::Dim) {
-            for (const DimItem &it : st->items) {
-                if (!it.isArray) continue;
-                out.push_back(std::make_unique<InitArrayStmt>(
-                    it.pos, unit, name(it.lower, it.pos, s, {}, false, false, true), literalBounds(it)));
-            }
-        } else if (st->kind == StmtKind::Const) {
+        if (st->kind == StmtKind::Const) {
             for (const DimItem &it : st->items) {
                 ExprNodeP slot;
                 if (s.topLevel) slot = std::make_unique<GlobalNode>(it.pos, global(it.lower)->slot, false);
@@ -569,7 +574,15 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
         return assignment(st, s);
     case StmtKind::CallStmt:
         return std::make_unique<ExprStmt>(st.pos, unit, call(*st.target, s, true, false));   // always a Call
-    case StmtKind::Dim:
+    case StmtKind::Dim: {
+        if (std::none_of(st.items.begin(), st.items.end(), [](const DimItem &it) { return it.isArray; }))
+            return nullptr;
+        auto n = std::make_unique<DimArraysStmt>(st.pos, unit, s.newSlot());
+        for (const DimItem &it : st.items)
+            if (it.isArray)
+                n->items.push_back({name(it.lower, it.pos, s, {}, false, false, true), literalBounds(it)});
+        return n;
+    }
     case StmtKind::Const:
     case StmtKind::OptionExplicit:
     case StmtKind::Stop:
