@@ -179,7 +179,7 @@ void frmSessionProperties::Form_Unload()
     if (script::ScriptControl *host = m_scriptHost) {
         m_scriptHost = nullptr;
         if (host->isRunning())
-            host->deleteLater();
+            ui::releaseLater(host);
         else
             delete host;
     }
