@@ -4,6 +4,7 @@
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SshConnection.h"
 #include "platform/transports/TelnetCodec.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -168,17 +169,17 @@ void NetworkClient::teardown(bool flush)
             // has closed, or at the latest after a few seconds, or with the application
             // when the program ends first. Nothing here waits.
             socket->setParent(QCoreApplication::instance());
-            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QAbstractSocket::disconnected, socket, [socket] { ui::releaseLater(socket); });
             QTimer::singleShot(5000, socket, [socket] {
                 socket->abort();
-                socket->deleteLater();
+                ui::releaseLater(socket);
             });
             socket->disconnectFromHost();
             if (socket->state() == QAbstractSocket::UnconnectedState)
-                socket->deleteLater();
+                ui::releaseLater(socket);
         } else {
             socket->abort();
-            socket->deleteLater(); // may be inside one of its signals
+            ui::releaseLater(socket); // may be inside one of its signals
         }
     }
     m_telnet.reset();
@@ -188,7 +189,7 @@ void NetworkClient::teardown(bool flush)
             m_ssh->flushAndClose();
         else
             m_ssh->close();
-        m_ssh->deleteLater();
+        ui::releaseLater(m_ssh);
         m_ssh = nullptr;
     }
 }
