@@ -96,6 +96,8 @@ bool frameKnown(const QWidget &w)
 
 // Set on a shown window whose frame is not known yet: it is fitted once more when it is.
 const char *const kAwaitingFrame = "zelmorAwaitingFrame";
+// How many times in a row a window has asked again for a size within its limits.
+const char *const kAskedAgain = "zelmorAskedAgainForSize";
 
 class ScreenKeeper : public QObject
 {
@@ -127,8 +129,11 @@ protected:
             w->setProperty(kAwaitingFrame, !frameKnown(*w));
             fitLater(w);
             break;
-        case QEvent::Move:
         case QEvent::Resize:
+            if (w->isWindow())
+                askAgainForItsSize(w);
+            [[fallthrough]];
+        case QEvent::Move:
         case QEvent::Paint:
             // The window manager's frame comes with a move of the window into it, or at
             // least before the window shows on the screen.
@@ -148,6 +153,29 @@ private:
             w->setProperty(kAwaitingFrame, false);
             fitLater(w);
         }
+    }
+
+    // A window the window manager holds at a size its own limits do not allow (a reply to
+    // an earlier request of ours that overtook the new limits, say a fixed-size dialog
+    // growing with its text) asks again for the size within them, a few times at most so
+    // that a manager that will not give it is not asked for ever.
+    static void askAgainForItsSize(QWidget *w)
+    {
+        const QSize allowed = w->size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+        const int asked = w->property(kAskedAgain).toInt();
+        if (allowed == w->size() || !w->isVisible() || !isPlacedWindow(*w)) {
+            if (asked != 0 && allowed == w->size())
+                w->setProperty(kAskedAgain, 0);
+            return;
+        }
+        if (asked >= 3)
+            return;
+        w->setProperty(kAskedAgain, asked + 1);
+        QTimer::singleShot(0, w, [w] {
+            const QSize allowed = w->size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+            if (w->isVisible() && allowed != w->size())
+                w->resize(allowed);
+        });
     }
 
     // Fitted again once the event that told of the change is done with.
