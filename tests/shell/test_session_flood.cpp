@@ -334,9 +334,13 @@ TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
     LineViewControl &rt = *w->RT();
     ASSERT_EQ(w->CONNECTION_STATE(1), 1) << w->widgets().txtErrorMessage->toPlainText().toStdString();
     // The peer closes once it has sent everything: then every byte has been shown, in
-    // pieces of three characters and more.
+    // pieces of three characters and more, but for the oldest rows the view's bound in bytes
+    // let go.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().cnConnectionState == 0; }, instrumented::ms(180000)));
-    EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
+    if (rt.linesDropped() == 0 && rt.firstLineCut() == 0)
+        EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
+    else
+        EXPECT_GE(rt.textLength(), LineViewControl::MaxBytes * 7 / 8 - 1024);
     const auto *area = rt.findChild<QAbstractScrollArea *>();
     ASSERT_NE(area, nullptr);
     const auto following = [&] {

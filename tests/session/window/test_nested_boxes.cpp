@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int BoundMsecs = 10000;
@@ -624,13 +626,20 @@ TEST_P(NestedBoxes, TheProgramRunsOnAndTheSessionWorksAfterTheAnswer)
     } else {
         boxes.arm([window] { window->CloseMe(); }, [] { return true; });
     }
+    // The path's own box, among any others the same event brings (a log whose folder went
+    // also says that its writes fail).
+    const auto pathsBoxSeen = [&] {
+        return std::any_of(boxes.seen.cbegin(), boxes.seen.cend(), [&](const BoxWatcher::Seen &seen) {
+            return seen.title == QLatin1String(p.box) || seen.text.contains(QLatin1String(p.box));
+        });
+    };
     trigger(w);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.answered > 0 && !QApplication::activeModalWidget(); },
-                                BoundMsecs));
+    QTest::qWaitFor([&] { return boxes.answered > 0 && !QApplication::activeModalWidget() && pathsBoxSeen(); },
+                    BoundMsecs);
     ASSERT_FALSE(boxes.seen.isEmpty());
-    const BoxWatcher::Seen &first = boxes.seen.first();
-    EXPECT_TRUE(first.title == QLatin1String(p.box) || first.text.contains(QLatin1String(p.box)))
-        << first.title.toStdString() << ": " << first.text.toStdString();
+    EXPECT_TRUE(pathsBoxSeen()) << boxes.seen.first().title.toStdString() << ": "
+                                << boxes.seen.first().text.toStdString();
+    ASSERT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(boxes.failure.isEmpty()) << boxes.failure.toStdString();
 
     if (meanwhile() == Meanwhile::PeerGone) {
