@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ const char *const kFailureResults[] = {
 
 // How long the modem may take to answer a command (ATH lets the line go first).
 constexpr int kAnswerBoundMs = 5000;
+// Read errors in a row, with nothing read between them, after which a device that does not
+// report a hang-up counts as failed all the same.
+constexpr int kPassingErrorLimit = 1000;
 
 bool isFailureResult(const QByteArray &line)
 {
@@ -348,6 +352,7 @@ void SerialControl::closePort()
     m_modemLine.clear();
     m_carrierTail.clear();
     m_lineFeedAfterConnect = false;
+    m_passingErrors = 0;
     if (!m_port)
         return;
     m_lines->attach(-1);
@@ -425,6 +430,7 @@ void SerialControl::takeInput(QByteArray data)
 {
     if (!m_port || data.isEmpty())
         return;
+    m_passingErrors = 0;
     if (m_transfer.isRunning()) {
         m_transfer.feed(data);
         return;
@@ -498,10 +504,29 @@ bool SerialControl::sawNoCarrier(const QByteArray &data)
     return seen;
 }
 
+bool SerialControl::passingError(int error) const
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return false;
+    // A read that found the bytes it had been told of gone (another reader took them) ends
+    // with EAGAIN, or with nothing read and whatever errno held. A device that went away (an
+    // adapter unplugged, the far end of a pty closed) shows a hang-up on its descriptor.
+    pollfd line {int(m_port->handle()), POLLIN, 0};
+    const bool gone = ::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+    return !gone && m_passingErrors < kPassingErrorLimit;
+}
+
 void SerialControl::onPortError(int error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return;
+    if (m_port && passingError(error)) {
+        // Another process read the tty for a moment: the device is there, read on.
+        ++m_passingErrors;
+        m_port->clearError();
+        m_reader->rearm();
+        return;
+    }
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
         || error == QSerialPort::WriteError) {
         // The device went away (an adapter unplugged, the far end of a pty gone): close it
