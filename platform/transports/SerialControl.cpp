@@ -653,7 +653,15 @@ void SerialControl::startDial()
 
 void SerialControl::handleModemLine(const QByteArray &text)
 {
-    const QByteArray line = resultWords(text);
+    QByteArray line = resultWords(text);
+    if (m_dialState == DialHangingUp) {
+        // A far end that echoes the call's data sends the escape back before the modem's
+        // answer to it, on the same line when the answer is a bare code ("+++0"): what
+        // follows the escape is the answer.
+        const qsizetype escape = text.lastIndexOf("+++");
+        if (escape >= 0 && escape + 3 < text.size())
+            line = resultWords(text.mid(escape + 3).trimmed());
+    }
     switch (m_dialState) {
     case DialInit:
         if (line == "OK") {
