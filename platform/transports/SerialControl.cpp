@@ -811,8 +811,9 @@ bool SerialControl::setReceiving(bool on)
 bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
 {
     if (on && !isPortOpen()) {
-        emit transferEvent(transfer::TransferEngine::Interrupted, 0);
-        return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
+        const QString why = QStringLiteral("The port is not open");
+        m_transfer.refuse(why);
+        return fail(InvalidPortNumber, why);
     }
     // What an aborted or failed run left in the line (the far end's last blocks, our
     // cancel's echo) would be taken as the start of this one.

@@ -239,6 +239,22 @@ TEST_P(SerialTransfers, EachRunEndsWithItsPeer)
 INSTANTIATE_TEST_SUITE_P(Tools, SerialTransfers, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<ToolCase> &i) { return std::string(i.param.name); });
 
+using SerialRunFailures = SerialTransfers;
+
+// A run the far end cancels says why it failed, in the helper's own words.
+TEST_F(SerialRunFailures, TheHelpersComplaintSaysWhy)
+{
+    writeFile(farDir() + "/cancel.sh", "printf '\\030\\030\\030\\030\\030\\030\\030\\030'; sleep 10\n");
+    control.setTransferProtocol(TransferProtocol::XmodemCrc);
+    control.setTransferFile(in() + "/chosen.bin");
+    beginRun();
+    ASSERT_TRUE(control.setReceiving(true));
+    startFar("sh cancel.sh");
+    ASSERT_TRUE(waitUntil([&] { return endedAt >= 0; }, 30000)) << far.logText().toStdString();
+    EXPECT_EQ(endCode, 2);
+    EXPECT_EQ(control.transferFailureText(), "rx ended with exit code 128: Sender Cancelled");
+}
+
 // The device drops the line right after its batch, while the receiver still waits for the
 // exchange's last word: the file that arrived whole is received, and the lost line is
 // reported as the line's own error.

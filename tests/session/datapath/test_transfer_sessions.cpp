@@ -70,7 +70,8 @@ TEST_F(TransferSessionTest, EntryPoints)
     EXPECT_EQ(w->objSession->FileTransferReceivePath, in() + "/");
     EXPECT_EQ(w->objSession->FileTransferReceiveFile, in() + "/");
 
-    // A start on the closed port ends at once with code 2; the copies come back after a run.
+    // A start on the closed port ends at once with code 2, the box saying why; the copies
+    // come back after a run.
     prompts.clear();
     drive<frmReceiveFile>(w, &frmSession::receiveFile, [&](frmReceiveFile &d) {
         d.cboProtocol->setCurrentText("XMODEM");
@@ -81,7 +82,8 @@ TEST_F(TransferSessionTest, EntryPoints)
         EXPECT_EQ(logged(d.lstActions), QStringList{"[BREAK] The transfer was interrupted or canceled[DATA=0]"});
         d.cmdClose->click();
     });
-    EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in() + "/x.bin] was interrupted or canceled."});
+    EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in()
+                                                 + "/x.bin] was interrupted or canceled.\r\n\r\nThe port is not open"});
     EXPECT_EQ(w->objSession->FileTransferReceiveFile, in() + "/x.bin");
     EXPECT_EQ(w->objSession->FileTransferProtocol, "XMODEM");
 
@@ -291,7 +293,7 @@ TEST_F(TransferSessionTest, SendsExtendedXmodem1KToRx)
 }
 
 // An ASCII send ended by Abort, and a ZMODEM send whose program is missing: both end with
-// code 2, Close enabled and the interrupted box.
+// code 2, Close enabled and the interrupted box, which says why unless Abort was pressed.
 TEST_F(TransferSessionTest, SendsEndedEarly)
 {
     frmSession *w = serialWindow(true);
@@ -320,8 +322,8 @@ TEST_F(TransferSessionTest, SendsEndedEarly)
         qputenv("PATH", path);
         EXPECT_TRUE(d.cmdClose->isEnabled());
         EXPECT_EQ(logged(d.lstActions), QStringList{"[BREAK] The transfer was interrupted or canceled[DATA=0]"});
-        EXPECT_EQ(shownMessages(prompts),
-                  QStringList{"File Transfer|16|File [" + in() + "/big.txt] was interrupted or canceled."});
+        EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in() + "/big.txt] was interrupted or "
+                                                      "canceled.\r\n\r\nThe transfer program sz is not installed"});
         d.cmdClose->click();
     });
     ::close(farEnd);
