@@ -95,8 +95,16 @@ TEST(HelperDescriptors, AHelperGetsOnlyItsStandardStreams)
     ASSERT_TRUE(control.setReceiving(true)) << control.lastErrorText().toStdString();
     QList<int> helpers;
     ASSERT_TRUE(waitUntil([&] { return !(helpers = childrenRunning("rz")).isEmpty(); }, 5000));
-    // rz waits for a sender: its descriptors are the ones it was started with.
-    EXPECT_EQ(openDescriptors(QString::number(helpers.first())), QSet<int>({0, 1, 2}));
+    // rz waits for a sender with the descriptors it was started with. While it starts it may
+    // hold a file of its own open for a moment (a locale table), which it closes again; one
+    // it inherited stays for good.
+    const QString helper = QString::number(helpers.first());
+    const bool onlyStandard = waitUntil([&] { return openDescriptors(helper) == QSet<int>({0, 1, 2}); }, 10000);
+    if (!onlyStandard) {
+        for (int fd : openDescriptors(helper) - QSet<int>({0, 1, 2}))
+            ADD_FAILURE() << "the helper holds descriptor " << fd << " -> "
+                          << QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(helper).arg(fd)).toStdString();
+    }
 
     for (int fd : openDescriptors("self") - peersOpen - before) {
         const int flags = ::fcntl(fd, F_GETFD);
