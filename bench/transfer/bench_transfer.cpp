@@ -1,6 +1,7 @@
 // ZMODEM through the serial control's transfer engine, against sz -> rz directly over the
 // same kind of pty pair in the same run: a 16 MiB file received (transfer.zmodem, a rate),
 // and a 4 MiB file sent at the line's full speed (transfer.serial, a time).
+#include "bench/transfer/BenchWait.h"
 #include "platform/transfer/TransferProtocol.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr qint64 kSize = 16 * 1024 * 1024;
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Starts socat between a pty end and a tool run in folder.
 bool startTool(peers::PeerProcess &p, const QString &pty, const QString &command,

@@ -76,17 +76,32 @@ void FileTransfer::lineClosed()
         m_engine->lineClosed();
 }
 
+void FileTransfer::dropEngine()
+{
+    if (!m_engine)
+        return;
+    // The previous run may be reporting its end right now.
+    m_engine->disconnect(this);
+    m_engine->deleteLater();
+    m_engine = nullptr;
+}
+
+void FileTransfer::refuse(const QString &why)
+{
+    if (isRunning())
+        return;
+    dropEngine();
+    m_error = why;
+    emit transferEvent(TransferEngine::Interrupted, 0);
+    emit runFinished(false);
+}
+
 bool FileTransfer::startRun(bool sendingRun)
 {
     if (isRunning())
         return false;
     m_error.clear();
-    if (m_engine) {
-        // The previous run may be reporting its end right now.
-        m_engine->disconnect(this);
-        m_engine->deleteLater();
-        m_engine = nullptr;
-    }
+    dropEngine();
     m_sendingRun = sendingRun;
     m_fileInHand = true;
 

@@ -53,7 +53,13 @@ public:
     int transferSwitch() const { return m_transferSwitch; }
     QString lastErrorText() const { return m_error; }
     // Why the last run ended without completing (empty after a complete run).
-    QString failureText() const { return m_engine ? m_engine->failureText() : m_error; }
+    QString failureText() const
+    {
+        return !m_error.isEmpty() || !m_engine ? m_error : m_engine->failureText();
+    }
+    // A run asked for where none can start (the owner knows why): it ends at once, as a run
+    // that cannot start does.
+    void refuse(const QString &why);
 
     void feed(const QByteArray &data);
     // The files a send of path covers: the file itself, or the files the pattern matches.
@@ -66,6 +72,7 @@ signals:
 private:
     bool startRun(bool sendingRun);
     bool stopRun(bool sendingRun);
+    void dropEngine();
 
     TransferEngine::Writer m_writer;
     TransferEngine *m_engine = nullptr;

@@ -138,6 +138,7 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_fileHeader = ZmodemFileHeader();
     m_statusBuffer.clear();
     m_problem.clear();
+    m_lastRetry.clear();
     m_sendIndex = -1;
     m_sendDoneReported = false;
     m_sent = m_sentTotal = m_receivedTotal = 0;
@@ -361,10 +362,16 @@ void ToolTransfer::onStatus()
 
 void ToolTransfer::statusLine(const QString &line)
 {
-    // lrzsz names its complaints after itself ("rz:\tSecurity Violation"); the first one
-    // says why a run failed.
-    if (m_problem.isEmpty() && line.startsWith(QFileInfo(m_process.program()).fileName() + ':'))
-        m_problem = line.section(':', 1).trimmed();
+    // lrzsz names its complaints after itself ("rz:\tSecurity Violation"), beside its news
+    // ("rx: ready to receive f", "rx: f removed."), and says what went wrong with a block
+    // as "Retry 1: Sender Cancelled". The first complaint, else the last such word, says why
+    // a run failed.
+    const QString tool = QFileInfo(m_process.program()).fileName() + ':';
+    if (m_problem.isEmpty() && line.startsWith(tool)) {
+        const QString said = line.mid(tool.size()).trimmed();
+        if (!said.startsWith(QLatin1String("ready to receive")) && !said.endsWith(QLatin1String(" removed.")))
+            m_problem = said;
+    }
     static const QRegularExpression sending(QStringLiteral("^Sending:? (.+?)(, \\d+ blocks.*)?$"));
     static const QRegularExpression bytesSent(QStringLiteral("^Bytes Sent:\\s*(\\d+)"));
     static const QRegularExpression sectors(QStringLiteral("sectors/kbytes sent:\\s*(\\d+)/"));
@@ -395,8 +402,10 @@ void ToolTransfer::statusLine(const QString &line)
             return;
         }
     }
-    if (line.startsWith(QLatin1String("Retry ")))
+    if (line.startsWith(QLatin1String("Retry "))) {
+        m_lastRetry = line.section(':', 1).trimmed();
         report(Retrying, m_job.sending ? m_sent : receivedSoFar());
+    }
 }
 
 void ToolTransfer::sendFileBegins(int index)
@@ -510,8 +519,9 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
         QString why = status == QProcess::NormalExit
                           ? QStringLiteral("%1 ended with exit code %2").arg(program).arg(exitCode)
                           : QStringLiteral("%1 stopped").arg(program);
-        if (!m_problem.isEmpty())
-            why += QStringLiteral(": ") + m_problem;
+        const QString problem = m_problem.isEmpty() ? m_lastRetry : m_problem;
+        if (!problem.isEmpty())
+            why += QStringLiteral(": ") + problem;
         setFailure(why);
     }
 

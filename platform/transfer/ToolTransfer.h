@@ -65,7 +65,8 @@ private:
     ZmodemFileHeader m_fileHeader; // the names the sender is about to send, when resuming
     bool m_aborted = false;
     QByteArray m_statusBuffer;
-    QString m_problem;            // the tool's last complaint about the run
+    QString m_problem;            // the tool's first complaint about the run
+    QString m_lastRetry;          // why the tool last tried a block again
     // Sending.
     int m_sendIndex = -1;
     int m_fileHeaders = 0;       // file headers seen (status lines or KERMIT packets)

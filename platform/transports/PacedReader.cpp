@@ -47,6 +47,20 @@ void PacedReader::resume()
         schedule();
 }
 
+void PacedReader::rearm()
+{
+    if (!m_device)
+        return;
+    if (m_device->bytesAvailable() > 0) {
+        schedule(); // the read of the next block asks the device too
+        return;
+    }
+    // A look into the empty buffer asks the device, which turns its reading back on (a read
+    // of nothing would not ask it).
+    char next;
+    m_device->peek(&next, 1);
+}
+
 void PacedReader::drain()
 {
     if (!m_device)

@@ -30,6 +30,9 @@ public:
     void readBlock();
     // The owner's consumer took data: what still waits in the device is read on.
     void resume();
+    // The device stopped reading from its descriptor after an error that has passed (another
+    // reader took the bytes it had been told of): it reads on.
+    void rearm();
     // Everything the device still holds, held or not (a connection that ended: its buffer
     // is bounded).
     void drain();

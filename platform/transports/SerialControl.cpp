@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ const char *const kFailureResults[] = {
 
 // How long the modem may take to answer a command (ATH lets the line go first).
 constexpr int kAnswerBoundMs = 5000;
+// Read errors in a row, with nothing read between them, after which a device that does not
+// report a hang-up counts as failed all the same.
+constexpr int kPassingErrorLimit = 1000;
 
 bool isFailureResult(const QByteArray &line)
 {
@@ -349,6 +353,7 @@ void SerialControl::closePort()
     m_modemLine.clear();
     m_carrierTail.clear();
     m_lineFeedAfterConnect = false;
+    m_passingErrors = 0;
     if (!m_port)
         return;
     m_lines->attach(-1);
@@ -426,6 +431,7 @@ void SerialControl::takeInput(QByteArray data)
 {
     if (!m_port || data.isEmpty())
         return;
+    m_passingErrors = 0;
     if (m_transfer.isRunning()) {
         m_transfer.feed(data);
         return;
@@ -499,10 +505,29 @@ bool SerialControl::sawNoCarrier(const QByteArray &data)
     return seen;
 }
 
+bool SerialControl::passingError(int error) const
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return false;
+    // A read that found the bytes it had been told of gone (another reader took them) ends
+    // with EAGAIN, or with nothing read and whatever errno held. A device that went away (an
+    // adapter unplugged, the far end of a pty closed) shows a hang-up on its descriptor.
+    pollfd line {int(m_port->handle()), POLLIN, 0};
+    const bool gone = ::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+    return !gone && m_passingErrors < kPassingErrorLimit;
+}
+
 void SerialControl::onPortError(int error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return;
+    if (m_port && passingError(error)) {
+        // Another process read the tty for a moment: the device is there, read on.
+        ++m_passingErrors;
+        m_port->clearError();
+        m_reader->rearm();
+        return;
+    }
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
         || error == QSerialPort::WriteError) {
         // The device went away (an adapter unplugged, the far end of a pty gone): close it
@@ -629,7 +654,15 @@ void SerialControl::startDial()
 
 void SerialControl::handleModemLine(const QByteArray &text)
 {
-    const QByteArray line = resultWords(text);
+    QByteArray line = resultWords(text);
+    if (m_dialState == DialHangingUp) {
+        // A far end that echoes the call's data sends the escape back before the modem's
+        // answer to it, on the same line when the answer is a bare code ("+++0"): what
+        // follows the escape is the answer.
+        const qsizetype escape = text.lastIndexOf("+++");
+        if (escape >= 0 && escape + 3 < text.size())
+            line = resultWords(text.mid(escape + 3).trimmed());
+    }
     switch (m_dialState) {
     case DialInit:
         if (line == "OK") {
@@ -779,8 +812,9 @@ bool SerialControl::setReceiving(bool on)
 bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
 {
     if (on && !isPortOpen()) {
-        emit transferEvent(transfer::TransferEngine::Interrupted, 0);
-        return fail(InvalidPortNumber, QStringLiteral("The port is not open"));
+        const QString why = QStringLiteral("The port is not open");
+        m_transfer.refuse(why);
+        return fail(InvalidPortNumber, why);
     }
     // What an aborted or failed run left in the line (the far end's last blocks, our
     // cancel's echo) would be taken as the start of this one.

@@ -218,6 +218,9 @@ private:
     // Whether "NO CARRIER" appears in this read or across its seam with the last one.
     bool sawNoCarrier(const QByteArray &data);
     void onPortError(int error);
+    // A read error that leaves the device in place: another reader took the bytes the port
+    // had been told of.
+    bool passingError(int error) const;
     void pollLines();
     bool applySettings();
     bool applyHandshaking();
@@ -261,6 +264,7 @@ private:
     QByteArray m_modemLine;
     bool m_lineFeedAfterConnect = false; // the connecting line ended a read on its CR
     QByteArray m_carrierTail;            // the end of the last read, for "NO CARRIER" seams
+    int m_passingErrors = 0;             // in a row, without a byte read between them
 
     int m_modemIndex = 0;
     QString m_dialCommand;

@@ -221,6 +221,7 @@ void ProtocolTransferDialog::launch(bool sending)
     cmdAbort->setEnabled(true);
     cmdClose->setEnabled(false);
     m_startAgain->setEnabled(false);
+    m_aborted = false;
     if (!COM)
         return;
     SetComControlSwitches(*COM);
@@ -244,6 +245,7 @@ void ProtocolTransferDialog::cmdAbort_Click()
         return;
     cmdAbort->setEnabled(false);
     FilesTransferedSuccessfully.clear();
+    m_aborted = true;
     if (COM && COM->receiving())
         COM->setReceiving(false);
     if (COM && COM->sending())
@@ -267,8 +269,12 @@ void ProtocolTransferDialog::onTransferEvent(int action, int count)
 
 void ProtocolTransferDialog::showInterrupted()
 {
-    ui::prompts().msgBox(QStringLiteral("File [") + controlFile() + QStringLiteral("] was interrupted or canceled."),
-                         ui::vbCritical, QStringLiteral("File Transfer"));
+    QString text = QStringLiteral("File [") + controlFile() + QStringLiteral("] was interrupted or canceled.");
+    // The reason follows as the completed run's box follows its first line with the files.
+    const QString why = COM && !m_aborted ? COM->transferFailureText() : QString();
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + why;
+    ui::prompts().msgBox(text, ui::vbCritical, QStringLiteral("File Transfer"));
 }
 
 void ProtocolTransferDialog::showCompleted(const QString &firstLine)

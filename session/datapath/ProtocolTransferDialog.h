@@ -91,7 +91,9 @@ protected:
     virtual void transferAction(int action) = 0;
     // After the labels of every report.
     virtual void afterReport(int count) { (void)count; }
-    // "File [" the control's file "] was interrupted or canceled.", titled "File Transfer".
+    // "File [" the control's file "] was interrupted or canceled.", titled "File Transfer";
+    // then, after an empty line, why the run failed when the control knows and the user did
+    // not stop it.
     void showInterrupted();
     // The information box titled "File Transfer": the first line, an empty line, the list.
     void showCompleted(const QString &firstLine);
@@ -113,4 +115,5 @@ private:
 
     QPushButton *m_startAgain = nullptr;
     bool m_centred = false;
+    bool m_aborted = false; // Abort stopped the current run
 };

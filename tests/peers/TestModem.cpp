@@ -116,6 +116,8 @@ void TestModem::onReadable()
     const qint64 quiet = now - m_lastHeardMs;
     m_lastHeardMs = now;
     if (m_dataMode) {
+        if (m_echo)
+            sendRaw(chunk);
         if (m_escapePending) {
             // Something followed the escape within the guard time: it was data.
             m_escapePending = false;

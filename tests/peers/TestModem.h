@@ -46,6 +46,9 @@ public:
     // Bytes the far host sends as soon as a call connects, in the same write as the
     // modem's CONNECT line.
     void setConnectGreeting(const QByteArray &bytes) { m_greeting = bytes; }
+    // The far host echoes the call's data. A modem passes "+++" on as data until the guard
+    // time after it has passed, so the escape comes back too, before the modem's answer.
+    void setFarEndEchoes(bool echoes) { m_echo = echoes; }
     // Rings once ("RING"); an ATA then connects.
     void ring();
     // Sends bytes to the caller while connected (or at any time, raw).
@@ -104,6 +107,7 @@ private:
     bool m_offHook = false;
     bool m_ringing = false;
     bool m_verbose = true;
+    bool m_echo = false;
     int m_s12 = 50;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/peers/PeerProcess.h"
+#include "tests/peers/TransferPeer.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,6 +25,8 @@ struct ToolCase {
     int size;
     const char *farSend;    // %1: the file
     const char *farReceive; // %1: the file (for protocols without names)
+    peers::Ending sendEnding = {};    // how farSend ends its work
+    peers::Ending receiveEnding = {}; // how farReceive ends its work
 };
 
 inline void PrintTo(const ToolCase &k, std::ostream *os)
@@ -84,19 +87,7 @@ inline bool waitUntil(const std::function<bool()> &done, int ms)
     return done();
 }
 
-// The far end of a transfer: a tool on pipes (never on the pty itself) bridged by socat to
-// the pty end tty, run in folder. The command is built by the tests from their own file
-// names only.
-inline bool startToolAtFarEnd(peers::PeerProcess &far, const QString &tty, const QString &folder,
-                              const QString &command, const QString &logPath, QString *error)
-{
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    const bool ok = far.start("socat", {QStringLiteral("FILE:%1,raw,echo=0").arg(tty), QStringLiteral("EXEC:%1").arg(command)},
-                              logPath, error);
-    QDir::setCurrent(previous);
-    return ok;
-}
+using peers::startToolAtFarEnd;
 
 // A device on a pty of its own (line, a link made by socat) that sends file (a name in
 // folder) with sz as soon as it starts and drops the line when sz ends. Its last word ("OO",

@@ -1,6 +1,8 @@
 // Transfers over one serial line (a socat pty pair) against lrzsz and gkermit at the far
 // end: each run ends with its protocol, within moments of its peer, whether it follows a
-// complete run or an aborted one.
+// complete run or an aborted one. Every peer ends as a device does: a pause before its last
+// bytes, then silence with its end of the line still open, so nothing that comes after
+// them pushes them through.
 #include "platform/transfer/TransferProtocol.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,24 +21,33 @@ using transfer::TransferProtocol;
 using transports::SerialControl;
 using transports::SerialPortMap;
 using namespace transfer_tests;
+namespace lastWords = peers::lastWords;
+using peers::Ending;
+using peers::FarEnd;
 
 namespace {
 
 constexpr int kPort = 44;
 constexpr int kKiB = 1024;
-// A run ends at most this long after its peer (socat itself lingers half a second after
-// its tool).
-constexpr qint64 kLagMs = 2000;
+// A run ends at most this long after its peer's tool has ended and its last bytes have gone:
+// well before the protocols' own waits (ten seconds and more) would end a run whose peer's
+// last bytes stayed behind, whatever the machine's load.
+constexpr qint64 kLagMs = 5000;
 
 // Sizes that keep each run within a second or two: XMODEM and YMODEM wait for an answer to
-// every block.
+// every block. YMODEM-G has no tool that receives it.
 const ToolCase kProtocols[] = {
-    {"XMODEM", TransferProtocol::Xmodem, 48 * kKiB, "sx -b %1", "rx -b %1"},
-    {"XMODEM_CRC", TransferProtocol::XmodemCrc, 48 * kKiB, "sx -b %1", "rx -b -c %1"},
-    {"XMODEM_1K", TransferProtocol::Xmodem1K, 256 * kKiB, "sx -b -k %1", "rx -b -c %1"},
-    {"YMODEM", TransferProtocol::Ymodem, 64 * kKiB, "sb -b -k %1", "rb -b"},
-    {"ZMODEM", TransferProtocol::Zmodem, 1024 * kKiB, "sz -b %1", "rz -b"},
-    {"KERMIT", TransferProtocol::Kermit, 256 * kKiB, "gkermit -X -i -s %1", "gkermit -X -i -r"},
+    {"XMODEM", TransferProtocol::Xmodem, 16 * kKiB, "sx -b %1", "rx -b %1", lastWords::xmodemSender, lastWords::xmodemReceiver},
+    {"XMODEM_CRC", TransferProtocol::XmodemCrc, 16 * kKiB, "sx -b %1", "rx -b -c %1", lastWords::xmodemSender,
+     lastWords::xmodemReceiver},
+    {"XMODEM_1K", TransferProtocol::Xmodem1K, 64 * kKiB, "sx -b -k %1", "rx -b -c %1", lastWords::xmodemSender,
+     lastWords::xmodemReceiver},
+    {"YMODEM", TransferProtocol::Ymodem, 32 * kKiB, "sb -b -k %1", "rb -b", lastWords::ymodemSender, lastWords::ymodemReceiver},
+    {"YMODEM_EMPTY_FILE", TransferProtocol::Ymodem, 0, "sb -b -k %1", "rb -b", lastWords::ymodemSender, lastWords::ymodemReceiver},
+    {"YMODEM_G", TransferProtocol::YmodemG, 256 * kKiB, "sb -b -k %1", nullptr, lastWords::ymodemSender, {}},
+    {"ZMODEM", TransferProtocol::Zmodem, 256 * kKiB, "sz -b %1", "rz -b", lastWords::zmodemSender, lastWords::zmodemReceiver},
+    {"KERMIT", TransferProtocol::Kermit, 64 * kKiB, "gkermit -X -i -s %1", "gkermit -X -i -r", lastWords::kermitSender,
+     lastWords::kermitReceiver},
 };
 
 class SerialTransfers : public ::testing::TestWithParam<ToolCase>
@@ -74,17 +86,23 @@ protected:
 
     QString in() const { return dir.path() + "/in"; }
     QString farDir() const { return dir.path() + "/far"; }
+    QString marks() const { return dir.path() + "/far.marks"; }
 
-    void startFar(const QString &command)
+    // The far end, on a line drained of what an earlier run left in it; with an ending, it
+    // ends as a device does.
+    void startFar(const QString &command, const Ending *ending = nullptr)
     {
-        // Nothing an earlier run left in the far end's side of the line reaches the tool.
+        far.stop(); // the last one may still hold its end of the line open
         const int fd = peers::openRawTty(pair->endB());
         ASSERT_GE(fd, 0);
         peers::flushTty(fd);
         ::close(fd);
         QString error;
-        ASSERT_TRUE(startToolAtFarEnd(far, pair->endB(), farDir(), command, dir.path() + "/far.log", &error))
-            << error.toStdString();
+        const QString log = dir.path() + "/far.log";
+        const bool started = ending ? peers::startToolEndingLikeADevice(far, pair->endB(), farDir(), command, *ending,
+                                                                 marks(), log, &error)
+                                    : startToolAtFarEnd(far, pair->endB(), farDir(), command, log, &error);
+        ASSERT_TRUE(started) << error.toStdString();
     }
 
     void beginRun()
@@ -94,21 +112,33 @@ protected:
         clock.start();
     }
 
-    // Waits for our run and the far end; ours must end complete, and soon after the far end.
+    // Waits for our run and the far end; ours must end complete, and soon after the far
+    // end's tool has ended and its last bytes have gone.
     void expectBothEnd(const char *what)
     {
+        FarEnd farEnd;
         qint64 farAt = -1;
         const bool done = waitUntil([&] {
-            if (farAt < 0 && !far.isRunning())
-                farAt = clock.elapsed();
-            return farAt >= 0 && endedAt >= 0;
+            if (farAt < 0) {
+                farEnd = peers::readFarEnd(marks());
+                if (farEnd.endedAt >= 0)
+                    farAt = farEnd.endedAt - clock.msecsSinceReference();
+            }
+            // A run that stalls shows well enough once it is far past its bound.
+            return farAt >= 0 && (endedAt >= 0 || clock.elapsed() > farAt + 3 * kLagMs);
         }, 60000);
         ASSERT_TRUE(done) << what << ": ours " << endedAt << " ms, far end " << farAt << " ms\n"
                           << far.logText().toStdString();
+        ASSERT_GE(endedAt, 0) << what << ": no end of ours " << clock.elapsed() - farAt
+                              << " ms after the far end";
+        EXPECT_GE(farEnd.pauses, 1) << what << ": the far end paused before its last bytes";
+        EXPECT_EQ(farEnd.status, 0) << what << "\n" << far.logText().toStdString();
         EXPECT_EQ(endCode, 10) << what << ": " << control.transferFailureText().toStdString() << "\n"
                                << far.logText().toStdString();
         EXPECT_TRUE(control.transferFailureText().isEmpty()) << what;
         EXPECT_LE(endedAt - farAt, kLagMs) << what << ": ours " << endedAt << " ms, far end " << farAt << " ms";
+        RecordProperty(std::string(what) + " ms after the far end", int(endedAt - farAt));
+        far.stop();
     }
 
     void receiveOnce(const ToolCase &p, const QByteArray &data, const char *what)
@@ -121,8 +151,9 @@ protected:
         control.setTransferFile(named ? QString() : target);
         beginRun();
         ASSERT_TRUE(control.setReceiving(true)) << control.lastErrorText().toStdString();
-        startFar(QString::fromLatin1(p.farSend).arg("data.bin"));
+        startFar(QString::fromLatin1(p.farSend).arg("data.bin"), &p.sendEnding);
         expectBothEnd(what);
+        EXPECT_TRUE(QFileInfo::exists(target)) << what;
         EXPECT_TRUE(readFile(target) == data) << what;
     }
 
@@ -134,12 +165,13 @@ protected:
         control.setTransferProtocol(p.protocol);
         control.setTransferFile(in() + "/data.bin");
         const QString command = QString::fromLatin1(p.farReceive);
-        startFar(command.contains("%1") ? command.arg("got.bin") : command);
+        startFar(command.contains("%1") ? command.arg("got.bin") : command, &p.receiveEnding);
         beginRun();
         ASSERT_TRUE(control.setSending(true)) << control.lastErrorText().toStdString();
         expectBothEnd(what);
         // Protocols with names keep the sender's.
         const QString got = TransferProtocol::carriesNames(p.protocol) ? farDir() + "/data.bin" : received;
+        EXPECT_TRUE(QFileInfo::exists(got)) << what;
         EXPECT_TRUE(readFile(got) == data) << what;
     }
 
@@ -164,6 +196,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return endedAt >= 0; }, 10000));
         EXPECT_EQ(endCode, 2);
         far.stop();
+        // What the far end had sent before it stopped is still on its way: taken until the
+        // line has been quiet for a while, so that the next run starts on a clean line.
+        QElapsedTimer quiet;
+        quiet.start();
+        EXPECT_TRUE(waitUntil([&] {
+            if (!control.readInput().isEmpty())
+                quiet.restart();
+            return quiet.elapsed() > 1000;
+        }, 10000));
     }
 
     static inline std::unique_ptr<peers::SocatPtyPair> pair;
@@ -177,17 +218,19 @@ protected:
 };
 
 // Receiving then sending, each twice; the first receive follows an aborted one (but for the
-// XMODEM variants after the first: one family, one aborted run).
+// XMODEM variants after the first and the empty YMODEM file: one family, one aborted run).
 TEST_P(SerialTransfers, EachRunEndsWithItsPeer)
 {
     const ToolCase p = GetParam();
     const QByteArray data = randomBytes(p.size);
     writeFile(farDir() + "/data.bin", data);
     writeFile(in() + "/data.bin", data);
-    if (p.protocol != TransferProtocol::XmodemCrc && p.protocol != TransferProtocol::Xmodem1K)
+    if (p.protocol != TransferProtocol::XmodemCrc && p.protocol != TransferProtocol::Xmodem1K && p.size > 0)
         abortedReceive(p);
     for (const char *what : {"first receive", "second receive"})
         receiveOnce(p, data, what);
+    if (!p.farReceive)
+        return;
     writeFile(in() + "/data.bin", data);
     for (const char *what : {"first send", "second send"})
         sendOnce(p, data, what);
@@ -195,6 +238,22 @@ TEST_P(SerialTransfers, EachRunEndsWithItsPeer)
 
 INSTANTIATE_TEST_SUITE_P(Tools, SerialTransfers, ::testing::ValuesIn(kProtocols),
                          [](const ::testing::TestParamInfo<ToolCase> &i) { return std::string(i.param.name); });
+
+using SerialRunFailures = SerialTransfers;
+
+// A run the far end cancels says why it failed, in the helper's own words.
+TEST_F(SerialRunFailures, TheHelpersComplaintSaysWhy)
+{
+    writeFile(farDir() + "/cancel.sh", "printf '\\030\\030\\030\\030\\030\\030\\030\\030'; sleep 10\n");
+    control.setTransferProtocol(TransferProtocol::XmodemCrc);
+    control.setTransferFile(in() + "/chosen.bin");
+    beginRun();
+    ASSERT_TRUE(control.setReceiving(true));
+    startFar("sh cancel.sh");
+    ASSERT_TRUE(waitUntil([&] { return endedAt >= 0; }, 30000)) << far.logText().toStdString();
+    EXPECT_EQ(endCode, 2);
+    EXPECT_EQ(control.transferFailureText(), "rx ended with exit code 128: Sender Cancelled");
+}
 
 // The device drops the line right after its batch, while the receiver still waits for the
 // exchange's last word: the file that arrived whole is received, and the lost line is

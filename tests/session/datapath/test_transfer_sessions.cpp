@@ -1,7 +1,7 @@
 // The send-file and receive-file dialogs of serial session windows, against lrzsz at the
 // far end of a socat pty pair (the tool on pipes through socat's EXEC), files compared
 // byte for byte.
-#include "tests/session/connection/ConnectionFixture.h"
+#include "tests/session/datapath/TransferSessionFixture.h"
 
 #include "platform/automation/DispatchObject.h"
 #include "platform/transports/SerialControl.h"
@@ -26,131 +26,13 @@
 
 #include <unistd.h>
 
-using transports::SerialControl;
-using transports::SerialPortMap;
 using ui::ScriptedPrompts;
-using namespace transfer_tests;
+using namespace transfer_session_tests;
 
 namespace {
 
-constexpr int kPort = 43;
 const char *const kUnsupported =
     "File transfer are only supported for serial (RS232, RS422, RS485) and dial-up modem connection sessions.";
-
-// The log lines without their time stamps.
-QStringList logged(const QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text().mid(11);
-    return out;
-}
-
-int countOf(const QStringList &lines, const QString &start)
-{
-    int n = 0;
-    for (const QString &l : lines)
-        n += l.startsWith(start);
-    return n;
-}
-
-class TransferSessionTest : public ConnectionFixture
-{
-protected:
-    void SetUp() override
-    {
-        ConnectionFixture::SetUp();
-        QString error;
-        ASSERT_TRUE(pair.start(&error)) << error.toStdString();
-        SerialPortMap::setMappings({{kPort, pair.endA()}});
-        ASSERT_TRUE(QDir().mkpath(in()));
-        ASSERT_TRUE(QDir().mkpath(farDir()));
-        objPreferences.FileTransferDirectory = in() + "/";
-        QDesktopServices::setUrlHandler("file", &launches, "open");
-    }
-    void TearDown() override
-    {
-        QDesktopServices::unsetUrlHandler("file");
-        far.stop();
-        SerialPortMap::setMappings({});
-        ConnectionFixture::TearDown();
-    }
-
-    QString in() const { return dir.path() + "/in"; }
-    QString farDir() const { return dir.path() + "/far"; }
-
-    frmSession *serialWindow(bool connect)
-    {
-        frmSession *w = openWindow([](clsSession &s) {
-            s.ConnectionMethod = 1;
-            s.ComPort = kPort;
-            s.ComBaud = 115200;
-            s.ComParity = 0;
-            s.ComDataBits = 8;
-            s.ComStopBits = 1;
-        });
-        if (connect) {
-            EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-        }
-        return w;
-    }
-    static SerialControl &com(frmSession *w) { return w->connection().COM(); }
-
-    // The far end: the tool on pipes, bridged to the other pty end (flushed first) by socat,
-    // run in the far folder. The command is built here from our own file names only.
-    void startFar(const QString &command)
-    {
-        const int fd = peers::openRawTty(pair.endB());
-        ASSERT_GE(fd, 0);
-        peers::flushTty(fd);
-        ::close(fd);
-        QString error;
-        ASSERT_TRUE(startToolAtFarEnd(far, pair.endB(), farDir(), command, dir.path() + "/far.log", &error))
-            << error.toStdString();
-    }
-    // The local paths the desktop was asked to open.
-    QStringList opened() const
-    {
-        QStringList out;
-        for (const QUrl &url : launches.opened)
-            out << url.toLocalFile();
-        return out;
-    }
-    bool waitFarEnd() { return waitUntil([this] { return !far.isRunning(); }, 15000); }
-
-    // Opens a dialog through the window's member and runs steps while it is modal; a
-    // dialog that steps left open is closed (its run stopped first).
-    template<class D>
-    void drive(frmSession *w, void (frmSession::*open)(), const std::function<void(D &)> &steps)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, w, [&] {
-            D *d = w->findChild<D *>();
-            ASSERT_NE(d, nullptr);
-            ASSERT_EQ(QApplication::activeModalWidget(), d);
-            ran = true;
-            steps(*d);
-            if (d->isVisible()) {
-                if (d->COM && d->COM->transferBusy()) {
-                    d->COM->setTransferBusy(false);
-                    waitUntil([d] { return !d->COM->transferBusy(); }, 5000);
-                }
-                d->reject();
-            }
-        });
-        (w->*open)();
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(w->findChild<D *>(), nullptr) << "the dialog is released";
-    }
-    static bool finished(const ProtocolTransferDialog &d, int ms = 60000)
-    {
-        return waitUntil([&d] { return d.cmdClose->isEnabled(); }, ms);
-    }
-
-    peers::SocatPtyPair pair;
-    peers::PeerProcess far;
-    UrlRecorder launches;
-};
 
 } // namespace
 
@@ -188,7 +70,8 @@ TEST_F(TransferSessionTest, EntryPoints)
     EXPECT_EQ(w->objSession->FileTransferReceivePath, in() + "/");
     EXPECT_EQ(w->objSession->FileTransferReceiveFile, in() + "/");
 
-    // A start on the closed port ends at once with code 2; the copies come back after a run.
+    // A start on the closed port ends at once with code 2, the box saying why; the copies
+    // come back after a run.
     prompts.clear();
     drive<frmReceiveFile>(w, &frmSession::receiveFile, [&](frmReceiveFile &d) {
         d.cboProtocol->setCurrentText("XMODEM");
@@ -199,7 +82,8 @@ TEST_F(TransferSessionTest, EntryPoints)
         EXPECT_EQ(logged(d.lstActions), QStringList{"[BREAK] The transfer was interrupted or canceled[DATA=0]"});
         d.cmdClose->click();
     });
-    EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in() + "/x.bin] was interrupted or canceled."});
+    EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in()
+                                                 + "/x.bin] was interrupted or canceled.\r\n\r\nThe port is not open"});
     EXPECT_EQ(w->objSession->FileTransferReceiveFile, in() + "/x.bin");
     EXPECT_EQ(w->objSession->FileTransferProtocol, "XMODEM");
 
@@ -409,7 +293,7 @@ TEST_F(TransferSessionTest, SendsExtendedXmodem1KToRx)
 }
 
 // An ASCII send ended by Abort, and a ZMODEM send whose program is missing: both end with
-// code 2, Close enabled and the interrupted box.
+// code 2, Close enabled and the interrupted box, which says why unless Abort was pressed.
 TEST_F(TransferSessionTest, SendsEndedEarly)
 {
     frmSession *w = serialWindow(true);
@@ -438,8 +322,8 @@ TEST_F(TransferSessionTest, SendsEndedEarly)
         qputenv("PATH", path);
         EXPECT_TRUE(d.cmdClose->isEnabled());
         EXPECT_EQ(logged(d.lstActions), QStringList{"[BREAK] The transfer was interrupted or canceled[DATA=0]"});
-        EXPECT_EQ(shownMessages(prompts),
-                  QStringList{"File Transfer|16|File [" + in() + "/big.txt] was interrupted or canceled."});
+        EXPECT_EQ(shownMessages(prompts), QStringList{"File Transfer|16|File [" + in() + "/big.txt] was interrupted or "
+                                                      "canceled.\r\n\r\nThe transfer program sz is not installed"});
         d.cmdClose->click();
     });
     ::close(farEnd);

@@ -25,18 +25,22 @@ HeardAt heardAt(const TestModem &modem, const QByteArray &start)
 // A connected call is hung up with the port open: quiet for longer than the modem's guard
 // time (S12 of the init string when it sets one), "+++", the modem's OK, ATH, ATH's answer;
 // only then is the dial over. The modem ignores DTR (&D0), so only the commands end the
-// call. Verbose and numeric results alike.
+// call. Verbose and numeric results alike, and with a far end that echoes the escape back
+// just before the modem's answer.
 TEST_F(ModemFixture, HangUpWaitsOutTheGuardTimeAndTheModemsAnswers)
 {
     struct Case {
         const char *init;
         int guardMs;
+        bool echo;
     };
     // S12=60: longer than the factory second; S12=5 with numeric results.
-    const Case cases[] = {{"AT&FE0V1X4&D0S12=60", 1200}, {"ATE0V0&D0S12=5", 100}};
+    const Case cases[] = {{"AT&FE0V1X4&D0S12=60", 1200, false}, {"ATE0V0&D0S12=5", 100, false},
+                          {"ATE0V0&D0S12=5", 100, true}};
     ASSERT_TRUE(c.setPortOpen(true));
     for (const Case &k : cases) {
-        SCOPED_TRACE(k.init);
+        SCOPED_TRACE(std::string(k.init) + (k.echo ? " echoed" : ""));
+        modem.setFarEndEchoes(k.echo);
         c.setInitCommand(k.init);
         c.setPhoneNumber("5550100");
         QSignalSpy events(&c, &SerialControl::modemEvent);
@@ -61,6 +65,8 @@ TEST_F(ModemFixture, HangUpWaitsOutTheGuardTimeAndTheModemsAnswers)
         EXPECT_EQ(after[1].bytes, "ATH\r");
         EXPECT_GT(heardAt(modem, "+++").quietBeforeMs, k.guardMs);
         EXPECT_GE(after[1].atMs - after[0].atMs, k.guardMs) << "ATH waits for the OK";
+        // Without the OK taken, ATH would wait out the answer's bound of five seconds.
+        EXPECT_LT(after[1].atMs - after[0].atMs, k.guardMs + 4000) << "ATH follows the OK";
         modem.setStoredS12(3);
     }
 }
