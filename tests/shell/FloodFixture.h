@@ -10,23 +10,12 @@
 #include "tests/main/Instrumented.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/session/window/MainWindowFixture.h"
+#include "tests/shell/UiProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
-
-inline qint64 residentMiB()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
 
 inline QByteArray readAll(const QString &path)
 {
