@@ -241,11 +241,11 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
     QElapsedTimer took;
     took.start();
     qint64 full = -1;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitWhileFlowing([&] {
         if (full < 0)
             full = wanted();
         return full >= 0 && QFileInfo(log).size() >= full;
-    }, instrumented::ms(180000))) << QFileInfo(log).size() << " of " << full;
+    }, [&] { return QFileInfo(log).size(); })) << QFileInfo(log).size() << " of " << full;
     const QByteArray logged = readAll(log);
     if (c.rawLog) {
         EXPECT_TRUE(logged == data) << logged.size();
@@ -293,7 +293,7 @@ TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
     ASSERT_EQ(w->CONNECTION_STATE(1), 1) << w->widgets().txtErrorMessage->toPlainText().toStdString();
     // The peer closes once it has sent everything: then every byte has been shown, in
     // pieces of three characters and more.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().cnConnectionState == 0; }, instrumented::ms(180000)));
+    ASSERT_TRUE(waitWhileFlowing([&] { return w->state().cnConnectionState == 0; }, [&] { return rt.textLength(); }));
     EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
     const auto *area = rt.findChild<QAbstractScrollArea *>();
     ASSERT_NE(area, nullptr);
