@@ -2,6 +2,7 @@
 
 #include "platform/automation/Conversions.h"
 #include "platform/script/UserWait.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QDateTime>
 
@@ -19,7 +20,7 @@ bool executeDialog(bool &open, const std::function<std::unique_ptr<ValueDialog>(
         std::unique_ptr<ValueDialog> dialog = make();
         dialog->Initialize(self);
         script::UserWait wait;
-        dialog->exec();
+        ui::execModal(*dialog);
     } catch (const std::exception &) {
         // A dialog that cannot be built or shown leaves ReturnValue as it was.
     }

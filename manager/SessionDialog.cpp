@@ -3,6 +3,7 @@
 #include "documents/DocumentServices.h"
 #include "foundation/modGeneric.h"
 #include "manager/frmManager.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
@@ -72,7 +73,7 @@ void SessionDialog::showModal(QDialog &dialog)
     if (showHook())
         showHook()(dialog);
     else
-        dialog.exec();
+        ui::execModal(dialog);
 }
 
 void SessionDialog::setShowHook(std::function<void(QDialog &)> hook)

@@ -1,4 +1,5 @@
 #include "manager/SessionTreeView.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QDrag>
 #include <QLineEdit>
@@ -77,5 +78,6 @@ void SessionTreeView::startDrag(Qt::DropActions)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
+    const ui::ModalWait wait;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -3,6 +3,7 @@
 #include "foundation/BlankText.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsRegistryInstance.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/ComPortDevicesEditor.h"
 #include "preferences/ComPortFlags.h"
@@ -353,7 +354,7 @@ void frmPreferences::changeSessionDir()
 {
     if (!m_picker)
         m_picker = std::make_unique<frmDirectory>(this);
-    if (m_picker->exec() == QDialog::Accepted && !m_picker->chosenFolder().isEmpty())
+    if (ui::execModal(*m_picker) == QDialog::Accepted && !m_picker->chosenFolder().isEmpty())
         txtSessionDir->setText(m_picker->chosenFolder());
     // Ready for the next time: a fresh tree opened at the folder now in the box.
     m_picker = std::make_unique<frmDirectory>(this);

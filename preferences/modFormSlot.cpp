@@ -4,6 +4,7 @@
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/clsProgramPreferences.h"
@@ -33,7 +34,7 @@ void showSlotDialog(qint16 index)
     }
     frmWindowSlot dialog(mainWindowLinks().mainWindow);
     dialog.setIndex(index);
-    dialog.exec();
+    ui::execModal(dialog);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/lineview/LineViewControl.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "preferences/clsProgramPreferences.h"
@@ -457,7 +458,7 @@ const std::vector<Command> &commandTable()
         {"programpreferences", Guard::None,
          [](Context &c) {
              frmPreferences dialog(&c.main);
-             dialog.exec();
+             ui::execModal(dialog);
          }},
         {"toolbox", Guard::None,
          [](Context &c) { toggleBand(c, QStringLiteral("menuWL"), objPreferences.ToolboxInvisible); }},
@@ -562,7 +563,7 @@ const std::vector<Command> &commandTable()
          [](Context &c) {
              frmWindowSlot dialog(&c.main);
              dialog.setIndex(0);
-             dialog.exec();
+             ui::execModal(dialog);
          }},
         {"maximize", Guard::None, DOC(setWindowState(2))},
         {"normalize", Guard::None, DOC(setWindowState(0))},

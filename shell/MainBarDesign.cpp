@@ -58,7 +58,7 @@ std::vector<BarDesignRow> design()
         {.band = "popTools", .kind = Popup, .caption = "&Tools"},
         {.band = "popTools", .key = "programpreferences", .caption = "Program &Preferences..."},
         {.band = "popTools", .key = "toolssep1", .type = Separator},
-        {.band = "popTools", .key = "sessionmanager", .caption = "Session &Manager"},
+        {.band = "popTools", .key = "sessionmanager", .caption = "&Session Manager"},
         {.band = "popTools", .key = "commandlibrary", .caption = "Command &Library"},
         {.band = "popTools", .key = "commandrepeater", .caption = "Command &Repeater"},
         {.band = "popTools", .key = "variablemanager", .caption = "&Variables"},
@@ -152,7 +152,7 @@ std::vector<BarDesignRow> design()
         {.band = "popWindow", .key = "normalize", .caption = "&Restore"},
         {.band = "popWindow", .key = "minimize", .caption = "Mi&nimize"},
         {.band = "popWindow", .key = "windowsep2", .type = Separator},
-        {.band = "popWindow", .key = "nextwindow", .caption = "Ne&xt Window"},
+        {.band = "popWindow", .key = "nextwindow", .caption = "Nex&t Window"},
         {.band = "popWindow", .key = "prevwindow", .caption = "&Previous Window"},
 
         {.band = "popHelp", .kind = Popup, .caption = "&Help"},

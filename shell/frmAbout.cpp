@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "documents/ProgramInfo.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QEvent>
@@ -76,5 +77,5 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 void ShowAboutBox()
 {
     frmAbout box;
-    box.exec();
+    ui::execModal(box);
 }

@@ -13,6 +13,7 @@
 #include "manager/frmNewSession.h"
 #include "manager/frmNewWebSession.h"
 #include "manager/modQuickConnect.h"
+#include "platform/ui/ModalWait.h"
 #include "preferences/MainWindowLinks.h"
 #include "preferences/frmWindowSlot.h"
 #include "session/connection/modModem.h"
@@ -112,7 +113,7 @@ template <typename Editor>
 void showEditor(frmMain &main)
 {
     Editor editor(&main);
-    editor.exec();
+    ui::execModal(editor);
 }
 
 // A new-session dialog (made by its Initialize, which deletes it as it closes) shown
@@ -132,7 +133,7 @@ void sendFile(Sender &sender, QString Sender::*file, const QString &path, ISessi
     sender.*file = path;
     auto *window = dynamic_cast<frmSession *>(&session);
     sender.frm = window ? SessionPortHandle<SendPort>(window->core(), *window) : SessionPortHandle<SendPort>();
-    sender.exec();
+    ui::execModal(sender);
 }
 
 } // namespace
@@ -288,7 +289,7 @@ void frmMain::installToolWindows()
     install(mainWindowLinks().showWindowSlotDialog, [](frmMain &m, qint16 index) {
         frmWindowSlot dialog(&m);
         dialog.setIndex(index);
-        dialog.exec();
+        ui::execModal(dialog);
     });
 
     // Neither needs the window: the system's own service query and the immediate end.

@@ -1,5 +1,6 @@
 #include "shell/frmMigrate.h"
 
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/WindowFit.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
@@ -80,7 +81,7 @@ bool frmMigrate::WriteMarker(const QString &dataFolder)
 void frmMigrate::showModal()
 {
     if (Form_Load())
-        exec();
+        ui::execModal(*this);
 }
 
 bool frmMigrate::Form_Load()

@@ -435,14 +435,21 @@ std::optional<double> parseNumber(QStringView text) noexcept
     }
 }
 
-std::optional<bool> parseBoolean(QStringView text) noexcept
+std::optional<bool> parseBooleanWord(QStringView text) noexcept
 {
     const QStringView t = text.trimmed();
     if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"#true#", Qt::CaseInsensitive) == 0)
         return true;
     if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t.compare(u"#false#", Qt::CaseInsensitive) == 0)
         return false;
-    if (const auto n = parseNumber(t))
+    return std::nullopt;
+}
+
+std::optional<bool> parseBoolean(QStringView text) noexcept
+{
+    if (const auto b = parseBooleanWord(text))
+        return b;
+    if (const auto n = parseNumber(text))
         return *n != 0;
     return std::nullopt;
 }

@@ -54,9 +54,12 @@ std::uint8_t toByte(double value);
 // exponent ("E" or "D", sign, digits), or "&H" hexadecimal / "&O" (or "&") octal digits.
 // Returns nothing for any other text, the empty text included.
 std::optional<double> parseNumber(QStringView text) noexcept;
-// Text to Boolean by the rule of CBool: "True"/"False" in any case or a number (zero
-// false). Returns nothing for any other text, the empty text included.
+// Text to Boolean by the rule of CBool: a Boolean word or a number (zero false). Returns
+// nothing for any other text, the empty text included.
 std::optional<bool> parseBoolean(QStringView text) noexcept;
+// A Boolean word: "True"/"False" in any case, also in the date form "#TRUE#"/"#FALSE#",
+// with blanks around. Returns nothing for any other text.
+std::optional<bool> parseBooleanWord(QStringView text) noexcept;
 // Text to date by the rule of CDate: "M/D/YYYY", "YYYY-MM-DD", "M/D" (this year) with an
 // optional time "h:mm[:ss] [AM|PM]", or a time alone; a number is taken as days.
 std::optional<double> parseDate(QStringView text) noexcept;

@@ -229,11 +229,8 @@ Logical logical(const Variant &v)
     case VarType::Byte: return {false, false, Kind::Byte, v.byteValue()};
     case VarType::Integer: return {false, false, Kind::Integer, v.integerValue()};
     case VarType::String: {
-        const auto b = parseBoolean(v.stringValue());
-        if (!b)
-            typeMismatch();
-        const QStringView t = QStringView(v.stringValue()).trimmed();
-        if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"false", Qt::CaseInsensitive) == 0)
+        // A Boolean word is a Boolean operand; any other text must be a number.
+        if (const auto b = parseBooleanWord(v.stringValue()))
             return {false, true, Kind::Integer, *b ? -1 : 0};
         return {false, false, Kind::Long, CLng(v)};
     }

@@ -18,13 +18,15 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-// Design picture names and the standard icon names that stand for them. The data-format
-// pictures (hex, ascii, ...) have no standard counterpart and keep the program's own files.
+// Design picture names and the standard icon names that stand for them. Of the data formats
+// only plain text has a standard picture: the notations (hex, octal, mixed, ...) keep the
+// program's own lettered files.
 constexpr std::pair<const char *, const char *> kThemeNames[] = {
     {"add", "list-add"},
     {"addfolder", "folder-new"},
     {"addsession", "document-new"},
     {"approval", "dialog-ok-apply"},
+    {"ascii", "text-x-generic"},
     {"byteanalysis", "view-statistics"},
     {"commandwrapper", "format-text-code"},
     {"configrepeater", "configure"},
@@ -261,10 +263,19 @@ void useFallbackIconTheme()
 
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder)
 {
+    // The bars of every window share one icon per picture and theme, which looks the theme
+    // up once for all of them.
+    static QHash<QString, QIcon> themed;
+    const QString themes = QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName() + QLatin1Char('\n');
     const auto icon = [&](const char *name) {
-        const QIcon own = designIcon(folder + text(name) + QStringLiteral(".xpm"));
+        const QString file = folder + text(name) + QStringLiteral(".xpm");
         const QString standard = themeIconName(text(name));
-        return standard.isEmpty() ? own : QIcon(new ThemeIconEngine(standard, own));
+        if (standard.isEmpty())
+            return designIcon(file);
+        auto it = themed.find(themes + file);
+        if (it == themed.end())
+            it = themed.insert(themes + file, QIcon(new ThemeIconEngine(standard, designIcon(file))));
+        return *it;
     };
     for (const BarDesignRow &row : rows) {
         if (!row.key || (!row.picture && !row.picture2))

@@ -48,7 +48,8 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows);
 // Gives the tools of rows their pictures, slot 0 (picture) and slot 2 (picture2): the icon
 // theme's picture of the standard name that stands for the design name, or where the theme
 // has none (or the name has no standard counterpart) the icon file folder + name + ".xpm".
-// The tools must be on the bar.
+// The tools must be on the bar. The bars of every window share the icon of a picture (under
+// the same icon theme).
 void setDesignPictures(CommandBar &bar, std::span<const BarDesignRow> rows, const QString &folder);
 // The icon of a shipped picture file, read once, when it is first drawn or measured: the
 // bars of every window share it.

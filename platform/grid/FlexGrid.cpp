@@ -4,6 +4,7 @@
 #include "platform/ui/FilteredField.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -67,6 +68,7 @@ FlexGrid::FlexGrid(QWidget *parent)
     m_dragRunner = [this](QMimeData *data) {
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
+        const ui::ModalWait wait;
         drag->exec(Qt::CopyAction);
     };
 

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,26 @@ constexpr int kSymbolMargin = 1;
 constexpr long kStyleSlice = 1 << 20;
 // Text that comes in faster than this is shown once per this many milliseconds.
 constexpr int kFrameMs = 50;
+
+// The relative luminance of a colour (red in the low byte), from its sRGB channels.
+double luminance(qint32 color)
+{
+    const auto channel = [&](int shift) {
+        const double c = ((color >> shift) & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
+}
+
+// How far two colours stand apart, from 1 (the same) to 21 (black and white).
+double contrast(qint32 a, qint32 b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text this far from its background is read without effort at any size.
+constexpr double kReadableContrast = 3.0;
 
 } // namespace
 
@@ -804,13 +825,39 @@ void LineViewControl::applyStyles()
     applyMargins();
 }
 
+LineViewControl::SelectionColors LineViewControl::selectionColors() const
+{
+    constexpr qint32 kStandardSelectionBack = 0xC0C0C0;
+    SelectionColors shown;
+    shown.text = resolvedColor(SelectionColor);
+    const qint32 back = resolvedColor(SelectionBackColor);
+    shown.back = back >= 0 ? back : kStandardSelectionBack;
+    // The colours the selected text is drawn in: its own, or those of the text and, with
+    // colour highlighting, of the words the highlighting colours.
+    std::vector<qint32> drawn;
+    if (shown.text >= 0) {
+        drawn.push_back(shown.text);
+    } else {
+        drawn.push_back(resolvedColor(TextColor));
+        if (m_colorHighlighting) {
+            for (ColorItem item : {NumberColor, OperatorColor, KeywordColor, Words2Color, Words3Color, StringColor,
+                                   CommentColor})
+                drawn.push_back(resolvedColor(item));
+        }
+    }
+    const bool readable = std::all_of(drawn.cbegin(), drawn.cend(),
+                                      [&](qint32 text) { return contrast(text, shown.back) >= kReadableContrast; });
+    if (!readable)
+        shown.text = contrast(0x000000, shown.back) >= contrast(0xFFFFFF, shown.back) ? 0x000000 : 0xFFFFFF;
+    return shown;
+}
+
 void LineViewControl::applySelectionColors(QsciScintillaBase *view) const
 {
-    constexpr long kStandardSelectionBack = 0xC0C0C0;
-    const qint32 fore = resolvedColor(SelectionColor);
-    const qint32 back = resolvedColor(SelectionBackColor);
-    view->SendScintilla(Sci::SCI_SETSELFORE, static_cast<unsigned long>(fore >= 0), static_cast<long>(std::max(fore, 0)));
-    view->SendScintilla(Sci::SCI_SETSELBACK, 1UL, static_cast<long>(back >= 0 ? back : kStandardSelectionBack));
+    const SelectionColors shown = selectionColors();
+    view->SendScintilla(Sci::SCI_SETSELFORE, static_cast<unsigned long>(shown.text >= 0),
+                        static_cast<long>(std::max(shown.text, 0)));
+    view->SendScintilla(Sci::SCI_SETSELBACK, 1UL, static_cast<long>(shown.back));
 }
 
 // ------------------------------------------------------------------------- options
@@ -818,6 +865,9 @@ void LineViewControl::applySelectionColors(QsciScintillaBase *view) const
 void LineViewControl::setColorHighlighting(bool on)
 {
     m_colorHighlighting = on;
+    // The highlighting's colours are among the selected text's from now on, or no longer.
+    applySelectionColors(m_editor);
+    syncPanes();
     restyle();
 }
 

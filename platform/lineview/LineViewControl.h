@@ -135,6 +135,17 @@ public:
     // Appearance
     void setColor(ColorItem item, qint32 color);
     qint32 color(ColorItem item) const;
+    // The colours the view draws the selection in: its text (-1: the text keeps its own
+    // colours) and its background. The selection's own colour items are taken where they
+    // leave the selected text readable; where the text would not stand out from the
+    // selection's background (text of the selection's grey, a dropped session's view, a
+    // syntax colour near it), the selected text is drawn black or white, whichever reads
+    // better there.
+    struct SelectionColors {
+        qint32 text = -1;
+        qint32 back = 0;
+    };
+    SelectionColors selectionColors() const;
     void setFontName(const QString &name);
     QString fontName() const { return m_fontName; }
     void setFontSize(int points);

@@ -1,4 +1,5 @@
 #include "platform/lineview/LineViewStandardPrompts.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ bool findDialog(QWidget *parent, QByteArray &text, bool &matchCase, bool replace
     layout->addWidget(caseBox, 2, 1);
     layout->addWidget(buttons, 3, 0, 1, 2);
     edit->selectAll();
-    if (dialog.exec() != QDialog::Accepted || edit->text().isEmpty())
+    if (ui::execModal(dialog) != QDialog::Accepted || edit->text().isEmpty())
         return false;
     // The view holds Latin-1 text; characters beyond it cannot occur in it.
     text = edit->text().toLatin1();
@@ -88,13 +89,13 @@ bool LineViewStandardPrompts::setUpPrinter(QWidget *parent, QPrinter &printer, b
     if (!showDialog)
         return printer.isValid();
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return ui::execModal(dialog) == QDialog::Accepted;
 }
 
 bool LineViewStandardPrompts::setUpPage(QWidget *parent, QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return ui::execModal(dialog) == QDialog::Accepted;
 }
 
 LineViewStandardPrompts &LineViewStandardPrompts::instance()

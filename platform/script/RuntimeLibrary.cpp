@@ -101,6 +101,13 @@ Variant numeric(const Variant &v, F f)
     return sameKind(v, f(automation::CDbl(v)));
 }
 
+// The value a Format function formats: Null has no form, a type mismatch.
+const Variant &formatted(const Variant &v)
+{
+    if (v.isNull()) automation::raiseError(Errors::TypeMismatch);
+    return v;
+}
+
 double doubleArg(const Variant &v)
 {
     if (v.isNull()) automation::raiseError(Errors::InvalidUseOfNull);
@@ -839,19 +846,18 @@ void registerRuntimeLibrary(ScriptLibrary &lib)
         return Variant(weekdayName(automation::CLng(a[0]), given(a, 1) && automation::CBool(a[1]), firstDayArg(a, 2)));
     });
     fn("FormatDateTime", 1, 2, [](ScriptEngine &, Arguments a) {
-        if (a[0].isNull()) automation::raiseError(Errors::InvalidUseOfNull);
-        return Variant(formatDateTime(automation::CDate(a[0]), longAt(a, 1, 0)));
+        return Variant(formatDateTime(automation::CDate(formatted(a[0])), longAt(a, 1, 0)));
     });
 
     // ---- formatting ----
     fn("FormatNumber", 1, 5, [](ScriptEngine &, Arguments a) {
-        return Variant(formatNumber(doubleArg(a[0]), a, QString(), QString(), false));
+        return Variant(formatNumber(automation::CDbl(formatted(a[0])), a, QString(), QString(), false));
     });
     fn("FormatCurrency", 1, 5, [](ScriptEngine &, Arguments a) {
-        return Variant(formatNumber(doubleArg(a[0]), a, QStringLiteral("$"), QString(), true));
+        return Variant(formatNumber(automation::CDbl(formatted(a[0])), a, QStringLiteral("$"), QString(), true));
     });
     fn("FormatPercent", 1, 5, [](ScriptEngine &, Arguments a) {
-        return Variant(formatNumber(doubleArg(a[0]) * 100, a, QString(), QStringLiteral("%"), false));
+        return Variant(formatNumber(automation::CDbl(formatted(a[0])) * 100, a, QString(), QStringLiteral("%"), false));
     });
 
     // ---- code ----

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <new>
 
 namespace script {
@@ -13,23 +14,33 @@ using namespace nodes;
 
 namespace {
 
-// Dim a(3) / Dim a(): the variable becomes an array when its scope starts.
-class InitArrayStmt : public StmtNode
+// Dim a(3) / Dim a(): the variable becomes an array when the statement runs (before, it
+// reads as Empty). Run again in the same run of its procedure, as in a loop, it leaves the
+// arrays it made as they are; a slot of the frame says whether it has run.
+class DimArraysStmt : public StmtNode
 {
 public:
-    InitArrayStmt(SourcePos p, int u, ExprNodeP t, std::vector<std::int32_t> b)
-        : StmtNode(p, u), target(std::move(t)), bounds(std::move(b)) {}
+    struct Item {
+        ExprNodeP target;
+        std::vector<std::int32_t> bounds;
+    };
+    DimArraysStmt(SourcePos p, int u, int ranSlot) : StmtNode(p, u), ran(ranSlot) {}
     Flow exec(Frame &f) override
     {
-        Variant *p = target->address(f);
-        if (!p) automation::raiseError(501);
-        automation::VariantArray a = bounds.empty() ? automation::VariantArray() : automation::VariantArray(bounds);
-        a.setFixed(!bounds.empty());
-        *p = Variant(std::move(a));
+        if (!f.vars[ran]->isEmpty()) return Flow::Normal;
+        for (Item &it : items) {
+            Variant *p = it.target->address(f);
+            if (!p) automation::raiseError(501);
+            automation::VariantArray a = it.bounds.empty() ? automation::VariantArray()
+                                                           : automation::VariantArray(it.bounds);
+            a.setFixed(!it.bounds.empty());
+            *p = Variant(std::move(a));
+        }
+        *f.vars[ran] = Variant(true);
         return Flow::Normal;
     }
-    ExprNodeP target;
-    std::vector<std::int32_t> bounds;
+    std::vector<Item> items;
+    int ran;
 };
 
 // The value of an evaluated expression goes to the result slot as it is (objects too).
@@ -115,6 +126,7 @@ private:
     ExprNodeP name(const QString &lower, SourcePos pos, Scope &s, Args args, bool hasArgs, bool callContext,
                    bool forAssign);
     ExprNodeP member(Expr &e, Scope &s, Args args);
+    Expr &callee(Expr &call, Scope &s) const;
     ExprNodeP call(Expr &e, Scope &s, bool callContext, bool forAssign);
     ExprNodeP target(Expr &e, Scope &s);
     Args arguments(std::vector<ExprP> &args, Scope &s);
@@ -212,17 +224,11 @@ std::vector<std::int32_t> Compiler::literalBounds(const DimItem &item)
     return bounds;
 }
 
-// Arrays of Dim and the values of Const are set when the scope starts.
+// The values of Const are set when the scope starts.
 void Compiler::prologue(const Block &block, Scope &s, NodeBlock &out)
 {
     for (const StmtP &st : block) {
-        if (st->kind == StmtKind::Dim) {
-            for (const DimItem &it : st->items) {
-                if (!it.isArray) continue;
-                out.push_back(std::make_unique<InitArrayStmt>(
-                    it.pos, unit, name(it.lower, it.pos, s, {}, false, false, true), literalBounds(it)));
-            }
-        } else if (st->kind == StmtKind::Const) {
+        if (st->kind == StmtKind::Const) {
             for (const DimItem &it : st->items) {
                 ExprNodeP slot;
                 if (s.topLevel) slot = std::make_unique<GlobalNode>(it.pos, global(it.lower)->slot, false);
@@ -421,10 +427,36 @@ ExprNodeP Compiler::member(Expr &e, Scope &s, Args args)
     return std::make_unique<MemberNode>(e.pos, std::move(object), e.text, std::move(args));
 }
 
+// "(F)(a)" and "Call (((F))) (a)": parentheses around the name of a procedure that takes
+// these arguments leave the procedure itself. Other parenthesised callees are values.
+Expr &Compiler::callee(Expr &e, Scope &s) const
+{
+    Expr *inner = e.left.get();
+    while (inner->kind == ExprKind::Paren) inner = inner->left.get();
+    if (inner == e.left.get() || inner->kind != ExprKind::Name) return *e.left;
+    const QString &lower = inner->lower;
+    const size_t n = e.args.size();
+    const auto takes = [n](const Procedure *p) { return p && p->byRef.size() == n; };
+    const auto fits = [&] {
+        // A local is a value, except a function's own name, which calls the function when given arguments.
+        if (auto it = s.locals.constFind(lower); it != s.locals.cend() && !(*it == 0 && s.hasResult)) return false;
+        if (s.cls) {
+            if (auto it = s.cls->memberIndex.constFind(lower); it != s.cls->memberIndex.cend()) {
+                const ScriptClass::Member &m = s.cls->members[*it];
+                return takes(m.method ? m.method : m.get);
+            }
+        }
+        if (const GlobalEntry *g = global(lower)) return g->kind == GlobalEntry::Procedure && takes(g->procedure);
+        const Builtin *b = rt.library.function(lower);
+        return b && int(n) >= b->minArgs && (b->maxArgs < 0 || int(n) <= b->maxArgs);
+    };
+    return fits() ? *inner : *e.left;
+}
+
 ExprNodeP Compiler::call(Expr &e, Scope &s, bool callContext, bool forAssign)
 {
     Args args = arguments(e.args, s);
-    Expr &callee = *e.left;
+    Expr &callee = this->callee(e, s);
     const bool hasArgs = e.hasParens || !args.empty();
     if (callee.kind == ExprKind::Name)
         return name(callee.lower, callee.pos, s, std::move(args), hasArgs, callContext, forAssign);
@@ -540,20 +572,17 @@ StmtNodeP Compiler::stmt(Stmt &st, Scope &s)
     case StmtKind::Assign:
     case StmtKind::SetAssign:
         return assignment(st, s);
-    case StmtKind::CallStmt: {
-        Expr &c = *st.target;   // always a Call
-        Args args = arguments(c.args, s);
-        Expr &callee = *c.left;
-        ExprNodeP e;
-        if (callee.kind == ExprKind::Name)
-            e = name(callee.lower, callee.pos, s, std::move(args), c.hasParens || !c.args.empty(), true, false);
-        else if (callee.kind == ExprKind::Member)
-            e = member(callee, s, std::move(args));
-        else
-            e = std::make_unique<IndexNode>(c.pos, expr(callee, s), std::move(args));
-        return std::make_unique<ExprStmt>(st.pos, unit, std::move(e));
+    case StmtKind::CallStmt:
+        return std::make_unique<ExprStmt>(st.pos, unit, call(*st.target, s, true, false));   // always a Call
+    case StmtKind::Dim: {
+        if (std::none_of(st.items.begin(), st.items.end(), [](const DimItem &it) { return it.isArray; }))
+            return nullptr;
+        auto n = std::make_unique<DimArraysStmt>(st.pos, unit, s.newSlot());
+        for (const DimItem &it : st.items)
+            if (it.isArray)
+                n->items.push_back({name(it.lower, it.pos, s, {}, false, false, true), literalBounds(it)});
+        return n;
     }
-    case StmtKind::Dim:
     case StmtKind::Const:
     case StmtKind::OptionExplicit:
     case StmtKind::Stop:

@@ -99,9 +99,11 @@ std::vector<Token> ScriptLexer::tokenize(const QString &src)
             if (!digits) fail(1031, pos.line, pos.column);
             bool longSuffix = false;
             if (j < n && src[j] == u'&') { ++j; longSuffix = true; }   // "&HFFFF&" is the Long 65535
+            // Up to four digits' worth is a 16-bit pattern unless "&" follows; then the value
+            // is typed as a decimal one is: Integer when it fits ("&HFFFFFFFF&" is -1).
             Token t; t.kind = TokenKind::Integer; t.pos = pos;
-            if (v <= 0x7FFF || (v <= 0xFFFF && !longSuffix)) { t.intValue = qint16(quint16(v)); t.isLong = false; }
-            else { t.intValue = qint32(quint32(v)); t.isLong = true; }
+            t.intValue = v <= 0xFFFF && !longSuffix ? qint16(quint16(v)) : qint32(quint32(v));
+            t.isLong = t.intValue < -32768 || t.intValue > 32767;
             push(t);
             i = j;
             continue;

@@ -117,7 +117,8 @@ bool textOf(const Variant &v, QString &out)
 
 bool midRange(Variant &text, const Variant &start, const Variant *length, MidRange &out)
 {
-    // Both numbers are read (a Null one is error 94) before either is checked.
+    // A Null number is error 94 before either is read, then both are read before either is checked.
+    if (start.isNull() || (length && length->isNull())) automation::raiseError(Errors::InvalidUseOfNull);
     const std::int32_t first = longArg(start);
     const std::int32_t count = length ? longArg(*length) : -1;
     if (first < 1 || (length && count < 0)) automation::raiseError(Errors::InvalidProcedureCall);

@@ -384,11 +384,10 @@ ExprNodeP bindLate(Frame &f, const QString &lower, SourcePos pos, Args &args, bo
 
 Variant NewNode::eval(Frame &f)
 {
+    // The built-in class comes first: a script's own class of that name is never made.
+    if (lower == u"regexp") return Variant(automation::CreateObject(QStringLiteral("VBScript.RegExp")));
     const GlobalEntry *g = f.rt->findGlobal(lower);
-    if (!g || g->kind != GlobalEntry::Class) {
-        if (lower == u"regexp") return Variant(automation::CreateObject(QStringLiteral("VBScript.RegExp")));
-        raiseError(506);
-    }
+    if (!g || g->kind != GlobalEntry::Class) raiseError(506);
     return Variant(f.rt->newObject(*g->cls));
 }
 
@@ -537,7 +536,8 @@ Flow ReDimStmt::exec(Frame &f)
     for (Item &it : items) {
         Variant *p = it.target->address(f);
         if (!p) raiseError(501);
-        if (p->isArray() && p->arrayValue().isFixed()) raiseError(Errors::ArrayFixedOrLocked);
+        // A fixed array is refused before the new bounds are read, unless its elements are to be kept.
+        if (!preserve && p->isArray() && p->arrayValue().isFixed()) raiseError(Errors::ArrayFixedOrLocked);
         std::vector<std::int32_t> bounds;
         for (auto &b : it.bounds) bounds.push_back(automation::CLng(b->eval(f)));
         if (p->isArray()) {

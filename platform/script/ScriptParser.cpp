@@ -114,7 +114,10 @@ bool ScriptParser::atStatementEnd() const
     if (k == TokenKind::NewLine || k == TokenKind::Colon || k == TokenKind::End) return true;
     // "If a Then x = 1 Else x = 2 End If" and "x = 1 End Sub": the closing words end a statement.
     if (m_lineIf > 0 && (isKeyword("else") || (isKeyword("end") && isKeyword("if", 1)))) return true;
-    return m_inProc && isKeyword("end") && (isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1));
+    if (!isKeyword("end")) return false;
+    // "Public x End Class" and "... End Function End Class" too.
+    if (m_inClass && isKeyword("class", 1)) return true;
+    return m_inProc && (isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1));
 }
 
 bool ScriptParser::isProcedureStart(int ahead) const
@@ -211,11 +214,13 @@ ClassDeclP ScriptParser::parseClass()
     cls->name = expectName(&cls->lower);
     expectStatementEnd();
     bool haveDefault = false;
+    m_inClass = true;
     for (;;) {
         skipSeparators();
         if (isKeyword("end")) {
             next();
             expectKeyword("class", 1047);
+            m_inClass = false;
             expectStatementEnd();
             return cls;
         }
@@ -299,7 +304,9 @@ ProcDeclP ScriptParser::parseProcedure(bool isPublic, bool isDefault, bool inCla
         failAt(1053, proc->pos);
     if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
         failAt(1054, proc->pos);
-    expectStatementEnd();
+    // The body may start on the header's line: "Sub S() x = 1 End Sub". A type after the
+    // header ("Function F() As Integer") is not the language's.
+    if (isKeyword("as")) fail(1025);
     const bool wasInProc = m_inProc;
     const ProcKind wasKind = m_procKind;
     const int loops = m_loopDepth, fors = m_forDepth;

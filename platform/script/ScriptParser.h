@@ -86,6 +86,7 @@ private:
     int m_forDepth = 0;
     ProcKind m_procKind = ProcKind::Sub;
     bool m_inProc = false;
+    bool m_inClass = false;   // between Class and End Class
     Program *m_program = nullptr;   // a whole program: where procedures inside blocks go
     int m_lineIf = 0;   // inside a single-line If: Else ends a statement
     int m_depth = 0;    // nesting of statements and expressions being parsed

@@ -1,4 +1,5 @@
 #include "platform/transports/DescriptorWatch.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QSocketNotifier>
 
@@ -33,7 +34,7 @@ void DescriptorWatch::drop()
     for (QSocketNotifier *n : {m_read, m_write})
         if (n) {
             n->setEnabled(false);
-            n->deleteLater();
+            ui::releaseLater(n);
         }
     m_read = nullptr;
     m_write = nullptr;

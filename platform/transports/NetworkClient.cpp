@@ -4,6 +4,7 @@
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SshConnection.h"
 #include "platform/transports/TelnetCodec.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -78,6 +79,10 @@ void NetworkClient::tcpConnected(int descriptor)
             return failConnect(NetworkError::SocketFailed, m_socket->errorString());
         }
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Urgent data stays in the stream, where it was sent: telnetd's SYNCH sends the IAC
+        // of its IAC DM urgent, and out of line the system would leave the DM alone as text.
+        const int inline_ = 1;
+        ::setsockopt(descriptor, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
         m_reader->attach(m_socket);
         connect(m_socket, &QTcpSocket::disconnected, this, &NetworkClient::connectionLost);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -106,6 +111,7 @@ void NetworkClient::tcpConnected(int descriptor)
     settings.terminalType = m_terminalType.toLatin1();
     settings.columns = m_columns;
     settings.rows = m_rows;
+    settings.answerTimeout = m_connectTimeoutSeconds;
     m_ssh = new SshConnection(this);
     connect(m_ssh, &SshConnection::hostKeyReceived, this, &NetworkClient::hostKeyReceived);
     connect(m_ssh, &SshConnection::failed, this, &NetworkClient::failConnect);
@@ -163,17 +169,17 @@ void NetworkClient::teardown(bool flush)
             // has closed, or at the latest after a few seconds, or with the application
             // when the program ends first. Nothing here waits.
             socket->setParent(QCoreApplication::instance());
-            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QAbstractSocket::disconnected, socket, [socket] { ui::releaseLater(socket); });
             QTimer::singleShot(5000, socket, [socket] {
                 socket->abort();
-                socket->deleteLater();
+                ui::releaseLater(socket);
             });
             socket->disconnectFromHost();
             if (socket->state() == QAbstractSocket::UnconnectedState)
-                socket->deleteLater();
+                ui::releaseLater(socket);
         } else {
             socket->abort();
-            socket->deleteLater(); // may be inside one of its signals
+            ui::releaseLater(socket); // may be inside one of its signals
         }
     }
     m_telnet.reset();
@@ -183,7 +189,7 @@ void NetworkClient::teardown(bool flush)
             m_ssh->flushAndClose();
         else
             m_ssh->close();
-        m_ssh->deleteLater();
+        ui::releaseLater(m_ssh);
         m_ssh = nullptr;
     }
 }

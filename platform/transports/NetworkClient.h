@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -84,6 +85,13 @@ public:
     int keepAliveInterval() const { return m_keepAliveSeconds; }
     void setKeepAliveInterval(int seconds);
 
+    // Seconds an SSH server has for its greeting and the key exchange (at least one): one
+    // that does not answer in time fails the connect with TimedOut and the reason. The
+    // host-key question's time does not count.
+    static constexpr int DefaultConnectTimeout = 30;
+    int connectTimeout() const { return m_connectTimeoutSeconds; }
+    void setConnectTimeout(int seconds) { m_connectTimeoutSeconds = std::max(1, seconds); }
+
     // Starts a connect; its outcome is connectCompleted, never emitted from inside this call.
     void connectToHost(const QString &host, int port);
     // Ends the connection or the connect under way; raises no event but the state change.
@@ -135,6 +143,7 @@ private:
     int m_columns = 80;
     TcpConnector::Proxy m_proxy;
     int m_keepAliveSeconds = 0;
+    int m_connectTimeoutSeconds = DefaultConnectTimeout;
 
     State m_state = Disconnected;
     QString m_host;

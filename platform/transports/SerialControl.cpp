@@ -1,6 +1,7 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SerialPortMap.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QMutex>
 #include <QSerialPort>
@@ -357,7 +358,7 @@ void SerialControl::closePort()
     port->disconnect(this);
     port->flush(); // what was written goes out before the port closes
     port->close();
-    port->deleteLater();
+    ui::releaseLater(port);
 }
 
 QByteArray SerialControl::readInput()

@@ -2,6 +2,7 @@
 
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -151,7 +152,7 @@ void ServiceClient::dropSocket()
         m_socket = nullptr;
         socket->disconnect(this);
         socket->abort();
-        socket->deleteLater();
+        ui::releaseLater(socket);
     }
     closeShadow();
 }
@@ -331,7 +332,7 @@ void ServiceClient::onConnectTimeout()
     reportError(SocketErrorCode::TimedOut, SocketErrorCode::text(SocketErrorCode::TimedOut));
     if (socket == m_socket) {
         m_socket = nullptr;
-        socket->deleteLater();
+        ui::releaseLater(socket);
         setState(Closed);
     }
 }

@@ -32,6 +32,9 @@ public:
         QByteArray terminalType;
         int columns = 80;
         int rows = 25;
+        // Seconds the server has for its greeting and the key exchange; the time spent on
+        // the host-key question does not count.
+        int answerTimeout = 30;
     };
 
     explicit SshConnection(QObject *parent = nullptr);

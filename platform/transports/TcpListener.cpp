@@ -3,6 +3,7 @@
 #include "platform/transports/HostResolver.h"
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -61,7 +62,7 @@ void TcpListener::close()
     if (m_server) {
         m_server->disconnect(this);
         m_server->close();
-        m_server->deleteLater();
+        ui::releaseLater(m_server);
         m_server = nullptr;
     }
 }
@@ -73,7 +74,7 @@ void TcpListener::dropClient()
         m_client = nullptr;
         client->disconnect(this);
         client->abort();
-        client->deleteLater();
+        ui::releaseLater(client);
     }
 }
 
@@ -86,10 +87,10 @@ void TcpListener::closeClient()
     m_client = nullptr;
     client->disconnect(this);
     // What is still queued goes out before the close; the socket goes once it is closed.
-    QObject::connect(client, &QAbstractSocket::disconnected, client, &QObject::deleteLater);
+    QObject::connect(client, &QAbstractSocket::disconnected, client, [client] { ui::releaseLater(client); });
     client->disconnectFromHost();
     if (client->state() == QAbstractSocket::UnconnectedState)
-        client->deleteLater();
+        ui::releaseLater(client);
     emit clientClosed();
 }
 
@@ -130,7 +131,7 @@ void TcpListener::onNewConnection()
             break;
         if (isClientConnected()) {
             incoming->close();
-            incoming->deleteLater();
+            ui::releaseLater(incoming);
             continue;
         }
         dropClient();
@@ -163,7 +164,7 @@ void TcpListener::onClientDisconnected()
         return;
     m_client = nullptr;
     client->disconnect(this);
-    client->deleteLater();
+    ui::releaseLater(client);
     emit clientClosed();
 }
 

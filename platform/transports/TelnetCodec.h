@@ -8,6 +8,7 @@ union telnet_event_t;
 // The Telnet layer of the network client, over libtelnet: takes what the wire brings and
 // gives the data and the answers to send back; takes data to send and gives its wire
 // form (0xFF doubled). Answers TTYPE with the terminal type and NAWS with the window size.
+// Commands are no data: the IAC DM that ends a server's SYNCH leaves nothing behind.
 //
 // ECHO (option 1) and SUPPRESS-GO-AHEAD (option 3) follow their negotiation setting:
 // Request (4) asks the server for the option as soon as the connection is up;

@@ -2,6 +2,7 @@
 
 #include "platform/transports/HostResolver.h"
 #include "platform/transports/SocketErrorCode.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -61,7 +62,7 @@ void UdpSocket::close()
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->close();
-        m_socket->deleteLater();
+        ui::releaseLater(m_socket);
         m_socket = nullptr;
     }
     m_pending.clear();

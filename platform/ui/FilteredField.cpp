@@ -69,7 +69,8 @@ std::optional<bool> filteredFieldEvent(QLineEdit *box, QEvent *event, const Admi
             pasteAdmitted(box, admits);
             return true;
         }
-        if (isEditingKey(key))
+        // Esc is the window's (a dialog's Cancel or Close), never a character to refuse.
+        if (isEditingKey(key) || key->key() == Qt::Key_Escape)
             return false;
         return std::nullopt;
     }

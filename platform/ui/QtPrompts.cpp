@@ -1,5 +1,7 @@
 #include "platform/ui/QtPrompts.h"
 
+#include "platform/ui/ModalWait.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -68,7 +70,7 @@ int QtPrompts::messageBox(const MessageBoxRequest &request)
         box.addButton(s.button);
     const int def = qMin(request.defaultButton(), int(specs.size()) - 1);
     box.setDefaultButton(specs[def].button);
-    const auto clicked = QMessageBox::StandardButton(box.exec());
+    const auto clicked = QMessageBox::StandardButton(execModal(box));
     for (const ButtonSpec &s : specs)
         if (s.button == clicked)
             return s.result;
@@ -78,6 +80,7 @@ int QtPrompts::messageBox(const MessageBoxRequest &request)
 bool QtPrompts::inputBox(const InputBoxRequest &request, QString *answer)
 {
     bool ok = false;
+    const ModalWait wait;
     const QString text = QInputDialog::getText(owner(), request.title, request.prompt,
                                                QLineEdit::Normal, request.defaultText, &ok);
     if (ok && answer)
@@ -89,6 +92,7 @@ bool QtPrompts::openFile(const FileDialogRequest &request, QString *path)
 {
     const QString start = request.fileName.isEmpty() ? request.folder
                                                      : request.folder + '/' + request.fileName;
+    const ModalWait wait;
     const QString chosen = QFileDialog::getOpenFileName(owner(), request.title, start,
                                                         qtFilterFromPairs(request.filter));
     if (chosen.isEmpty() || !confirmCreate(request, chosen))
@@ -107,7 +111,7 @@ bool QtPrompts::saveFile(const FileDialogRequest &request, QString *path)
     // A name typed without an extension gets the format's, before the dialog asks about
     // overwriting it.
     dialog.setDefaultSuffix(defaultSuffixFromPairs(request.filter));
-    if (dialog.exec() != QDialog::Accepted)
+    if (execModal(dialog) != QDialog::Accepted)
         return false;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty() || !confirmCreate(request, chosen))
@@ -118,6 +122,7 @@ bool QtPrompts::saveFile(const FileDialogRequest &request, QString *path)
 
 bool QtPrompts::chooseFolder(const QString &title, const QString &start, QString *path)
 {
+    const ModalWait wait;
     const QString chosen = QFileDialog::getExistingDirectory(owner(), title, start);
     if (chosen.isEmpty())
         return false;
@@ -127,6 +132,7 @@ bool QtPrompts::chooseFolder(const QString &title, const QString &start, QString
 
 bool QtPrompts::chooseColor(int initial, int *color, const QString &title)
 {
+    const ModalWait wait;
     const QColor c = QColorDialog::getColor(initial < 0 ? QColor(Qt::white) : colorFromValue(initial), owner(), title);
     if (!c.isValid())
         return false;
@@ -137,6 +143,7 @@ bool QtPrompts::chooseColor(int initial, int *color, const QString &title)
 bool QtPrompts::chooseFont(const QFont &initial, QFont *font, const QString &title, bool fixedPitchOnly)
 {
     bool ok = false;
+    const ModalWait wait;
     const QFont f = QFontDialog::getFont(&ok, initial, owner(), title,
                                          fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
     if (ok)

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace ui {
 
 namespace {
@@ -73,6 +75,28 @@ bool isPlacedWindow(const QWidget &w)
     }
 }
 
+// The frame the window system puts around the window, as it has told it: none while it has
+// not (a window manager frames a new window some time after it shows). Only the native
+// window knows (the widget's own frame geometry can be stale), and while the manager builds
+// the frame the toolkit may measure it wrong (an edge of less than nothing): that counts as
+// not told.
+QMargins toldFrame(const QWidget &w)
+{
+    const QWindow *handle = w.windowHandle();
+    const QMargins told = handle ? handle->frameMargins() : QMargins();
+    if (told.left() < 0 || told.top() < 0 || told.right() < 0 || told.bottom() < 0)
+        return QMargins();
+    return told;
+}
+
+bool frameKnown(const QWidget &w)
+{
+    return !toldFrame(w).isNull();
+}
+
+// Set on a shown window whose frame is not known yet: it is fitted once more when it is.
+const char *const kAwaitingFrame = "zelmorAwaitingFrame";
+
 class ScreenKeeper : public QObject
 {
 public:
@@ -81,21 +105,58 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Expose) {
+            // The native window shows on the screen, framed by now as a rule.
+            auto *native = qobject_cast<QWindow *>(watched);
+            if (QWidget *w = native && native->handle() ? QWidget::find(native->winId()) : nullptr)
+                fitOnceFramed(w);
+            return false;
+        }
         if (!watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Polish) {
+        switch (event->type()) {
+        case QEvent::Polish:
             if (auto *menu = qobject_cast<QMenu *>(w))
                 makeScrollable(*menu);
-        } else if (event->type() == QEvent::Show && isPlacedWindow(*w)) {
+            break;
+        case QEvent::Show:
+            if (!isPlacedWindow(*w))
+                break;
             fitToScreen(*w);
-            // The window system's frame is known once the window shows.
-            QTimer::singleShot(0, w, [w] {
-                if (w->isVisible() && isPlacedWindow(*w))
-                    fitToScreen(*w);
-            });
+            w->setProperty(kAwaitingFrame, !frameKnown(*w));
+            fitLater(w);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+            // The window manager's frame comes with a move of the window into it, or at
+            // least before the window shows on the screen.
+            if (w->isWindow())
+                fitOnceFramed(w);
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+private:
+    static void fitOnceFramed(QWidget *w)
+    {
+        if (w->property(kAwaitingFrame).toBool() && frameKnown(*w)) {
+            w->setProperty(kAwaitingFrame, false);
+            fitLater(w);
+        }
+    }
+
+    // Fitted again once the event that told of the change is done with.
+    static void fitLater(QWidget *w)
+    {
+        QTimer::singleShot(0, w, [w] {
+            if (w->isVisible() && isPlacedWindow(*w))
+                fitToScreen(*w);
+        });
     }
 };
 
@@ -115,10 +176,7 @@ QMargins frameAllowance(const QWidget &window)
     const int title = qMax(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
                            window.fontMetrics().height() * 3 / 2);
     least.setTop(least.top() + title);
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                         frame.bottom() - inner.bottom());
+    const QMargins known = toldFrame(window);
     if (known.top() > 0)
         return known;
     return least;
@@ -126,7 +184,13 @@ QMargins frameAllowance(const QWidget &window)
 
 void fitToScreen(QWidget &window)
 {
-    const QRect area = availableArea(window);
+    QRect area = availableArea(window);
+    // At a scale between whole numbers our positions and sizes, and the frame's edges as the
+    // window system tells them to us, lie between two of its pixels; their roundings add up
+    // to less than two of ours, which are kept free along each edge.
+    const qreal scale = window.devicePixelRatioF();
+    if (scale != std::floor(scale))
+        area.adjust(2, 2, -2, -2);
     const QMargins frame = frameAllowance(window);
     const QSize room = area.size().shrunkBy(frame);
     QSize size = window.size();
@@ -142,12 +206,29 @@ void fitToScreen(QWidget &window)
         window.resize(size);
     if (!window.testAttribute(Qt::WA_Moved) && !window.isVisible())
         return;
-    // The frame's top left, so that the frame and its title bar lie on the area.
-    const QPoint at = window.pos();
+    // The frame's top left, so that the frame and its title bar lie on the area. A window not
+    // made yet is placed by its frame. A shown one too, through its native window: the window
+    // manager puts the frame where it is asked to (the client area then lies within it),
+    // whether or not it has framed the window yet. A window about to show is placed by its
+    // client area, the frame allowed for around it.
+    QWindow *handle = window.windowHandle();
+    QPoint at;
+    if (!handle)
+        at = window.pos();
+    else if (handle->isVisible())
+        at = handle->position() - QPoint(frame.left(), frame.top());
+    else
+        at = window.geometry().topLeft() - QPoint(frame.left(), frame.top());
     const int left = qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width() - frame.left() - frame.right()));
     const int top = qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height() - frame.top() - frame.bottom()));
-    if (QPoint(left, top) != at)
+    if (QPoint(left, top) == at)
+        return;
+    if (!handle)
         window.move(left, top);
+    else if (handle->isVisible())
+        handle->setFramePosition(QPoint(left, top));
+    else
+        window.setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size));
 }
 
 void keepWindowsOnScreen()

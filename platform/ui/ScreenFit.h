@@ -24,7 +24,8 @@ QMargins frameAllowance(const QWidget &window);
 void fitToScreen(QWidget &window);
 
 // Every top-level window of the program, dialogs and tool windows included, is held so as
-// it shows, and once more after it shows, with the frame the window system gave it. Done
+// it shows, once more after it shows, and once more when the window system first tells the
+// frame it put around it (a window manager frames a window some time after it shows). Done
 // once by this library as the application starts.
 void keepWindowsOnScreen();
 

@@ -117,7 +117,7 @@ void SessionAutomation::tmrPromptLogin_Timer()
 {
     clsTimer &prompt = m_core.timers().tmrPromptLogin;
     prompt.setEnabled(false);
-    if (tagNumber(prompt) >= 3 || !m_core.session())
+    if (tagNumber(prompt) >= 3 || !m_core.session() || m_core.state().bClosing)
         return;
     // Without a parent: a window closed while the dialog is up leaves the dialog whole,
     // and its Session empty.

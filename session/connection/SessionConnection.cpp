@@ -502,6 +502,8 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
             sessionStep(m_core, [&] { m_status.PostError(r.text); });
         else if (r.kind == ErrorReport::AuthenticationBox)
             ui::prompts().msgBox(r.text, ui::vbCritical, QStringLiteral("Authentication Failed"));
+        if (closing())
+            return;
         if (r.resetCounter)
             setAttempts(QStringLiteral("0"));
         if (r.enablePromptLogin)
@@ -843,7 +845,8 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
         sessionStep(m_core, [&] { m_status.PostError(r.text); });
     else if (r.kind == ErrorReport::AuthenticationBox)
         ui::prompts().msgBox(r.text, ui::vbCritical, r.title);
-    if (!window)
+    // The box waited: a window that began closing meanwhile asks for nothing more.
+    if (!window || closing())
         return;
     if (r.resetCounter)
         setAttempts(QStringLiteral("0"));

@@ -6,6 +6,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/transports/SerialControl.h"
+#include "platform/ui/ModalWait.h"
 #include "session/connection/frmPassMode.h"
 #include "session/connection/modModem.h"
 #include "model/ConnectionMethods.h"
@@ -367,5 +368,5 @@ void SessionSerial::PROMPT_PASS_MODE()
 {
     frmPassMode dialog(&m_core.window());
     dialog.OpenPassMode(m_core.session(), m_core.document().number());
-    dialog.exec();
+    ui::execModal(dialog);
 }

@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/TcpListener.h"
 #include "model/clsSession.h"
+#include "platform/ui/ModalWait.h"
 
 using transports::TcpListener;
 
@@ -19,7 +20,7 @@ void TcpServerLink::open(const clsSession &s)
         TcpListener *old = m_listener.release();
         old->disconnect(this);
         old->close();
-        old->deleteLater();
+        ui::releaseLater(old);
     }
     m_listener = std::make_unique<TcpListener>();
     TcpListener &listener = *m_listener;

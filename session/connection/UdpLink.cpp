@@ -4,6 +4,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/transports/UdpSocket.h"
 #include "model/clsSession.h"
+#include "platform/ui/ModalWait.h"
 
 using transports::UdpSocket;
 
@@ -42,7 +43,7 @@ void UdpLink::close()
     UdpSocket *socket = m_socket.release();
     socket->disconnect(this);
     socket->close();
-    socket->deleteLater(); // the call may come from one of its own signals
+    ui::releaseLater(socket); // the call may come from one of its own signals
 }
 
 void UdpLink::write(const QByteArray &bytes)

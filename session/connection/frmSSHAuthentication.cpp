@@ -3,6 +3,7 @@
 #include "platform/automation/Conversions.h"
 #include "model/LogonMethods.h"
 #include "model/clsSession.h"
+#include "platform/ui/ModalWait.h"
 #include "session/core/SessionSteps.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ frmSSHAuthentication::frmSSHAuthentication(QWidget *parent)
 
 void frmSSHAuthentication::showModal()
 {
-    exec();
+    ui::execModal(*this);
 }
 
 bool frmSSHAuthentication::eventFilter(QObject *watched, QEvent *event)

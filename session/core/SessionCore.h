@@ -86,16 +86,17 @@ void sessionStep(const SessionCore &core, F &&step, const char *file = __builtin
 }
 
 // A session window held by something that may outlive it (a dialog it opened, a file being
-// sent to it): empty once the window is gone.
+// sent to it): empty once the window has begun to close (it stays until a box or dialog
+// that waits for the user is answered, but takes nothing more) and once it is gone.
 class SessionHandle
 {
 public:
     SessionHandle() = default;
     explicit SessionHandle(SessionCore &core);
 
-    explicit operator bool() const { return !m_window.isNull(); }
+    explicit operator bool() const { return get() != nullptr; }
     SessionCore *operator->() const { return get(); }
-    SessionCore *get() const { return m_window ? m_core : nullptr; }
+    SessionCore *get() const { return m_window && !m_core->state().bClosing ? m_core : nullptr; }
 
 private:
     QPointer<QMainWindow> m_window;
@@ -103,7 +104,8 @@ private:
 };
 
 // One port of a session window, held by something that may outlive the window (a dialog it
-// opened, a file being sent to it): empty once the window is gone.
+// opened, a file being sent to it): empty, as a SessionHandle is, once the window has begun
+// to close.
 template<class Port>
 class SessionPortHandle
 {
@@ -116,10 +118,10 @@ public:
     {
     }
 
-    explicit operator bool() const { return !m_window.isNull(); }
-    Port *operator->() const { return m_window ? m_port : nullptr; }
+    explicit operator bool() const { return core() != nullptr; }
+    Port *operator->() const { return core() ? m_port : nullptr; }
     // The window's core, for its state.
-    SessionCore *core() const { return m_window ? m_core : nullptr; }
+    SessionCore *core() const { return m_window && !m_core->state().bClosing ? m_core : nullptr; }
 
 private:
     QPointer<QMainWindow> m_window;

@@ -72,6 +72,10 @@ struct SessionWindowState {
     bool bModemConnected = false;
     QByteArray sPolledReceiveBuffer;
 
+    // Receive path: the last line received so far (the bytes after the last line break,
+    // its end only), for the send path to tell whether the peer waits for a secret.
+    QByteArray sReceivedLineTail;
+
     // Send path.
     QString sLastCommand;
     bool bLastCommandRaw = false;

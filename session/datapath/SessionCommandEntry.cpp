@@ -6,6 +6,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/ui/Prompts.h"
+#include "session/datapath/SecretPrompt.h"
 #include "session/core/SessionSteps.h"
 
 #include <QComboBox>
@@ -110,13 +111,17 @@ void SessionCommandEntry::sendCommand(const QString &typed, bool clearCommandBar
         command += ws.commandWrapper[1]->text();
     if (!typed.isEmpty()) {
         QComboBox &box = *ws.cbCMD;
-        for (int i = box.count() - 1; i >= 0; --i) {
-            if (box.itemText(i) == typed)
-                box.removeItem(i);
+        // A line typed at a password prompt is sent, never kept: the history is saved with
+        // the session.
+        if (!SecretPrompt::asksForSecret(m_core.state().sReceivedLineTail)) {
+            for (int i = box.count() - 1; i >= 0; --i) {
+                if (box.itemText(i) == typed)
+                    box.removeItem(i);
+            }
+            // The box keeps the typed text unless it is cleared (set again, a long paste
+            // would be laid out once more).
+            box.insertItem(0, typed);
         }
-        // The box keeps the typed text unless it is cleared (set again, a long paste would
-        // be laid out once more).
-        box.insertItem(0, typed);
         if (clearCommandBar) {
             box.setCurrentIndex(-1);
             box.setEditText(QString());

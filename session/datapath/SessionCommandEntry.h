@@ -9,8 +9,9 @@ class QKeyEvent;
 
 // The first stretch of the send path of a session window: what the user types.
 //
-// Command entry: the command box cbCMD (its list the history, newest first), the prefix and
-// suffix boxes, their keys, focus, clicks and drops, and the prefix and suffix switches.
+// Command entry: the command box cbCMD (its list the history, newest first; a command sent
+// while the peer's last line is a password prompt stays out of it), the prefix and suffix
+// boxes, their keys, focus, clicks and drops, and the prefix and suffix switches.
 // The prefix and suffix texts are the session's CommandPrefix and CommandSuffix as they are
 // edited. A command goes on, wrapped, to the send pipeline (the Send port's SendData).
 // Several lines pasted into the command box go out as one command each, as if each were

@@ -7,6 +7,7 @@
 #include "platform/terminal/TerminalViewControl.h"
 #include "model/LogonMethods.h"
 #include "model/clsSession.h"
+#include "session/datapath/SecretPrompt.h"
 #include "session/core/SessionSteps.h"
 #include "session/core/SessionWindowServices.h"
 
@@ -51,6 +52,7 @@ bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)
         return true;
     const clsSession &s = *session;
     const SessionWindowState &st = m_core.state();
+    SecretPrompt::follow(m_core.stateForWrite().sReceivedLineTail, text);
 
     // The raw log: the text as it arrived.
     if (s.bLogEnabled && !st.bPauseIncomingData && s.LOGRaw)

@@ -11,7 +11,7 @@
 
 // The receive path of a session window. Received bytes take one road: the link hands them
 // to the connection part's preparation (SessionConnection), which hands them to ReceiveData
-// here; it writes the raw log, runs the session's post-processing script, feeds the
+// here; it follows the last line received (for SecretPrompt), writes the raw log, runs the session's post-processing script, feeds the
 // terminal view, triggers the command repeater, forwards the text to the pass-through port,
 // watches for the logon prompt and hands the text, converted and wrapped, piece by piece to
 // the display step (SessionDisplay::DisplayReceivedText), each piece first through the

@@ -2,6 +2,7 @@
 
 #include "foundation/clsFileIO.h"
 #include "platform/script/UserWait.h"
+#include "platform/ui/ModalWait.h"
 #include "preferences/clsProgramPreferences.h"
 #include "platform/transports/SerialControl.h"
 #include "platform/ui/Prompts.h"
@@ -39,7 +40,7 @@ void SessionTransfer::runDialog(Begin begin, End end)
     begin(*dialog, &com, *session);
     {
         script::UserWait waiting;
-        dialog->exec();
+        ui::execModal(*dialog);
     }
     // The window, and the dialog with it, may have gone while the dialog was open.
     if (!window || !dialog)
@@ -84,7 +85,7 @@ void SessionTransfer::TransmitTextFile(const QString &filename, bool autoCloseDi
     dialog.TextFile = filename;
     dialog.frm = SessionPortHandle<SendPort>(m_core, m_send);
     dialog.AutoClose = autoCloseDialog;
-    dialog.exec();
+    ui::execModal(dialog);
 }
 
 void SessionTransfer::TransmitRawFile(const QString &filename, bool autoCloseDialog)
@@ -97,5 +98,5 @@ void SessionTransfer::TransmitRawFile(const QString &filename, bool autoCloseDia
     dialog.RAWFile = filename;
     dialog.frm = SessionPortHandle<SendPort>(m_core, m_send);
     dialog.AutoClose = autoCloseDialog;
-    dialog.exec();
+    ui::execModal(dialog);
 }

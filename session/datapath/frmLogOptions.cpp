@@ -1,5 +1,6 @@
 #include "session/datapath/frmLogOptions.h"
 
+#include "platform/ui/ModalWait.h"
 #include "session/datapath/SessionLog.h"
 
 #include "foundation/DocumentFileHeader.h"
@@ -100,7 +101,7 @@ void frmLogOptions::open(SessionCore &window, StatusPort &status, SessionLog &lo
         showHook()(dialog);
     } else {
         dialog.setParent(window.window().window(), dialog.windowFlags());
-        dialog.exec();
+        ui::execModal(dialog);
     }
     if (shown && theInstance() == shown)
         unload();

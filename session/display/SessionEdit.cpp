@@ -255,13 +255,18 @@ void SessionEdit::FindPrevious(bool initial)
         sessionStep(m_core, [] { ui::prompts().beep(); });
 }
 
+// An empty selection leaves the clipboard as it is.
 void SessionEdit::Copy()
 {
     SessionWidgets &ws = m_core.widgets();
     if (commandHasFocus()) {
-        putOnClipboard(ws.cbCMD->lineEdit() ? ws.cbCMD->lineEdit()->selectedText() : QString());
+        const QString selected = ws.cbCMD->lineEdit() ? ws.cbCMD->lineEdit()->selectedText() : QString();
+        if (!selected.isEmpty())
+            putOnClipboard(selected);
     } else if (terminalShown()) {
-        putOnClipboard(cleanTerminalCopy(ws.TelnetDLX->selectedText()));
+        const QString selected = ws.TelnetDLX->selectedText();
+        if (!selected.isEmpty())
+            putOnClipboard(cleanTerminalCopy(selected));
     } else {
         const QByteArray selected = ws.RT->selectedText();
         if (!selected.isEmpty())

@@ -1,4 +1,5 @@
 #include "session/display/frmFind.h"
+#include "platform/ui/ModalWait.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -58,7 +59,7 @@ void frmFind::showModal()
             FindText.clear();
         return;
     }
-    exec();
+    ui::execModal(*this);
 }
 
 void frmFind::showEvent(QShowEvent *event)

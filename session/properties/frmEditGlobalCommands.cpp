@@ -1,6 +1,7 @@
 #include "session/properties/frmEditGlobalCommands.h"
 
 #include "documents/DocumentSteps.h"
+#include "platform/ui/ModalWait.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QLabel>
@@ -47,7 +48,7 @@ void frmEditGlobalCommands::Show()
         return;
     }
     setWindowModality(Qt::ApplicationModal);
-    exec();
+    ui::execModal(*this);
 }
 
 void frmEditGlobalCommands::Form_Load()

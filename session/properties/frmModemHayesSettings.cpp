@@ -1,6 +1,7 @@
 #include "session/properties/frmModemHayesSettings.h"
 
 #include "documents/DocumentSteps.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/WindowFit.h"
 #include "model/clsSession.h"
 
@@ -109,7 +110,7 @@ void frmModemHayesSettings::Show()
     if (QWidget *owner = parentWidget())
         move(owner->geometry().center() - rect().center());
     setWindowModality(Qt::WindowModal);
-    exec();
+    ui::execModal(*this);
 }
 
 void frmModemHayesSettings::Form_Load()

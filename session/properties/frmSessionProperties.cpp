@@ -5,6 +5,7 @@
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/script/ScriptControl.h"
+#include "platform/ui/ModalWait.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
@@ -93,7 +94,7 @@ void frmSessionProperties::Show(QWidget *owner)
     } else {
         m_window->setParent(owner, m_window->windowFlags());
         m_window->setWindowModality(Qt::ApplicationModal);
-        m_window->exec();
+        ui::execModal(*m_window);
     }
     if (m_window)
         Form_Unload();
@@ -178,7 +179,7 @@ void frmSessionProperties::Form_Unload()
     if (script::ScriptControl *host = m_scriptHost) {
         m_scriptHost = nullptr;
         if (host->isRunning())
-            host->deleteLater();
+            ui::releaseLater(host);
         else
             delete host;
     }

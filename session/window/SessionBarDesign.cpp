@@ -6,7 +6,6 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
-#include <QIcon>
 
 namespace {
 
@@ -97,7 +96,7 @@ const BarDesignRow kDesign[] = {
      .category = "Edit", .picture = "find"},
     {.band = "popMain", .key = "findnext", .caption = "  Find Next", .hint = "Find Next",
      .description = "Find next occurance of a search string", .category = "Edit", .picture = "findnext"},
-    {.band = "popMain", .key = "findprevious", .caption = "  Find &Previous", .hint = "Find Previous",
+    {.band = "popMain", .key = "findprevious", .caption = "  Find Pre&vious", .hint = "Find Previous",
      .description = "Find previous occurance of a search string", .category = "Edit", .picture = "findprevious"},
     {.band = "popMain", .key = "gotoline", .caption = "  Goto Line"},
     {.band = "popMain", .key = "sep6", .type = Separator},
@@ -205,13 +204,7 @@ std::span<const BarDesignRow> SessionBarDesign()
 void BuildSessionBar(CommandBar &bar)
 {
     buildBar(bar, SessionBarDesign());
-    const QString icons = ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/");
-    for (const BarDesignRow &row : SessionBarDesign()) {
-        if (row.key && row.picture) {
-            bar.tool(QString::fromUtf8(row.band), QString::fromUtf8(row.key))
-                ->setPicture(0, designIcon(icons + QString::fromUtf8(row.picture) + QStringLiteral(".xpm")));
-        }
-    }
+    setDesignPictures(bar, SessionBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     // A menu entry finds the band it opens when its own band is laid out; bands that come
     // later in the design are there only now.
     for (int i = 0; i < bar.bandCount(); ++i)

@@ -72,7 +72,14 @@ void SessionBinding::bind(const QString &sFile, bool startLog)
         if (!session->bBufferSendCommands)
             return;
         const QStringList entries = historyFromText(session->sLastCommands, session->nBufferSendCommandHistoryCount);
-        ws.cbCMD->addItems(entries);
+        // The history goes into the list only: an editable box given items while empty
+        // would take the first one as its text, and the next command typed would follow it.
+        QComboBox &box = *ws.cbCMD;
+        const QString typed = box.currentText();
+        const int index = box.currentIndex();
+        box.addItems(entries);
+        box.setCurrentIndex(index);
+        box.setEditText(typed);
     });
     sessionStep(m_core, [&] { ApplySessionToWindow(false); });
     sessionStep(m_core, [&] {

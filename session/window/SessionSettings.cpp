@@ -16,6 +16,7 @@
 #include "platform/transports/NetworkClient.h"
 #include "platform/transports/SshPrivateKey.h"
 #include "platform/ui/InstalledFont.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/datapath/SessionScripting.h"
@@ -293,7 +294,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
     const auto release = [&] {
         std::unique_ptr<script::ScriptControl> old = std::move(st.PostProcessingScriptHost);
         if (old && old->isRunning())
-            old.release()->deleteLater();
+            ui::releaseLater(old.release());
     };
     if (!s.bPostProcessing || s.sPostProcessingScript.isEmpty()) {
         release();

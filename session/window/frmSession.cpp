@@ -12,6 +12,7 @@
 #include "platform/hooks/WindowsHook.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/terminal/TerminalViewControl.h"
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/display/SessionDisplay.h"
@@ -319,14 +320,33 @@ void frmSession::CloseTeardown()
             connect(self->m_connection.get(), &SessionConnection::hangUpEnded, self,
                     [self] {
                         if (self)
-                            self->finishTeardown();
+                            self->finishAfterWaits();
                     },
                     Qt::SingleShotConnection);
             return;
         }
-        self->finishTeardown();
+        self->finishAfterWaits();
     };
     (*turn)(3);
+}
+
+// A box or dialog that waits for the user may have been opened from inside a call of this
+// window (a script handling received data, a timer's tick): the call is still on the stack
+// below the box's loop, and so are the window's link, timers and script engine. The window
+// stays until the last wait has ended and the loop has turned once more.
+void frmSession::finishAfterWaits()
+{
+    if (!ui::ModalWait::active()) {
+        finishTeardown();
+        return;
+    }
+    const QPointer<frmSession> self(this);
+    ui::ModalWait::afterWaits(this, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->finishAfterWaits();
+        });
+    });
 }
 
 bool frmSession::closeInProgress() const

@@ -110,8 +110,8 @@ public:
     void ActivateFocus() override;
     void abSession_ToolClick(CommandTool *tool);
     // Runs on every close request. The first starts the teardown, whose last steps follow
-    // three queued turns later (and once a modem's hang-up has ended, bounded); then the
-    // window closes for good and unloads.
+    // three queued turns later (and once a modem's hang-up has ended, bounded, and no box
+    // or dialog waits for the user any more); then the window closes for good and unloads.
     void CloseTeardown();
     bool closeInProgress() const override;
     void ExitSession() override;
@@ -261,6 +261,7 @@ protected:
 
 private:
     void Form_Load();
+    void finishAfterWaits();
     void finishTeardown();
     void watchSubWindow();
 

@@ -1,4 +1,5 @@
 #include "tests/main/Instrumented.h"
+#include "tests/peers/DesktopDisplay.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -10,7 +11,19 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 namespace {
+
+bool listingOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
 
 // Under the checkers (scripts/sanitize), each report goes to a file of its own whose name
 // says which test wrote it, for this process and for the programs it starts:
@@ -53,13 +66,12 @@ void nameReportsAfterTheTest(int argc, char **argv)
 } // namespace
 
 // Every test process runs offscreen with its own data and config folders, so no test
-// ever reads or writes the real home.
+// ever reads or writes the real home. ZELMOR_TEST_DESKTOP ("1600x1000@1.5x": a screen and
+// its scale) runs the cases on a desktop of their own instead: an X server with a window
+// manager, started for this process and stopped as it ends.
 int main(int argc, char **argv)
 {
     nameReportsAfterTheTest(argc, argv);
-    // A test may give the offscreen platform its screens (":configfile=..."); nothing else.
-    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
@@ -75,7 +87,36 @@ int main(int argc, char **argv)
     qputenv("XDG_STATE_HOME", root + "/xdg-state");
     qputenv("XDG_CACHE_HOME", root + "/xdg-cache");
 
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    std::unique_ptr<peers::DesktopDisplay> desktop;
+    const QString desktopScreen = qEnvironmentVariable("ZELMOR_TEST_DESKTOP");
+    if (!desktopScreen.isEmpty() && !listingOnly(argc, argv)) {
+        QSize screen;
+        int dpi = 0;
+        if (!peers::DesktopDisplay::parse(desktopScreen, &screen, &dpi)) {
+            std::fprintf(stderr, "ZELMOR_TEST_DESKTOP=%s is not of the form 1600x1000@1x\n", qPrintable(desktopScreen));
+            return 2;
+        }
+        desktop = std::make_unique<peers::DesktopDisplay>();
+        QString error;
+        // A bound that only a broken server or manager reaches, on a loaded machine too.
+        if (!desktop->start(screen, dpi, 60000, &error)) {
+            std::fprintf(stderr, "the test desktop did not start: %s\n", qPrintable(error));
+            return 2;
+        }
+        qputenv("DISPLAY", desktop->name().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen"))) {
+        // A test may give the offscreen platform its screens (":configfile=..."); nothing else.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    // The toolkit lets go of the display before the desktop stops.
+    desktop.reset();
+    return status;
 }

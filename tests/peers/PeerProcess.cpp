@@ -50,7 +50,7 @@ PeerProcess::~PeerProcess()
 }
 
 bool PeerProcess::start(const QString &program, const QStringList &args, const QString &logPath,
-                        QString *error)
+                        QString *error, int passedFd)
 {
     stop();
     QString path = program;
@@ -96,7 +96,16 @@ bool PeerProcess::start(const QString &program, const QStringList &args, const Q
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        for (int fd = 3; fd < 1024; ++fd)
+        int keep = 2;
+        if (passedFd >= 0) {
+            // dup2 clears close-on-exec on the copy; a descriptor already at 3 keeps its own.
+            if (passedFd != 3 && dup2(passedFd, 3) < 0)
+                _exit(126);
+            if (passedFd == 3)
+                fcntl(3, F_SETFD, 0);
+            keep = 3;
+        }
+        for (int fd = keep + 1; fd < 1024; ++fd)
             close(fd);
         sigset_t none;
         sigemptyset(&none);

@@ -24,9 +24,11 @@ public:
     PeerProcess(const PeerProcess &) = delete;
     PeerProcess &operator=(const PeerProcess &) = delete;
 
-    // Starts program (a path, or a name looked up in PATH) with args.
+    // Starts program (a path, or a name looked up in PATH) with args. A passedFd of 0 or
+    // more is the one descriptor of this process the program also gets, as its descriptor 3
+    // (a pipe on which it reports back); it gets no other beyond its standard three.
     bool start(const QString &program, const QStringList &args, const QString &logPath,
-               QString *error);
+               QString *error, int passedFd = -1);
     bool waitForPort(quint16 port, int timeoutMs, QString *error);
     bool waitForFiles(const QStringList &paths, int timeoutMs, QString *error);
     bool isRunning();

@@ -1,5 +1,6 @@
 // Windows on the screen this test process is given (its CMakeLists runs it on screens of
-// 1600x1000 and 1280x800, at the normal scale and at 1.5x): each window, dialog, box and
+// 1600x1000 and 1280x800, at the normal scale and at 1.5x, offscreen and on a desktop with a
+// window manager, whose frames and title bars count): each window, dialog, box and
 // tool pane of the program, opened as the program opens it (through its command where one
 // opens it), lies within the screen's available area with its title bar on it and its title
 // whole, and shows its controls whole; a window whose content cannot fit there scrolls;
@@ -10,6 +11,7 @@
 #include "tests/shell/SessionFileWindow.h"
 #include "tests/shell/FirstStartFixture.h"
 #include "tests/shell/WindowFitCheck.h"
+#include "tests/peers/DesktopDisplay.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentServices.h"
@@ -69,6 +71,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -77,16 +80,46 @@ QString describe(const QRect &r)
     return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
-// Where a shown top-level window fails the screen: its frame off the available area, its
-// title cut, or (through the common check, unless the window is the toolkit's own, such as
-// its file dialog) a control cut or piled up.
-QStringList screenFaults(QWidget &window)
+bool onDesktop()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Where a shown top-level window's frame lies, title bar included, and the area it must lie
+// within. On a desktop the X server tells the frame right (the toolkit's account of it can be
+// off while the window manager builds it): there both are in the server's pixels, and the
+// frame is empty while the manager has not framed the window. Offscreen the toolkit's frame
+// is there at once.
+struct Placement {
+    QRect frame, area;
+};
+
+Placement placementNow(QWidget &window)
+{
+    Placement p;
+    QWindow *handle = window.windowHandle();
+    if (!onDesktop()) {
+        p.area = ui::availableArea(window);
+        if (handle)
+            p.frame = handle->frameGeometry();
+    } else if (!handle || !peers::DesktopDisplay::frameOf(quint32(handle->winId()), &p.frame, &p.area)) {
+        p.frame = QRect();
+    }
+    return p;
+}
+
+// Where a shown top-level window fails the screen as it is now: its frame off the available
+// area, its title cut, or (through the common check, unless the window is the toolkit's own,
+// such as its file dialog) a control cut or piled up.
+QStringList faultsNow(QWidget &window)
 {
     QStringList out;
     const QRect area = ui::availableArea(window);
-    const QRect frame = window.frameGeometry();
-    if (!area.contains(frame))
-        out << QStringLiteral("frame %1 leaves the area %2").arg(describe(frame), describe(area));
+    const Placement placed = placementNow(window);
+    if (placed.frame.isEmpty())
+        out << QStringLiteral("no frame came around %1").arg(describe(window.geometry()));
+    else if (!placed.area.contains(placed.frame))
+        out << QStringLiteral("frame %1 leaves the area %2").arg(describe(placed.frame), describe(placed.area));
     const QString title = window.windowTitle();
     const int titleNeed = window.fontMetrics().horizontalAdvance(title) + 4 * ui::frameAllowance(window).top();
     if (!title.isEmpty() && window.width() < qMin(titleNeed, area.width() - 10))
@@ -102,6 +135,22 @@ QStringList screenFaults(QWidget &window)
     }
     if (!qobject_cast<QFileDialog *>(&window))
         out << windowfit::faults(window);
+    return out;
+}
+
+// The faults of a shown top-level window that stay. On a desktop the window manager frames
+// the window, and answers its moves and resizes, some time after they are asked; the bound
+// is one that only a fault that stays reaches.
+QStringList screenFaults(QWidget &window)
+{
+    QStringList out = faultsNow(window);
+    if (onDesktop())
+        QTest::qWaitFor(
+            [&] {
+                out = faultsNow(window);
+                return out.isEmpty();
+            },
+            20000);
     return out;
 }
 
@@ -151,9 +200,12 @@ QStringList eachModal(const std::function<void()> &open, const std::function<voi
         }
         seen << dialog;
         stale = 0;
+        // The check waits for the window manager's frame: no second look meanwhile.
+        poll.stop();
         settleLayouts();
         titles << dialog->windowTitle();
         check(*dialog);
+        poll.start();
         if (auto *files = qobject_cast<QFileDialog *>(dialog); files && !file.isEmpty()) {
             // The name typed, as the user gives it, while the folder's listing may still load.
             files->setDirectory(QFileInfo(file).absolutePath());
@@ -199,8 +251,17 @@ using ScreenFitTest = FirstStartFixture;
 TEST_F(ScreenFitTest, TheMainWindowOfAFirstStartLiesWithinTheArea)
 {
     frmMain &w = firstStart();
-    EXPECT_TRUE(ui::availableArea(w).contains(w.frameGeometry()))
-        << describe(w.frameGeometry()).toStdString() << " in " << describe(ui::availableArea(w)).toStdString();
+    Placement placed = placementNow(w);
+    if (onDesktop())
+        QTest::qWaitFor(
+            [&] {
+                placed = placementNow(w);
+                return placed.area.contains(placed.frame);
+            },
+            20000);
+    EXPECT_FALSE(placed.frame.isEmpty());
+    EXPECT_TRUE(placed.area.contains(placed.frame))
+        << describe(placed.frame).toStdString() << " in " << describe(placed.area).toStdString();
     const QRect inside = w.rect();
     for (QDockWidget *dock : w.findChildren<QDockWidget *>()) {
         // A pane behind another's tab shows nothing.

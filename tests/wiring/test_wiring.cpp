@@ -4,8 +4,11 @@
 
 #include "documents/modDocuments.h"
 #include "documents/modFindText.h"
+#include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
+#include "platform/bars/BarDesign.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/ui/Prompts.h"
 #include "preferences/PreferencesDialogServices.h"
 #include "session/connection/modComPort.h"
 #include "session/connection/modModem.h"
@@ -24,17 +27,25 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -673,4 +684,229 @@ TEST_F(WiringTest, TheSessionMenuChecksFollowTheActiveSession)
     EXPECT_TRUE(mainCheck("popSession", "localecho"));
     EXPECT_TRUE(mainCheck("popSession", "commandprefixenable"));
     EXPECT_TRUE(mainCheck("popSession", "terminalmode"));
+}
+
+namespace {
+
+// The menus of a window's bars: its menu bar and every pop-up band (sub-menus and toolbar
+// drop-downs are pop-up bands too), each with its entries.
+QList<std::pair<QString, QWidget *>> menusOf(const CommandBar &bar)
+{
+    QList<std::pair<QString, QWidget *>> menus;
+    for (int b = 0; b < bar.bandCount(); ++b) {
+        CommandBand *band = bar.bandAt(b);
+        QWidget *menu = band->kind() == CommandBand::MenuBar ? static_cast<QWidget *>(band->menuBar())
+                        : band->kind() == CommandBand::Popup  ? static_cast<QWidget *>(band->menu())
+                                                              : nullptr;
+        if (menu)
+            menus.append({QLatin1String(bar.window()->metaObject()->className()) + QLatin1Char(':') + band->name(), menu});
+    }
+    return menus;
+}
+
+} // namespace
+
+// Within one menu no two shown entries answer the same letter, so Alt and a letter always
+// reach one entry: every menu of the main window and of a session window.
+TEST_F(WiringTest, NoTwoEntriesOfAMenuShareAMnemonic)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    const QList<CommandBar *> bars = main->findChildren<CommandBar *>();
+    ASSERT_TRUE(bars.contains(main->abMenu()));
+    ASSERT_TRUE(bars.contains(session->widgets().abSession));
+    int menus = 0;
+    for (const CommandBar *bar : bars) {
+        for (const auto &[name, menu] : menusOf(*bar)) {
+            ++menus;
+            QMap<int, QStringList> entries;
+            for (QAction *action : menu->actions()) {
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                if (action->isVisible() && !action->isSeparator() && !mnemonic.isEmpty())
+                    entries[mnemonic[0].key()].append(action->text());
+            }
+            for (const QStringList &same : std::as_const(entries))
+                EXPECT_EQ(same.size(), 1) << name.toStdString() << ": " << same.join(", ").toStdString();
+        }
+    }
+    EXPECT_GT(menus, 30);
+}
+
+// A tool whose picture has a standard name shows the theme's picture, never the program's
+// lettered square: every bar of the main window and of a session window, pictures a tool
+// takes from another at run time included (the session's data-format, connection and mode
+// buttons, the converter's format button). The view's pop-up shows the Edit menu's pictures.
+TEST_F(WiringTest, NoToolWithAStandardPictureDrawsALetterSquare)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    const auto image = [](const QIcon &icon) { return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    // The squares that a picture of the theme stands for.
+    QList<std::pair<QString, QImage>> squares;
+    const QDir icons(ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons"));
+    for (const QFileInfo &file : icons.entryInfoList({QStringLiteral("*.xpm")}, QDir::Files)) {
+        const QString standard = themeIconName(file.completeBaseName());
+        if (!standard.isEmpty() && QIcon::hasThemeIcon(standard))
+            squares.append({file.completeBaseName(), image(QIcon(file.filePath()))});
+    }
+    ASSERT_GT(squares.size(), 20);
+
+    int pictured = 0;
+    for (const CommandBar *bar : main->findChildren<CommandBar *>()) {
+        for (int b = 0; b < bar->bandCount(); ++b) {
+            const CommandBand *band = bar->bandAt(b);
+            for (int t = 0; t < band->tools().count(); ++t) {
+                const CommandTool *tool = band->tools().item(t);
+                if (tool->picture(0).isNull())
+                    continue;
+                ++pictured;
+                const QImage drawn = image(tool->picture(0));
+                for (const auto &[name, square] : squares) {
+                    EXPECT_FALSE(drawn == square)
+                        << bar->window()->metaObject()->className() << ":" << band->name().toStdString() << "/"
+                        << tool->key().toStdString() << " draws the square of " << name.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(pictured, 40);
+
+    CommandBar &popUp = *session->widgets().abSession;
+    for (const char *key : {"copy", "paste", "find", "findnext", "findprevious"}) {
+        SCOPED_TRACE(key);
+        const QIcon edit = main->abMenu()->tool(QStringLiteral("popEdit"), QLatin1String(key))->picture(0);
+        EXPECT_EQ(image(popUp.tool(QStringLiteral("popMain"), QLatin1String(key))->picture(0)), image(edit));
+    }
+}
+
+// Session > Dump Raw File: Esc typed in either of its number boxes closes the dialog, as in
+// the other senders.
+TEST_F(WiringTest, EscInTheDumpRawFileBoxesClosesTheDialog)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    closer.reset();
+    const QString rawFile = path("dump.bin");
+    writeFile(rawFile, "raw bytes");
+    for (int box : {0, 1}) {
+        SCOPED_TRACE(box ? "interval box" : "bytes box");
+        prompts.answerFile(rawFile);
+        bool shown = false, closedByEsc = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *dump = qobject_cast<frmSendRawFile *>(QApplication::activeModalWidget());
+            if (!dump || shown)
+                return;
+            shown = true;
+            QLineEdit *field = box ? dump->txtThrottle : dump->txtBytes;
+            field->setFocus();
+            const QString before = field->text();
+            QTest::keyClick(field, Qt::Key_Escape);
+            closedByEsc = !dump->isVisible();
+            EXPECT_EQ(field->text(), before);
+            if (!closedByEsc)
+                dump->cmdCancel->click();
+        });
+        driver.start();
+        main->abMenu()->tool(QStringLiteral("popSession"), QStringLiteral("rawfile"))->action()->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closedByEsc);
+    }
+}
+
+// The selection's text reads against its background in every colour state of the view; a
+// text that reads already keeps its colours, and readable selection colours of the user's
+// are kept as chosen.
+TEST_F(WiringTest, SelectedTextStaysReadableInEveryColourStateOfTheView)
+{
+    session = openSession();
+    ASSERT_NE(session, nullptr);
+    LineViewControl &rt = *session->RT();
+    rt.appendText("selected words\r\n");
+    rt.selectAll();
+    const clsSession &s = *session->objSession;
+    const auto reset = [&] {
+        session->PAUSE_INCOMING_DATA(0);
+        rt.setColorHighlighting(false);
+        rt.setColor(LineViewControl::WindowColor, s.lBackgroundColor);
+        rt.setColor(LineViewControl::TextColor, s.lForegroundColor);
+        rt.setColor(LineViewControl::SelectionColor, -1);
+        rt.setColor(LineViewControl::SelectionBackColor, -1);
+    };
+    // The colour states; the dropped session's come last (the session stays dropped).
+    const struct {
+        const char *state;
+        std::function<void()> enter;
+        qint32 keptText; // the selection's text colour the view keeps, -2 for any readable one
+    } cases[] = {
+        {"connected", [] {}, -2},
+        {"paused", [&] { session->PAUSE_INCOMING_DATA(1); }, -2},
+        {"black on white",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::TextColor, 0x000000);
+         },
+         -1},
+        {"text of the selection's grey",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0x000000);
+             rt.setColor(LineViewControl::TextColor, 0xC0C0C0);
+         },
+         -2},
+        {"white on black",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0x000000);
+             rt.setColor(LineViewControl::TextColor, 0xFFFFFF);
+         },
+         -2},
+        {"selection colours alike",
+         [&] {
+             rt.setColor(LineViewControl::SelectionColor, 0x808080);
+             rt.setColor(LineViewControl::SelectionBackColor, 0x808080);
+         },
+         -2},
+        {"selection colours that read", [&] {
+             rt.setColor(LineViewControl::SelectionColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::SelectionBackColor, 0x800000);
+         },
+         0xFFFFFF},
+        {"a syntax colour of the selection's grey",
+         [&] {
+             rt.setColor(LineViewControl::WindowColor, 0xFFFFFF);
+             rt.setColor(LineViewControl::TextColor, 0x000000);
+             rt.setColor(LineViewControl::KeywordColor, 0xC0C0C0);
+             rt.setColorHighlighting(true);
+         },
+         -2},
+        {"disconnected",
+         [&] {
+             session->CONNECTION_STATE(0);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return session->state().cnConnectionState == 0; }, 10000));
+         },
+         -2},
+        {"disconnected and paused", [&] { session->PAUSE_INCOMING_DATA(1); }, -2},
+    };
+    const auto lightness = [](qint32 colour) { return ui::colorFromValue(colour).lightnessF(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (session->state().cnConnectionState == 1)
+            reset();
+        c.enter();
+        const LineViewControl::SelectionColors shown = rt.selectionColors();
+        if (c.keptText != -2) {
+            EXPECT_EQ(shown.text, c.keptText);
+        }
+        // The colours the selected words are drawn in.
+        QList<qint32> drawn = {shown.text};
+        if (shown.text < 0) {
+            drawn = {rt.color(LineViewControl::TextColor)};
+            if (rt.colorHighlighting())
+                drawn.append(rt.color(LineViewControl::KeywordColor));
+        }
+        for (qint32 text : drawn) {
+            EXPECT_GE(std::abs(lightness(text) - lightness(shown.back)), 0.4)
+                << QString::number(text, 16).toStdString() << " on " << QString::number(shown.back, 16).toStdString();
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "tools/repeater/frmCommandRepeater.h"
 
+#include "platform/ui/ModalWait.h"
 #include "platform/ui/WindowFit.h"
 #include "tools/library/ToolDocumentFile.h"
 #include "tools/library/ToolFileDialog.h"
@@ -572,7 +573,7 @@ void frmCommandRepeater::ToolClick(const QString &key)
         {"noedit", [this] { EditGrid(true); m_grids[0]->select(0, 0); m_grids[1]->select(0, 0); }},
         {"configrepeater", [this] {
              frmCommandRepeaterConfig dialog(*this, this);
-             dialog.exec();
+             ui::execModal(dialog);
          }},
         {"new", [this] { fileNew(); }},
         {"open", [this] { fileOpen(); }},

@@ -18,7 +18,17 @@ constexpr int kMaxInteractiveRounds = 3;
 
 } // namespace
 
-SshSession::SshSession(sshmodule::SessionEvents *events, QObject *parent) : QObject(parent), m_events(events) {}
+SshSession::SshSession(sshmodule::SessionEvents *events, QObject *parent)
+    : QObject(parent), m_events(events), m_answerTimer(new QTimer(this))
+{
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] {
+        if (m_step != Step::KeyExchange)
+            return;
+        fail(NetworkError::TimedOut, QStringLiteral("SSH connection failed: no answer from the SSH server within %1 s")
+                                         .arg(m_answerTimer->interval() / 1000));
+    });
+}
 
 SshSession::~SshSession()
 {
@@ -62,11 +72,13 @@ void SshSession::start(int descriptor, const QString &host, int port, const SshC
     });
     m_watch.setWriteEnabled(false);
     m_step = Step::KeyExchange;
+    m_answerTimer->start(std::max(1, settings.answerTimeout) * 1000);
     QTimer::singleShot(0, this, &SshSession::pump);
 }
 
 void SshSession::close()
 {
+    m_answerTimer->stop();
     m_watch.drop();
     m_step = Step::Idle;
     if (!m_session)
@@ -113,8 +125,14 @@ void SshSession::setWindowSize(int columns, int rows)
 {
     m_settings.columns = columns;
     m_settings.rows = rows;
-    if (m_step == Step::Open && m_channel)
+    if (m_step == Step::Open && m_channel) {
+        // The library writes a packet at once only while it knows the socket writable: after
+        // a write (the request just before, say) it keeps the next one until the socket is
+        // polled. The write notice does that now, as for a keep-alive; a waiting shell sends
+        // nothing that would make us poll before.
         ssh_channel_change_pty_size(m_channel, columns, rows);
+        updateNotifiers();
+    }
 }
 
 void SshSession::sendKeepAlive()
@@ -186,6 +204,7 @@ void SshSession::pump()
                 fail(NetworkError::SshFailed, QStringLiteral("SSH connection failed: ") + libraryError());
                 break;
             }
+            m_answerTimer->stop();
             QString fingerprint;
             ssh_key serverKey = nullptr;
             unsigned char *hash = nullptr;

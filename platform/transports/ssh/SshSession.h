@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QTimer;
 struct ssh_session_struct;
 struct ssh_channel_struct;
 
@@ -49,6 +50,9 @@ private:
     ssh_session_struct *m_session = nullptr;
     ssh_channel_struct *m_channel = nullptr;
     DescriptorWatch m_watch;
+    // Runs from the start until the key exchange is done: a server that never answers ends
+    // the connect.
+    QTimer *m_answerTimer;
     Step m_step = Step::Idle;
     SshConnection::Settings m_settings;
     QList<Method> m_plan;

@@ -214,7 +214,8 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     EXPECT_EQ(codes.last(), 0);
     EXPECT_EQ(s->sPassword, TestAccount::password());
 
-    // The window closes while the dialog is up: nothing stored, no connect.
+    // The window closes while the dialog is up: nothing stored, no connect; it goes once the
+    // dialog has been answered (its timer's tick is still below the dialog).
     w->timers().tmrPromptLogin.setEnabled(true);
     s->SSHAuthenticationMethod = lmDisabled;
     const QString storedUser = s->sUsername;
@@ -222,8 +223,9 @@ TEST_F(SshLoginPromptTest, ThreeTriesWrongPasswordCancelAndClose)
     ASSERT_TRUE(prompt(w, {true, "late", "late", true}, [&](frmSSHAuthentication &) {
         w->CloseMe();
         settle([&] { return gone.isNull(); });
+        EXPECT_FALSE(gone.isNull()) << "gone while the dialog waits";
     }));
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(settle([&] { return gone.isNull(); }));
     EXPECT_EQ(s->sUsername, storedUser);
     EXPECT_EQ(s->SSHAuthenticationMethod, lmDisabled);
 }
