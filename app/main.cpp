@@ -1,4 +1,5 @@
 #include "documents/modOpen.h"
+#include "foundation/ProcessMemory.h"
 #include "platform/transports/SerialPortMap.h"
 #include "platform/ui/FontConfigurationAhead.h"
 #include "shell/modStartup.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    foundation::keepFreedMemoryForReuse();
     // The machine's font configuration loads while the application object and the main
     // window are made: the window's first text would otherwise wait for it.
     const ui::FontConfigurationAhead fonts;

@@ -18,6 +18,7 @@
 
 #include "bench/BenchRuns.h"
 #include "bench/session/ReceiveBench.h"
+#include "foundation/ProcessMemory.h"
 #include "session/window/frmSession.h"
 #include "tests/shell/UiProbe.h"
 
@@ -81,6 +82,8 @@ double runWindow(quint16 port, const QString &log, qint64 *lateMs)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     for (const char *program : {"Xvfb", "urxvt", "socat", "xxd", "tee"}) {
         if (!have(program)) {
             std::printf("bench_session_flood: %s missing; skipped\n", program);

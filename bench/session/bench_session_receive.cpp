@@ -16,6 +16,7 @@
 
 #include "bench/BenchRuns.h"
 #include "bench/session/ReceiveBench.h"
+#include "foundation/ProcessMemory.h"
 #include "platform/lineview/LineViewControl.h"
 #include "session/window/frmSession.h"
 #include "session/connection/SessionConnection.h"
@@ -83,6 +84,8 @@ double runWindow(quint16 port, bool terminal, qint64 least, QByteArray *tail)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     for (const char *program : {"Xvfb", "urxvt", "socat", "xxd"}) {
         if (!have(program)) {
             std::printf("bench_session_receive: %s missing; skipped\n", program);

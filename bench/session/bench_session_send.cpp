@@ -7,6 +7,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/transports/NetworkClient.h"
 #include "documents/DocumentServices.h"
+#include "foundation/ProcessMemory.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "model/clsSession.h"
@@ -115,6 +116,8 @@ QString command(int i)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -6,6 +6,7 @@
 //   bench_session_log [--mib N]    (default 64)
 
 #include "bench/BenchRuns.h"
+#include "foundation/ProcessMemory.h"
 #include "foundation/ProgramLocations.h"
 #include "model/clsSession.h"
 #include "session/window/frmSession.h"
@@ -42,6 +43,8 @@ QByteArray lines(qint64 bytes)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qint64 mib = 64;
