@@ -361,14 +361,26 @@ TEST_F(ChargenFloodTest, AMinuteOfChargenInBoundedMemory)
     // The view's limit bounds memory: 200,000 lines of 74 characters, text and styles.
     EXPECT_LE(probe.peakMiB() - before, 200);
 
+    // The disconnect returns at once, counting the program's own time: what the machine kept
+    // it waiting for a processor is left out, as in the probe.
     QElapsedTimer disconnecting;
     disconnecting.start();
+    const qint64 waitedBefore = waitedForCpuMs();
     EXPECT_EQ(w->CONNECTION_STATE(0), 0);
-    EXPECT_LE(disconnecting.elapsed(), kFrozenMs);
-    QTest::qWait(200);
-    const QByteArray last = w->RT()->tailText(200);
-    QTest::qWait(500);
-    EXPECT_EQ(w->RT()->tailText(200), last); // nothing more arrives
+    EXPECT_LE(disconnecting.elapsed() - (waitedForCpuMs() - waitedBefore), kFrozenMs);
+    // Nothing more arrives: what the view shows comes to rest (what was already on its way
+    // may still be shown) where a stream that went on would keep changing it.
+    QByteArray last = w->RT()->tailText(200);
+    QElapsedTimer still;
+    still.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QByteArray now = w->RT()->tailText(200);
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+        return still.elapsed() >= 1000;
+    }, instrumented::ms(20000)));
     std::printf("chargen: %lld MiB more at most, timer late by %lld ms at worst (%lld ms with waits for a "
                 "processor)\n",
                 probe.peakMiB() - before, probe.worstLateMs(), probe.worstWallLateMs());

@@ -23,9 +23,10 @@ namespace {
 
 constexpr int kPort = 44;
 constexpr int kKiB = 1024;
-// A run ends at most this long after its peer (socat itself lingers half a second after
-// its tool).
-constexpr qint64 kLagMs = 2000;
+// A run ends at most this long after its peer: a run that waits for one of its tool's
+// time-outs (ten seconds in lrzsz) instead of ending with the protocol crosses it; socat
+// lingering half a second after its tool and a loaded machine do not.
+constexpr qint64 kLagMs = 6000;
 
 // Sizes that keep each run within a second or two: XMODEM and YMODEM wait for an answer to
 // every block.
