@@ -1,4 +1,5 @@
 #include "documents/modOpen.h"
+#include "foundation/ProcessMemory.h"
 #include "platform/process/ChildDescriptors.h"
 #include "platform/transports/SerialPortMap.h"
 #include "platform/ui/FontConfigurationAhead.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    foundation::keepFreedMemoryForReuse();
     // Descriptors this process inherited without close-on-exec (from a desktop launcher, a
     // careless parent) reach none of the programs it starts.
     ChildDescriptors::closeAboveStandardStreamsOnExec();

@@ -1,5 +1,6 @@
 // Rates of the script engine's hot path (convert, compute, compare Variants) against
 // QVariant doing the same work in the same run. Prints one "bench:" line per figure.
+#include "bench/BenchRuns.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/Operators.h"
 
@@ -15,20 +16,26 @@ namespace {
 
 volatile double sink = 0;
 
-// Operations per second of f, which performs `batch` operations per call.
+// Operations per second of f, which performs `batch` operations per call: the median of
+// seven spans of 60 ms each, so that a span in which another program took the processor
+// moves it little.
 double rate(const std::function<void()> &f, int batch)
 {
     using Clock = std::chrono::steady_clock;
     f(); // warm up
-    long calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    while (now - start < std::chrono::milliseconds(300)) {
-        f();
-        ++calls;
-        now = Clock::now();
+    std::vector<double> rates;
+    for (int span = 0; span < 7; ++span) {
+        long calls = 0;
+        const auto start = Clock::now();
+        auto now = start;
+        while (now - start < std::chrono::milliseconds(60)) {
+            f();
+            ++calls;
+            now = Clock::now();
+        }
+        rates.push_back(double(calls) * batch / std::chrono::duration<double>(now - start).count());
     }
-    return double(calls) * batch / std::chrono::duration<double>(now - start).count();
+    return bench::median(rates);
 }
 
 void report(const char *name, double ours, double peer, double target)

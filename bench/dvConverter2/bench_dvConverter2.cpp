@@ -1,5 +1,6 @@
 // Converts 64 MiB of random bytes to hexadecimal (grouped), decimal and binary, and times
-// xxd / od on the same file in the same run.
+// xxd / od on the same file in the same run: each figure the median of five runs.
+#include "bench/BenchRuns.h"
 #include "dvConverter2/ByteEngines.h"
 
 #include <QCoreApplication>
@@ -26,14 +27,6 @@ double runPeer(const QString &program, const QStringList &args)
     if (!p.waitForStarted(10000) || !p.waitForFinished(120000) || p.exitCode() != 0)
         return -1;
     return clock.nsecsElapsed() / 1e9;
-}
-
-double best(int runs, const std::function<double()> &f)
-{
-    double b = 1e100;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, f());
-    return b;
 }
 
 long peakKiB()
@@ -122,7 +115,8 @@ int main(int argc, char **argv)
     for (const Job &job : jobs) {
         qsizetype outSize = 0;
         long extraKiB = 0;
-        const double ours = best(3, [&] {
+        // Runs of ours and of the peer in turn; the medians.
+        const auto [ours, peer] = bench::alternating(5, [&] {
             resetPeak();
             const long before = statusKiB("VmRSS");
             residentBeforeKiB = std::max(residentBeforeKiB, before);
@@ -143,8 +137,7 @@ int main(int argc, char **argv)
             ::munmap(mapped, size_t(f.size()));
             outSize = out.size();
             return seconds;
-        });
-        const double peer = best(3, [&] { return runPeer(job.peer, job.peerArgs); });
+        }, [&] { return runPeer(job.peer, job.peerArgs); });
         std::printf("bench: %s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", job.name,
                     ours, peer, peer > 0 ? peer / ours : 0.0, job.target);
         // The job that holds the most beyond its input + output is the one shown.

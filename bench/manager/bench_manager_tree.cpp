@@ -4,6 +4,7 @@
 //
 //   bench_manager_tree [--files N]    (default 10,000, spread over 100 groups)
 
+#include "bench/BenchRuns.h"
 #include "manager/frmManager.h"
 #include "preferences/clsProgramPreferences.h"
 #include "model/modSessionFile.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kGroups = 100;
 constexpr double kTarget = 0.1;
+constexpr int kRounds = 5;
 
 double walk(frmManager &m, bool first)
 {
@@ -78,11 +80,15 @@ int main(int argc, char **argv)
     objPreferences.SessionDirectory = dir;
 
     findFiles(dir); // warm the cache
-    frmManager m;
-    const double load = walk(m, true);
-    const double refresh = walk(m, false);
-    const double peer = findFiles(dir);
-    line("manager.tree", refresh, peer);
-    line("manager.tree.load", load, peer);
+    // Rounds of a new manager's load and refresh and of find in turn; each figure the median.
+    std::vector<double> load, refresh, peer;
+    for (int round = 0; round < kRounds; ++round) {
+        frmManager m;
+        load.push_back(walk(m, true));
+        refresh.push_back(walk(m, false));
+        peer.push_back(findFiles(dir));
+    }
+    line("manager.tree", bench::median(refresh), bench::median(peer));
+    line("manager.tree.load", bench::median(load), bench::median(peer));
     return 0;
 }

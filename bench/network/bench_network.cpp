@@ -1,4 +1,6 @@
-// bench: network.ssh and network.raw, MB/s of our reader against ssh / socat in the same run.
+// bench: network.ssh and network.raw, MB/s of our reader against ssh / socat in the same run:
+// rounds of ours and of the peer in turn, each figure the median of its rounds.
+#include "bench/BenchRuns.h"
 #include "platform/transports/NetworkClient.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr qint64 kRawBytes = 256ll * 1024 * 1024;
 constexpr qint64 kSshBytes = 32ll * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 struct Outcome {
     qint64 bytes = 0;
@@ -92,7 +94,7 @@ bool benchRaw()
         std::fprintf(stderr, "raw source: %s\n", qPrintable(error));
         return false;
     }
-    double best = 0, bestPeer = 0;
+    std::vector<double> ours, peer;
     for (int i = 0; i < kRounds; ++i) {
         NetworkClient client;
         client.setProtocol(NetworkClient::RawTcp);
@@ -101,12 +103,12 @@ bool benchRaw()
             std::fprintf(stderr, "raw: read %lld of %lld bytes\n", o.bytes, kRawBytes);
             return false;
         }
-        best = std::max(best, o.bytes / o.seconds / 1e6);
+        ours.push_back(o.bytes / o.seconds / 1e6);
         const double s = peerSeconds("socat", {"-u", QStringLiteral("TCP4:127.0.0.1:%1").arg(port), "OPEN:/dev/null"});
         if (s > 0)
-            bestPeer = std::max(bestPeer, kRawBytes / s / 1e6);
+            peer.push_back(kRawBytes / s / 1e6);
     }
-    report("network.raw", best, bestPeer);
+    report("network.raw", bench::median(ours), bench::median(peer));
     return true;
 }
 
@@ -137,7 +139,7 @@ bool benchSsh()
     // Both read the same stream through a pty: ssh -tt runs the command on one, our client
     // types it into its shell (whose pty it asked for) and the shell then leaves.
     const QString stream = QStringLiteral("head -c %1 /dev/zero").arg(kSshBytes);
-    double best = 0, bestPeer = 0;
+    std::vector<double> ours, peer;
     for (int i = 0; i < kRounds; ++i) {
         NetworkClient client;
         client.setProtocol(NetworkClient::Ssh2);
@@ -148,15 +150,15 @@ bool benchSsh()
             std::fprintf(stderr, "ssh: read %lld of %lld bytes\n", o.bytes, kSshBytes);
             return false;
         }
-        best = std::max(best, kSshBytes / o.seconds / 1e6);
+        ours.push_back(kSshBytes / o.seconds / 1e6);
         const double s = peerSeconds("ssh", {"-tt", "-F", "/dev/null", "-p", QString::number(sshd.port()), "-i", key,
                                              "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no", "-o",
                                              "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
                                              TestAccount::name() + "@127.0.0.1", stream});
         if (s > 0)
-            bestPeer = std::max(bestPeer, kSshBytes / s / 1e6);
+            peer.push_back(kSshBytes / s / 1e6);
     }
-    report("network.ssh", best, bestPeer);
+    report("network.ssh", bench::median(ours), bench::median(peer));
     return true;
 }
 

@@ -1,6 +1,20 @@
 // Received blocks that each hold the trigger, fed to the repeater in data mode one after the
-// other (each once the previous block's cycle has ended): triggers per second. There is no
-// peer program for this figure.
+// other (each once the previous block's cycle has ended): triggers per second.
+//
+//   bench: repeater.trigger - our repeater window against the floor: the least a repeater
+//                             triggered by received data does for a trigger on the same event
+//                             loop (the block, joined to the end of the one before, searched for
+//                             the trigger ignoring case; the command handed to the session; the
+//                             next block taken on a later turn of the loop). No program does this
+//                             job as a peer. Our cycle lets waiting events in between its steps
+//                             (after the command, before and after the variables step), so it
+//                             takes four turns of the loop where the floor takes one.
+//
+// Rounds alternate between ours and the floor, so that both meet the same load; each figure
+// is the median of its rounds'.
+//
+//   bench_repeater [blocks per round]    (default 20000)
+#include "bench/BenchRuns.h"
 #include "tools/library/ToolSessionLinks.h"
 #include "tools/repeater/RepeaterEngine.h"
 #include "tools/repeater/frmCommandRepeater.h"
@@ -10,10 +24,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
+
+constexpr int kRounds = 9;
+// A round that has not ended by then has stopped triggering.
+constexpr int kRoundLimitMs = 120000;
 
 class NullSessions : public ToolSessionLinks
 {
@@ -21,9 +43,84 @@ public:
     qint32 activeTerminalSession() const override { return 1; }
     qint32 documentCount() const override { return 1; }
     qint32 currentDocID() const override { return 1; }
-    bool ActiveSessionSendData(const QString &) override { return true; }
-    bool AllSessionSendData(const QString &) override { return true; }
+    bool ActiveSessionSendData(const QString &text) override
+    {
+        sent += text.size();
+        return true;
+    }
+    bool AllSessionSendData(const QString &text) override { return ActiveSessionSendData(text); }
+    qint64 sent = 0;
 };
+
+// Turns the event loop until done() is called; false when the round limit passed first.
+bool runLoop(const std::function<void(QEventLoop &)> &start)
+{
+    QEventLoop loop;
+    bool ended = true;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        ended = false;
+        loop.quit();
+    });
+    limit.start(kRoundLimitMs);
+    start(loop);
+    loop.exec();
+    return ended;
+}
+
+// Triggers per second of our repeater, for blocks blocks (-1 when it stopped triggering).
+double oursRound(frmCommandRepeater &w, const QString &block, int blocks)
+{
+    int fed = 0;
+    QMetaObject::Connection next;
+    QElapsedTimer clock;
+    const bool ended = runLoop([&](QEventLoop &loop) {
+        next = QObject::connect(&w.engine(), &RepeaterEngine::cycleEnded, &loop, [&] {
+            if (w.engine().cycleRunning())
+                return;
+            if (++fed >= blocks) {
+                loop.quit();
+                return;
+            }
+            w.ReceiveData(block);
+        });
+        clock.start();
+        w.ReceiveData(block);
+    });
+    QObject::disconnect(next);
+    return ended ? blocks / (clock.nsecsElapsed() / 1e9) : -1;
+}
+
+// Triggers per second of the floor, for blocks blocks.
+double floorRound(NullSessions &sessions, const QString &block, int blocks)
+{
+    const QString trigger = QStringLiteral("router# ");
+    const QString command = QStringLiteral("show counter 1");
+    QString tail;
+    int fed = 0;
+    QElapsedTimer clock;
+    std::function<void()> receive;
+    const bool ended = runLoop([&](QEventLoop &loop) {
+        receive = [&] {
+            const QString text = tail + block;
+            const qsizetype at = text.indexOf(trigger, 0, Qt::CaseInsensitive);
+            tail = text.right(trigger.size() - 1);
+            if (at < 0)
+                return;
+            sessions.ActiveSessionSendData(command);
+            QTimer::singleShot(0, &loop, [&] {
+                if (++fed >= blocks)
+                    loop.quit();
+                else
+                    receive();
+            });
+        };
+        clock.start();
+        receive();
+    });
+    return ended ? blocks / (clock.nsecsElapsed() / 1e9) : -1;
+}
 
 } // namespace
 
@@ -31,7 +128,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int blocks = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int blocks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
 
     NullSessions sessions;
     frmCommandRepeater w(sessions);
@@ -55,23 +152,26 @@ int main(int argc, char **argv)
         block += QChar(u' ' + char16_t(i % 95));
     block += QStringLiteral("ROUTER# ");
 
-    QEventLoop loop;
-    int fed = 0;
-    QObject::connect(&w.engine(), &RepeaterEngine::cycleEnded, &loop, [&] {
-        if (w.engine().cycleRunning())
-            return;
-        if (++fed >= blocks) {
-            loop.quit();
-            return;
-        }
-        w.ReceiveData(block);
+    // Its first cycle runs at once; the rounds start once it has ended.
+    runLoop([&](QEventLoop &loop) {
+        QObject::connect(&w.engine(), &RepeaterEngine::cycleEnded, &loop, &QEventLoop::quit);
+        w.StartRepeater(0);
     });
-    w.StartRepeater(0); // its first cycle runs at once
-    QElapsedTimer clock;
-    clock.start();
-    loop.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("bench: repeater.trigger ours=%.0f peer=none unit=ops/s ratio=none target=none\n",
-                blocks / seconds);
-    return fed >= blocks ? 0 : 1;
+
+    std::vector<double> ours, floor;
+    bool failed = false;
+    for (int round = 0; round < kRounds && !failed; ++round) {
+        const double rate = oursRound(w, block, blocks);
+        failed = rate < 0;
+        ours.push_back(rate);
+        floor.push_back(floorRound(sessions, block, blocks));
+    }
+    if (failed) {
+        std::printf("bench_repeater: the repeater stopped triggering\n");
+        return 1;
+    }
+    const double o = bench::median(ours);
+    const double f = bench::median(floor);
+    std::printf("bench: repeater.trigger ours=%.0f peer=%.0f unit=ops/s ratio=%.3f target=0.2\n", o, f, o / f);
+    return 0;
 }

@@ -11,9 +11,12 @@
 //                                     end at all
 //
 // Each socat server sends the file to one client and closes. Xvfb is started on a display it
-// picks itself (-displayfd) and stopped by its pid, as every child is.
+// picks itself (-displayfd) and stopped by its pid, as every child is. Runs of ours and of the
+// peer alternate, so that both meet the same load; each figure is the median of its runs.
 
+#include "bench/BenchRuns.h"
 #include "bench/session/ReceiveBench.h"
+#include "foundation/ProcessMemory.h"
 #include "platform/lineview/LineViewControl.h"
 #include "session/window/frmSession.h"
 #include "session/connection/SessionConnection.h"
@@ -29,16 +32,16 @@
 #include <algorithm>
 #include <cstdio>
 
-using bench::bestChild;
 using bench::figure;
 using bench::freePort;
 using bench::have;
+using bench::runChild;
 using bench::stop;
 
 namespace {
 
 constexpr int kLines = 16 * 1024 * 1024 / 80;
-constexpr int kRuns = 2;
+constexpr int kRuns = 7;
 
 // A window connected to the server, timed until the far end has closed and everything it
 // sent is shown: at least `least` bytes in the line view.
@@ -81,6 +84,8 @@ double runWindow(quint16 port, bool terminal, qint64 least, QByteArray *tail)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     for (const char *program : {"Xvfb", "urxvt", "socat", "xxd"}) {
         if (!have(program)) {
             std::printf("bench_session_receive: %s missing; skipped\n", program);
@@ -129,49 +134,41 @@ int main(int argc, char **argv)
             return 1;
         }
         const auto peerHexOf = [](quint16 port) {
-            return bestChild({"urxvt", "-e", "sh", "-c", "socat -u TCP:127.0.0.1:" + std::to_string(port) + " - | xxd -g1"},
-                             kRuns);
+            return runChild({"urxvt", "-e", "sh", "-c", "socat -u TCP:127.0.0.1:" + std::to_string(port) + " - | xxd -g1"});
+        };
+        // Every byte shown: as hex each takes three characters, as text all but the CRs stay.
+        const auto ours = [&](quint16 port, bool terminal, qint64 least) {
+            QByteArray tail;
+            const double seconds = runWindow(port, terminal, least, &tail);
+            if (tail.isEmpty())
+                rc = 1;
+            return tail.isEmpty() ? -1 : seconds;
         };
         const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
-        const double link = bestChild({"socat", "-u", target, "OPEN:/dev/null"}, kRuns);
-        const double peerHex = peerHexOf(port);
-        const double peerTerminal = bestChild({"urxvt", "-e", "socat", "-u", target, "-"}, kRuns);
-
-        // Every byte shown: as hex each takes three characters, as text all but the CRs stay.
-        double oursHex = 1e9, oursTerminal = 1e9;
-        QByteArray tail;
-        for (int i = 0; i < kRuns; ++i) {
-            oursHex = std::min(oursHex, runWindow(port, false, qint64(text.size()) * 3, &tail));
-            if (tail.isEmpty())
-                rc = 1;
-            oursTerminal = std::min(oursTerminal, runWindow(port, true, qint64(kLines) * 79, &tail));
-            if (tail.isEmpty())
-                rc = 1;
-        }
+        const double link = bench::medianOf(kRuns, [&] { return runChild({"socat", "-u", target, "OPEN:/dev/null"}); });
+        const auto [oursHex, peerHex] = bench::alternating(
+            kRuns, [&] { return ours(port, false, qint64(text.size()) * 3); }, [&] { return peerHexOf(port); });
+        const auto [oursTerminal, peerTerminal] = bench::alternating(
+            kRuns, [&] { return ours(port, true, qint64(kLines) * 79); },
+            [&] { return runChild({"urxvt", "-e", "socat", "-u", target, "-"}); });
         stop(server);
 
         // The hex job again with the other line ends, each against the same peer on its file.
-        const auto hexJob = [&](const std::string &path, qint64 size, double *peer) {
+        const auto hexJob = [&](const std::string &path, qint64 size) {
             const quint16 jobPort = freePort();
             const pid_t jobServer = bench::startFileServer(path, jobPort);
             if (jobServer <= 0) {
                 std::printf("bench_session_receive: socat server did not start\n");
                 rc = 1;
-                return 1e9;
+                return bench::Medians{-1, -1};
             }
-            *peer = peerHexOf(jobPort);
-            double ours = 1e9;
-            for (int i = 0; i < kRuns; ++i) {
-                ours = std::min(ours, runWindow(jobPort, false, size * 3, &tail));
-                if (tail.isEmpty())
-                    rc = 1;
-            }
+            const bench::Medians m = bench::alternating(
+                kRuns, [&] { return ours(jobPort, false, size * 3); }, [&] { return peerHexOf(jobPort); });
             stop(jobServer);
-            return ours;
+            return m;
         };
-        double peerCr = 0, peerFlat = 0;
-        const double oursCr = hexJob(crFile, crText.size(), &peerCr);
-        const double oursFlat = hexJob(flatFile, flatText.size(), &peerFlat);
+        const auto [oursCr, peerCr] = hexJob(crFile, crText.size());
+        const auto [oursFlat, peerFlat] = hexJob(flatFile, flatText.size());
 
         std::printf("note: link alone (socat to /dev/null) %.3f s, %.1f MB/s; ours %.1f MB/s with hex and time "
                     "stamps, %.1f MB/s in terminal mode\n",

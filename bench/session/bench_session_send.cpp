@@ -1,10 +1,13 @@
 // bench: session.send, seconds for a 1 MiB paste from the command box to a loopback sink,
 // against socat sending the same resulting bytes to the same kind of sink. Each run is timed
 // until the sink has counted every byte; what it received is compared with the paste after.
+// Each figure is the median of its rounds.
+#include "bench/BenchRuns.h"
 #include "platform/bars/BarDesign.h"
 #include "platform/bars/CommandBar.h"
 #include "platform/transports/NetworkClient.h"
 #include "documents/DocumentServices.h"
+#include "foundation/ProcessMemory.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/connection/SessionConnection.h"
 #include "model/clsSession.h"
@@ -34,7 +37,7 @@
 namespace {
 
 constexpr int kCommands = 16384;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 // A loopback listener on a thread of its own that counts what its clients send, so that
 // counting costs the sender's event loop nothing.
@@ -113,6 +116,8 @@ QString command(int i)
 
 int main(int argc, char **argv)
 {
+    // The process takes memory as the program does (app/main.cpp).
+    foundation::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -145,7 +150,7 @@ int main(int argc, char **argv)
     }
     const QString line = commands.join(QStringLiteral("||"));
 
-    double ours = 1e9;
+    std::vector<double> ours;
     for (int round = 0; round < kRounds; ++round) {
         Sink sink;
         frmSession window;
@@ -184,7 +189,7 @@ int main(int argc, char **argv)
                          qint64(expected.size()));
             return 1;
         }
-        ours = qMin(ours, clock.nsecsElapsed() / 1e9);
+        ours.push_back(clock.nsecsElapsed() / 1e9);
         window.CONNECTION_STATE(0);
         if (!sink.waitForEnd(10000) || sink.received != expected.toStdString()) {
             std::fprintf(stderr, "session.send: the sink received other bytes than the paste's\n");
@@ -195,7 +200,7 @@ int main(int argc, char **argv)
     QTemporaryFile file;
     if (!file.open() || file.write(expected) != expected.size() || !file.flush())
         return 1;
-    double peer = 1e9;
+    std::vector<double> peer;
     for (int round = 0; round < kRounds; ++round) {
         Sink sink;
         QProcess socat;
@@ -208,13 +213,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "session.send: socat delivered %lld bytes\n", qint64(sink.bytes));
             return 1;
         }
-        peer = qMin(peer, clock.nsecsElapsed() / 1e9);
+        peer.push_back(clock.nsecsElapsed() / 1e9);
         socat.waitForFinished(5000);
         if (!sink.waitForEnd(10000) || sink.received != expected.toStdString()) {
             std::fprintf(stderr, "session.send: socat delivered other bytes than the paste's\n");
             return 1;
         }
     }
-    std::printf("bench: session.send ours=%.4f peer=%.4f unit=s ratio=%.3f target=0.5\n", ours, peer, peer / ours);
+    const double o = bench::median(ours), p = bench::median(peer);
+    std::printf("bench: session.send ours=%.4f peer=%.4f unit=s ratio=%.3f target=0.5\n", o, p, p / o);
     return 0;
 }

@@ -11,6 +11,7 @@
 // port). Xvfb is started on a display it picks itself (-displayfd) and stopped by its pid.
 
 #include "bench/BenchChildren.h"
+#include "bench/BenchRuns.h"
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsRegistryInstance.h"
 #include "platform/automation/Variant.h"
@@ -43,17 +44,9 @@ constexpr int Runs = 21;
 const char *const LastLoadLine = "MAIN - re-calculate application layout";
 
 using bench::have;
+using bench::median;
 using bench::spawn;
 using bench::startXvfb;
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 long residentKb(pid_t pid)
 {

@@ -3,9 +3,11 @@
 //   bench: terminal.lines  - seconds to take 100,000 lines (about 5 MB) and show the result
 //   bench: terminal.memory - bytes per back-log line
 //
-// Xvfb is started on a display it picks itself (-displayfd) and stopped by its pid.
+// Xvfb is started on a display it picks itself (-displayfd) and stopped by its pid. Runs of
+// urxvt and of ours alternate; the time figures are the medians of their runs.
 
 #include "bench/BenchChildren.h"
+#include "bench/BenchRuns.h"
 #include "platform/terminal/TerminalViewControl.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ namespace {
 
 constexpr int Lines = 100000;
 constexpr int TimedBackLog = 1000; // urxvt's own default
-constexpr int Runs = 3;
+constexpr int Runs = 7;
 
 struct ChildResult
 {
@@ -146,8 +148,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         const std::string file = path.toStdString();
 
-        // urxvt: the whole program, start to exit, best of a few runs.
-        double peerTime = 1e9;
+        // urxvt: the whole program, start to exit (its start alone: the least of a few).
         ChildResult empty;
         empty.seconds = 1e9;
         for (int i = 0; i < Runs; ++i) {
@@ -155,28 +156,28 @@ int main(int argc, char **argv)
             if (r.ok && r.seconds < empty.seconds)
                 empty = r;
         }
-        for (int i = 0; i < Runs; ++i) {
-            const ChildResult r = runChild({"urxvt", "-sl", std::to_string(TimedBackLog), "-e", "cat", file});
-            if (r.ok)
-                peerTime = std::min(peerTime, r.seconds);
-        }
         const ChildResult full = runChild({"urxvt", "-sl", std::to_string(Lines), "-e", "cat", file});
 
         // Ours: a shown view of the usual size, fed the same bytes.
-        double ourTime = 1e9;
-        for (int i = 0; i < Runs; ++i) {
+        const auto ours = [&] {
             TerminalViewControl view;
             view.setBackLogSize(TimedBackLog);
             view.setScreenSize(24, 80);
             view.resize(view.sizeHint());
             view.show();
             QCoreApplication::processEvents();
-            ourTime = std::min(ourTime, feedView(view, received));
+            const double seconds = feedView(view, received);
             if (view.rowText(22).trimmed() != QLatin1String(text.right(50).left(49))) {
                 std::printf("bench_terminal: the view does not show the last line\n");
                 rc = 1;
             }
-        }
+            return seconds;
+        };
+        const auto peer = [&] {
+            const ChildResult r = runChild({"urxvt", "-sl", std::to_string(TimedBackLog), "-e", "cat", file});
+            return r.ok ? r.seconds : -1;
+        };
+        const auto [ourTime, peerTime] = bench::alternating(Runs, ours, peer);
 
         // Back-log memory: the resident growth for a back-log holding every line.
         long before = residentKb();

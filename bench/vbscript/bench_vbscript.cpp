@@ -1,6 +1,7 @@
 // bench: vbscript.loop / vbscript.strings / vbscript.calls / vbscript.members — our
-// interpreter against python3 running the same algorithms, best of a few alternating
+// interpreter against python3 running the same algorithms, the median of a few alternating
 // rounds, times in seconds.
+#include "bench/BenchRuns.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchClass.h"
 #include "platform/script/ScriptEngine.h"
@@ -130,7 +131,7 @@ public:
     automation::Variant values[Count];
 };
 
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 
 } // namespace
 
@@ -148,10 +149,9 @@ int main(int argc, char **argv)
     constexpr int Benches = 4;
     const char *names[] = {"loop", "strings", "calls", "members"};
     const char *procs[] = {"NumericLoop", "BuildString", "ManyCalls", "Members"};
-    double ours[Benches] = {1e100, 1e100, 1e100, 1e100};
-    double peer[Benches] = {1e100, 1e100, 1e100, 1e100};
+    std::vector<double> ours[Benches], peer[Benches];
     QString ourResults[Benches];
-    // Rounds alternate between us and python3, so both meet the same load; best of each.
+    // Rounds alternate between us and python3, so both meet the same load; the median of each.
     for (int round = 0; round < Runs; ++round) {
         for (int k = 0; k < Benches; ++k) {
             QElapsedTimer t;
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             ourResults[k] = automation::CStr(v);
-            ours[k] = std::min(ours[k], secs);
+            ours[k].push_back(secs);
         }
         QProcess py;
         py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(pyCode)});
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
         const QStringList lines = QString::fromLatin1(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         for (int k = 0; k < Benches && k < lines.size(); ++k) {
             const QStringList parts = lines[k].split(u' ');
-            peer[k] = std::min(peer[k], parts.value(0).toDouble());
+            peer[k].push_back(parts.value(0).toDouble());
             if (parts.value(1) != ourResults[k])
                 std::fprintf(stderr, "results differ for %s: ours %s, python %s\n", names[k],
                              qPrintable(ourResults[k]), qPrintable(parts.value(1)));
@@ -183,8 +183,10 @@ int main(int argc, char **argv)
     }
     // String building is held above python3 by a margin, not on the line.
     const double targets[] = {1, 1.2, 1, 1};
-    for (int k = 0; k < Benches; ++k)
-        std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", names[k], ours[k], peer[k],
-                    ours[k] > 0 ? peer[k] / ours[k] : 0.0, targets[k]);
+    for (int k = 0; k < Benches; ++k) {
+        const double o = bench::median(ours[k]), p = bench::median(peer[k]);
+        std::printf("bench: vbscript.%s ours=%.3f peer=%.3f unit=s ratio=%.2f target=%g\n", names[k], o, p,
+                    o > 0 ? p / o : 0.0, targets[k]);
+    }
     return 0;
 }

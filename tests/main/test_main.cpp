@@ -1,9 +1,15 @@
+#include "tests/main/Instrumented.h"
 #include "tests/peers/DesktopDisplay.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+
+#ifdef ZELMOR_TEST_INSTRUMENTED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +25,44 @@ bool listingOnly(int argc, char **argv)
     return false;
 }
 
+// Under the checkers (scripts/sanitize), each report goes to a file of its own whose name
+// says which test wrote it, for this process and for the programs it starts:
+// <log_path>.<test>.<pid>. Then a report can be told to its test, and a test whose report
+// is the checker's own failure can be run again. The test is the one ctest names with
+// --gtest_filter; a run of several tests keeps the path as given.
+void nameReportsAfterTheTest(int argc, char **argv)
+{
+#ifdef ZELMOR_TEST_INSTRUMENTED
+    QString test;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--gtest_filter=")))
+            test = arg.mid(15);
+    }
+    static const QRegularExpression one(QStringLiteral("^[A-Za-z0-9_./@-]+$"));
+    if (test.isEmpty() || !one.match(test).hasMatch())
+        return;
+    test.replace(QLatin1Char('/'), QLatin1Char('~'));
+    static const QRegularExpression logPath(QStringLiteral("(^|:)log_path=([^:]*)"));
+    QByteArray path;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QString options = qEnvironmentVariable(name);
+        const QRegularExpressionMatch m = logPath.match(options);
+        if (!m.hasMatch() || m.captured(2).isEmpty())
+            continue;
+        const QString named = m.captured(2) + QLatin1Char('.') + test;
+        options.replace(m.capturedStart(2), m.capturedLength(2), named);
+        qputenv(name, options.toLocal8Bit());
+        path = named.toLocal8Bit();
+    }
+    if (!path.isEmpty())
+        __sanitizer_set_report_path(path.constData());
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+}
+
 } // namespace
 
 // Every test process runs offscreen with its own data and config folders, so no test
@@ -27,6 +71,7 @@ bool listingOnly(int argc, char **argv)
 // manager, started for this process and stopped as it ends.
 int main(int argc, char **argv)
 {
+    nameReportsAfterTheTest(argc, argv);
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

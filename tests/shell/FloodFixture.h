@@ -10,22 +10,36 @@
 #include "tests/main/Instrumented.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/session/window/MainWindowFixture.h"
+#include "tests/shell/UiProbe.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
-inline qint64 residentMiB()
+// A flood that stopped: nothing more arrived for this long. A flood that a loaded machine
+// slows down goes on arriving, however long it takes in all.
+constexpr qint64 kFloodStalledMs = instrumented::ms(30000);
+
+// Turns the event loop until done() holds; false once progress() has not changed for
+// kFloodStalledMs.
+inline bool waitWhileFlowing(const std::function<bool()> &done, const std::function<qint64()> &progress)
 {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    qint64 last = progress();
+    QElapsedTimer still;
+    still.start();
+    while (!QTest::qWaitFor(done, 100)) {
+        const qint64 now = progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() > kFloodStalledMs) {
+            return done();
+        }
     }
-    return -1;
+    return true;
 }
 
 inline QByteArray readAll(const QString &path)

@@ -43,7 +43,8 @@ TEST_F(PausedSessionTest, APausedFloodWaitsAtTheSenderAndArrivesWhole)
     EXPECT_EQ(QFileInfo(log).size(), 0);
 
     w->PAUSE_INCOMING_DATA(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(log).size() >= data.size(); }, instrumented::ms(120000)))
+    ASSERT_TRUE(waitWhileFlowing([&] { return QFileInfo(log).size() >= data.size(); },
+                                 [&] { return QFileInfo(log).size(); }))
         << QFileInfo(log).size();
     EXPECT_TRUE(readAll(log) == data);
 }

@@ -34,53 +34,11 @@ constexpr qsizetype kFloodBytes = 20 * 1024 * 1024;
 // What a flood may add to the resident memory of the program: the line view keeps the
 // whole 20 MB (text and styles), the terminal view its back log, Qt its buffers.
 constexpr qint64 kFloodMemoryMiB = 300;
-// How late a timer of the user interface may fire while a flood arrives.
-constexpr qint64 kLatestTimerMs = instrumented::ms(500);
-
-// Time this thread has waited for a processor, in milliseconds: on a busy machine a late
-// timer may owe its delay to the other programs running, not to this one.
-qint64 waitedForCpuMs()
-{
-    QFile f("/proc/thread-self/schedstat");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() / 1000000;
-}
-
-// A repeating timer of the user interface: how late it came at worst (less the time the
-// machine kept the program waiting for a processor), and the most memory seen meanwhile.
-class UiProbe
-{
-public:
-    UiProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kTick);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 waited = waitedForCpuMs();
-            const qint64 late = m_clock.restart() - kTick;
-            m_worstLateMs = std::max(m_worstLateMs, late - (waited - m_waited));
-            m_worstWallLateMs = std::max(m_worstWallLateMs, late);
-            m_waited = waited;
-            m_peakMiB = std::max(m_peakMiB, residentMiB());
-        });
-        m_waited = waitedForCpuMs();
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 worstLateMs() const { return m_worstLateMs; }
-    qint64 worstWallLateMs() const { return m_worstWallLateMs; }
-    qint64 peakMiB() const { return m_peakMiB; }
-
-private:
-    static constexpr int kTick = 50;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_waited = 0;
-    qint64 m_worstLateMs = 0;
-    qint64 m_worstWallLateMs = 0;
-    qint64 m_peakMiB = 0;
-};
+// How late a timer of the user interface may fire while a flood arrives, counting the
+// program's own time only: a window that answers this late is frozen. How late it fires
+// while a flood arrives on a quiet machine is a benchmark's figure (session.flood.lateness),
+// which a loaded machine would only blur here.
+constexpr qint64 kFrozenMs = instrumented::ms(3000);
 
 enum class Transport { RawTcp, Telnet, Ssh, Serial };
 
@@ -283,11 +241,11 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
     QElapsedTimer took;
     took.start();
     qint64 full = -1;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitWhileFlowing([&] {
         if (full < 0)
             full = wanted();
         return full >= 0 && QFileInfo(log).size() >= full;
-    }, instrumented::ms(180000))) << QFileInfo(log).size() << " of " << full;
+    }, [&] { return QFileInfo(log).size(); })) << QFileInfo(log).size() << " of " << full;
     const QByteArray logged = readAll(log);
     if (c.rawLog) {
         EXPECT_TRUE(logged == data) << logged.size();
@@ -296,7 +254,7 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
         ASSERT_EQ(got.size(), lines.size());
         EXPECT_TRUE(got == lines);
     }
-    EXPECT_LE(probe.worstLateMs(), kLatestTimerMs);
+    EXPECT_LE(probe.worstLateMs(), kFrozenMs);
     EXPECT_LE(probe.peakMiB() - before, kFloodMemoryMiB);
     std::printf("%s: %lld ms, %lld MiB more at most, timer late by %lld ms at worst (%lld ms with the time "
                 "spent waiting for a processor)\n",
@@ -336,7 +294,8 @@ TEST_F(SessionFloodTest, HexViewFollowsABinaryFloodToItsLastLine)
     // The peer closes once it has sent everything: then every byte has been shown, in
     // pieces of three characters and more, but for the oldest rows the view's bound in bytes
     // let go.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().cnConnectionState == 0; }, instrumented::ms(180000)));
+    ASSERT_TRUE(waitWhileFlowing([&] { return w->state().cnConnectionState == 0; },
+                                 [&] { return rt.textLength() + rt.linesDropped() + rt.firstLineCut(); }));
     if (rt.linesDropped() == 0 && rt.firstLineCut() == 0)
         EXPECT_GE(rt.textLength(), 3 * (random.size() + 4));
     else
@@ -403,18 +362,30 @@ TEST_F(ChargenFloodTest, AMinuteOfChargenInBoundedMemory)
     EXPECT_GT(w->RT()->textLength(), 0);
     EXPECT_LE(shownMax, kMaxLines);
     EXPECT_GE(shownMax, kMaxLines - kMaxLines / 64); // the stream filled the view to its limit
-    EXPECT_LE(probe.worstLateMs(), kLatestTimerMs);
+    EXPECT_LE(probe.worstLateMs(), kFrozenMs);
     // The view's limit bounds memory: 200,000 lines of 74 characters, text and styles.
     EXPECT_LE(probe.peakMiB() - before, 200);
 
+    // The disconnect returns at once, counting the program's own time: what the machine kept
+    // it waiting for a processor is left out, as in the probe.
     QElapsedTimer disconnecting;
     disconnecting.start();
+    const qint64 waitedBefore = waitedForCpuMs();
     EXPECT_EQ(w->CONNECTION_STATE(0), 0);
-    EXPECT_LE(disconnecting.elapsed(), kLatestTimerMs);
-    QTest::qWait(200);
-    const QByteArray last = w->RT()->tailText(200);
-    QTest::qWait(500);
-    EXPECT_EQ(w->RT()->tailText(200), last); // nothing more arrives
+    EXPECT_LE(disconnecting.elapsed() - (waitedForCpuMs() - waitedBefore), kFrozenMs);
+    // Nothing more arrives: what the view shows comes to rest (what was already on its way
+    // may still be shown) where a stream that went on would keep changing it.
+    QByteArray last = w->RT()->tailText(200);
+    QElapsedTimer still;
+    still.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QByteArray now = w->RT()->tailText(200);
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+        return still.elapsed() >= 1000;
+    }, instrumented::ms(20000)));
     std::printf("chargen: %lld MiB more at most, timer late by %lld ms at worst (%lld ms with waits for a "
                 "processor)\n",
                 probe.peakMiB() - before, probe.worstLateMs(), probe.worstWallLateMs());

@@ -160,7 +160,8 @@ protected:
         QString stderrText;
     };
 
-    // Runs the program as a second instance to its end.
+    // Runs the program as a second instance to its end; one still running after a minute is
+    // stopped and did not end.
     static Ended runSecond(const QStringList &args, const QString &folder = QString())
     {
         QProcess p;
@@ -169,7 +170,7 @@ protected:
             p.setWorkingDirectory(folder);
         p.start(program("zelmor"), args);
         Ended e;
-        if (!p.waitForFinished(15000)) {
+        if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished(2000);
             e.stderrText = QStringLiteral("did not end");
@@ -277,5 +278,7 @@ TEST_F(HandOffProcessTest, ARunningInstanceThatNeverAnswers)
     const Ended e = runSecond({"lab.ztf"});
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.stderrText, "zelmor: the running instance did not take the command line\n");
-    EXPECT_LT(clock.elapsed(), 9000);
+    // It gives up after its five seconds; starting and ending a process on a loaded machine
+    // takes a few more, never this many.
+    EXPECT_LT(clock.elapsed(), 30000);
 }

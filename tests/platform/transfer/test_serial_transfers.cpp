@@ -32,7 +32,7 @@ constexpr int kKiB = 1024;
 // A run ends at most this long after its peer's tool has ended and its last bytes have gone:
 // well before the protocols' own waits (ten seconds and more) would end a run whose peer's
 // last bytes stayed behind, whatever the machine's load.
-constexpr qint64 kLagMs = 5000;
+constexpr qint64 kLagMs = 6000;
 
 // Sizes that keep each run within a second or two: XMODEM and YMODEM wait for an answer to
 // every block. YMODEM-G has no tool that receives it.

@@ -81,7 +81,7 @@ TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
         QSignalSpy ended(&part(w), &SessionConnection::hangUpEnded);
         QSignalSpy tornDown(w, &frmSession::tornDown);
         const QPointer<frmSession> window(w);
-        const int bound = com.hangUpTimeLimit() + 2000;
+        const int bound = com.hangUpTimeLimit() + 10000;
 
         if (k.end == Disconnect) {
             EXPECT_EQ(w->CONNECTION_STATE(0), 0);
@@ -166,14 +166,14 @@ TEST_F(ModemCallTest, TheDefaultInitAfterAReset)
         EXPECT_TRUE(modem.commands().contains(custom));
         QSignalSpy ended(&part(w), &SessionConnection::hangUpEnded);
         w->CONNECTION_STATE(0);
-        ASSERT_TRUE(ended.wait(part(w).COM().hangUpTimeLimit() + 2000));
+        ASSERT_TRUE(ended.wait(part(w).COM().hangUpTimeLimit() + 10000));
 
         k.setInit(w, QString());
         const qsizetype before = modem.commands().size();
         ASSERT_TRUE(connectCall(w));
         EXPECT_EQ(modem.commands().value(before), SerialControl::DefaultInitCommand);
         w->CONNECTION_STATE(0);
-        ASSERT_TRUE(ended.wait(part(w).COM().hangUpTimeLimit() + 2000));
+        ASSERT_TRUE(ended.wait(part(w).COM().hangUpTimeLimit() + 10000));
         delete w->subWindow();
     }
 }

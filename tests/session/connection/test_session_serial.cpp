@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -363,7 +364,11 @@ TEST_F(SessionModemTest, AnsweringSession)
                 return true;
         return false;
     };
-    for (int i = 0; i < 20 && !rang(); ++i) {
+    // It rings on while the control is busy with its init command, which a loaded machine
+    // can delay for seconds.
+    QElapsedTimer ringing;
+    ringing.start();
+    while (!rang() && ringing.elapsed() < 30000) {
         modem.ring();
         (void)QTest::qWaitFor(rang, 250);
     }

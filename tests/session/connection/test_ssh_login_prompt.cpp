@@ -75,9 +75,9 @@ protected:
         // Under load the dialog can become the active window late; a click before that
         // gives the box no focus.
         box->window()->activateWindow();
-        (void)QTest::qWaitForWindowActive(box->window(), 2000); // the check below tells
+        (void)QTest::qWaitForWindowActive(box->window(), 10000); // the check below tells
         QTest::mouseClick(box, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && box->selectedText() == box->text(); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && box->selectedText() == box->text(); }, 10000))
             << "entering a box selects its text";
         if (text.isEmpty())
             QTest::keyClick(box, Qt::Key_Backspace);

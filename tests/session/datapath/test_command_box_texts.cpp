@@ -109,7 +109,7 @@ TEST_F(CommandBoxTextsTest, PastedLinesWhileNotConnected)
     edit().setCursorPosition(4);
     prompts.clear();
     pasteByKey("a\nb\n");
-    QTRY_COMPARE_WITH_TIMEOUT(box().currentText(), QString("kept"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(box().currentText(), QString("kept"), 10000);
     EXPECT_EQ(beeps(), 1);
     w->stateForWrite().cnConnectionState = 1;
     EXPECT_EQ(sent(), "");

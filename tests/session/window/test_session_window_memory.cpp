@@ -1,6 +1,7 @@
 // Session windows opened and closed leave nothing behind: the actions of their bars go with
 // them, the program's logo is painted once for all of them, and a hundred windows opened and
-// closed after a warm-up keep the resident set within a megabyte.
+// closed after a warm-up keep the resident set within a megabyte (under the address checker,
+// the live heap: see heldKiB).
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentWindowArray.h"
 #include "documents/ProgramInfo.h"
@@ -12,6 +13,7 @@
 #include "platform/bars/CommandTools.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "session/window/frmSession.h"
+#include "tests/main/Instrumented.h"
 #include "tests/session/window/MainWindowFixture.h"
 
 #include <QAction>
@@ -23,9 +25,14 @@
 
 #include <malloc.h>
 
+#ifdef ZELMOR_TEST_INSTRUMENTED
+// The address checker's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
-qint64 residentKiB()
+[[maybe_unused]] qint64 residentKiB()
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -80,13 +87,21 @@ protected:
         return true;
     }
 
-    // The resident set without Qt's pixmap cache, which is bounded by its own limit, and
-    // without the memory the allocator holds free.
-    static qint64 residentWithoutCaches()
+    // What the program holds, in KiB: the resident set without Qt's pixmap cache, which is
+    // bounded by its own limit, and without the memory the allocator holds free. Under the
+    // address checker the resident set holds what the checker keeps besides (freed memory
+    // in quarantine, its allocator's own free lists, records of where each block was
+    // allocated), which grows with every window opened whether the program leaks or not;
+    // there the live heap is measured: the bytes allocated and not freed.
+    static qint64 heldKiB()
     {
         QPixmapCache::clear();
+#ifdef ZELMOR_TEST_INSTRUMENTED
+        return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
         malloc_trim(0);
         return residentKiB();
+#endif
     }
 
     QTemporaryDir dir;
@@ -123,10 +138,10 @@ TEST_F(SessionWindowMemory, TheBarActionsGoWithTheirWindowAndTheLogoIsPaintedOnc
 TEST_F(SessionWindowMemory, AHundredWindowsAfterAWarmUpKeepTheResidentSetWithinAMegabyte)
 {
     ASSERT_TRUE(openAndClose(20));
-    const qint64 before = residentWithoutCaches();
+    const qint64 before = heldKiB();
     ASSERT_GT(before, 0);
     ASSERT_TRUE(openAndClose(100));
-    const qint64 grown = residentWithoutCaches() - before;
+    const qint64 grown = heldKiB() - before;
     EXPECT_LT(grown, 1024) << "KiB";
     EXPECT_TRUE(prompts.shown().isEmpty());
 }

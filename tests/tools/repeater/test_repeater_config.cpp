@@ -154,7 +154,7 @@ TEST_F(RepeaterConfigTest, KeysFocusAndUpDowns)
     // Entering a number box selects its whole text.
     d.txtDelay->setText("1000");
     d.txtDelay->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(d.txtDelay->selectedText(), QString("1000"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.txtDelay->selectedText(), QString("1000"), 10000);
 
     // Arrows step within their range; typed values are not clamped.
     d.txtDelay->setText("59500");
@@ -172,7 +172,7 @@ TEST_F(RepeaterConfigTest, KeysFocusAndUpDowns)
 
     // The data option moves the focus into its box.
     d.optTiming[1]->click();
-    QTRY_VERIFY_WITH_TIMEOUT(d.txtDataRX->hasFocus(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.txtDataRX->hasFocus(), 10000);
 }
 
 TEST_F(RepeaterConfigTest, OddMembersAndTheTotalLabel)

@@ -99,7 +99,9 @@ TEST_F(PausedReadTest, NetworkClientHoldsTheSenderBack)
         QByteArray wire = data;
         if (protocol == NetworkClient::Telnet)
             wire.replace("\xff", "\xff\xff");
-        QTest::qWait(100); // the client's option requests arrive before the data
+        // The client's option requests arrive before the data.
+        if (protocol == NetworkClient::Telnet)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sender->bytesAvailable() > 0; }, 10000));
         sender->readAll();
         sender->write(wire);
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= PacedReader::BlockSize; }, 10000));

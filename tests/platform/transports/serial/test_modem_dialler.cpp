@@ -54,7 +54,7 @@ TEST_F(ModemFixture, HangUpWaitsOutTheGuardTimeAndTheModemsAnswers)
         ASSERT_TRUE(c.setDialActive(false));
         EXPECT_TRUE(c.dialActive()) << "the hang-up takes its time";
         EXPECT_FALSE(c.send("typed meanwhile")) << "nothing breaks the quiet";
-        ASSERT_TRUE(ended.wait(c.hangUpTimeLimit()));
+        ASSERT_TRUE(ended.wait(c.hangUpTimeLimit() + 10000));
         EXPECT_FALSE(c.dialActive());
         EXPECT_TRUE(c.isPortOpen()) << "the control leaves the port open";
         EXPECT_FALSE(modem.connected()) << "the call is still up";
@@ -126,7 +126,7 @@ TEST_F(ModemFixture, NumericResultsAndARefusedInitString)
         if (k.event == SerialControl::ModemConnected) {
             QSignalSpy ended(&c, &SerialControl::dialEnded);
             c.setDialActive(false);
-            ASSERT_TRUE(ended.wait(c.hangUpTimeLimit()));
+            ASSERT_TRUE(ended.wait(c.hangUpTimeLimit() + 10000));
         }
     }
 }

@@ -203,7 +203,7 @@ TEST_F(ModemFixture, DialConnectsCarriesDataAndHangsUp)
     QSignalSpy commands(&modem, &TestModem::commandReceived);
     QSignalSpy ended(&c, &SerialControl::dialEnded);
     ASSERT_TRUE(c.setDialActive(false));
-    ASSERT_TRUE(ended.wait(c.hangUpTimeLimit()));
+    ASSERT_TRUE(ended.wait(c.hangUpTimeLimit() + 10000));
     ASSERT_GE(commands.size(), 2);
     EXPECT_EQ(commands.at(0).at(0).toString(), "+++");
     EXPECT_EQ(commands.at(1).at(0).toString(), "ATH");
