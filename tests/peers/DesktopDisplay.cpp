@@ -209,12 +209,34 @@ bool DesktopDisplay::waitForManager(int timeoutMs, QString *error)
                          {QStringLiteral("DISPLAY=") + m_name, QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
                          m_dir.filePath(QStringLiteral("openbox.log")), error))
         return false;
+    // The manager owns the screen once it has taken its selection and said what it supports;
+    // it manages windows once it has framed one: a probe window of ours, destroyed once
+    // framed. A window mapped while the manager still starts may stay unframed, so the probe
+    // is mapped again every half second until it is.
+    const xcb_atom_t extents = atom(x.c, "_NET_FRAME_EXTENTS");
+    xcb_window_t probe = XCB_WINDOW_NONE;
+    QElapsedTimer mapped;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (selectionOwner(x.c, selection) != XCB_WINDOW_NONE && hasProperty(x.c, root, check)
-            && hasProperty(x.c, root, supported))
+        if (probe == XCB_WINDOW_NONE && selectionOwner(x.c, selection) != XCB_WINDOW_NONE
+            && hasProperty(x.c, root, check) && hasProperty(x.c, root, supported)) {
+            probe = xcb_generate_id(x.c);
+            const uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &probeMask);
+        }
+        if (probe != XCB_WINDOW_NONE && (!mapped.isValid() || mapped.hasExpired(500))) {
+            xcb_unmap_window(x.c, probe);
+            xcb_map_window(x.c, probe);
+            xcb_flush(x.c);
+            mapped.start();
+        }
+        if (probe != XCB_WINDOW_NONE && hasProperty(x.c, probe, extents)) {
+            xcb_destroy_window(x.c, probe);
+            xcb_flush(x.c);
             return true;
+        }
         if (!m_manager.isRunning() || xcb_connection_has_error(x.c) || clock.elapsed() >= timeoutMs)
             break;
         pollfd p{xcb_get_file_descriptor(x.c), POLLIN, 0};
