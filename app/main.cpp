@@ -9,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    foundation::keepFreedMemoryForReuse();
+    foundation::prepareMemoryForBulkData();
     // Descriptors this process inherited without close-on-exec (from a desktop launcher, a
     // careless parent) reach none of the programs it starts.
     ChildDescriptors::closeAboveStandardStreamsOnExec();

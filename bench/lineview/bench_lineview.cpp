@@ -1,11 +1,14 @@
 // Appends received text into the line view and into a QPlainTextEdit (the widget most
 // serial monitors use) the way a session window does: 4 KiB blocks, the view following
 // the end after every block, repaints coalesced to at most one per 16 ms frame. Prints
-// lines per second and heap bytes per line of both.
+// lines per second and heap bytes per line of both, each the median of runs of the two in
+// turn; the process takes memory as the program does (app/main.cpp).
 //
 //   bench_lineview [--lines N]    (default 300,000 lines of 78 characters; the peer alone
 //                                  needs about 50 s for 1,000,000)
 
+#include "bench/BenchRuns.h"
+#include "foundation/ProcessMemory.h"
 #include "platform/lineview/LineViewControl.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@ namespace {
 constexpr int kBlockSize = 4096;
 constexpr int kFrameMs = 16; // repaints coalesced to one per frame
 constexpr int kLineLength = 78;
+constexpr int kRuns = 5;
 
 struct Figures
 {
@@ -92,6 +96,7 @@ Figures measure(int lines, const QByteArray &text, const std::function<QWidget *
 
 int main(int argc, char **argv)
 {
+    foundation::prepareMemoryForBulkData();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int lines = 300000;
@@ -109,45 +114,61 @@ int main(int argc, char **argv)
     language.commentStart = QStringLiteral("/*");
     language.commentEnd = QStringLiteral("*/");
 
-    const Figures ours = measure(
-        lines, text,
-        [&] {
-            auto *view = new LineViewControl;
-            view->registerLanguage(QStringLiteral("bench"), language);
-            view->setLanguage(QStringLiteral("bench"));
-            view->setColorHighlighting(true);
-            view->setLineNumbersShown(true);
-            return view;
-        },
-        [](QWidget *w, const QByteArray &block) { static_cast<LineViewControl *>(w)->appendText(block); },
-        [](QWidget *w) {
-            auto *view = static_cast<LineViewControl *>(w);
-            const int last = view->lineCount() - 1;
-            view->setCaret(last, view->lineLength(last));
-        });
-
-    const Figures peer = measure(
-        lines, text,
-        [] {
-            auto *edit = new QPlainTextEdit;
-            edit->setReadOnly(true);
-            edit->setUndoRedoEnabled(false);
-            return edit;
-        },
-        [](QWidget *w, const QByteArray &block) {
-            auto *edit = static_cast<QPlainTextEdit *>(w);
-            QTextCursor cursor(edit->document());
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QString::fromLatin1(block));
-        },
-        [](QWidget *w) {
-            auto *edit = static_cast<QPlainTextEdit *>(w);
-            edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-        });
+    const auto ours = [&] {
+        return measure(
+            lines, text,
+            [&] {
+                auto *view = new LineViewControl;
+                view->registerLanguage(QStringLiteral("bench"), language);
+                view->setLanguage(QStringLiteral("bench"));
+                view->setColorHighlighting(true);
+                view->setLineNumbersShown(true);
+                return view;
+            },
+            [](QWidget *w, const QByteArray &block) { static_cast<LineViewControl *>(w)->appendText(block); },
+            [](QWidget *w) {
+                auto *view = static_cast<LineViewControl *>(w);
+                const int last = view->lineCount() - 1;
+                view->setCaret(last, view->lineLength(last));
+            });
+    };
+    const auto peer = [&] {
+        return measure(
+            lines, text,
+            [] {
+                auto *edit = new QPlainTextEdit;
+                edit->setReadOnly(true);
+                edit->setUndoRedoEnabled(false);
+                return edit;
+            },
+            [](QWidget *w, const QByteArray &block) {
+                auto *edit = static_cast<QPlainTextEdit *>(w);
+                QTextCursor cursor(edit->document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QString::fromLatin1(block));
+            },
+            [](QWidget *w) {
+                auto *edit = static_cast<QPlainTextEdit *>(w);
+                edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+            });
+    };
+    std::vector<double> oursRate, peerRate, oursBytes, peerBytes;
+    for (int i = 0; i < kRuns; ++i) {
+        const Figures o = ours();
+        oursRate.push_back(o.linesPerSecond);
+        oursBytes.push_back(o.bytesPerLine);
+        const Figures p = peer();
+        peerRate.push_back(p.linesPerSecond);
+        peerBytes.push_back(p.bytesPerLine);
+    }
+    const double oursLines = bench::median(oursRate);
+    const double peerLines = bench::median(peerRate);
+    const double oursPerLine = bench::median(oursBytes);
+    const double peerPerLine = bench::median(peerBytes);
 
     std::printf("bench: lineview.append ours=%.0f peer=%.0f unit=lines/s ratio=%.2f target=5\n",
-                ours.linesPerSecond, peer.linesPerSecond, ours.linesPerSecond / peer.linesPerSecond);
+                oursLines, peerLines, oursLines / peerLines);
     std::printf("bench: lineview.memory ours=%.1f peer=%.1f unit=bytes/line ratio=%.2f target=1\n",
-                ours.bytesPerLine, peer.bytesPerLine, peer.bytesPerLine / ours.bytesPerLine);
+                oursPerLine, peerPerLine, peerPerLine / oursPerLine);
     return 0;
 }

@@ -83,7 +83,7 @@ double runWindow(quint16 port, const QString &log, qint64 *lateMs)
 int main(int argc, char **argv)
 {
     // The process takes memory as the program does (app/main.cpp).
-    foundation::keepFreedMemoryForReuse();
+    foundation::prepareMemoryForBulkData();
     for (const char *program : {"Xvfb", "urxvt", "socat", "xxd", "tee"}) {
         if (!have(program)) {
             std::printf("bench_session_flood: %s missing; skipped\n", program);

@@ -85,7 +85,7 @@ double runWindow(quint16 port, bool terminal, qint64 least, QByteArray *tail)
 int main(int argc, char **argv)
 {
     // The process takes memory as the program does (app/main.cpp).
-    foundation::keepFreedMemoryForReuse();
+    foundation::prepareMemoryForBulkData();
     for (const char *program : {"Xvfb", "urxvt", "socat", "xxd"}) {
         if (!have(program)) {
             std::printf("bench_session_receive: %s missing; skipped\n", program);

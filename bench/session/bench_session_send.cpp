@@ -117,7 +117,7 @@ QString command(int i)
 int main(int argc, char **argv)
 {
     // The process takes memory as the program does (app/main.cpp).
-    foundation::keepFreedMemoryForReuse();
+    foundation::prepareMemoryForBulkData();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -44,7 +44,7 @@ QByteArray lines(qint64 bytes)
 int main(int argc, char **argv)
 {
     // The process takes memory as the program does (app/main.cpp).
-    foundation::keepFreedMemoryForReuse();
+    foundation::prepareMemoryForBulkData();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qint64 mib = 64;

@@ -57,12 +57,15 @@ protected:
         MainWindowFixture::SetUp();
     }
 
-    // A TCP peer that sends a file to each client, then closes.
+    // A TCP peer that sends a file to each client, then ends its side of the connection and
+    // closes once the client has closed too. (By default socat would close half a second after
+    // the file's end: the kernel then still holds what a slow client had not yet taken, and
+    // may give up on it.)
     quint16 startFileServer(const QString &file)
     {
         QString error;
         const quint16 port = peers::freeLoopbackPort();
-        EXPECT_TRUE(server.start("socat", {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
+        EXPECT_TRUE(server.start("socat", {"-t", "600", QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
                                            "EXEC:cat " + file},
                                  dir.path() + "/socat.log", &error)
                     && server.waitForPort(port, 5000, &error))

@@ -355,7 +355,7 @@ TEST_F(ChargenFloodTest, AMinuteOfChargenInBoundedMemory)
     running.start();
     qint64 shownMax = 0;
     // Not a wait for something to happen: the stream is to run this long.
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         shownMax = std::max<qint64>(shownMax, w->RT()->lineCount());
         return running.elapsed() >= 60000;
     }, 61000);
