@@ -30,9 +30,10 @@ void prepareMemoryForBulkData()
     // come fresh from the system and go back to it when freed, so every growth faults in
     // every page of the new block, which on a busy machine costs several times the copy
     // itself. Taken from the heap, a growth mostly reuses pages the process already holds
-    // (the blocks freed before it), and so does the next window's flood. The bound on free
+    // (the blocks freed before it), and so does the next window's flood; the largest block a
+    // view takes (its bound on text and a half) comes from the heap too. The bound on free
     // heap kept keeps a program that once held much from holding it for good.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 96 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     // What must still be faulted in, faults in large pages.
     g_largePages.store(true, std::memory_order_relaxed);

@@ -4,7 +4,7 @@
 
 namespace foundation {
 
-// Sets how the process takes memory from the system and gives it back: blocks up to 64 MiB
+// Sets how the process takes memory from the system and gives it back: blocks up to 96 MiB
 // come from the heap, up to 128 MiB of free heap stay with the process for reuse, and the
 // pages of large blocks of the C++ containers are asked for as large pages. The program
 // sets it once at its start, before anything is allocated in bulk. The large pages need the
