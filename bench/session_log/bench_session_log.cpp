@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kPiece = 4096;
 constexpr int kLineLength = 78;
-constexpr int kRuns = 5;
+constexpr int kRuns = 15;
 
 QByteArray lines(qint64 bytes)
 {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
+
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,18 @@ QByteArray mappingFlags(const void *address)
     return {};
 }
 
+// Whether the kernel knows the advice at all (one built without large pages refuses it).
+bool kernelTakesLargePageAdvice()
+{
+    const size_t size = 4u << 20;
+    void *area = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return false;
+    const bool taken = madvise(area, size, MADV_HUGEPAGE) == 0;
+    munmap(area, size);
+    return taken;
+}
+
 } // namespace
 
 // A large block of a C++ container is faulted in by large pages once the process asked for
@@ -54,7 +67,7 @@ TEST(ProcessMemory, LargeContainerBlocksAskForLargePages)
     small[4095] = 'y';
     EXPECT_EQ(large.back(), 'x');
     EXPECT_EQ(small[4095], 'y');
-    if (!QDir(QStringLiteral("/sys/kernel/mm/transparent_hugepage")).exists())
+    if (!kernelTakesLargePageAdvice())
         GTEST_SKIP() << "this kernel has no large pages";
     // The middle of the block lies on whole large pages.
     const QByteArray largeFlags = mappingFlags(large.data() + large.size() / 2);
