@@ -56,18 +56,19 @@ int openForAppend(const QString &path, int flags)
         return -1;
     }
     const int how = O_WRONLY | O_APPEND | O_CLOEXEC | flags;
-    // Made here, or there already: a file removed between the two tries is made again.
+    // There already (a log takes one open per piece of text, so that try comes first), or
+    // made here: a file made or removed between the two tries is tried again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(name.constData(), how | O_CREAT | O_EXCL, 0600);
+        int fd = ::open(name.constData(), how);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(name.constData(), how | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             ::fchmod(fd, 0600);
             return fd;
         }
         if (errno != EEXIST)
             return -1;
-        fd = ::open(name.constData(), how);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
     }
     return -1;
 }
