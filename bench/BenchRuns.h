@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sched.h>
 #include <vector>
 
 namespace bench {
@@ -50,6 +51,20 @@ inline Medians alternating(int runs, const std::function<double()> &ours, const 
             p.push_back(v);
     }
     return {o.empty() ? -1 : median(o), p.empty() ? -1 : median(p)};
+}
+
+// Keeps this process, its threads and every program it starts from now on on the processor
+// it runs on, so that ours and the peer meet the same one: on a virtual machine one process's
+// rate can move by a third with the processor the scheduler leaves it on.
+inline void stayOnOneProcessor()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one); // a wish: without it both sides go where they are put
 }
 
 } // namespace bench

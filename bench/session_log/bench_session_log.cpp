@@ -45,6 +45,8 @@ int main(int argc, char **argv)
 {
     // The process takes memory as the program does (app/main.cpp).
     foundation::prepareMemoryForBulkData();
+    // Both sides are bound by system calls, whose cost moves with the processor: both run on one.
+    bench::stayOnOneProcessor();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qint64 mib = 64;
