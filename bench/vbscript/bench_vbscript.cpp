@@ -137,6 +137,10 @@ constexpr int Runs = 7;
 
 int main(int argc, char **argv)
 {
+    // Ours runs in this process and python3 in one of its own: both on one processor, so that
+    // they meet the same one (on a virtual machine one processor can run a third slower than
+    // another for a while).
+    bench::stayOnOneProcessor();
     QCoreApplication app(argc, argv);
     script::ScriptEngine engine;
     // The host object reaches scripts as the program gives them its objects: by name.
