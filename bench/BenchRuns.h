@@ -55,7 +55,7 @@ inline Medians alternating(int runs, const std::function<double()> &ours, const 
 
 // Keeps this process, its threads and every program it starts from now on on the processor
 // it runs on, so that ours and the peer meet the same one: on a virtual machine one process's
-// rate can move by a third with the processor the scheduler leaves it on.
+// rate can move by a third to a half with the processor the scheduler leaves it on.
 inline void stayOnOneProcessor()
 {
     const int cpu = sched_getcpu();

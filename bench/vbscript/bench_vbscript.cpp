@@ -138,8 +138,8 @@ constexpr int Runs = 7;
 int main(int argc, char **argv)
 {
     // Ours runs in this process and python3 in one of its own: both on one processor, so that
-    // they meet the same one (on a virtual machine one processor can run a third slower than
-    // another for a while).
+    // they meet the same one (on a virtual machine one processor can run half as fast as
+    // another for minutes).
     bench::stayOnOneProcessor();
     QCoreApplication app(argc, argv);
     script::ScriptEngine engine;
