@@ -267,21 +267,18 @@ void NetworkClient::write(const QByteArray &data)
     }
 }
 
-void NetworkClient::setRows(int rows)
+void NetworkClient::setScreenSize(int rows, int columns)
 {
+    if (rows == m_rows && columns == m_columns)
+        return;
     m_rows = rows;
+    m_columns = columns;
     if (m_telnet && m_socket) {
         m_telnet->setWindowSize(m_columns, m_rows);
         m_socket->write(m_telnet->takeOutput());
     }
     if (m_ssh)
         m_ssh->setWindowSize(m_columns, m_rows);
-}
-
-void NetworkClient::setColumns(int columns)
-{
-    m_columns = columns;
-    setRows(m_rows);
 }
 
 void NetworkClient::setKeepAliveInterval(int seconds)

@@ -68,8 +68,11 @@ public:
     void setTerminalType(const QString &type) { m_terminalType = type; }
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
-    void setRows(int rows);
-    void setColumns(int columns);
+    void setRows(int rows) { setScreenSize(rows, m_columns); }
+    void setColumns(int columns) { setScreenSize(m_rows, columns); }
+    // Both sizes at once: a connection that is up tells the server the new size once (an
+    // SSH window change, a Telnet NAWS), and nothing when the size stays as it was.
+    void setScreenSize(int rows, int columns);
 
     QString proxyHost() const { return m_proxy.host; }
     void setProxyHost(const QString &host) { m_proxy.host = host; }

@@ -99,12 +99,9 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
         sessionStep(m_core, [&] { m_send.TransmitToTransport(bytes, true, false, false); });
     });
-    connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
-        m_client->setRows(rows);
-        m_client->setColumns(columns);
-    });
-    m_client->setRows(view->rows());
-    m_client->setColumns(view->columns());
+    connect(view, &TerminalViewControl::screenSizeChanged, this,
+            [this](int rows, int columns) { m_client->setScreenSize(rows, columns); });
+    m_client->setScreenSize(view->rows(), view->columns());
     m_dropNotice.setSingleShot(true);
     m_dropNotice.setInterval(250);
     connect(&m_dropNotice, &QTimer::timeout, this, [this] {
