@@ -117,7 +117,8 @@ void NetworkClient::tcpConnected(int descriptor)
     connect(m_ssh, &SshConnection::failed, this, &NetworkClient::failConnect);
     connect(m_ssh, &SshConnection::dataReceived, this, &NetworkClient::appendReceived);
     connect(m_ssh, &SshConnection::closed, this, &NetworkClient::connectionLost);
-    connect(m_ssh, &SshConnection::established, this, [this] {
+    connect(m_ssh, &SshConnection::established, this, [this](bool pseudoTerminal) {
+        m_pseudoTerminal = pseudoTerminal;
         if (m_keepAliveSeconds > 0)
             m_keepAliveTimer->start(m_keepAliveSeconds * 1000);
         setState(Connected);

@@ -364,6 +364,7 @@ void SessionConnection::closeLink(MethodLink kind)
     const SessionRef s = m_core.session();
     switch (kind) {
     case MethodLink::NetworkClient:
+        m_core.stateForWrite().bPseudoTerminalLink = false;
         break;
     case MethodLink::Service:
     case MethodLink::Udp:
@@ -840,6 +841,7 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
     if (closing())
         return;
     if (code == 0) {
+        m_core.stateForWrite().bPseudoTerminalLink = m_client->hasPseudoTerminal();
         ApplyConnectedState();
         return;
     }
