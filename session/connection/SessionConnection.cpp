@@ -1,5 +1,6 @@
 #include "session/connection/SessionConnection.h"
 
+#include "documents/DocumentRegistry.h"
 #include "documents/modDocuments.h"
 #include "documents/modMenu.h"
 #include "platform/automation/AutomationError.h"
@@ -99,12 +100,9 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
         sessionStep(m_core, [&] { m_send.TransmitToTransport(bytes, true, false, false); });
     });
-    connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
-        m_client->setRows(rows);
-        m_client->setColumns(columns);
-    });
-    m_client->setRows(view->rows());
-    m_client->setColumns(view->columns());
+    connect(view, &TerminalViewControl::screenSizeChanged, this,
+            [this](int rows, int columns) { m_client->setScreenSize(rows, columns); });
+    m_client->setScreenSize(view->rows(), view->columns());
     m_dropNotice.setSingleShot(true);
     m_dropNotice.setInterval(250);
     connect(&m_dropNotice, &QTimer::timeout, this, [this] {
@@ -258,6 +256,10 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
                 m_hangUp = 0; // a connect supersedes a hang-up still pending
                 tmrHangUpBound.setEnabled(false);
                 sessionStep(m_core, [&] { m_status.CloseError(); });
+                sessionStep(m_core, [&] { replaceStatus(s); });
+                // The login prompt's connect goes on with the connect that asked for it.
+                if (!st.bLoginPromptConnect)
+                    m_keyAcceptedOnce.reset();
                 if (!openTransport(session()))
                     return 0;
                 if (!window)
@@ -367,6 +369,7 @@ void SessionConnection::closeLink(MethodLink kind)
     const SessionRef s = m_core.session();
     switch (kind) {
     case MethodLink::NetworkClient:
+        m_core.stateForWrite().bPseudoTerminalLink = false;
         break;
     case MethodLink::Service:
     case MethodLink::Udp:
@@ -843,6 +846,7 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
     if (closing())
         return;
     if (code == 0) {
+        m_core.stateForWrite().bPseudoTerminalLink = m_client->hasPseudoTerminal();
         ApplyConnectedState();
         return;
     }
@@ -883,7 +887,20 @@ void SessionConnection::TelnetDLX_Disconnected()
 void SessionConnection::showStatus(const QString &text)
 {
     const QString name = m_core.document().sessionName();
-    SetStatusMessage(name.isEmpty() ? text : name + QStringLiteral(": ") + text, false);
+    m_statusShown = name.isEmpty() ? text : name + QStringLiteral(": ") + text;
+    SetStatusMessage(m_statusShown, false);
+}
+
+// What showStatus said of the connection before is stale once a new one starts: while the
+// status bar still shows it, the bar shows what it shows for the window (its session's
+// summary, or nothing while another window is the active one).
+void SessionConnection::replaceStatus(const clsSession &s)
+{
+    const QString shown = std::exchange(m_statusShown, QString());
+    if (shown.isEmpty() || statusMessage() != shown)
+        return;
+    const bool active = m_core.document().number() == DocumentRegistry.CurrentDocID;
+    SetStatusMessage(active ? BuildSessionCaption(s) : QString(), false);
 }
 
 void SessionConnection::TelnetDLX_StateChanged()
@@ -975,6 +992,12 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
         *accept = true;
         return;
     }
+    // Asked once per connect: the key taken for this time only is taken again when the
+    // connect goes on after the login prompt, which connects anew.
+    if (m_keyAcceptedOnce == std::pair(entry, fingerprint)) {
+        *accept = true;
+        return;
+    }
     // A server the cache knows with another key is not asked about like a stranger: the
     // warning says so, and nothing is trusted unless the user says so.
     const QStringList stored = cache.fingerprintsOf(entry);
@@ -995,6 +1018,7 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
             objFingerprintCache().StoreFingerprint(now, fingerprint);
         *accept = true;
     } else if (answer == ui::vbNo) {
+        m_keyAcceptedOnce = std::pair(entry, fingerprint);
         *accept = true;
     }
 }

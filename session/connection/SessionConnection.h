@@ -153,6 +153,7 @@ private:
     bool closing() const;
     // A line about this session in the main window's status bar, after the session's name.
     void showStatus(const QString &text);
+    void replaceStatus(const clsSession &s);
 
     SessionCore &m_core;
     ReceivePort &m_receive;
@@ -178,4 +179,9 @@ private:
     // short wait ends, so that a flood does not redraw the bar for every batch.
     qint64 m_dropped = 0;
     QTimer m_dropNotice;
+    // The status bar's line that showStatus put there last, until a connect replaces it.
+    QString m_statusShown;
+    // The host entry and key the user accepted for this connect only (No in the host-key
+    // question), until another connect than the login prompt's starts.
+    std::optional<std::pair<QString, QString>> m_keyAcceptedOnce;
 };

@@ -48,6 +48,7 @@ void SshSession::start(int descriptor, const QString &host, int port, const SshC
     m_current.reset();
     m_pumping = false;
     m_held = false;
+    m_pseudoTerminal = false;
     m_pendingWrite.clear();
     m_session = ssh_new();
     const QByteArray hostName = host.toUtf8();
@@ -375,6 +376,7 @@ void SshSession::openShell()
         // A server that gives no terminal still runs the shell.
         if (rc != SSH_OK && !ssh_is_connected(m_session))
             return fail(NetworkError::SshFailed, QStringLiteral("SSH terminal request failed: ") + libraryError());
+        m_pseudoTerminal = rc == SSH_OK;
         m_step = Step::RequestShell;
     }
     const int rc = ssh_channel_request_shell(m_channel);
@@ -383,7 +385,7 @@ void SshSession::openShell()
     if (rc != SSH_OK)
         return fail(NetworkError::SshFailed, QStringLiteral("The server refused a shell: ") + libraryError());
     m_step = Step::Open;
-    m_events->established();
+    m_events->established(m_pseudoTerminal);
     if (self && m_step == Step::Open)
         m_pumpAgain = true; // data may have come with the shell's answer
 }

@@ -61,6 +61,7 @@ private:
     bool m_pumping = false;
     bool m_pumpAgain = false;
     bool m_held = false;
+    bool m_pseudoTerminal = false;
     bool m_pumpScheduled = false;
     QByteArray m_pendingWrite;
     QByteArray m_buffer;
