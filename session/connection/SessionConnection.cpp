@@ -107,7 +107,8 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     m_dropNotice.setInterval(250);
     connect(&m_dropNotice, &QTimer::timeout, this, [this] {
         showStatus(QString::number(m_dropped)
-                   + QStringLiteral(" received datagrams dropped (they came faster than they could be taken)"));
+                   + (m_droppedBytes ? QStringLiteral(" received bytes dropped") : QStringLiteral(" received datagrams dropped"))
+                   + QStringLiteral(" (they came faster than they could be taken)"));
     });
     wireEvents();
 }
@@ -697,8 +698,9 @@ void SessionConnection::wireEvents()
 }
 
 // Each kind of link hands its bytes to its own row of the preparation and reports its
-// outcome to its own handlers. The links keep what arrives while no session is bound and
-// (but for the serial poll) while incoming data is paused.
+// outcome to its own handlers. The links keep what arrives while no session is bound,
+// while received data is being handled (a box it opened waits for the user) and (but for
+// the serial poll) while incoming data is paused.
 void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
 {
     const auto prepareAs = [this](ReceiveSource source) {
@@ -706,17 +708,17 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
             prepareReceived(source, bytes, origin);
         };
     };
+    const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
     // A flood's drops go to the status bar, at most a few times a second.
-    connect(&link, &SessionLink::dropped, this, [this](qint64 total) {
+    connect(&link, &SessionLink::dropped, this, [this, serial](qint64 total) {
         m_dropped = total;
+        m_droppedBytes = serial;
         if (!m_dropNotice.isActive())
             m_dropNotice.start();
     });
-    const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
-    if (serial)
-        link.setHold([this] { return !m_core.session(); });
-    else
-        link.setHold([this] { return !m_core.session() || m_core.state().bPauseIncomingData; });
+    link.setHold([this, serial] {
+        return !m_core.session() || (!serial && m_core.state().bPauseIncomingData) || handlingReceived();
+    });
     switch (kind) {
     case MethodLink::NetworkClient:
         connect(&link, &SessionLink::opened, this, [this] { TelnetDLX_ConnectCompleted(0, QString()); });
@@ -808,6 +810,22 @@ void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, c
             return;
         }
     }
+}
+
+bool SessionConnection::handlingReceived()
+{
+    if (!m_receive.handlingReceivedData())
+        return false;
+    m_heldWhileHandling = true;
+    return true;
+}
+
+void SessionConnection::receivedDataHandled()
+{
+    // Read on a turn of its own: the handling that ended may lie below a link's own
+    // handler, and what waits is handed over one arrival at a time.
+    if (std::exchange(m_heldWhileHandling, false))
+        QTimer::singleShot(0, this, &SessionConnection::readWaitingData);
 }
 
 void SessionConnection::readWaitingData()

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <libssh/libssh.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@ void SshSession::start(int descriptor, const QString &host, int port, const SshC
     m_plan.clear();
     m_current.reset();
     m_pumping = false;
+    m_noticesWait = false;
     m_held = false;
     m_pseudoTerminal = false;
     m_pendingWrite.clear();
@@ -151,7 +154,7 @@ void SshSession::setHeld(bool held)
     m_held = held;
     if (m_step != Step::Open)
         return;
-    m_watch.setReadEnabled(!held);
+    m_watch.setReadEnabled(!held && !m_noticesWait);
     if (!held)
         schedulePump();
 }
@@ -189,7 +192,13 @@ void SshSession::updateNotifiers()
 void SshSession::pump()
 {
     if (m_pumping) {
+        // A handler below is still busy (a box it opened waits in an event loop of its own):
+        // the pump below runs again once it returns. Until then the descriptor's notices
+        // would only come back again and again.
         m_pumpAgain = true;
+        m_watch.setReadEnabled(false);
+        m_watch.setWriteEnabled(false);
+        m_noticesWait = true;
         return;
     }
     const QPointer<SshSession> self(this);
@@ -276,6 +285,8 @@ void SshSession::pump()
     if (!self)
         return;
     m_pumping = false;
+    if (std::exchange(m_noticesWait, false) && m_session)
+        m_watch.setReadEnabled(m_step != Step::Open || !m_held);
     updateNotifiers();
 }
 
