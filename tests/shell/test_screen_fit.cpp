@@ -18,6 +18,7 @@
 #include "documents/ToolServices.h"
 #include "documents/modInterface.h"
 #include "foundation/clsRegistryInstance.h"
+#include "manager/modQuickConnect.h"
 #include "dvUILibrary/frmCombo.h"
 #include "dvUILibrary/frmComboEdit.h"
 #include "dvUILibrary/frmDate.h"
@@ -74,6 +75,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QtMath>
 #include <QWindow>
 
@@ -575,6 +577,82 @@ TEST_F(ScreenFitTest, AToolWindowOpensAtItsStoredPlaceOrOnTheMainWindow)
                                    const QStringList out = screenFaults(dialog);
                                    EXPECT_TRUE(out.isEmpty()) << joined(out);
                                }));
+    }
+}
+
+// A main window maximised as a user would: quick connect's method, its host, port or number
+// field and its Connect button show whole on the bars (not behind an extension button), and
+// each list shows its entries readable, whatever the method.
+TEST_F(ScreenFitTest, AMaximisedMainWindowShowsQuickConnectWhole)
+{
+    frmMain &w = firstStart();
+    w.showMaximized();
+    const QRect area = ui::availableArea(w);
+    // On a desktop the window manager maximises the window some time after it is asked.
+    QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
+                    onDesktop() ? 20000 : 0);
+    settleLayouts();
+    ASSERT_TRUE(w.isMaximized());
+    CommandBar &bar = *w.abMenu();
+    QToolBar *toolBar = bar.band(QStringLiteral("tbQuickConnect"))->toolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const struct {
+        const char *name;
+        qint32 method;
+        QStringList fields; // besides the method button, the emulation and Connect
+    } cases[] = {
+        {"Telnet", qcTelnet, {"QCTelnet"}},
+        {"SSH", qcSSH, {"QCSSH"}},
+        {"Serial", qcRS232, {"QCComPort", "QCComBaud", "QCComParity", "QCComData", "QCComStop"}},
+        {"Modem", qcModem, {"QCModemSelect", "QCModemDial"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qint32 method = c.method;
+        SelectQuickConnectMethod(method);
+        settleLayouts();
+        ASSERT_TRUE(toolBar->isVisible());
+        EXPECT_TRUE(w.rect().contains(toolBar->geometry())) << describe(toolBar->geometry()).toStdString();
+        QStringList out;
+        // Readable: as wide as its text needs (a list: as wide as a plain list box of the
+        // toolkit asks for to show its entries whole, in its font and style).
+        const auto textNeeds = [](QWidget &widget) {
+            auto *box = qobject_cast<QComboBox *>(&widget);
+            if (!box)
+                return widget.sizeHint().width();
+            QComboBox plain;
+            plain.setStyle(box->style());
+            plain.setFont(box->font());
+            plain.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            for (int i = 0; i < box->count(); ++i)
+                plain.addItem(box->itemText(i));
+            return plain.sizeHint().width();
+        };
+        const auto shownWhole = [&](const QString &key, QWidget *widget, bool readable) {
+            if (!widget || !widget->isVisible()) {
+                out << key + QStringLiteral(" does not show");
+                return;
+            }
+            if (!toolBar->rect().contains(widget->geometry()))
+                out << QStringLiteral("%1 at %2 leaves its bar").arg(key, describe(widget->geometry()));
+            if (readable && widget->width() < textNeeds(*widget))
+                out << QStringLiteral("%1 is %2 wide, its text needs %3").arg(key).arg(widget->width()).arg(textNeeds(*widget));
+        };
+        const auto buttonOf = [&](const char *key) {
+            return toolBar->widgetForAction(bar.tool(QStringLiteral("tbQuickConnect"), QLatin1String(key))->action());
+        };
+        shownWhole(QStringLiteral("the method"), buttonOf("QuickConnect"), true);
+        shownWhole(QStringLiteral("Connect"), buttonOf("QCConnect"), true);
+        QStringList lists = c.fields;
+        if (c.method != qcModem)
+            lists << QStringLiteral("QCTerminalEmulation");
+        for (const QString &key : std::as_const(lists)) {
+            CommandTool *tool = bar.tool(QStringLiteral("tbQuickConnect"), key);
+            // A list the user picks from shows its entries whole; a field typed into is as wide
+            // as it is made.
+            shownWhole(key, tool->comboBox(), !tool->editable());
+        }
+        EXPECT_TRUE(out.isEmpty()) << joined(out);
     }
 }
 
