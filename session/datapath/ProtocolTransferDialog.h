@@ -104,7 +104,6 @@ protected:
     QString controlFile() const;
     bool controlBusy() const;
 
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -114,6 +113,5 @@ private:
     void showPage(QFrame *page);
 
     QPushButton *m_startAgain = nullptr;
-    bool m_centred = false;
     bool m_aborted = false; // Abort stopped the current run
 };
