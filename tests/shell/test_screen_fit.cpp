@@ -443,6 +443,9 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
              frmPreferences preferences(&w);
              preferences.show();
              settleLayouts();
+             // The button is clicked in a window that has come to its place, as a user sees it.
+             const QStringList out = screenFaults(preferences, Opens::OnMain, {&w, nullptr});
+             EXPECT_TRUE(out.isEmpty()) << "Program Preferences:\n  " << joined(out);
              preferences.cmdChangeSessionDir->click();
          },
          {Opens::OnParent}},
