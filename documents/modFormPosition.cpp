@@ -3,6 +3,7 @@
 #include "foundation/clsRegistryInstance.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/Variant.h"
+#include "platform/ui/ScreenFit.h"
 #include "preferences/clsProgramPreferences.h"
 
 #include <QRect>
@@ -54,14 +55,12 @@ QString twips(int pixels)
 }
 
 // Height, width, top and left from the store, in this order, each kept when missing. The
-// stored bounds are the frame's; the window is given them less its frame.
+// stored bounds are the frame's; the window is given them less its frame (the one the window
+// system put around it, or, before it has, the one it will).
 void applyBounds(QWidget &window, const QString &section)
 {
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const int extraWidth = frame.width() - inner.width();
-    const int extraHeight = frame.height() - inner.height();
-    QRect bounds = frame;
+    const QMargins frame = ui::frameAllowance(window);
+    QRect bounds = window.geometry().marginsAdded(frame);
     if (const auto height = storedPixels(section, QStringLiteral("height")))
         bounds.setHeight(*height);
     if (const auto width = storedPixels(section, QStringLiteral("width")))
@@ -72,10 +71,11 @@ void applyBounds(QWidget &window, const QString &section)
     const auto left = storedPixels(section, QStringLiteral("left"));
     if (left)
         bounds.moveLeft(*left);
-    window.resize(qMax(1, bounds.width() - extraWidth), qMax(1, bounds.height() - extraHeight));
+    window.resize(qMax(1, bounds.width() - frame.left() - frame.right()),
+                  qMax(1, bounds.height() - frame.top() - frame.bottom()));
     // A window with no stored place opens where it would without one.
     if (top || left)
-        window.move(bounds.topLeft());
+        ui::openWithFrameAt(window, bounds.topLeft());
 }
 
 } // namespace

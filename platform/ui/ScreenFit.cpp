@@ -80,13 +80,16 @@ bool isPlacedWindow(const QWidget &w)
 // The frame the window system puts around the window, as it has told it: none while it has
 // not (a window manager frames a new window some time after it shows). Only the native
 // window knows (the widget's own frame geometry can be stale), and while the manager builds
-// the frame the toolkit may measure it wrong (an edge of less than nothing): that counts as
-// not told.
+// the frame the toolkit may measure it wrong: an edge of less than nothing, or the window
+// in the frame's top left corner with edges only right of and below it (the manager puts it
+// there first, then moves it into place within the frame). That counts as not told.
 QMargins toldFrame(const QWidget &w)
 {
     const QWindow *handle = w.windowHandle();
     const QMargins told = handle ? handle->frameMargins() : QMargins();
     if (told.left() < 0 || told.top() < 0 || told.right() < 0 || told.bottom() < 0)
+        return QMargins();
+    if (told.left() == 0 && told.top() == 0)
         return QMargins();
     return told;
 }
@@ -100,20 +103,24 @@ bool frameKnown(const QWidget &w)
 const char *const kAwaitingFrame = "zelmorAwaitingFrame";
 // Set on a dialog that opens centred on the screen's area.
 const char *const kOnScreen = "zelmorOpensOnScreen";
+// Set on a hidden window whose frame opens with its top left at a point (a stored place).
+const char *const kOpensAt = "zelmorOpensAt";
 // Set on a window once it has shown: it opens where it was placed only the first time.
 const char *const kOpened = "zelmorOpened";
-// A dialog on its way to the screen: the point it opens centred on and the frame allowed for
-// around it. Until the frame the window system put around it is known, it is centred there
-// again as the program sizes it (a message box sizes itself to its text as it shows), while
-// the window system's own reports of its size change nothing, nor ask it again for a size
-// (on their way the window system may tell of sizes and places the window had before it
-// took the ones asked for). Once the frame is known it is sized and centred with it once
-// more: it has opened, and this goes.
+// A window on its way to the screen: where its frame opens (centred on a point, or its top
+// left at one) and the frame allowed for around it. Until the frame the window system put
+// around it is known, it is placed there again as the program sizes it (a message box sizes
+// itself to its text as it shows), while the window system's own reports of its size and
+// place change nothing, nor ask it again for a size (on their way the window system may tell
+// of sizes and places the window had before it took the ones asked for, or of the corner the
+// window manager puts it in while it builds the frame). Once the frame is known it is sized
+// and placed with it once more: it has opened, and this goes.
 class Opening : public QObject
 {
 public:
-    Opening(QWidget &window, const QPoint &centre, const QMargins &frame)
-        : QObject(&window), centre(centre), frame(frame)
+    enum Anchor { Centre, TopLeft };
+    Opening(QWidget &window, Anchor anchor, const QPoint &at, const QMargins &frame)
+        : QObject(&window), anchor(anchor), at(at), frame(frame)
     {
     }
     static Opening *of(const QWidget &window)
@@ -124,7 +131,8 @@ public:
         return nullptr;
     }
 
-    const QPoint centre;
+    const Anchor anchor;
+    const QPoint at;
     const QMargins frame;
 };
 
@@ -200,20 +208,23 @@ QRect usableArea(const QWidget &window)
 }
 
 // Puts window's frame's top left at frameAt: a window not made yet by its frame; a shown one
-// through its native window, which the window manager places by its frame (the client area
-// then lies within it); a window about to show by its client area, the frame allowed for.
+// whose frame is not known yet through its native window, which the window manager then
+// places by its frame (the client area lies within it); any other by its client area, the
+// frame allowed for. (A window placed by its frame keeps the point as its client area's
+// place until the manager has moved it: sized meanwhile, it would be put with its client
+// area there. Placed by its client area it stays where it is as it is sized.)
 void placeFrame(QWidget &window, const QPoint &frameAt, const QMargins &frame)
 {
     QWindow *handle = window.windowHandle();
     if (!handle)
         window.move(frameAt);
-    else if (handle->isVisible())
+    else if (handle->isVisible() && !frameKnown(window))
         handle->setFramePosition(frameAt);
     else
         window.setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), window.size()));
 }
 
-// Where window's frame's top left lies, as placeFrame puts it.
+// Where window's frame's top left lies.
 QPoint frameTopLeft(const QWidget &window, const QMargins &frame)
 {
     const QWindow *handle = window.windowHandle();
@@ -250,18 +261,30 @@ void fitSize(QWidget &window, const QRect &area, const QMargins &frame)
         window.resize(size);
 }
 
-// Centres window's frame on the point, then holds it on the area. A shown window is placed
-// by its frame's position as asked, not as its native window has it (which follows once the
+// Places window's frame where it opens, held on the area. A shown window is placed by its
+// frame's position as asked, not as its native window has it (which follows once the
 // window manager has moved it).
-void centreOn(QWidget &window, const QPoint &centre, const QMargins &frame)
+void placeOpening(QWidget &window, Opening::Anchor anchor, const QPoint &at, const QMargins &frame)
 {
     QRect wanted(QPoint(), window.size().grownBy(frame));
-    wanted.moveCenter(centre);
+    if (anchor == Opening::Centre)
+        wanted.moveCenter(at);
+    else
+        wanted.moveTopLeft(at);
     placeFrame(window, onArea(usableArea(window), wanted.topLeft(), wanted.size()), frame);
 }
 
-// A dialog as it shows for the first time, placed by nothing before: sized to the area, then
-// centred on its owner or on the area, on its way to the screen.
+// A window on its way to the screen, sized to the area and placed as it opens.
+void open(QWidget &window, Opening::Anchor anchor, const QPoint &at, const QMargins &frame)
+{
+    fitSize(window, usableArea(window), frame);
+    delete Opening::of(window);
+    new Opening(window, anchor, at, frame);
+    placeOpening(window, anchor, at, frame);
+}
+
+// A dialog as it shows for the first time, placed by nothing before: centred on its owner or
+// on the area.
 void openCentred(QWidget &window)
 {
     QWidget *owner = window.property(kOnScreen).toBool() ? nullptr : ownerOf(window);
@@ -269,25 +292,23 @@ void openCentred(QWidget &window)
     if (owner && handle && owner->screen() && handle->screen() != owner->screen())
         handle->setScreen(owner->screen());
     const QMargins frame = frameAllowance(window);
-    fitSize(window, usableArea(window), frame);
     const QPoint centre = owner ? frameRect(*owner).center() : usableArea(window).center();
-    delete Opening::of(window);
-    new Opening(window, centre, frame);
-    centreOn(window, centre, frame);
+    open(window, Opening::Centre, centre, frame);
 }
 
-// Once the frame window got is known, it is sized and centred with it. True when the window
+// Once the frame window got is known, it is sized and placed with it. True when the window
 // has opened so.
 bool openedWithFrame(QWidget &window)
 {
     Opening *opening = Opening::of(window);
     if (!opening || !frameKnown(window))
         return false;
-    const QPoint centre = opening->centre;
+    const Opening::Anchor anchor = opening->anchor;
+    const QPoint at = opening->at;
     delete opening;
     const QMargins frame = frameAllowance(window);
     fitSize(window, usableArea(window), frame);
-    centreOn(window, centre, frame);
+    placeOpening(window, anchor, at, frame);
     return true;
 }
 
@@ -325,22 +346,28 @@ protected:
             if (w->isWindow())
                 delete Opening::of(*w);
             break;
-        case QEvent::Show:
+        case QEvent::Show: {
+            const QVariant opensAt = w->property(kOpensAt);
+            if (opensAt.isValid())
+                w->setProperty(kOpensAt, QVariant());
             if (!isPlacedWindow(*w))
                 break;
-            if (opensCentred(*w) && !w->property(kOpened).toBool() && !w->testAttribute(Qt::WA_Moved))
+            if (opensAt.isValid())
+                open(*w, Opening::TopLeft, opensAt.toPoint(), frameAllowance(*w));
+            else if (opensCentred(*w) && !w->property(kOpened).toBool() && !w->testAttribute(Qt::WA_Moved))
                 openCentred(*w);
             w->setProperty(kOpened, true);
             fitToScreen(*w);
             w->setProperty(kAwaitingFrame, !frameKnown(*w));
             fitLater(w);
             break;
+        }
         case QEvent::Resize:
             if (w->isWindow()) {
                 if (const Opening *opening = Opening::of(*w)) {
                     // Sized by the program on its way to the screen.
                     if (!event->spontaneous())
-                        centreOn(*w, opening->centre, opening->frame);
+                        placeOpening(*w, opening->anchor, opening->at, opening->frame);
                 } else {
                     askAgainForItsSize(w);
                 }
@@ -456,12 +483,31 @@ void openCentredOnScreen(QWidget &window)
     window.setProperty(kOnScreen, true);
 }
 
+void openWithFrameAt(QWidget &window, const QPoint &frameAt)
+{
+    if (!window.isVisible()) {
+        // Where it shows with no help from here (a window the toolkit places by its frame
+        // until it shows).
+        window.move(frameAt);
+        window.setProperty(kOpensAt, frameAt);
+        return;
+    }
+    window.setProperty(kOpensAt, QVariant());
+    const QMargins frame = frameAllowance(window);
+    if (!frameKnown(window) && isPlacedWindow(window))
+        open(window, Opening::TopLeft, frameAt, frame);
+    else
+        placeFrame(window, onArea(usableArea(window), frameAt, window.size().grownBy(frame)), frame);
+}
+
 void fitToScreen(QWidget &window)
 {
     const QRect area = usableArea(window);
     const QMargins frame = frameAllowance(window);
     fitSize(window, area, frame);
-    if (!window.testAttribute(Qt::WA_Moved) && !window.isVisible())
+    // A window on its way to the screen lies where it opens, on the area: the place its
+    // native window tells meanwhile may be one it passes through.
+    if (Opening::of(window) || (!window.testAttribute(Qt::WA_Moved) && !window.isVisible()))
         return;
     const QPoint at = frameTopLeft(window, frame);
     const QPoint held = onArea(area, at, window.size().grownBy(frame));

@@ -32,6 +32,12 @@ QRect frameRect(const QWidget &window);
 // owner.
 void openCentredOnScreen(QWidget &window);
 
+// Puts window's frame's top left at frameAt (a stored place), moved just far enough that the
+// frame lies on the area: a hidden window as it next shows, a shown one now. On its way to the
+// screen the window keeps that place as the program sizes it, and once the window system has
+// told the frame it put around it, it is placed with that frame.
+void openWithFrameAt(QWidget &window, const QPoint &frameAt);
+
 // Holds a top-level window within the available area of its screen: its frame no larger
 // than the area (down to its minimum size), wide enough for its title where the area allows,
 // and, where it was placed, its frame and title bar on the area. A maximised or full-screen
@@ -42,7 +48,7 @@ void fitToScreen(QWidget &window);
 // it shows, once more after it shows, and once more when the window system first tells the
 // frame it put around it (a window manager frames a window some time after it shows).
 // A dialog or box that shows for the first time and that nothing placed before (a stored
-// position, a move) opens with its frame centred on its owner (ownerOf), or on the screen's
+// place, a move) opens with its frame centred on its owner (ownerOf), or on the screen's
 // area when it has none or is marked so (openCentredOnScreen); only where that does not fit
 // on the area is it moved, just far enough to lie on it. Done once by this library as the
 // application starts.

@@ -191,7 +191,11 @@ QStringList faultsNow(QWidget &window, std::optional<Opens> opens = std::nullopt
         out << openingFaults(window, *opens, owners, placed);
     const QString title = window.windowTitle();
     const int titleNeed = window.fontMetrics().horizontalAdvance(title) + 4 * ui::frameAllowance(window).top();
-    if (!title.isEmpty() && window.width() < qMin(titleNeed, area.width() - 10))
+    // On a desktop at a scale between whole numbers the window system's pixels and ours round
+    // apart: a width asked for may come back one pixel less.
+    const qreal scale = onDesktop() ? window.devicePixelRatioF() : 1.0;
+    const int rounding = qFuzzyCompare(scale, qreal(qRound(scale))) ? 0 : 1;
+    if (!title.isEmpty() && window.width() + rounding < qMin(titleNeed, area.width() - 10))
         out << QStringLiteral("title \"%1\" needs %2, the window is %3 wide").arg(title).arg(titleNeed).arg(window.width());
     // Up-down arrows stand beside their one-line field, no taller.
     for (ui::UpDownControl *up : window.findChildren<ui::UpDownControl *>()) {
@@ -539,18 +543,25 @@ TEST_F(ScreenFitTest, AToolWindowOpensAtItsStoredPlaceOrOnTheMainWindow)
         objRegistry->SettingSet(QLatin1String(window), QLatin1String(name),
                                 automation::Variant(QString::number(pixels * 15)));
     };
-    store("frmCustomDataEditor", "left", stored.x());
-    store("frmCustomDataEditor", "top", stored.y());
     const struct {
         const char *name;
         const char *command;
         std::optional<QPoint> place; // its frame's stored top left
+        std::optional<int> width;    // its frame's stored width
     } cases[] = {
-        {"Macro Editor, no place stored", "editmacro", std::nullopt},
-        {"Custom Data Editor, its place stored", "editcustomformat", stored},
+        {"Macro Editor, no place stored", "editmacro", std::nullopt, std::nullopt},
+        {"Custom Data Editor, its place stored", "editcustomformat", stored, std::nullopt},
+        // Widened to show its title as it opens.
+        {"Custom Data Editor, its place and a width too narrow for its title stored", "editcustomformat", stored, 120},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.place) {
+            store("frmCustomDataEditor", "left", c.place->x());
+            store("frmCustomDataEditor", "top", c.place->y());
+        }
+        if (c.width)
+            store("frmCustomDataEditor", "width", *c.width);
         EXPECT_TRUE(whileModal([&] { runCommand(w, c.command); },
                                [&](QDialog &dialog) {
                                    if (!c.place) {
