@@ -179,6 +179,8 @@ public:
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
     // Why the last run ended without completing: "Aborted", or what failed.
     QString transferFailureText() const { return m_transfer.failureText(); }
+    // What the last run, complete, says about its end: that a batch was never closed.
+    QString transferCompletionNote() const { return m_transfer.completionNote(); }
 
     int lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }
