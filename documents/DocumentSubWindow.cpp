@@ -3,6 +3,7 @@
 #include "documents/IDocumentWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -121,6 +122,7 @@ void fitSubWindowToArea(QMdiSubWindow &sub)
         return;
     }
     // The area's size follows the window's bars: a layout still pending is applied first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout *layout = area->window()->layout())
         layout->activate();
     const QRect room = area->viewport()->rect();

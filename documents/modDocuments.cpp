@@ -39,6 +39,17 @@ void SetStatusMessage(const QString &text, bool isError)
     step([&] { bar->recalcLayout(); });
 }
 
+QString statusMessage()
+{
+    if (!documentServices().mainMenu)
+        return QString();
+    try {
+        return documentServices().mainMenu.tool(QStringLiteral("StatusBar"), QStringLiteral("msgbar"))->caption();
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
 namespace {
 
 QString parityText(qint32 parity)

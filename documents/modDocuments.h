@@ -16,6 +16,8 @@ bool IsValidDocument(std::optional<qint32> docId = std::nullopt);
 // abMenu; "erroricon" shows while the message is an error, and an error beeps. A missing
 // bar, band or tool only leaves the status bar as it was.
 void SetStatusMessage(const QString &text, bool isError);
+// The status message shown now; empty without the bar.
+QString statusMessage();
 
 // The one-line connection summary of a session's settings shown in the status bar.
 QString BuildSessionCaption(const clsSession &session);

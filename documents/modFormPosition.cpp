@@ -66,12 +66,16 @@ void applyBounds(QWidget &window, const QString &section)
         bounds.setHeight(*height);
     if (const auto width = storedPixels(section, QStringLiteral("width")))
         bounds.setWidth(*width);
-    if (const auto top = storedPixels(section, QStringLiteral("top")))
+    const auto top = storedPixels(section, QStringLiteral("top"));
+    if (top)
         bounds.moveTop(*top);
-    if (const auto left = storedPixels(section, QStringLiteral("left")))
+    const auto left = storedPixels(section, QStringLiteral("left"));
+    if (left)
         bounds.moveLeft(*left);
     window.resize(qMax(1, bounds.width() - extraWidth), qMax(1, bounds.height() - extraHeight));
-    window.move(bounds.topLeft());
+    // A window with no stored place opens where it would without one.
+    if (top || left)
+        window.move(bounds.topLeft());
 }
 
 } // namespace

@@ -2,15 +2,14 @@
 
 #include "platform/automation/Conversions.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace automation;
@@ -58,11 +57,7 @@ void ValueDialog::setVisible(bool visible)
     if (visible && !m_fitted) {
         m_fitted = true;
         ui::fitWindowToLayout(*this);
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect r(QPoint(), size());
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
+        ui::openCentredOnScreen(*this);
     }
     QDialog::setVisible(visible);
 }

@@ -48,6 +48,9 @@ frmMain::frmMain(QWidget *parent)
 
     m_dispatcher = std::make_unique<CommandDispatcher>(*this);
     m_abMenu = new CommandBar(this);
+    // A window narrower than its toolbars shows them whole over more rows (quick connect's
+    // fields and its Connect button among them).
+    m_abMenu->setRowsWrap(true);
     buildBar(*m_abMenu, MainBarDesign());
     setDesignPictures(*m_abMenu, MainBarDesign(), ProgramLocations::sharedFilesDirectory() + QStringLiteral("/icons/"));
     m_abMenu->tool(QStringLiteral("StatusBar"), QStringLiteral("erroricon"))

@@ -398,6 +398,7 @@ void frmMain::loadToolboxStates()
     const QByteArray state = in.readAll();
     in.close();
     if (restoreState(state)) {
+        abMenu()->rowsRestored();
         m_layoutRestored = true;
         return;
     }
@@ -466,7 +467,7 @@ void frmMain::saveToolboxStates()
     QSaveFile out(objPreferences.LayoutFile());
     if (out.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(out);
-    if (!out.isOpen() || out.write(saveState()) < 0 || !out.commit())
+    if (!out.isOpen() || out.write(abMenu()->windowStateUnwrapped()) < 0 || !out.commit())
         objLogger.error(QStringLiteral("MAIN - the toolbox states could not be written to ") + objPreferences.LayoutFile());
 }
 

@@ -28,6 +28,8 @@ struct BarDesignRow {
     const char *subBand = nullptr;   // a menu entry that opens this band
     int width = 0;                   // combo box or hosted control, in pixels
     bool readOnly = false;           // a combo box the user cannot type into
+    // A combo box at least its width and never narrower than its widest entry needs.
+    bool fitEntries = false;
     bool hidden = false;
     // A tool with a sub-band that has no command of its own: any click opens the sub-band.
     bool menuOnly = false;

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -137,9 +138,11 @@ void CommandBar::recalcLayout()
     // Re-adding a toolbar costs the window a full layout; the rows are put in again only
     // when they changed, here or in the window (a band moved to another area on its own).
     const bool unchanged = placed == m_placed && std::all_of(placed.begin(), placed.end(), [&](const Placed &p) {
-        return m_window->toolBarArea(p.toolBar) == p.area && m_window->toolBarBreak(p.toolBar) == p.rowStart;
+        return m_window->toolBarArea(p.toolBar) == p.area
+               && m_window->toolBarBreak(p.toolBar) == (p.rowStart || m_wrapped.contains(p.toolBar));
     });
     if (!unchanged) {
+        m_wrapped.clear();
         for (const Placed &p : placed)
             m_window->removeToolBarBreak(p.toolBar);
         for (const Placed &p : placed) {
@@ -156,7 +159,88 @@ void CommandBar::recalcLayout()
     // main window out anew costs as much as building a toolbar.
     if (!unchanged && m_window->layout())
         m_window->layout()->activate();
+    wrapRows();
     emit layoutChanged();
+}
+
+void CommandBar::setRowsWrap(bool on)
+{
+    m_rowsWrap = on;
+    wrapRows();
+}
+
+QByteArray CommandBar::windowStateUnwrapped()
+{
+    for (const QPointer<QToolBar> &bar : std::as_const(m_wrapped))
+        if (bar)
+            m_window->removeToolBarBreak(bar);
+    const QByteArray state = m_window->saveState();
+    for (const QPointer<QToolBar> &bar : std::as_const(m_wrapped))
+        if (bar)
+            m_window->insertToolBarBreak(bar);
+    return state;
+}
+
+void CommandBar::rowsRestored()
+{
+    m_wrapped.clear();
+    wrapRows();
+}
+
+// Done at once as the window's width changes or its layout is to be done again (a
+// toolbar's size changed): what lies in the window's area below the bars (a document
+// window opened next, say) is placed in the area as it is then.
+void CommandBar::wrapRows()
+{
+    if (m_wrapping || !m_window->layout() || (!m_rowsWrap && m_wrapped.isEmpty()))
+        return;
+    const QScopedValueRollback<bool> wrapping(m_wrapping, true);
+    m_window->layout()->activate();
+    // A row as its dock lines make it, breaks of ours left aside, filled from its start with
+    // whole toolbars, a break of ours before each toolbar that the room left cannot hold.
+    const int room = m_window->contentsRect().width();
+    QList<QToolBar *> wanted;
+    for (Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::BottomToolBarArea}) {
+        QList<QToolBar *> bars;
+        for (QToolBar *bar : m_window->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
+            if (!bar->isHidden() && !bar->isFloating() && m_window->toolBarArea(bar) == area)
+                bars.append(bar);
+        std::stable_sort(bars.begin(), bars.end(), [](const QToolBar *a, const QToolBar *b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        int used = 0;
+        for (QToolBar *bar : std::as_const(bars)) {
+            if (m_window->toolBarBreak(bar) && !m_wrapped.contains(bar))
+                used = 0;
+            const int width = bar->sizeHint().width();
+            if (m_rowsWrap && used > 0 && used + width > room) {
+                wanted.append(bar);
+                used = 0;
+            }
+            used += width;
+        }
+    }
+    bool changed = false;
+    for (const QPointer<QToolBar> &bar : std::as_const(m_wrapped)) {
+        if (bar && !wanted.contains(bar.data()) && m_window->toolBarBreak(bar)) {
+            m_window->removeToolBarBreak(bar);
+            changed = true;
+        }
+    }
+    QList<QPointer<QToolBar>> wrapped;
+    for (QToolBar *bar : std::as_const(wanted)) {
+        if (m_wrapped.contains(bar) || !m_window->toolBarBreak(bar)) {
+            if (!m_window->toolBarBreak(bar)) {
+                m_window->insertToolBarBreak(bar);
+                changed = true;
+            }
+            wrapped.append(bar);
+        }
+    }
+    m_wrapped = wrapped;
+    // The rows take their places now, and the area below them its size.
+    if (changed)
+        m_window->layout()->activate();
 }
 
 void CommandBar::repaint()
@@ -225,5 +309,8 @@ bool CommandBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Close)
         emit windowClosing();
+    // The window's width changed, or a toolbar's size: its layout asks to be done again.
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        wrapRows();
     return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 
@@ -47,6 +49,19 @@ public:
     // Asks for a paint of the bars' window (an update, never a paint at once: callers may
     // run inside another paint).
     void repaint();
+
+    // With wrapping rows, a row of docked toolbars wider than the window goes on over as
+    // many further rows as it takes, each toolbar whole where the window is as wide as it,
+    // rather than squeezing its last toolbars' tools behind their extension buttons; the
+    // rows join again as the window widens. The bands' own dock lines stay as they are.
+    bool rowsWrap() const { return m_rowsWrap; }
+    void setRowsWrap(bool on);
+    // The window's state (QMainWindow::saveState) with its toolbars in the rows the user
+    // left them in, the rows wrapped for the window's width joined again.
+    QByteArray windowStateUnwrapped();
+    // The window's rows were put back from a stored state: the rows there are now are the
+    // user's, and wrap from there.
+    void rowsRestored();
 
     // The widget the bars keep sized to the area inside them (the window's central widget).
     QWidget *clientControl() const;
@@ -94,6 +109,7 @@ private:
     void applyFont();
     void applyFont(QWidget *widget, const QFont &font) const;
     void wireTool(CommandTool *tool);
+    void wrapRows();
 
     QMainWindow *m_window;
     std::vector<std::unique_ptr<CommandBand>> m_bands;
@@ -106,6 +122,10 @@ private:
         bool operator==(const Placed &) const = default;
     };
     std::vector<Placed> m_placed;
+    // The toolbars before which wrapRows() put a row break of its own.
+    QList<QPointer<QToolBar>> m_wrapped;
+    bool m_rowsWrap = false;
+    bool m_wrapping = false;
     QFont m_font;
     KeyPressFilter m_keyPressFilter;
     int m_menuFontSelector = 0;

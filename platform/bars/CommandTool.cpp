@@ -16,6 +16,47 @@
 
 using automation::AutomationError;
 
+namespace {
+
+// A combo tool's box. One that fits its entries is as wide as the widest of them needs
+// (taken again as entries come and go and as its font changes), at least its least width.
+class ToolComboBox : public QComboBox
+{
+public:
+    void fitEntries(bool on, int leastWidth)
+    {
+        if (on == m_fits && leastWidth == m_least)
+            return;
+        if (on != m_fits) {
+            setSizeAdjustPolicy(on ? AdjustToContents : AdjustToContentsOnFirstShow);
+            QSizePolicy policy = sizePolicy();
+            policy.setHorizontalPolicy(on ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+            setSizePolicy(policy);
+        }
+        m_fits = on;
+        m_least = leastWidth;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return widened(QComboBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QComboBox::minimumSizeHint()); }
+
+private:
+    // The toolkit's size hint of a box that adjusts to its entries is the widest entry's
+    // (and taken again as entries come); its minimum is kept from the box's first use.
+    QSize widened(QSize size) const
+    {
+        if (m_fits)
+            size.setWidth(qMax(m_least, QComboBox::sizeHint().width()));
+        return size;
+    }
+
+    bool m_fits = false;
+    int m_least = 0;
+};
+
+} // namespace
+
 CommandTool::CommandTool() = default;
 
 CommandTool::~CommandTool()
@@ -39,6 +80,7 @@ void CommandTool::copyFrom(const CommandTool &other)
     m_category = other.m_category;
     m_tag = other.m_tag;
     m_width = other.m_width;
+    m_fitsEntries = other.m_fitsEntries;
     m_editable = other.m_editable;
     m_subBand = other.m_subBand;
     m_menuOnly = other.m_menuOnly;
@@ -80,11 +122,10 @@ void CommandTool::rebuildAction()
     m_holder = nullptr;
     if (m_type == ComboBox) {
         auto *wa = new QWidgetAction(this);
-        m_combo = new QComboBox;
+        m_combo = new ToolComboBox;
         m_combo->setEditable(m_editable);
         m_combo->setInsertPolicy(QComboBox::NoInsert);
-        if (m_width > 0)
-            m_combo->setFixedWidth(m_width);
+        applyWidth();
         connect(m_combo, &QComboBox::activated, this, [this](int) { emit comboChosen(this); });
         m_combo->installEventFilter(this);
         if (QLineEdit *edit = m_combo->lineEdit())
@@ -195,15 +236,29 @@ void CommandTool::setHostedControl(QWidget *widget)
 void CommandTool::setWidth(int pixels)
 {
     m_width = pixels;
+    applyWidth();
+}
+
+void CommandTool::setFitsEntries(bool on)
+{
+    m_fitsEntries = on;
+    applyWidth();
+}
+
+void CommandTool::applyWidth()
+{
     QWidget *w = m_combo ? static_cast<QWidget *>(m_combo) : m_holder.data();
-    if (w) {
-        if (pixels > 0) {
-            w->setFixedWidth(pixels);
-        } else {
-            w->setMinimumWidth(0);
-            w->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
+    if (!w)
+        return;
+    const bool fits = m_combo && m_fitsEntries;
+    if (m_width > 0 && !fits) {
+        w->setFixedWidth(m_width);
+    } else {
+        w->setMinimumWidth(0);
+        w->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    if (m_combo)
+        static_cast<ToolComboBox *>(m_combo)->fitEntries(fits, m_width);
 }
 
 void CommandTool::setSubBand(const QString &bandName)

@@ -68,6 +68,10 @@ public:
     // Width in pixels of a combo box or hosted control; 0 for its natural width.
     int width() const { return m_width; }
     void setWidth(int pixels);
+    // A combo box that fits its entries is at least its width, and never narrower than its
+    // widest entry needs in the font it shows them in.
+    bool fitsEntries() const { return m_fitsEntries; }
+    void setFitsEntries(bool on);
     // A menu entry that opens another band of the same control as its sub-menu.
     QString subBand() const { return m_subBand; }
     void setSubBand(const QString &bandName);
@@ -119,6 +123,7 @@ private:
     void rebuildAction();
     void applyToAction();
     QComboBox *ensureCombo();
+    void applyWidth();
 
     CommandBand *m_band = nullptr;
     int m_identifier = 0;
@@ -129,6 +134,7 @@ private:
     bool m_visible = true;
     bool m_editable = true;
     bool m_menuOnly = false;
+    bool m_fitsEntries = false;
     int m_type = Button;
     int m_width = 0;
     QVariant m_tag;

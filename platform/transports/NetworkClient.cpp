@@ -117,7 +117,8 @@ void NetworkClient::tcpConnected(int descriptor)
     connect(m_ssh, &SshConnection::failed, this, &NetworkClient::failConnect);
     connect(m_ssh, &SshConnection::dataReceived, this, &NetworkClient::appendReceived);
     connect(m_ssh, &SshConnection::closed, this, &NetworkClient::connectionLost);
-    connect(m_ssh, &SshConnection::established, this, [this] {
+    connect(m_ssh, &SshConnection::established, this, [this](bool pseudoTerminal) {
+        m_pseudoTerminal = pseudoTerminal;
         if (m_keepAliveSeconds > 0)
             m_keepAliveTimer->start(m_keepAliveSeconds * 1000);
         setState(Connected);
@@ -267,21 +268,18 @@ void NetworkClient::write(const QByteArray &data)
     }
 }
 
-void NetworkClient::setRows(int rows)
+void NetworkClient::setScreenSize(int rows, int columns)
 {
+    if (rows == m_rows && columns == m_columns)
+        return;
     m_rows = rows;
+    m_columns = columns;
     if (m_telnet && m_socket) {
         m_telnet->setWindowSize(m_columns, m_rows);
         m_socket->write(m_telnet->takeOutput());
     }
     if (m_ssh)
         m_ssh->setWindowSize(m_columns, m_rows);
-}
-
-void NetworkClient::setColumns(int columns)
-{
-    m_columns = columns;
-    setRows(m_rows);
 }
 
 void NetworkClient::setKeepAliveInterval(int seconds)

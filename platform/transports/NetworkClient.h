@@ -68,8 +68,14 @@ public:
     void setTerminalType(const QString &type) { m_terminalType = type; }
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
-    void setRows(int rows);
-    void setColumns(int columns);
+    void setRows(int rows) { setScreenSize(rows, m_columns); }
+    void setColumns(int columns) { setScreenSize(m_rows, columns); }
+    // Both sizes at once: a connection that is up tells the server the new size once (an
+    // SSH window change, a Telnet NAWS), and nothing when the size stays as it was.
+    void setScreenSize(int rows, int columns);
+    // The SSH server gave the shell a pseudo-terminal: its line discipline reads what we
+    // send as typed keys (CR and LF are an Enter each). False but while such a shell is up.
+    bool hasPseudoTerminal() const { return m_ssh && m_state == Connected && m_pseudoTerminal; }
 
     QString proxyHost() const { return m_proxy.host; }
     void setProxyHost(const QString &host) { m_proxy.host = host; }
@@ -141,6 +147,7 @@ private:
     QString m_terminalType = QStringLiteral("xterm");
     int m_rows = 25;
     int m_columns = 80;
+    bool m_pseudoTerminal = false;
     TcpConnector::Proxy m_proxy;
     int m_keepAliveSeconds = 0;
     int m_connectTimeoutSeconds = DefaultConnectTimeout;

@@ -32,13 +32,22 @@ void PacedReader::readBlock()
 {
     if (!m_device || m_held())
         return;
+    QIODevice *device = m_device;
     // One more than the device's buffer holds: a read that empties the buffer then also asks
     // the device itself, which is what turns its reading from the descriptor back on.
-    const QByteArray block = m_device->read(BlockSize + 1);
-    if (m_device->bytesAvailable() > 0)
+    const QByteArray block = device->read(BlockSize + 1);
+    if (device->bytesAvailable() > 0)
         schedule();
-    if (!block.isEmpty())
-        m_deliver(block);
+    if (block.isEmpty())
+        return;
+    const QPointer<PacedReader> self(this);
+    m_deliver(block);
+    // While the handlers ran, the device may have taken more without saying so: it does not
+    // announce bytes while a handler of its announcement still runs (a box that a script
+    // opened waits in an event loop of its own), and with its buffer full it stopped
+    // reading. What it holds is read on the next turn, or once the owner resumes.
+    if (self && m_device == device && device->bytesAvailable() > 0)
+        schedule();
 }
 
 void PacedReader::resume()

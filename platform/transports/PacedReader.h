@@ -12,7 +12,9 @@ class QIODevice;
 // next block, so that one busy peer can starve neither other sessions nor the user. While
 // the owner says it is held (its consumer has not taken what waits, e.g. incoming data is
 // paused) nothing more is read: a socket's read buffer is bounded too, so TCP holds the
-// sender back and nothing is lost.
+// sender back and nothing is lost. What the device took while the consumer was still busy
+// with the last block (a box it opened waits in an event loop of its own) is read once the
+// consumer returns: the device itself would not announce it again.
 class PacedReader : public QObject
 {
 public:

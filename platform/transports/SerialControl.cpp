@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <poll.h>
@@ -101,8 +102,11 @@ SerialControl::SerialControl(QObject *parent)
     , m_transfer([this](const QByteArray &data) { writeNow(data); })
 {
     connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
+    // A line that can hold its sender back is not read while a block waits unread; one that
+    // cannot is read on, into a bounded input (takeInput).
     m_reader = new PacedReader(
-        this, [this] { return !m_transfer.isRunning() && m_input.size() >= PacedReader::BlockSize; },
+        this,
+        [this] { return !m_transfer.isRunning() && holdsSenderBack() && m_input.size() >= PacedReader::BlockSize; },
         [this](const QByteArray &data) { takeInput(data); });
     m_linePoll.setInterval(200);
     connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
@@ -327,6 +331,7 @@ bool SerialControl::setPortOpen(bool open)
     setDtr(m_dtr);
     setRts(m_rts);
     m_port->clear();
+    m_droppedInput = 0;
     m_reader->attach(m_port);
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
@@ -455,7 +460,7 @@ void SerialControl::takeInput(QByteArray data)
         if (data.isEmpty())
             return;
     }
-    m_input.append(data);
+    keepInput(data);
     const bool carrierLost = m_dialState == DialConnected && !m_lines->inputs().known && sawNoCarrier(data);
     if (m_eventChar >= 0 && data.contains(char(m_eventChar)))
         raiseCommEvent(EV_EVENT_CHAR);
@@ -466,6 +471,24 @@ void SerialControl::takeInput(QByteArray data)
         m_carrier = false;
         raiseCommEvent(EV_CD);
     }
+}
+
+bool SerialControl::holdsSenderBack() const
+{
+    // Codes 0 and 4 run without flow control (see setHandshaking).
+    return m_handshaking != 0 && m_handshaking != 4;
+}
+
+void SerialControl::keepInput(const QByteArray &data)
+{
+    const qint64 room = std::max<qint64>(0, MaxWaitingInput - m_input.size());
+    if (data.size() <= room) {
+        m_input.append(data);
+        return;
+    }
+    m_input.append(data.first(room));
+    m_droppedInput += data.size() - room;
+    emit inputDropped(m_droppedInput);
 }
 
 QByteArray SerialControl::takeModemLines(const QByteArray &data)

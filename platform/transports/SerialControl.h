@@ -94,7 +94,7 @@ public:
     bool dtr() const { return m_dtr; }
     void setRts(bool on);
     bool rts() const { return m_rts; }
-    // Kept for the callers that set it; received data is never dropped.
+    // Kept for the callers that set it; the input's bound is its own (readInput).
     void setBufferSize(int bytes) { m_bufferSize = bytes; }
     int bufferSize() const { return m_bufferSize; }
     // The byte whose arrival raises EV_EVENT_CHAR; -1 for none.
@@ -103,8 +103,14 @@ public:
     // Opens or closes the port (with line mode 2, the device of the selected modem).
     bool setPortOpen(bool open);
     bool isPortOpen() const;
-    // Everything received since the last read.
+    // Everything received since the last read. A line that holds its sender back (flow
+    // control) is not read on while a block waits here unread. One that cannot is read on,
+    // up to MaxWaitingInput bytes waiting; what comes beyond them is dropped and counted.
+    static constexpr qint64 MaxWaitingInput = 1024 * 1024;
     QByteArray readInput();
+    // Received bytes dropped since the port opened (a line without flow control that nobody
+    // read for a while).
+    qint64 droppedInput() const { return m_droppedInput; }
     // Queues bytes for sending; false when the port is closed.
     bool send(const QByteArray &data);
     void setBreakState(bool on);
@@ -194,6 +200,8 @@ signals:
     void transferEvent(int action, int count);
     // A hang-up or a cancelled dial has ended: the dialler is idle again.
     void dialEnded();
+    // More received bytes were dropped; total: droppedInput().
+    void inputDropped(qint64 total);
 
 private:
     enum DialState {
@@ -214,6 +222,10 @@ private:
     bool fail(Error error, const QString &text);
     void raiseCommEvent(int code);
     void takeInput(QByteArray data);
+    // Whether the line's flow control holds the far end back while nothing is read.
+    bool holdsSenderBack() const;
+    // Appends session data to the input, up to its bound.
+    void keepInput(const QByteArray &data);
     bool carrierPresent();
     // A transfer's bytes for the line: written in the same turn of the event loop.
     void writeNow(const QByteArray &data);
@@ -269,6 +281,7 @@ private:
     SerialLines::Inputs m_lastInputs;
 
     QByteArray m_input;
+    qint64 m_droppedInput = 0;
     QByteArray m_modemLine;
     bool m_lineFeedAfterConnect = false; // the connecting line ended a read on its CR
     QByteArray m_carrierTail;            // the end of the last read, for "NO CARRIER" seams

@@ -17,7 +17,7 @@ public:
     {
         emit m_owner->hostKeyReceived(fingerprint, accept);
     }
-    void established() override { emit m_owner->established(); }
+    void established(bool pseudoTerminal) override { emit m_owner->established(pseudoTerminal); }
     void failed(int code, const QString &text) override { emit m_owner->failed(code, text); }
     void dataReceived(const QByteArray &data) override { emit m_owner->dataReceived(data); }
     void closed() override { emit m_owner->closed(); }

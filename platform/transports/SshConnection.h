@@ -58,7 +58,9 @@ signals:
     // The server's key as SHA-256 hexadecimal pairs; the logon goes on only when a handler
     // sets *accept.
     void hostKeyReceived(const QString &fingerprint, bool *accept);
-    void established();
+    // pseudoTerminal: the server gave the shell its pseudo-terminal (one that refuses it
+    // still runs the shell).
+    void established(bool pseudoTerminal);
     void failed(int code, const QString &text);
     void dataReceived(const QByteArray &data);
     // The shell ended or the server went away, after established().

@@ -21,7 +21,8 @@ class SessionEvents
 {
 public:
     virtual void hostKeyReceived(const QString &fingerprint, bool *accept) = 0;
-    virtual void established() = 0;
+    // pseudoTerminal: the server gave the shell the pseudo-terminal asked for.
+    virtual void established(bool pseudoTerminal) = 0;
     virtual void failed(int code, const QString &text) = 0;
     virtual void dataReceived(const QByteArray &data) = 0;
     virtual void closed() = 0;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <libtelnet.h>
 
 namespace {
 
-// What we agree to: we do TTYPE, NAWS and SGA; the server may do ECHO and SGA.
+// What we agree to: we do TTYPE, NAWS and SGA; the server may do ECHO, SGA and BINARY.
 const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WONT, TELNET_DO},
     {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
@@ -164,16 +166,51 @@ void TelnetCodec::sendWindowSize()
     telnet_finish_sb(m_telnet);
 }
 
+void TelnetCodec::takeData(const char *bytes, size_t size)
+{
+    const auto append = [this](const char *from, const char *to) {
+        if (m_data && to > from)
+            m_data->append(from, qsizetype(to - from));
+    };
+    const char *at = bytes;
+    const char *const end = bytes + size;
+    if (m_binaryIn) {
+        append(at, end);
+        return;
+    }
+    if (m_afterCr && at < end && *at == '\0')
+        ++at; // the pair began in the piece before
+    while (at < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(at, '\r', size_t(end - at)));
+        if (!cr) {
+            append(at, end);
+            break;
+        }
+        append(at, cr + 1);
+        at = cr + 1;
+        if (at < end && *at == '\0')
+            ++at;
+    }
+    if (size > 0)
+        m_afterCr = bytes[size - 1] == '\r';
+}
+
 void TelnetCodec::handler(telnet_t *, telnet_event_t *event, void *user)
 {
     auto *self = static_cast<TelnetCodec *>(user);
     switch (event->type) {
     case TELNET_EV_DATA:
-        if (self->m_data)
-            self->m_data->append(event->data.buffer, qsizetype(event->data.size));
+        self->takeData(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_SEND:
         self->m_output.append(event->data.buffer, qsizetype(event->data.size));
+        break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_WONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY) {
+            self->m_binaryIn = event->type == TELNET_EV_WILL;
+            self->m_afterCr = false;
+        }
         break;
     case TELNET_EV_DO:
         if (event->neg.telopt == TELNET_TELOPT_NAWS) {

@@ -10,6 +10,11 @@ union telnet_event_t;
 // form (0xFF doubled). Answers TTYPE with the terminal type and NAWS with the window size.
 // Commands are no data: the IAC DM that ends a server's SYNCH leaves nothing behind.
 //
+// Outside binary mode a server sends a CR that ends no line as CR NUL: the NUL belongs to
+// that line end and is dropped, in whatever pieces the wire brings the pair. A server may
+// send in binary mode (it offers BINARY and we agree): then every byte is data. We never
+// send in binary mode ourselves, so that the server keeps reading CR LF as one end of line.
+//
 // ECHO (option 1) and SUPPRESS-GO-AHEAD (option 3) follow their negotiation setting:
 // Request (4) asks the server for the option as soon as the connection is up;
 // any other value (1 is what sessions store) only answers what the server offers.
@@ -43,6 +48,7 @@ private:
 
     QByteArray withoutCompressionMarker(const QByteArray &wire);
     static void handler(telnet_t *telnet, telnet_event_t *event, void *user);
+    void takeData(const char *bytes, size_t size);
     void sendWindowSize();
 
     telnet_t *m_telnet = nullptr;
@@ -52,6 +58,8 @@ private:
     int m_columns;
     int m_rows;
     bool m_nawsOn = false;
+    bool m_binaryIn = false; // the server sends in binary mode
+    bool m_afterCr = false;  // the last data byte was a CR (outside binary mode)
     QByteArray m_output;
     QByteArray *m_data = nullptr;
     Wire m_wire = Wire::Data;

@@ -7,6 +7,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 #include <linux/sock_diag.h>
 #include <sys/socket.h>
 
@@ -71,6 +73,7 @@ void UdpSocket::close()
     }
     m_pending.clear();
     m_pendingBytes = 0;
+    m_unannounced = 0;
 }
 
 bool UdpSocket::isOpen() const
@@ -108,6 +111,9 @@ QByteArray UdpSocket::read()
     if (m_pending.isEmpty())
         return {};
     const Datagram d = m_pending.takeFirst();
+    // A datagram taken before its announcement (a reader that takes all that waits) is not
+    // announced afterwards.
+    m_unannounced = std::min(m_unannounced, m_pending.size());
     m_pendingBytes -= d.data.size();
     m_senderAddress = d.sender;
     m_senderPort = d.port;
@@ -154,13 +160,39 @@ void UdpSocket::onReadyRead()
     }
     // Whatever the system dropped, it dropped while datagrams waited: read after them.
     readSystemDrops();
-    const QUdpSocket *socket = m_socket;
     if (droppedDatagrams() != droppedBefore)
         emit dropped(droppedDatagrams());
-    // One event per datagram, emitted after all were queued: a handler that reads once per
-    // event then takes every datagram, in order.
-    for (int i = 0; i < count && m_socket == socket; ++i)
+    m_unannounced += count;
+    if (count > 0)
+        announceLater();
+}
+
+// The handlers run on a turn of their own, never inside the socket's readyRead: a handler
+// that waits for the user (a box in an event loop of its own) would otherwise keep the
+// socket from announcing, and so from being read, until it returns, and the system would
+// drop what its small buffer cannot hold. This way the queue keeps taking datagrams
+// meanwhile, up to its bound.
+void UdpSocket::announceLater()
+{
+    if (m_announcing)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_announcing = false;
+        announce();
+    }, Qt::QueuedConnection);
+}
+
+void UdpSocket::announce()
+{
+    // One event per datagram, a bounded number per turn.
+    const QUdpSocket *socket = m_socket;
+    for (int i = 0; i < kDatagramsPerEvent && m_socket == socket && m_unannounced > 0; ++i) {
+        --m_unannounced;
         emit received();
+    }
+    if (m_socket == socket && m_unannounced > 0)
+        announceLater();
 }
 
 } // namespace transports

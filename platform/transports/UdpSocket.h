@@ -11,10 +11,11 @@ class QUdpSocket;
 namespace transports {
 
 // A datagram socket bound to a local address and port, with a remote address and port as
-// its default peer. Every datagram that arrives raises received() once and waits, in
-// order, until read() takes it; read() keeps the sender's address and port. At most a
-// bounded number of datagrams is taken per event; those that come faster than they are
-// taken are dropped and counted (dropped()).
+// its default peer. Every datagram that arrives raises received() once (on a later turn of
+// the event loop, never inside the socket's own notice) and waits, in order, until read()
+// takes it; read() keeps the sender's address and port. At most a bounded number of
+// datagrams is taken per event; those that come faster than they are taken, or while a
+// full queue waits unread, are dropped and counted (dropped()).
 class UdpSocket : public QObject
 {
     Q_OBJECT
@@ -73,6 +74,8 @@ private:
     };
 
     void onReadyRead();
+    void announceLater();
+    void announce();
     void readSystemDrops();
     bool fail(int code, const QString &text);
 
@@ -84,6 +87,8 @@ private:
     QHostAddress m_remote;
     QList<Datagram> m_pending;
     qint64 m_pendingBytes = 0;
+    qsizetype m_unannounced = 0; // datagrams waiting whose received() is still to come
+    bool m_announcing = false;
     qint64 m_dropped = 0;
     qint64 m_systemDropped = 0;
     QHostAddress m_senderAddress;

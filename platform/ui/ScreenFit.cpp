@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
@@ -96,6 +98,199 @@ bool frameKnown(const QWidget &w)
 
 // Set on a shown window whose frame is not known yet: it is fitted once more when it is.
 const char *const kAwaitingFrame = "zelmorAwaitingFrame";
+// Set on a dialog that opens centred on the screen's area.
+const char *const kOnScreen = "zelmorOpensOnScreen";
+// Set on a window once it has shown: it opens where it was placed only the first time.
+const char *const kOpened = "zelmorOpened";
+// A dialog on its way to the screen: the point it opens centred on and the frame allowed for
+// around it. Until the frame the window system put around it is known, it is centred there
+// again as the program sizes it (a message box sizes itself to its text as it shows), while
+// the window system's own reports of its size change nothing, nor ask it again for a size
+// (on their way the window system may tell of sizes and places the window had before it
+// took the ones asked for). Once the frame is known it is sized and centred with it once
+// more: it has opened, and this goes.
+class Opening : public QObject
+{
+public:
+    Opening(QWidget &window, const QPoint &centre, const QMargins &frame)
+        : QObject(&window), centre(centre), frame(frame)
+    {
+    }
+    static Opening *of(const QWidget &window)
+    {
+        for (QObject *child : window.children())
+            if (auto *opening = dynamic_cast<Opening *>(child))
+                return opening;
+        return nullptr;
+    }
+
+    const QPoint centre;
+    const QMargins frame;
+};
+
+// The top-level windows activated last, the latest at the end: a window opens over the one
+// the user worked in also while the window system has not yet activated another after a
+// window closed.
+QList<QPointer<QWidget>> &activated()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void noteActivated(QWidget *window)
+{
+    QList<QPointer<QWidget>> &windows = activated();
+    windows.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+    windows.append(window);
+    while (windows.size() > 8)
+        windows.removeFirst();
+}
+
+bool shownNormally(const QWidget *w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
+// The active window, else the one activated last that still shows; never window itself.
+QWidget *activeWindowBut(const QWidget &window)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != &window && shownNormally(active))
+        return active;
+    const QList<QPointer<QWidget>> &windows = activated();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (*it && *it != &window && shownNormally(*it))
+            return *it;
+    return nullptr;
+}
+
+bool opensCentred(const QWidget &w)
+{
+    return qobject_cast<const QDialog *>(&w) || w.windowType() == Qt::Dialog || w.windowType() == Qt::Sheet;
+}
+
+// The frame told for another shown window of the program in its normal state, its owner's
+// first: the window system frames a new window as it framed those.
+QMargins borrowedFrame(const QWidget &window)
+{
+    const auto framed = [&window](const QWidget *w) {
+        if (!w || w == &window || !w->isVisible() || !isPlacedWindow(*w) || w->windowType() == Qt::SplashScreen)
+            return QMargins();
+        const QMargins told = toldFrame(*w);
+        return told.top() > 0 ? told : QMargins();
+    };
+    if (const QWidget *owner = ownerOf(window); owner && !framed(owner->window()).isNull())
+        return framed(owner->window());
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (const QMargins told = framed(w); !told.isNull())
+            return told;
+    return QMargins();
+}
+
+// The available area less, at a scale between whole numbers, two pixels along each edge:
+// there our positions and sizes, and the frame's edges as the window system tells them to
+// us, lie between two of its pixels, and their roundings add up to less than two of ours.
+QRect usableArea(const QWidget &window)
+{
+    QRect area = availableArea(window);
+    const qreal scale = window.devicePixelRatioF();
+    if (scale != std::floor(scale))
+        area.adjust(2, 2, -2, -2);
+    return area;
+}
+
+// Puts window's frame's top left at frameAt: a window not made yet by its frame; a shown one
+// through its native window, which the window manager places by its frame (the client area
+// then lies within it); a window about to show by its client area, the frame allowed for.
+void placeFrame(QWidget &window, const QPoint &frameAt, const QMargins &frame)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle)
+        window.move(frameAt);
+    else if (handle->isVisible())
+        handle->setFramePosition(frameAt);
+    else
+        window.setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+// Where window's frame's top left lies, as placeFrame puts it.
+QPoint frameTopLeft(const QWidget &window, const QMargins &frame)
+{
+    const QWindow *handle = window.windowHandle();
+    if (!handle)
+        return window.pos();
+    if (handle->isVisible())
+        return handle->position() - QPoint(frame.left(), frame.top());
+    return window.geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+// The top left for a frame of frameSize at frameAt, moved just far enough that the frame and
+// its title bar lie on the area.
+QPoint onArea(const QRect &area, const QPoint &frameAt, const QSize &frameSize)
+{
+    return QPoint(qMax(area.left(), qMin(frameAt.x(), area.right() + 1 - frameSize.width())),
+                  qMax(area.top(), qMin(frameAt.y(), area.bottom() + 1 - frameSize.height())));
+}
+
+// Sizes window to the area: its frame no larger than the area (down to its minimum size),
+// and wide enough for its title where the area allows.
+void fitSize(QWidget &window, const QRect &area, const QMargins &frame)
+{
+    const QSize room = area.size().shrunkBy(frame);
+    QSize size = window.size();
+    // Wide enough for the title beside the window's icon and its buttons.
+    const QString title = window.windowTitle();
+    if (!title.isEmpty()) {
+        const int titleBar = frame.top();
+        const int need = window.fontMetrics().horizontalAdvance(title) + 4 * titleBar;
+        size.setWidth(qMax(size.width(), qMin(need, window.maximumWidth())));
+    }
+    size = size.boundedTo(room).expandedTo(window.minimumSize());
+    if (size != window.size())
+        window.resize(size);
+}
+
+// Centres window's frame on the point, then holds it on the area. A shown window is placed
+// by its frame's position as asked, not as its native window has it (which follows once the
+// window manager has moved it).
+void centreOn(QWidget &window, const QPoint &centre, const QMargins &frame)
+{
+    QRect wanted(QPoint(), window.size().grownBy(frame));
+    wanted.moveCenter(centre);
+    placeFrame(window, onArea(usableArea(window), wanted.topLeft(), wanted.size()), frame);
+}
+
+// A dialog as it shows for the first time, placed by nothing before: sized to the area, then
+// centred on its owner or on the area, on its way to the screen.
+void openCentred(QWidget &window)
+{
+    QWidget *owner = window.property(kOnScreen).toBool() ? nullptr : ownerOf(window);
+    QWindow *handle = window.windowHandle();
+    if (owner && handle && owner->screen() && handle->screen() != owner->screen())
+        handle->setScreen(owner->screen());
+    const QMargins frame = frameAllowance(window);
+    fitSize(window, usableArea(window), frame);
+    const QPoint centre = owner ? frameRect(*owner).center() : usableArea(window).center();
+    delete Opening::of(window);
+    new Opening(window, centre, frame);
+    centreOn(window, centre, frame);
+}
+
+// Once the frame window got is known, it is sized and centred with it. True when the window
+// has opened so.
+bool openedWithFrame(QWidget &window)
+{
+    Opening *opening = Opening::of(window);
+    if (!opening || !frameKnown(window))
+        return false;
+    const QPoint centre = opening->centre;
+    delete opening;
+    const QMargins frame = frameAllowance(window);
+    fitSize(window, usableArea(window), frame);
+    centreOn(window, centre, frame);
+    return true;
+}
+
 // How many times in a row a window has asked again for a size within its limits.
 const char *const kAskedAgain = "zelmorAskedAgainForSize";
 
@@ -118,20 +313,38 @@ protected:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (w->isWindow())
+                noteActivated(w);
+            break;
         case QEvent::Polish:
             if (auto *menu = qobject_cast<QMenu *>(w))
                 makeScrollable(*menu);
             break;
+        case QEvent::Hide:
+            if (w->isWindow())
+                delete Opening::of(*w);
+            break;
         case QEvent::Show:
             if (!isPlacedWindow(*w))
                 break;
+            if (opensCentred(*w) && !w->property(kOpened).toBool() && !w->testAttribute(Qt::WA_Moved))
+                openCentred(*w);
+            w->setProperty(kOpened, true);
             fitToScreen(*w);
             w->setProperty(kAwaitingFrame, !frameKnown(*w));
             fitLater(w);
             break;
         case QEvent::Resize:
-            if (w->isWindow())
-                askAgainForItsSize(w);
+            if (w->isWindow()) {
+                if (const Opening *opening = Opening::of(*w)) {
+                    // Sized by the program on its way to the screen.
+                    if (!event->spontaneous())
+                        centreOn(*w, opening->centre, opening->frame);
+                } else {
+                    askAgainForItsSize(w);
+                }
+            }
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Paint:
@@ -182,8 +395,13 @@ private:
     static void fitLater(QWidget *w)
     {
         QTimer::singleShot(0, w, [w] {
-            if (w->isVisible() && isPlacedWindow(*w))
-                fitToScreen(*w);
+            if (!w->isVisible() || !isPlacedWindow(*w))
+                return;
+            // A window just placed by its frame is not placed again on this turn: its native
+            // window tells where it was until the window manager has moved it.
+            if (openedWithFrame(*w))
+                return;
+            fitToScreen(*w);
         });
     }
 };
@@ -200,63 +418,55 @@ QRect availableArea(const QWidget &window)
 
 QMargins frameAllowance(const QWidget &window)
 {
+    const QMargins known = toldFrame(window);
+    if (known.top() > 0)
+        return known;
+    const QMargins borrowed = borrowedFrame(window);
+    if (!borrowed.isNull())
+        return borrowed;
     QMargins least(2, 2, 2, 2);
     const int title = qMax(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
                            window.fontMetrics().height() * 3 / 2);
     least.setTop(least.top() + title);
-    const QMargins known = toldFrame(window);
-    if (known.top() > 0)
-        return known;
     return least;
+}
+
+QWidget *ownerOf(const QWidget &window)
+{
+    QWidget *owner = nullptr;
+    for (QWidget *p = window.parentWidget(); p && !owner; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<QMdiSubWindow *>(p))
+            owner = p;
+    if (owner && !owner->isWindow() && !shownNormally(owner))
+        owner = owner->window();
+    if (!shownNormally(owner))
+        owner = activeWindowBut(window);
+    return owner;
+}
+
+QRect frameRect(const QWidget &window)
+{
+    if (!window.isWindow())
+        return QRect(window.mapToGlobal(QPoint(0, 0)), window.size());
+    return window.geometry().marginsAdded(frameAllowance(window));
+}
+
+void openCentredOnScreen(QWidget &window)
+{
+    window.setProperty(kOnScreen, true);
 }
 
 void fitToScreen(QWidget &window)
 {
-    QRect area = availableArea(window);
-    // At a scale between whole numbers our positions and sizes, and the frame's edges as the
-    // window system tells them to us, lie between two of its pixels; their roundings add up
-    // to less than two of ours, which are kept free along each edge.
-    const qreal scale = window.devicePixelRatioF();
-    if (scale != std::floor(scale))
-        area.adjust(2, 2, -2, -2);
+    const QRect area = usableArea(window);
     const QMargins frame = frameAllowance(window);
-    const QSize room = area.size().shrunkBy(frame);
-    QSize size = window.size();
-    // Wide enough for the title beside the window's icon and its buttons.
-    const QString title = window.windowTitle();
-    if (!title.isEmpty()) {
-        const int titleBar = frame.top();
-        const int need = window.fontMetrics().horizontalAdvance(title) + 4 * titleBar;
-        size.setWidth(qMax(size.width(), qMin(need, window.maximumWidth())));
-    }
-    size = size.boundedTo(room).expandedTo(window.minimumSize());
-    if (size != window.size())
-        window.resize(size);
+    fitSize(window, area, frame);
     if (!window.testAttribute(Qt::WA_Moved) && !window.isVisible())
         return;
-    // The frame's top left, so that the frame and its title bar lie on the area. A window not
-    // made yet is placed by its frame. A shown one too, through its native window: the window
-    // manager puts the frame where it is asked to (the client area then lies within it),
-    // whether or not it has framed the window yet. A window about to show is placed by its
-    // client area, the frame allowed for around it.
-    QWindow *handle = window.windowHandle();
-    QPoint at;
-    if (!handle)
-        at = window.pos();
-    else if (handle->isVisible())
-        at = handle->position() - QPoint(frame.left(), frame.top());
-    else
-        at = window.geometry().topLeft() - QPoint(frame.left(), frame.top());
-    const int left = qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width() - frame.left() - frame.right()));
-    const int top = qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height() - frame.top() - frame.bottom()));
-    if (QPoint(left, top) == at)
-        return;
-    if (!handle)
-        window.move(left, top);
-    else if (handle->isVisible())
-        handle->setFramePosition(QPoint(left, top));
-    else
-        window.setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size));
+    const QPoint at = frameTopLeft(window, frame);
+    const QPoint held = onArea(area, at, window.size().grownBy(frame));
+    if (held != at)
+        placeFrame(window, held, frame);
 }
 
 void keepWindowsOnScreen()

@@ -13,6 +13,9 @@ SerialLink::SerialLink(SerialControl &com, SerialControl &pass, SerialPort &open
     , m_pass(pass)
     , m_opener(opener)
 {
+    for (SerialControl *port : {&m_com, &m_pass})
+        connect(port, &SerialControl::inputDropped, this,
+                [this] { emit dropped(m_com.droppedInput() + m_pass.droppedInput()); });
 }
 
 SerialLink::~SerialLink() = default;

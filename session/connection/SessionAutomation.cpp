@@ -53,7 +53,7 @@ void SessionAutomation::sendPassword()
         return;
     QString text = s->sPassword;
     if (s->TerminatingCharEnabled)
-        text += m_core.state().TerminatingCharacter;
+        text += m_core.state().sentLineEnd();
     sessionStep(m_core, [&] { m_send.TransmitToTransport(wireBytes(text), true, false, false); });
 }
 

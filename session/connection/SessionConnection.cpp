@@ -1,5 +1,6 @@
 #include "session/connection/SessionConnection.h"
 
+#include "documents/DocumentRegistry.h"
 #include "documents/modDocuments.h"
 #include "documents/modMenu.h"
 #include "platform/automation/AutomationError.h"
@@ -99,17 +100,15 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     connect(view, &TerminalViewControl::sendData, this, [this](const QByteArray &bytes) {
         sessionStep(m_core, [&] { m_send.TransmitToTransport(bytes, true, false, false); });
     });
-    connect(view, &TerminalViewControl::screenSizeChanged, this, [this](int rows, int columns) {
-        m_client->setRows(rows);
-        m_client->setColumns(columns);
-    });
-    m_client->setRows(view->rows());
-    m_client->setColumns(view->columns());
+    connect(view, &TerminalViewControl::screenSizeChanged, this,
+            [this](int rows, int columns) { m_client->setScreenSize(rows, columns); });
+    m_client->setScreenSize(view->rows(), view->columns());
     m_dropNotice.setSingleShot(true);
     m_dropNotice.setInterval(250);
     connect(&m_dropNotice, &QTimer::timeout, this, [this] {
         showStatus(QString::number(m_dropped)
-                   + QStringLiteral(" received datagrams dropped (they came faster than they could be taken)"));
+                   + (m_droppedBytes ? QStringLiteral(" received bytes dropped") : QStringLiteral(" received datagrams dropped"))
+                   + QStringLiteral(" (they came faster than they could be taken)"));
     });
     wireEvents();
 }
@@ -258,6 +257,10 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
                 m_hangUp = 0; // a connect supersedes a hang-up still pending
                 tmrHangUpBound.setEnabled(false);
                 sessionStep(m_core, [&] { m_status.CloseError(); });
+                sessionStep(m_core, [&] { replaceStatus(s); });
+                // The login prompt's connect goes on with the connect that asked for it.
+                if (!st.bLoginPromptConnect)
+                    m_keyAcceptedOnce.reset();
                 if (!openTransport(session()))
                     return 0;
                 if (!window)
@@ -367,6 +370,7 @@ void SessionConnection::closeLink(MethodLink kind)
     const SessionRef s = m_core.session();
     switch (kind) {
     case MethodLink::NetworkClient:
+        m_core.stateForWrite().bPseudoTerminalLink = false;
         break;
     case MethodLink::Service:
     case MethodLink::Udp:
@@ -694,8 +698,9 @@ void SessionConnection::wireEvents()
 }
 
 // Each kind of link hands its bytes to its own row of the preparation and reports its
-// outcome to its own handlers. The links keep what arrives while no session is bound and
-// (but for the serial poll) while incoming data is paused.
+// outcome to its own handlers. The links keep what arrives while no session is bound,
+// while received data is being handled (a box it opened waits for the user) and (but for
+// the serial poll) while incoming data is paused.
 void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
 {
     const auto prepareAs = [this](ReceiveSource source) {
@@ -703,17 +708,17 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
             prepareReceived(source, bytes, origin);
         };
     };
+    const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
     // A flood's drops go to the status bar, at most a few times a second.
-    connect(&link, &SessionLink::dropped, this, [this](qint64 total) {
+    connect(&link, &SessionLink::dropped, this, [this, serial](qint64 total) {
         m_dropped = total;
+        m_droppedBytes = serial;
         if (!m_dropNotice.isActive())
             m_dropNotice.start();
     });
-    const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
-    if (serial)
-        link.setHold([this] { return !m_core.session(); });
-    else
-        link.setHold([this] { return !m_core.session() || m_core.state().bPauseIncomingData; });
+    link.setHold([this, serial] {
+        return !m_core.session() || (!serial && m_core.state().bPauseIncomingData) || handlingReceived();
+    });
     switch (kind) {
     case MethodLink::NetworkClient:
         connect(&link, &SessionLink::opened, this, [this] { TelnetDLX_ConnectCompleted(0, QString()); });
@@ -807,6 +812,22 @@ void SessionConnection::prepareReceived(ReceiveSource source, QByteArray text, c
     }
 }
 
+bool SessionConnection::handlingReceived()
+{
+    if (!m_receive.handlingReceivedData())
+        return false;
+    m_heldWhileHandling = true;
+    return true;
+}
+
+void SessionConnection::receivedDataHandled()
+{
+    // Read on a turn of its own: the handling that ended may lie below a link's own
+    // handler, and what waits is handed over one arrival at a time.
+    if (std::exchange(m_heldWhileHandling, false))
+        QTimer::singleShot(0, this, &SessionConnection::readWaitingData);
+}
+
 void SessionConnection::readWaitingData()
 {
     if (!m_core.session())
@@ -843,6 +864,7 @@ void SessionConnection::TelnetDLX_ConnectCompleted(int code, const QString &text
     if (closing())
         return;
     if (code == 0) {
+        m_core.stateForWrite().bPseudoTerminalLink = m_client->hasPseudoTerminal();
         ApplyConnectedState();
         return;
     }
@@ -883,7 +905,20 @@ void SessionConnection::TelnetDLX_Disconnected()
 void SessionConnection::showStatus(const QString &text)
 {
     const QString name = m_core.document().sessionName();
-    SetStatusMessage(name.isEmpty() ? text : name + QStringLiteral(": ") + text, false);
+    m_statusShown = name.isEmpty() ? text : name + QStringLiteral(": ") + text;
+    SetStatusMessage(m_statusShown, false);
+}
+
+// What showStatus said of the connection before is stale once a new one starts: while the
+// status bar still shows it, the bar shows what it shows for the window (its session's
+// summary, or nothing while another window is the active one).
+void SessionConnection::replaceStatus(const clsSession &s)
+{
+    const QString shown = std::exchange(m_statusShown, QString());
+    if (shown.isEmpty() || statusMessage() != shown)
+        return;
+    const bool active = m_core.document().number() == DocumentRegistry.CurrentDocID;
+    SetStatusMessage(active ? BuildSessionCaption(s) : QString(), false);
 }
 
 void SessionConnection::TelnetDLX_StateChanged()
@@ -975,6 +1010,12 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
         *accept = true;
         return;
     }
+    // Asked once per connect: the key taken for this time only is taken again when the
+    // connect goes on after the login prompt, which connects anew.
+    if (m_keyAcceptedOnce == std::pair(entry, fingerprint)) {
+        *accept = true;
+        return;
+    }
     // A server the cache knows with another key is not asked about like a stranger: the
     // warning says so, and nothing is trusted unless the user says so.
     const QStringList stored = cache.fingerprintsOf(entry);
@@ -995,6 +1036,7 @@ void SessionConnection::TelnetDLX_HostKey(const QString &fingerprint, bool *acce
             objFingerprintCache().StoreFingerprint(now, fingerprint);
         *accept = true;
     } else if (answer == ui::vbNo) {
+        m_keyAcceptedOnce = std::pair(entry, fingerprint);
         *accept = true;
     }
 }

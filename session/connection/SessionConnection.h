@@ -104,6 +104,9 @@ public:
     // Incoming data was resumed: the text that waited in the session's transport is handed
     // over now, in order (a transport signals each arrival only once).
     void readWaitingData();
+    // The handling of received data has ended: what a link held back meanwhile is handed
+    // over on a later turn (the serial poll takes what the ports hold on its next tick).
+    void receivedDataHandled();
 
     // The terminal control's events.
     void TelnetDLX_ConnectCompleted(int code, const QString &text);
@@ -150,9 +153,13 @@ private:
     void wireEvents();
     void wireLink(SessionLink &link, MethodLink kind);
     void prepareReceived(ReceiveSource source, QByteArray text, const LinkOrigin &origin);
+    // Received data is being handled: the links hold their arrivals, and are read once it
+    // has ended.
+    bool handlingReceived();
     bool closing() const;
     // A line about this session in the main window's status bar, after the session's name.
     void showStatus(const QString &text);
+    void replaceStatus(const clsSession &s);
 
     SessionCore &m_core;
     ReceivePort &m_receive;
@@ -174,8 +181,16 @@ private:
     quint64 m_hangUp = 0; // the hang-up whose closing steps are pending; 0 none
     quint64 m_hangUpCount = 0;
     bool m_opening = false; // a link's open() is under way
-    // The count of datagrams the link dropped, shown in the status bar when the notice's
-    // short wait ends, so that a flood does not redraw the bar for every batch.
+    // The count of datagrams (or, on a serial line, bytes) the link dropped, shown in the
+    // status bar when the notice's short wait ends, so that a flood does not redraw the bar
+    // for every batch.
     qint64 m_dropped = 0;
+    bool m_droppedBytes = false;
     QTimer m_dropNotice;
+    // The status bar's line that showStatus put there last, until a connect replaces it.
+    QString m_statusShown;
+    // The host entry and key the user accepted for this connect only (No in the host-key
+    // question), until another connect than the login prompt's starts.
+    std::optional<std::pair<QString, QString>> m_keyAcceptedOnce;
+    bool m_heldWhileHandling = false; // a link held an arrival while received data was handled
 };

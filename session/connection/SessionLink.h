@@ -26,7 +26,9 @@ class clsSession;
 //   stateChanged(s) the transport's state changed (s is the transport's own state number);
 //   failed(c, t)    something failed after open() returned, with code and text;
 //   dropped(n)      the transport dropped arrivals that came faster than they were taken
-//                   (a datagram transport under a flood); n: how many since the open.
+//                   (a transport that cannot hold its sender back: datagrams, a serial
+//                   line without flow control); n: how many (datagrams, or bytes on a
+//                   serial line) since the open.
 // close() ends the connection (or the connect under way) and never raises; write() sends
 // and drops bytes when nothing is open. One link per transport class lives with the
 // window's connection for its whole life.

@@ -74,6 +74,9 @@ class ReceivePort
 {
 public:
     virtual void ReceiveData(const QByteArray &sData, const LinkOrigin &origin) = 0;
+    // True while received data is being handled, a box it opened waiting for the user
+    // included: the links hold what arrives meanwhile.
+    virtual bool handlingReceivedData() const = 0;
 
 protected:
     ~ReceivePort() = default;
@@ -129,6 +132,9 @@ public:
     virtual void applyColours(bool connected) = 0;
     // Data that waited while incoming data was paused is read.
     virtual void readWaitingData() = 0;
+    // The handling of received data has ended: what the links held back meanwhile is read,
+    // on a later turn of the event loop.
+    virtual void receivedDataHandled() = 0;
 
 protected:
     ~LinkPort() = default;

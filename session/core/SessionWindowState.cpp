@@ -9,3 +9,10 @@
 
 SessionWindowState::SessionWindowState() = default;
 SessionWindowState::~SessionWindowState() = default;
+
+QString SessionWindowState::sentLineEnd() const
+{
+    if (bPseudoTerminalLink && TerminatingCharacter == QLatin1String("\r\n"))
+        return QStringLiteral("\r");
+    return TerminatingCharacter;
+}

@@ -30,7 +30,7 @@ struct SessionWindowState {
     std::int32_t cmDataConversion2 = 0;
     bool bHighlight = false;
     LineViewRange cmRange;
-    QString TerminatingCharacter;        // one character per byte
+    QString TerminatingCharacter;        // one character per byte (as scripts read it)
     QString TempUsername;
     QString TempPassword;
 
@@ -70,6 +70,9 @@ struct SessionWindowState {
     bool bDropFirstChar = false;
     bool bLoginPromptConnect = false;    // the SSH login prompt's own connect is under way
     bool bModemConnected = false;
+    // The link is up to a shell on a pseudo-terminal (SSH), whose line discipline takes
+    // each CR and each LF it is sent for an Enter of its own.
+    bool bPseudoTerminalLink = false;
     QByteArray sPolledReceiveBuffer;
 
     // Receive path: the last line received so far (the bytes after the last line break,
@@ -124,6 +127,13 @@ struct SessionWindowState {
     QString sLogStampFormat;
     QString sLogStampLead;
     QString sLogStampTrail;
+
+    // How a line the window sends as text ends on the wire: the command terminator after a
+    // command (or alone for an empty one), after the auto-logon password and after each line
+    // of a text file. It is TerminatingCharacter, but for one case: while the link is a
+    // pseudo-terminal a CR LF terminator goes as one CR, the one Enter a Telnet server makes
+    // of CR LF. Any other terminator goes as it is set; raw sends never come here.
+    QString sentLineEnd() const;
 
     SessionWindowState();
     ~SessionWindowState();

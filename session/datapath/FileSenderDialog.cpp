@@ -78,11 +78,6 @@ FileSenderDialog::FileSenderDialog(const QString &caption, int startDelay, QWidg
 void FileSenderDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_centred && parentWidget()) {
-        const QRect owner = parentWidget()->window()->frameGeometry();
-        move(owner.center() - rect().center());
-        m_centred = true;
-    }
     Preparation();
 }
 

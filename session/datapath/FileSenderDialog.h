@@ -85,5 +85,4 @@ private:
     QPushButton *cmdAbort = nullptr;
     QPushButton *cmdResend = nullptr;
     QPushButton *cmdCancel = nullptr;
-    bool m_centred = false;
 };

@@ -302,16 +302,6 @@ bool ProtocolTransferDialog::controlBusy() const
     return COM && COM->transferBusy();
 }
 
-void ProtocolTransferDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_centred && parentWidget()) {
-        const QRect owner = parentWidget()->window()->frameGeometry();
-        move(owner.center() - rect().center());
-        m_centred = true;
-    }
-}
-
 void ProtocolTransferDialog::keyPressEvent(QKeyEvent *event)
 {
     // Esc presses the button that closes the dialog (or stops what it does).

@@ -105,7 +105,6 @@ protected:
     QString controlFile() const;
     bool controlBusy() const;
 
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -115,6 +114,5 @@ private:
     void showPage(QFrame *page);
 
     QPushButton *m_startAgain = nullptr;
-    bool m_centred = false;
     bool m_aborted = false; // Abort stopped the current run
 };

@@ -1,5 +1,8 @@
 #include "session/datapath/SecretPrompt.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
 
 void SecretPrompt::follow(QByteArray &lineTail, const QByteArray &received)
@@ -16,15 +19,11 @@ void SecretPrompt::follow(QByteArray &lineTail, const QByteArray &received)
 
 bool SecretPrompt::asksForSecret(const QByteArray &lineTail)
 {
-    QByteArray line = lineTail.toLower();
-    while (line.endsWith(' ') || line.endsWith('\t'))
-        line.chop(1);
-    if (line.endsWith("password:") || line.endsWith("pin:"))
-        return true;
-    const bool colon = line.endsWith(':');
-    if (colon)
-        line.chop(1);
-    if (line.endsWith("passphrase") || line.endsWith("pass phrase"))
-        return true;
-    return colon && (line.contains("password") || line.contains("passphrase") || line.contains("pass phrase"));
+    // PIN only as a word of its own: "spin" or "shipping" ask for nothing.
+    static const QRegularExpression endsInSecret(QStringLiteral("(password|passphrase|pass phrase|\\bpin)[\\s:?]*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression namesSecret(QStringLiteral("(password|passphrase|pass phrase|\\bpin\\b).*:\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString line = QString::fromLatin1(lineTail);
+    return endsInSecret.match(line).hasMatch() || namesSecret.match(line).hasMatch();
 }

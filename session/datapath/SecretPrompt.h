@@ -12,10 +12,11 @@ public:
     // break, without NUL bytes (Telnet's CR NUL), its last kTailBytes only.
     static void follow(QByteArray &lineTail, const QByteArray &received);
 
-    // Ignoring case and blanks at its end, the line ends in "password:", "PIN:",
-    // "passphrase" or "pass phrase" (a colon may follow), or names a password or pass
-    // phrase and ends in a colon ("[sudo] password for ann:", "Enter passphrase for key
-    // 'id':").
+    // Ignoring case, the line ends in "password", "passphrase", "pass phrase" or the word
+    // "PIN", with nothing after it but colons, question marks and blanks ("Password:",
+    // "Enter PIN ", "PIN?"); or it names one of them and ends in a colon, blanks allowed
+    // after it ("[sudo] password for ann:", "Enter passphrase for key 'id':"). A line that
+    // names one elsewhere ("password reset done", "Shipping address:") asks for nothing.
     static bool asksForSecret(const QByteArray &lineTail);
 
     static constexpr qsizetype kTailBytes = 256;

@@ -42,6 +42,7 @@ void SessionReceive::ReceiveData(const QByteArray &sData, const LinkOrigin &orig
             return;
     }
     m_running = false;
+    sessionStep(m_core, [&] { m_link.receivedDataHandled(); });
 }
 
 bool SessionReceive::process(QByteArray text, const LinkOrigin &origin)

@@ -20,7 +20,8 @@
 //
 // Texts are bytes; scripts see them as strings of the characters of the same codes. Each
 // step carries on past its own failure. A ReceiveData that arrives while one runs (a box a
-// script opened waits in its own event loop) is queued and runs after it, in order.
+// script opened waits in its own event loop) is queued and runs after it, in order; the
+// links hold their arrivals meanwhile and are told when the handling has ended.
 class SessionReceive
 {
 public:
@@ -28,6 +29,8 @@ public:
 
     // origin: where the text came from (the pass-through port, a sender).
     void ReceiveData(const QByteArray &sData, const LinkOrigin &origin);
+    // A ReceiveData runs (a box it opened may wait for the user).
+    bool handlingReceivedData() const { return m_running; }
     // The display step of one received piece, after the user function when it runs last;
     // afterwards sData holds what was appended. Nothing while incoming data is paused.
     void displayPiece(QByteArray &sData, const LinkOrigin &origin);

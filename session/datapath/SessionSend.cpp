@@ -276,8 +276,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     const SessionRef s = m_core.session();
     if (text.isEmpty() || !connected() || !s) {
         if (text.isEmpty() && connected())
-            m_transmission.TransmitToTransport(wireBytes(st.TerminatingCharacter), ignoreBroadcast, forceBroadcast,
-                                               false);
+            m_transmission.TransmitToTransport(wireBytes(st.sentLineEnd()), ignoreBroadcast, forceBroadcast, false);
         return false;
     }
     const SessionWindowServices &services = sessionWindowServices();
@@ -337,7 +336,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         const SessionTransmission::Unheld unheld(m_transmission);
         sessionStep(m_core, [&] { m_display.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
     }
-    m_transmission.TransmitToTransport(wireLine(text, terminated ? st.TerminatingCharacter : QString()),
+    m_transmission.TransmitToTransport(wireLine(text, terminated ? st.sentLineEnd() : QString()),
                                        ignoreBroadcast, forceBroadcast, false);
     return true;
 }

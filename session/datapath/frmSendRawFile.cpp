@@ -75,10 +75,6 @@ frmSendRawFile::frmSendRawFile(QWidget *parent)
 void frmSendRawFile::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_centred && parentWidget()) {
-        move(parentWidget()->window()->frameGeometry().center() - rect().center());
-        m_centred = true;
-    }
     Form_Load();
 }
 

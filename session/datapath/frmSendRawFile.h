@@ -68,7 +68,6 @@ private:
     qint64 m_remaining = 0;
     qint64 m_perTick = 0;
     bool m_loaded = false;
-    bool m_centred = false;
 };
 
 // The program's one instance for the menu command.

@@ -38,7 +38,7 @@ void frmSendTextFile::nextLine()
         finishLines();
         return;
     }
-    QByteArray terminator = frm ? frm.core()->state().TerminatingCharacter.toLatin1() : QByteArray();
+    QByteArray terminator = frm ? frm.core()->state().sentLineEnd().toLatin1() : QByteArray();
     if (terminator.isEmpty())
         terminator = "\r";
     const QByteArray piece = line + terminator;

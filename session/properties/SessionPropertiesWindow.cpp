@@ -132,6 +132,7 @@ SessionPropertiesWindow::SessionPropertiesWindow(QWidget *parent)
     layout->addWidget(ui::scrollWhenTooLarge(TabOne1, this));
     layout->addLayout(buttons);
     ui::fitWindowToLayout(*this);
+    ui::openCentredOnScreen(*this);
 }
 
 ui::UpDownControl *SessionPropertiesWindow::spin(QLineEdit *buddy, int step, int minimum, int maximum)

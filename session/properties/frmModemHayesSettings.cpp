@@ -107,8 +107,6 @@ void frmModemHayesSettings::Show()
         showHook()(*this);
         return;
     }
-    if (QWidget *owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
     setWindowModality(Qt::WindowModal);
     ui::execModal(*this);
 }

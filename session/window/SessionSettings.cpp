@@ -238,16 +238,14 @@ void SessionSettings::applyTerminal(clsSession &s)
     });
     sessionStep(m_core, [&] { term.setIgnoreEscapeCodes(s.TerminalIgnoreANSI); });
     sessionStep(m_core, [&] {
-        if (!s.TerminalAutoRows)
-            term.setRows(s.TerminalRows);
-        if (!s.TerminalAutoCols)
-            term.setColumns(s.TerminalColumns);
         // A fixed number of columns stays when the host switches between 80 and 132.
         term.setHostMayChangeColumns(s.TerminalAutoCols);
     });
     sessionStep(m_core, [&] {
-        // Rows and columns change in one step: each change of size rebuilds the screen.
-        int rows = term.rows(), columns = term.columns();
+        // Rows and columns change in one step: each change of size rebuilds the screen and
+        // tells the server of a connection that is up.
+        int rows = s.TerminalAutoRows ? term.rows() : s.TerminalRows;
+        int columns = s.TerminalAutoCols ? term.columns() : s.TerminalColumns;
         if (s.TerminalAutoRows) {
             const int fit = SessionLayout::autoRows(twips::fromPixelsY(&m_core.window(), term.height()), term.cellHeight(),
                                                     twips::perPixelY(&m_core.window()));
@@ -262,10 +260,7 @@ void SessionSettings::applyTerminal(clsSession &s)
         }
         term.setScreenSize(rows, columns);
     });
-    onClient([&](NetworkClient &c) {
-        c.setRows(term.rows());
-        c.setColumns(term.columns());
-    });
+    onClient([&](NetworkClient &c) { c.setScreenSize(term.rows(), term.columns()); });
     sessionStep(m_core, [&] {
         if (s.TerminalActive)
             m_terminalMode.DirectTerminalMode();

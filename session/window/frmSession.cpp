@@ -542,6 +542,7 @@ void frmSession::ReceiveData(const QByteArray &sData, bool passedData)
     m_receive->ReceiveData(sData, m_connection->currentOrigin(passedData));
 }
 void frmSession::ReceiveData(const QByteArray &sData, const LinkOrigin &origin) { m_receive->ReceiveData(sData, origin); }
+bool frmSession::handlingReceivedData() const { return m_receive->handlingReceivedData(); }
 void frmSession::DisplayReceivedText(QByteArray &sData, const LinkOrigin &origin)
 {
     m_display->DisplayReceivedText(sData, origin);
@@ -623,6 +624,7 @@ int frmSession::TCPServerSocketState() const { return m_connection->TCPServerSoc
 void frmSession::ApplyConnectedState() { m_connection->ApplyConnectedState(); }
 void frmSession::applyColours(bool connected) { m_connection->applyColours(connected); }
 void frmSession::readWaitingData() { m_connection->readWaitingData(); }
+void frmSession::receivedDataHandled() { m_connection->receivedDataHandled(); }
 void frmSession::placeIcons(bool raise) { m_layout->placeIcons(raise); }
 void frmSession::centre(QWidget *panel) { m_layout->centre(panel); }
 void frmSession::ApplyAutoReconnect() { m_automation->ApplyAutoReconnect(); }

@@ -155,6 +155,7 @@ public:
     // where the session's link now takes its bytes. passedData: from the pass-through port.
     void ReceiveData(const QByteArray &sData, bool passedData = false);
     void ReceiveData(const QByteArray &sData, const LinkOrigin &origin) override;
+    bool handlingReceivedData() const override;
     // The session log. Texts are bytes, written to the file as they are.
     bool LogFileStart(bool bAppendFileNumber = false) override;
     void LogFileEnd() override;
@@ -241,6 +242,7 @@ public:
     void ApplyConnectedState() override;
     void applyColours(bool connected) override;
     void readWaitingData() override;
+    void receivedDataHandled() override;
     void placeIcons(bool raise) override;
     void centre(QWidget *panel) override;
     void ApplyAutoReconnect() override;

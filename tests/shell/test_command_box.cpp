@@ -209,6 +209,7 @@ TEST_F(CommandBoxTest, ALineTypedAtAPasswordPromptIsSentAndKeptNowhere)
     const struct {
         QList<QByteArray> prompt; // as the peer sends it, piece by piece
         bool secret;
+        const char *typed = nullptr; // a line of its own, else one numbered after the case
     } cases[] = {
         {{"login: "}, false},
         {{"\r\nPassword:"}, true},
@@ -224,12 +225,25 @@ TEST_F(CommandBoxTest, ALineTypedAtAPasswordPromptIsSentAndKeptNowhere)
         {{QByteArray("\r\0Pass", 6), "word: "}, true},
         {{"\r\nLast password change: Jan 1\r\n$ "}, false},
         {{"\r\nPassword changed.\r\n> "}, false},
+        // A prompt without a colon, or with a question mark.
+        {{"\r\nEnter PIN "}, true},
+        {{"\r\nPassword"}, true},
+        {{"\r\nenter pin"}, true},
+        {{"\r\nPassphrase? "}, true},
+        {{"\r\nEnter PIN for 'token':"}, true},
+        // The word elsewhere in the line, or inside another word.
+        {{"\r\n$ "}, false, "echo password reset done"},
+        {{"\r\npassword reset done"}, false},
+        {{"\r\nShipping address: "}, false},
+        {{"\r\nTurn the spin"}, false},
+        {{"\r\nPIN accepted, go on> "}, false},
     };
     QStringList kept = {"earlier"};
     QStringList secrets;
     int n = 0;
     for (const auto &c : cases) {
-        const QString line = QString("%1 %2").arg(c.secret ? "secret" : "command").arg(++n);
+        ++n;
+        const QString line = c.typed ? QString(c.typed) : QString("%1 %2").arg(c.secret ? "secret" : "command").arg(n);
         SCOPED_TRACE(line.toStdString());
         for (const QByteArray &piece : c.prompt) {
             peer.reply(piece);

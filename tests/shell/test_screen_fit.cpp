@@ -17,6 +17,8 @@
 #include "documents/DocumentServices.h"
 #include "documents/ToolServices.h"
 #include "documents/modInterface.h"
+#include "foundation/clsRegistryInstance.h"
+#include "manager/modQuickConnect.h"
 #include "dvUILibrary/frmCombo.h"
 #include "dvUILibrary/frmComboEdit.h"
 #include "dvUILibrary/frmDate.h"
@@ -29,6 +31,7 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 #include "platform/bars/CommandTools.h"
+#include "platform/automation/Variant.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/UpDownControl.h"
@@ -51,6 +54,7 @@
 #include "shell/modStartup.h"
 #include "tools/repeater/frmCommandRepeater.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
@@ -71,7 +75,11 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
+#include <QtMath>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -108,10 +116,69 @@ Placement placementNow(QWidget &window)
     return p;
 }
 
+// Where a dialog opens: its frame centred on the main window, on the session window (a
+// document window in the main window), on the window its parent lies in, or on the screen's
+// area.
+enum class Opens { OnMain, OnSession, OnParent, OnScreen };
+
+// The windows a dialog may belong to in a test.
+struct Owners {
+    QWidget *main = nullptr;
+    QMdiSubWindow *session = nullptr;
+};
+
+// Where the frame or rectangle of the window a dialog opens on lies, as placementNow tells
+// the dialog's frame (the area for the screen).
+QRect ownerRect(QWidget &dialog, Opens where, const Owners &owners, const Placement &placed)
+{
+    switch (where) {
+    case Opens::OnMain:
+        return owners.main ? placementNow(*owners.main).frame : QRect();
+    case Opens::OnParent:
+        return dialog.parentWidget() ? placementNow(*dialog.parentWidget()->window()).frame : QRect();
+    case Opens::OnSession: {
+        if (!owners.session)
+            return QRect();
+        // A document window's own rectangle, in the X server's pixels on a desktop.
+        const qreal scale = onDesktop() ? owners.session->devicePixelRatioF() : 1.0;
+        const QPoint at = owners.session->mapToGlobal(QPoint(0, 0));
+        return QRect(QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
+                     QSize(qRound(owners.session->width() * scale), qRound(owners.session->height() * scale)));
+    }
+    case Opens::OnScreen:
+        return placed.area;
+    }
+    return QRect();
+}
+
+// Where a dialog's frame is not where it opens: centred on the rectangle it opens on, and
+// where that does not lie on the area, moved just far enough to lie on it; within a few
+// pixels (the window system's pixels and ours round apart at a scale between whole numbers).
+QStringList openingFaults(QWidget &dialog, Opens where, const Owners &owners, const Placement &placed)
+{
+    const QRect on = ownerRect(dialog, where, owners, placed);
+    if (on.isEmpty())
+        return {QStringLiteral("the window it opens on is not shown")};
+    QRect wanted(QPoint(), placed.frame.size());
+    wanted.moveCenter(on.center());
+    wanted.moveLeft(qMax(placed.area.left(), qMin(wanted.left(), placed.area.right() + 1 - wanted.width())));
+    wanted.moveTop(qMax(placed.area.top(), qMin(wanted.top(), placed.area.bottom() + 1 - wanted.height())));
+    const int few = qCeil(3 * (onDesktop() ? dialog.devicePixelRatioF() : 1.0));
+    const QPoint off = placed.frame.topLeft() - wanted.topLeft();
+    if (qAbs(off.x()) <= few && qAbs(off.y()) <= few)
+        return {};
+    return {QStringLiteral("frame %1 opens %2,%3 away from %4 centred on %5")
+                .arg(describe(placed.frame))
+                .arg(off.x())
+                .arg(off.y())
+                .arg(describe(wanted), describe(on))};
+}
+
 // Where a shown top-level window fails the screen as it is now: its frame off the available
-// area, its title cut, or (through the common check, unless the window is the toolkit's own,
-// such as its file dialog) a control cut or piled up.
-QStringList faultsNow(QWidget &window)
+// area (or, for a dialog that opens on a window, off its place there), its title cut, or
+// (through the common check, unless the window is the toolkit's own, such as its file
+// dialog) a control cut or piled up.
+QStringList faultsNow(QWidget &window, std::optional<Opens> opens = std::nullopt, const Owners &owners = {})
 {
     QStringList out;
     const QRect area = ui::availableArea(window);
@@ -120,6 +187,8 @@ QStringList faultsNow(QWidget &window)
         out << QStringLiteral("no frame came around %1").arg(describe(window.geometry()));
     else if (!placed.area.contains(placed.frame))
         out << QStringLiteral("frame %1 leaves the area %2").arg(describe(placed.frame), describe(placed.area));
+    else if (opens)
+        out << openingFaults(window, *opens, owners, placed);
     const QString title = window.windowTitle();
     const int titleNeed = window.fontMetrics().horizontalAdvance(title) + 4 * ui::frameAllowance(window).top();
     if (!title.isEmpty() && window.width() < qMin(titleNeed, area.width() - 10))
@@ -141,13 +210,13 @@ QStringList faultsNow(QWidget &window)
 // The faults of a shown top-level window that stay. On a desktop the window manager frames
 // the window, and answers its moves and resizes, some time after they are asked; the bound
 // is one that only a fault that stays reaches.
-QStringList screenFaults(QWidget &window)
+QStringList screenFaults(QWidget &window, std::optional<Opens> opens = std::nullopt, const Owners &owners = {})
 {
-    QStringList out = faultsNow(window);
+    QStringList out = faultsNow(window, opens, owners);
     if (onDesktop())
         QTest::qWaitFor(
             [&] {
-                out = faultsNow(window);
+                out = faultsNow(window, opens, owners);
                 return out.isEmpty();
             },
             20000);
@@ -277,7 +346,8 @@ TEST_F(ScreenFitTest, TheMainWindowOfAFirstStartLiesWithinTheArea)
     EXPECT_GT(w.mdiArea()->height(), 0);
 }
 
-// Each dialog opened as the program opens it.
+// Each dialog opened as the program opens it: on the main window (a dialog the program
+// gives no window of its own opens on the one the user works in).
 TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
 {
     frmMain &w = firstStart();
@@ -316,7 +386,7 @@ TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
         c.open([&](QDialog &dialog) {
             if (scrolls(dialog))
                 scrolling << dialog.windowTitle();
-            const QStringList out = screenFaults(dialog);
+            const QStringList out = screenFaults(dialog, Opens::OnMain, {&w, nullptr});
             EXPECT_TRUE(out.isEmpty()) << c.name << ":\n  " << joined(out);
         });
     }
@@ -325,14 +395,17 @@ TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
 
 // The other dialogs and boxes, each opened by its command with a serial session window
 // active, or as the program opens it where no command does; every dialog that shows on the
-// way (a file dialog, a box after the first) is checked too.
+// way (a file dialog, a box after the first) is checked too, and opens where it belongs.
 TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
 {
     frmMain &w = firstStart();
     const QString folder = objPreferences.SessionDirectory;
     ASSERT_TRUE(QDir().mkpath(folder));
-    openSessionFileWindow(folder + QStringLiteral("/serial.ztf"), [](clsSession &s) { s.ConnectionMethod = 1; });
+    frmSession &session =
+        openSessionFileWindow(folder + QStringLiteral("/serial.ztf"), [](clsSession &s) { s.ConnectionMethod = 1; });
     settleLayouts();
+    const Owners owners{&w, session.subWindow()};
+    ASSERT_NE(owners.session, nullptr);
     const QString file = folder + QStringLiteral("/sent.txt");
     {
         QFile f(file);
@@ -345,52 +418,57 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
     const struct {
         const char *name;
         std::function<void()> open;
-        int dialogs; // how many show, one after another
+        // Where each dialog that shows opens, one after another.
+        std::vector<Opens> opens;
     } cases[] = {
-        {"Macro Editor", command("editmacro"), 1},
-        {"Custom Data Editor", command("editcustomformat"), 1},
-        {"Color Syntax Editor", command("coloreditor"), 1},
-        {"Find", command("find"), 1},
-        {"Replace", command("replace"), 1},
-        {"Go To Line", command("gotoline"), 1},
-        {"Log Options", command("log"), 1},
-        {"Pass Mode", command("pass"), 1},
+        {"Macro Editor", command("editmacro"), {Opens::OnMain}},
+        {"Custom Data Editor", command("editcustomformat"), {Opens::OnMain}},
+        {"Color Syntax Editor", command("coloreditor"), {Opens::OnMain}},
+        {"Find", command("find"), {Opens::OnSession}},
+        {"Replace", command("replace"), {Opens::OnSession}},
+        {"Go To Line", command("gotoline"), {Opens::OnSession}},
+        {"Log Options", command("log"), {Opens::OnMain}},
+        {"Pass Mode", command("pass"), {Opens::OnSession}},
         // The signature box, and the failure box when none is given.
-        {"Approve Selected Data", command("approvedata"), 2},
+        {"Approve Selected Data", command("approvedata"), {Opens::OnMain, Opens::OnMain}},
         // The file dialog, then the transfer window.
-        {"Transmit Text File", command("sendtextfile"), 2},
-        {"Transmit Raw File", command("sendrawfile"), 2},
-        {"Dump Raw File", command("rawfile"), 2},
-        {"Send File", command("sendfile"), 1},
-        {"Receive File", command("receivefile"), 1},
+        {"Transmit Text File", command("sendtextfile"), {Opens::OnMain, Opens::OnMain}},
+        {"Transmit Raw File", command("sendrawfile"), {Opens::OnMain, Opens::OnMain}},
+        {"Dump Raw File", command("rawfile"), {Opens::OnMain, Opens::OnMain}},
+        {"Send File", command("sendfile"), {Opens::OnSession}},
+        {"Receive File", command("receivefile"), {Opens::OnSession}},
         // From the Preferences' session folder button.
         {"Session Folder",
          [&w] {
              frmPreferences preferences(&w);
              preferences.show();
              settleLayouts();
+             // The button is clicked in a window that has come to its place, as a user sees it.
+             const QStringList out = screenFaults(preferences, Opens::OnMain, {&w, nullptr});
+             EXPECT_TRUE(out.isEmpty()) << "Program Preferences:\n  " << joined(out);
              preferences.cmdChangeSessionDir->click();
          },
-         1},
-        {"Repeater Settings", [&w] { w.commandRepeater()->ToolClick(QStringLiteral("configrepeater")); }, 1},
+         {Opens::OnParent}},
+        {"Repeater Settings", [&w] { w.commandRepeater()->ToolClick(QStringLiteral("configrepeater")); },
+         {Opens::OnMain}},
         {"Edit Global Commands",
          [] {
              frmEditGlobalCommands editor;
              editor.Show();
          },
-         1},
+         {Opens::OnMain}},
         {"SSH Authentication",
          [] {
              frmSSHAuthentication dialog;
              dialog.showModal();
          },
-         1},
+         {Opens::OnMain}},
         {"Unknown host key",
          [&] {
              ui::prompts().msgBox(SessionConnection::hostKeyQuestion(clsSSHFingerprintCache::displayForm(fingerprint)),
                                   ui::vbYesNoCancel | ui::vbExclamation, QStringLiteral("Unknown Host Key/Fingerprint"));
          },
-         1},
+         {Opens::OnMain}},
         {"Changed host key",
          [&] {
              const QString other = QString(fingerprint).replace(QLatin1Char('9'), QLatin1Char('a'));
@@ -399,50 +477,186 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
                                   ui::vbYesNoCancel | ui::vbExclamation | ui::vbDefaultButton3,
                                   QStringLiteral("WARNING: Host Key/Fingerprint Changed"));
          },
-         1},
+         {Opens::OnMain}},
         // The line view's text as an e-mail, with no mail program to take it.
         {"E-mail failure",
          [] {
              ShowRunCommandFailure(QStringLiteral("mailto:?subject=[Torvex]&body=") + QString(3000, QLatin1Char('x')),
                                    RunCommandLineNoHandler);
          },
-         1},
+         {Opens::OnMain}},
         {"Move Session",
          [&] {
              frmMoveSession::Initialize(folder + QStringLiteral("/serial.ztf"));
              QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 5000);
          },
-         1},
+         {Opens::OnMain}},
         {"Migrate",
          [&] {
              frmMigrate dialog(folder + QStringLiteral("/data"), {folder + QStringLiteral("/old")}, QString());
              dialog.showModal();
          },
-         1},
-        {"Value: Slider", [] { dvUILibrary::frmSlider().exec(); }, 1},
-        {"Value: Range", [] { dvUILibrary::frmRange().exec(); }, 1},
-        {"Value: List", [] { dvUILibrary::frmList().exec(); }, 1},
-        {"Value: Combo", [] { dvUILibrary::frmCombo().exec(); }, 1},
-        {"Value: Combo Edit", [] { dvUILibrary::frmComboEdit().exec(); }, 1},
-        {"Value: Date", [] { dvUILibrary::frmDate().exec(); }, 1},
-        {"Value: Time", [] { dvUILibrary::frmTime().exec(); }, 1},
+         {Opens::OnMain}},
+        {"Value: Slider", [] { dvUILibrary::frmSlider().exec(); }, {Opens::OnScreen}},
+        {"Value: Range", [] { dvUILibrary::frmRange().exec(); }, {Opens::OnScreen}},
+        {"Value: List", [] { dvUILibrary::frmList().exec(); }, {Opens::OnScreen}},
+        {"Value: Combo", [] { dvUILibrary::frmCombo().exec(); }, {Opens::OnScreen}},
+        {"Value: Combo Edit", [] { dvUILibrary::frmComboEdit().exec(); }, {Opens::OnScreen}},
+        {"Value: Date", [] { dvUILibrary::frmDate().exec(); }, {Opens::OnScreen}},
+        {"Value: Time", [] { dvUILibrary::frmTime().exec(); }, {Opens::OnScreen}},
     };
     QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        size_t shown = 0;
         const QStringList seen = eachModal(
             c.open,
             [&](QDialog &dialog) {
                 if (scrolls(dialog))
                     scrolling << dialog.windowTitle();
-                const QStringList out = screenFaults(dialog);
+                const std::optional<Opens> opens =
+                    shown < c.opens.size() ? std::optional<Opens>(c.opens[shown]) : std::nullopt;
+                ++shown;
+                const QStringList out = screenFaults(dialog, opens, owners);
                 EXPECT_TRUE(out.isEmpty()) << c.name << ", \"" << dialog.windowTitle().toStdString() << "\":\n  "
                                            << joined(out);
             },
             file);
-        EXPECT_EQ(seen.size(), c.dialogs) << joined(seen);
+        EXPECT_EQ(size_t(seen.size()), c.opens.size()) << joined(seen);
     }
     RecordProperty("windows that scroll", scrolling.join(QStringLiteral(", ")).toStdString());
+}
+
+// A tool window whose place is stored (window places remembered) opens there, whole on the
+// area; with none stored it opens on the main window.
+TEST_F(ScreenFitTest, AToolWindowOpensAtItsStoredPlaceOrOnTheMainWindow)
+{
+    frmMain &w = firstStart();
+    objPreferences.FormMemory = 1;
+    const QRect area = ui::availableArea(w);
+    const QPoint stored = area.topLeft() + QPoint(area.width() / 8, area.height() / 10);
+    const auto store = [](const char *window, const char *name, int pixels) {
+        objRegistry->SettingSet(QLatin1String(window), QLatin1String(name),
+                                automation::Variant(QString::number(pixels * 15)));
+    };
+    store("frmCustomDataEditor", "left", stored.x());
+    store("frmCustomDataEditor", "top", stored.y());
+    const struct {
+        const char *name;
+        const char *command;
+        std::optional<QPoint> place; // its frame's stored top left
+    } cases[] = {
+        {"Macro Editor, no place stored", "editmacro", std::nullopt},
+        {"Custom Data Editor, its place stored", "editcustomformat", stored},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(whileModal([&] { runCommand(w, c.command); },
+                               [&](QDialog &dialog) {
+                                   if (!c.place) {
+                                       const QStringList out = screenFaults(dialog, Opens::OnMain, {&w, nullptr});
+                                       EXPECT_TRUE(out.isEmpty()) << joined(out);
+                                       return;
+                                   }
+                                   // In the X server's pixels on a desktop; where the window
+                                   // does not fit there, moved just far enough to lie on the area.
+                                   const qreal scale = onDesktop() ? dialog.devicePixelRatioF() : 1.0;
+                                   const int few = qCeil(3 * scale);
+                                   QPoint wanted;
+                                   Placement placed;
+                                   const auto there = [&] {
+                                       placed = placementNow(dialog);
+                                       QRect at(QPoint(qRound(c.place->x() * scale), qRound(c.place->y() * scale)),
+                                                placed.frame.size());
+                                       at.moveLeft(qMin(at.left(), placed.area.right() + 1 - at.width()));
+                                       at.moveTop(qMin(at.top(), placed.area.bottom() + 1 - at.height()));
+                                       wanted = at.topLeft();
+                                       return (placed.frame.topLeft() - wanted).manhattanLength() <= few;
+                                   };
+                                   QTest::qWaitFor(there, onDesktop() ? 20000 : 0);
+                                   EXPECT_TRUE(there()) << describe(placed.frame).toStdString() << " in "
+                                                        << describe(placed.area).toStdString() << ", wanted at "
+                                                        << wanted.x() << "," << wanted.y();
+                                   const QStringList out = screenFaults(dialog);
+                                   EXPECT_TRUE(out.isEmpty()) << joined(out);
+                               }));
+    }
+}
+
+// A main window maximised as a user would: quick connect's method, its host, port or number
+// field and its Connect button show whole on the bars (not behind an extension button), and
+// each list shows its entries readable, whatever the method.
+TEST_F(ScreenFitTest, AMaximisedMainWindowShowsQuickConnectWhole)
+{
+    frmMain &w = firstStart();
+    w.showMaximized();
+    const QRect area = ui::availableArea(w);
+    // On a desktop the window manager maximises the window some time after it is asked.
+    QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
+                    onDesktop() ? 20000 : 0);
+    settleLayouts();
+    ASSERT_TRUE(w.isMaximized());
+    CommandBar &bar = *w.abMenu();
+    QToolBar *toolBar = bar.band(QStringLiteral("tbQuickConnect"))->toolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const struct {
+        const char *name;
+        qint32 method;
+        QStringList fields; // besides the method button, the emulation and Connect
+    } cases[] = {
+        {"Telnet", qcTelnet, {"QCTelnet"}},
+        {"SSH", qcSSH, {"QCSSH"}},
+        {"Serial", qcRS232, {"QCComPort", "QCComBaud", "QCComParity", "QCComData", "QCComStop"}},
+        {"Modem", qcModem, {"QCModemSelect", "QCModemDial"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qint32 method = c.method;
+        SelectQuickConnectMethod(method);
+        settleLayouts();
+        ASSERT_TRUE(toolBar->isVisible());
+        EXPECT_TRUE(w.rect().contains(toolBar->geometry())) << describe(toolBar->geometry()).toStdString();
+        QStringList out;
+        // Readable: as wide as its text needs (a list: as wide as a plain list box of the
+        // toolkit asks for to show its entries whole, in its font and style).
+        const auto textNeeds = [](QWidget &widget) {
+            auto *box = qobject_cast<QComboBox *>(&widget);
+            if (!box)
+                return widget.sizeHint().width();
+            QComboBox plain;
+            plain.setStyle(box->style());
+            plain.setFont(box->font());
+            plain.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            for (int i = 0; i < box->count(); ++i)
+                plain.addItem(box->itemText(i));
+            return plain.sizeHint().width();
+        };
+        const auto shownWhole = [&](const QString &key, QWidget *widget, bool readable) {
+            if (!widget || !widget->isVisible()) {
+                out << key + QStringLiteral(" does not show");
+                return;
+            }
+            if (!toolBar->rect().contains(widget->geometry()))
+                out << QStringLiteral("%1 at %2 leaves its bar").arg(key, describe(widget->geometry()));
+            if (readable && widget->width() < textNeeds(*widget))
+                out << QStringLiteral("%1 is %2 wide, its text needs %3").arg(key).arg(widget->width()).arg(textNeeds(*widget));
+        };
+        const auto buttonOf = [&](const char *key) {
+            return toolBar->widgetForAction(bar.tool(QStringLiteral("tbQuickConnect"), QLatin1String(key))->action());
+        };
+        shownWhole(QStringLiteral("the method"), buttonOf("QuickConnect"), true);
+        shownWhole(QStringLiteral("Connect"), buttonOf("QCConnect"), true);
+        QStringList lists = c.fields;
+        if (c.method != qcModem)
+            lists << QStringLiteral("QCTerminalEmulation");
+        for (const QString &key : std::as_const(lists)) {
+            CommandTool *tool = bar.tool(QStringLiteral("tbQuickConnect"), key);
+            // A list the user picks from shows its entries whole; a field typed into is as wide
+            // as it is made.
+            shownWhole(key, tool->comboBox(), !tool->editable());
+        }
+        EXPECT_TRUE(out.isEmpty()) << joined(out);
+    }
 }
 
 // The splash screen the program shows as it starts.
@@ -510,6 +724,9 @@ TEST_F(ScreenSheetFitTest, ThePropertySheetLiesWithinTheAreaAndScrollsWhatCannot
                            [&](QDialog &dialog) {
                                shown = true;
                                auto &w = static_cast<SessionPropertiesWindow &>(dialog);
+                               // It opens in the middle of the screen.
+                               const QStringList opening = screenFaults(w, Opens::OnScreen);
+                               EXPECT_TRUE(opening.isEmpty()) << "as it opens:\n  " << joined(opening);
                                for (int m = 0; m < w.cboProtocol->count(); ++m) {
                                    w.cboProtocol->setCurrentIndex(m);
                                    for (int t = 0; t < w.TabOne1->count(); ++t) {

@@ -152,7 +152,10 @@ TEST_P(SessionFloodTest, SurvivesAndLogsEverything)
 {
     const FloodCase c = GetParam();
     const QString file = source(sourceName(c.source));
-    const QByteArray data = c.source == Source::Text ? text : c.source == Source::Random ? random : readAll(file);
+    QByteArray data = c.source == Source::Text ? text : c.source == Source::Random ? random : readAll(file);
+    // Telnet: the NUL of each CR NUL belongs to the line end.
+    if (c.transport == Transport::Telnet)
+        data.replace(QByteArray("\r\0", 2), "\r");
     const QString log = dir.path() + "/flood.log";
 
     std::unique_ptr<peers::SshdPeer> sshd;

@@ -9,6 +9,30 @@
 
 namespace {
 
+// Places the program and the libraries of its build beside it in `folder` (bin/, lib/), linked
+// where the file system allows and copied where not, so that a user who cannot enter the build
+// folder (a checkout in the superuser's home) can still run it. Returns false with the reason.
+bool placeProgramIn(const QString &folder, QString *reason)
+{
+    const QString bin = folder + QStringLiteral("/bin"), lib = folder + QStringLiteral("/lib");
+    if (!QDir().mkpath(bin) || !QDir().mkpath(lib)) {
+        *reason = QStringLiteral("cannot make ") + folder;
+        return false;
+    }
+    const QString built = QCoreApplication::applicationDirPath();
+    QStringList files{built + QStringLiteral("/zelmor")};
+    for (const QFileInfo &library : QDir(built + QStringLiteral("/../lib")).entryInfoList({QStringLiteral("*.so")}, QDir::Files))
+        files << library.absoluteFilePath();
+    for (const QString &file : files) {
+        const QString place = (file == files.first() ? bin : lib) + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (::link(QFile::encodeName(file).constData(), QFile::encodeName(place).constData()) != 0 && !QFile::copy(file, place)) {
+            *reason = QStringLiteral("cannot place ") + file + QStringLiteral(" in ") + place;
+            return false;
+        }
+    }
+    return true;
+}
+
 class UnusableFoldersTest : public StartupFixture
 {
 protected:
@@ -17,13 +41,16 @@ protected:
         int status = -1;
         QString errors;
     };
-    Ended runProgram(const QStringList &asUser = {})
+    Ended runProgram(const QStringList &asUser = {}, QString zelmor = {}, const QString &libraries = {})
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!libraries.isEmpty())
+            env.insert("LD_LIBRARY_PATH", libraries);
         program.setProcessEnvironment(env);
-        const QString zelmor = QCoreApplication::applicationDirPath() + QStringLiteral("/zelmor");
+        if (zelmor.isEmpty())
+            zelmor = QCoreApplication::applicationDirPath() + QStringLiteral("/zelmor");
         program.setProgram(asUser.isEmpty() ? zelmor : asUser.first());
         program.setArguments(asUser.isEmpty() ? QStringList() : asUser.mid(1) + QStringList{zelmor});
         program.start();
@@ -63,21 +90,34 @@ TEST_F(UnusableFoldersTest, EachFolderIsNamedWithTheReason)
     }
 
     // A data folder the user cannot enter. The superuser enters any folder: then the program
-    // runs as the user nobody, who can reach the other folders but not this one.
+    // runs as the user nobody, who can reach the other folders but not this one. The build may
+    // lie where nobody cannot enter (the superuser's home), so nobody runs a copy placed here.
     ASSERT_TRUE(QDir().mkpath(path("locked")));
     QStringList asUser;
+    QString zelmor, libraries;
     if (::geteuid() == 0) {
         ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                            | QFile::ExeGroup | QFile::ExeOther));
-        for (const char *folder : {"config", "state"}) {
+        for (const char *folder : {"config", "state", "program"}) {
             ASSERT_TRUE(QDir().mkpath(path(folder)));
             ASSERT_TRUE(QFile::setPermissions(path(folder), QFileDevice::Permissions(0x7777)));
         }
+        QString reason;
+        ASSERT_TRUE(placeProgramIn(path("program"), &reason)) << reason.toStdString();
+        zelmor = path("program/bin/zelmor");
+        libraries = path("program/lib");
         asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        // The temporary folder itself may lie where nobody cannot go (TMPDIR in a private folder).
+        QProcess probe;
+        probe.start(asUser.first(), asUser.mid(1) + QStringList{"test", "-x", zelmor});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        if (probe.exitCode() != 0)
+            GTEST_SKIP() << "the user nobody cannot reach " << zelmor.toStdString()
+                         << ": this case needs a temporary folder that other users can enter (TMPDIR)";
     }
     ASSERT_TRUE(QFile::setPermissions(path("locked"), QFileDevice::Permissions()));
     setEnv("ZELMOR_DATA_DIR", path("locked"));
-    const Ended ended = runProgram(asUser);
+    const Ended ended = runProgram(asUser, zelmor, libraries);
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ended.status, 1);
     EXPECT_EQ(ended.errors.count("zelmor: "), 1) << ended.errors.toStdString();

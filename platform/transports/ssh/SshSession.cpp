@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <libssh/libssh.h>
 #include <unistd.h>
@@ -47,7 +49,9 @@ void SshSession::start(int descriptor, const QString &host, int port, const SshC
     m_plan.clear();
     m_current.reset();
     m_pumping = false;
+    m_noticesWait = false;
     m_held = false;
+    m_pseudoTerminal = false;
     m_pendingWrite.clear();
     m_session = ssh_new();
     const QByteArray hostName = host.toUtf8();
@@ -150,7 +154,7 @@ void SshSession::setHeld(bool held)
     m_held = held;
     if (m_step != Step::Open)
         return;
-    m_watch.setReadEnabled(!held);
+    m_watch.setReadEnabled(!held && !m_noticesWait);
     if (!held)
         schedulePump();
 }
@@ -188,7 +192,13 @@ void SshSession::updateNotifiers()
 void SshSession::pump()
 {
     if (m_pumping) {
+        // A handler below is still busy (a box it opened waits in an event loop of its own):
+        // the pump below runs again once it returns. Until then the descriptor's notices
+        // would only come back again and again.
         m_pumpAgain = true;
+        m_watch.setReadEnabled(false);
+        m_watch.setWriteEnabled(false);
+        m_noticesWait = true;
         return;
     }
     const QPointer<SshSession> self(this);
@@ -275,6 +285,8 @@ void SshSession::pump()
     if (!self)
         return;
     m_pumping = false;
+    if (std::exchange(m_noticesWait, false) && m_session)
+        m_watch.setReadEnabled(m_step != Step::Open || !m_held);
     updateNotifiers();
 }
 
@@ -375,6 +387,7 @@ void SshSession::openShell()
         // A server that gives no terminal still runs the shell.
         if (rc != SSH_OK && !ssh_is_connected(m_session))
             return fail(NetworkError::SshFailed, QStringLiteral("SSH terminal request failed: ") + libraryError());
+        m_pseudoTerminal = rc == SSH_OK;
         m_step = Step::RequestShell;
     }
     const int rc = ssh_channel_request_shell(m_channel);
@@ -383,7 +396,7 @@ void SshSession::openShell()
     if (rc != SSH_OK)
         return fail(NetworkError::SshFailed, QStringLiteral("The server refused a shell: ") + libraryError());
     m_step = Step::Open;
-    m_events->established();
+    m_events->established(m_pseudoTerminal);
     if (self && m_step == Step::Open)
         m_pumpAgain = true; // data may have come with the shell's answer
 }

@@ -60,7 +60,9 @@ private:
     int m_kbdintRounds = 0;
     bool m_pumping = false;
     bool m_pumpAgain = false;
+    bool m_noticesWait = false; // a nested pump turned the notices off until the outer one ends
     bool m_held = false;
+    bool m_pseudoTerminal = false;
     bool m_pumpScheduled = false;
     QByteArray m_pendingWrite;
     QByteArray m_buffer;

@@ -75,6 +75,7 @@ public:
     double GetMillisecond(qint16) const override { return 0; }
     // Receive.
     void ReceiveData(const QByteArray &sData, const LinkOrigin &) override { received.append(sData); }
+    bool handlingReceivedData() const override { return false; }
     // Send.
     bool SendData(const QString &strDATA, bool, bool) override { return note("SendData " + strDATA), true; }
     bool SendRawData(const QString &strDATA, bool) override { return note("SendRawData " + strDATA), true; }
@@ -103,6 +104,7 @@ public:
     void ApplyConnectedState() override { note("ApplyConnectedState"); }
     void applyColours(bool) override {}
     void readWaitingData() override { note("readWaitingData"); }
+    void receivedDataHandled() override {}
     // Terminal mode.
     void AddKeyboardHook() override { note("AddKeyboardHook"); }
     void RemoveKeyHook() override { note("RemoveKeyHook"); }

@@ -108,8 +108,12 @@ TEST_F(PausedReadTest, NetworkClientHoldsTheSenderBack)
         QTest::qWait(700);
         EXPECT_LE(client.bytesAvailable(), kHeldAtMost) << protocol;
         EXPECT_GT(sender->bytesToWrite(), wire.size() / 2) << protocol;
-        const QByteArray got = readUntil([&] { return client.read(); }, data.size());
-        EXPECT_TRUE(got == data) << protocol << " " << got.size();
+        // Telnet: the NUL of each CR NUL belongs to the line end.
+        QByteArray expected = data;
+        if (protocol == NetworkClient::Telnet)
+            expected.replace(QByteArray("\r\0", 2), "\r");
+        const QByteArray got = readUntil([&] { return client.read(); }, expected.size());
+        EXPECT_TRUE(got == expected) << protocol << " " << got.size();
     }
 }
 
