@@ -109,6 +109,7 @@ bool BlockTransfer::start(const TransferJob &job, QString *error)
         if (!m_folder.open(folder, error))
             return false;
         m_inFile = false;
+        m_wholeSoFar = true;
         m_expected = streaming() ? 0 : 1;
         begin();
         if (!streaming()) {
@@ -410,6 +411,8 @@ void BlockTransfer::receiverEot()
         return;
     }
     m_out.flush();
+    if (m_expectedSize >= 0 && streaming() && m_out.size() < m_expectedSize)
+        m_wholeSoFar = false; // the sender ended it short of its size
     if (m_expectedSize >= 0 && streaming() && m_out.size() > m_expectedSize)
         m_out.resize(m_expectedSize);
     const qint64 size = m_out.size();
@@ -433,8 +436,21 @@ void BlockTransfer::receiverEot()
     m_timer.start(m_blockSeconds * 1000);
 }
 
+bool BlockTransfer::betweenWholeFiles() const
+{
+    return streaming() && !m_job.sending && !m_inFile && m_wholeSoFar && !completedFiles().isEmpty();
+}
+
 void BlockTransfer::onTimeout()
 {
+    // The files arrived whole and each was acknowledged, but the sender's empty header that
+    // closes the batch never came (a sender that ends can lose its own last bytes on the
+    // way): the files are received, and the run says that its batch was never closed.
+    if (betweenWholeFiles()) {
+        setCompletionNote(QStringLiteral("The sender never closed the batch."));
+        endRun(true, m_total);
+        return;
+    }
     fail(true, QStringLiteral("No answer from the far end"));
 }
 

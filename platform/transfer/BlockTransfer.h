@@ -52,6 +52,9 @@ private:
     void receiverInput();
     bool receiveBlock(int size, int header);
     void receiverEot();
+    // YMODEM-G: the run waits for the next file's header, and every file so far arrived
+    // whole.
+    bool betweenWholeFiles() const;
     void askForBlocks();
     void onTimeout();
     void fail(bool tellPeer, const QString &why);
@@ -82,6 +85,7 @@ private:
     qint64 m_expectedSize = -1;
     int m_expected = 0;
     bool m_inFile = false;
+    bool m_wholeSoFar = true; // every file so far reached the size its header gave
     int m_asks = 0;
     QByteArray m_buffer;
 };

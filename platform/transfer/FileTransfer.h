@@ -57,6 +57,8 @@ public:
     {
         return !m_error.isEmpty() || !m_engine ? m_error : m_engine->failureText();
     }
+    // What the last run, complete, says about its end (see TransferEngine).
+    QString completionNote() const { return m_engine && m_error.isEmpty() ? m_engine->completionNote() : QString(); }
     // A run asked for where none can start (the owner knows why): it ends at once, as a run
     // that cannot start does.
     void refuse(const QString &why);

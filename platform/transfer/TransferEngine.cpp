@@ -13,6 +13,7 @@ void TransferEngine::begin()
     m_running = true;
     m_completed.clear();
     m_failure.clear();
+    m_note.clear();
     m_currentFile.clear();
     m_currentSize = 0;
     m_lastCount = -1;

@@ -60,6 +60,9 @@ public:
     QStringList completedFiles() const { return m_completed; }
     // Why the last run ended without completing ("Aborted" when asked to); empty otherwise.
     QString failureText() const { return m_failure; }
+    // What a run that completed short of its protocol's own close says about that; empty
+    // otherwise.
+    QString completionNote() const { return m_note; }
 
 signals:
     void action(int code, qint64 count);
@@ -77,6 +80,7 @@ protected:
     void report(int code, qint64 count) { emit action(code, count); }
     // The first reason given for a failing run is the one kept.
     void setFailure(const QString &why);
+    void setCompletionNote(const QString &note) { m_note = note; }
 
     TransferJob m_job;
     // Receiving: the folder and its private work folder, removed when the run ends.
@@ -89,6 +93,7 @@ private:
     qint64 m_currentSize = 0;
     QStringList m_completed;
     QString m_failure;
+    QString m_note;
     QElapsedTimer m_lastProgress;
     qint64 m_lastCount = -1;
 };

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -334,6 +335,9 @@ bool SerialControl::setPortOpen(bool open)
     m_reader->attach(m_port);
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
+    // The line's quiet, for the escape of a hang-up, counts from the last byte that went.
+    m_lastWrite.start();
+    connect(m_port, &QSerialPort::bytesWritten, this, [this] { m_lastWrite.start(); });
     m_lastInputs = m_lines->inputs();
     m_linePoll.start();
     return true;
@@ -411,6 +415,8 @@ void SerialControl::writeNow(const QByteArray &data)
             else
                 break;
         }
+        if (done > 0)
+            m_lastWrite.start();
     }
     if (done < data.size())
         m_port->write(data.constData() + done, data.size() - done);
@@ -612,17 +618,22 @@ int SerialControl::escapeGuardTime() const
     return s12 >= 0 ? s12 * 20 : m_guardMs;
 }
 
-// Quiet for a good deal longer than the guard time: the modem's clock and ours differ, and
-// bytes written just before may still be on their way.
-static int escapeQuietTime(int guardMs)
+// A good deal longer than the guard time: the modem's clock and ours differ, and a byte
+// handed to the device is on its way for a moment yet.
+int SerialControl::escapeQuietTime() const
 {
-    return guardMs + guardMs / 4 + 100;
+    const int guard = escapeGuardTime();
+    return guard + guard / 4 + 100;
 }
 
 int SerialControl::hangUpTimeLimit() const
 {
-    const int guard = escapeGuardTime();
-    return escapeQuietTime(guard) + guard + 2 * kAnswerBoundMs;
+    return escapeQuietTime() + escapeGuardTime() + 2 * kAnswerBoundMs;
+}
+
+int SerialControl::quietLeftBeforeEscape() const
+{
+    return int(qMax<qint64>(0, escapeQuietTime() - m_lastWrite.elapsed()));
 }
 
 bool SerialControl::setDialActive(bool active)
@@ -775,7 +786,12 @@ void SerialControl::startHangUp()
         return;
     }
     m_hangUpPhase = QuietBeforeEscape;
-    m_hangUpTimer.start(escapeQuietTime(escapeGuardTime()));
+    // Bytes still waiting to go (in the port's buffer or the device driver's) count as going
+    // now; on a line that has been quiet long enough the escape goes at once.
+    int queued = 0;
+    if (m_port->bytesToWrite() > 0 || (::ioctl(int(m_port->handle()), TIOCOUTQ, &queued) == 0 && queued > 0))
+        m_lastWrite.start();
+    m_hangUpTimer.start(quietLeftBeforeEscape());
 }
 
 void SerialControl::hangUpStep()
@@ -786,6 +802,11 @@ void SerialControl::hangUpStep()
     }
     switch (m_hangUpPhase) {
     case QuietBeforeEscape:
+        // What went meanwhile (a transfer's cancel) needs its own quiet after it.
+        if (const int left = quietLeftBeforeEscape(); left > 0) {
+            m_hangUpTimer.start(left);
+            break;
+        }
         m_modemLine.clear(); // what follows is the modem's
         m_port->write("+++");
         m_hangUpPhase = AwaitEscapeAnswer;

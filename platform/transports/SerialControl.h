@@ -145,12 +145,12 @@ public:
     void setDialTimeout(int seconds) { m_dialTimeout = seconds; }
     int dialTimeout() const { return m_dialTimeout; }
     // True starts dialling (or waiting for a call); false hangs up or cancels. A connected
-    // call is hung up in steps, the port open throughout: a quiet time longer than the
-    // modem's escape guard time, "+++", the modem's OK (or the guard time and a bound when
-    // none comes), "ATH", and ATH's answer (or a bound); a call whose carrier is gone needs
-    // none of it. dialActive() stays true until the hang-up is over; then dialEnded()
-    // follows. Received text is not session data while the modem answers. A cancelled dial
-    // ends at once.
+    // call is hung up in steps, the port open throughout: "+++" once nothing has gone out
+    // for the escape's quiet time (at once on a line that has been quiet that long), the
+    // modem's OK (or the guard time and a bound when none comes), "ATH", and ATH's answer
+    // (or a bound); a call whose carrier is gone needs none of it. dialActive() stays true
+    // until the hang-up is over; then dialEnded() follows. Received text is not session data
+    // while the modem answers. A cancelled dial ends at once.
     bool setDialActive(bool active);
     bool dialActive() const { return m_dialState != DialIdle; }
     QString modemFailureText() const { return m_failureText; }
@@ -158,6 +158,9 @@ public:
     // it, else what was set here (default 1000 ms, the modems' factory setting).
     void setEscapeGuardTime(int ms) { m_guardMs = ms; }
     int escapeGuardTime() const;
+    // How long nothing may go out before the escape: a quarter more than the guard time,
+    // and a tenth of a second.
+    int escapeQuietTime() const;
     // The longest a hang-up can take, every bound run out.
     int hangUpTimeLimit() const;
 
@@ -185,6 +188,8 @@ public:
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
     // Why the last run ended without completing: "Aborted", or what failed.
     QString transferFailureText() const { return m_transfer.failureText(); }
+    // What the last run, complete, says about its end: that a batch was never closed.
+    QString transferCompletionNote() const { return m_transfer.completionNote(); }
 
     int lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }
@@ -244,6 +249,8 @@ private:
     int remainingSeconds() const;
     void closePort();
     void startHangUp();
+    // What is left of the escape's quiet time, counted from the last byte that went out.
+    int quietLeftBeforeEscape() const;
     void hangUpStep();
     void sendHangUpCommand();
     void endHangUp();
@@ -256,6 +263,7 @@ private:
     QTimer m_dialTimer;
     QTimer m_hangUpTimer;
     QElapsedTimer m_dialClock;
+    QElapsedTimer m_lastWrite; // since the last byte went out (or the port opened)
 
     int m_portNumber = 1;
     int m_lineMode = LineRs232;

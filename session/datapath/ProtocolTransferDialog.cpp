@@ -279,8 +279,10 @@ void ProtocolTransferDialog::showInterrupted()
 
 void ProtocolTransferDialog::showCompleted(const QString &firstLine)
 {
-    ui::prompts().msgBox(firstLine + QStringLiteral("\r\n\r\n") + FilesTransferedSuccessfully, ui::vbInformation,
-                         QStringLiteral("File Transfer"));
+    const QString note = COM ? COM->transferCompletionNote() : QString();
+    ui::prompts().msgBox(firstLine + (note.isEmpty() ? QString() : QStringLiteral("\r\n") + note)
+                             + QStringLiteral("\r\n\r\n") + FilesTransferedSuccessfully,
+                         ui::vbInformation, QStringLiteral("File Transfer"));
 }
 
 void ProtocolTransferDialog::addFinishedFile()

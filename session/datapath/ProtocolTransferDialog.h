@@ -95,7 +95,8 @@ protected:
     // then, after an empty line, why the run failed when the control knows and the user did
     // not stop it.
     void showInterrupted();
-    // The information box titled "File Transfer": the first line, an empty line, the list.
+    // The information box titled "File Transfer": the first line, an empty line, the list;
+    // a run that completed short of its protocol's own close says so in a second line.
     void showCompleted(const QString &firstLine);
     // Appends the control's file to the finished files.
     void addFinishedFile();

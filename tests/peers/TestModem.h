@@ -70,6 +70,11 @@ public:
         QByteArray bytes;
     };
     const QList<Heard> &heard() const { return m_heard; }
+    // The modem's clock, as heard() gives it.
+    qint64 clockMs() const { return m_clock.elapsed(); }
+    // How long the caller has been quiet, as the modem counts it for an escape (since it
+    // last heard anything, or since the call connected).
+    qint64 quietMs() const { return m_clock.elapsed() - m_lastHeardMs; }
     // All bytes received since the modem opened the line, in order.
     QByteArray heardBytes() const;
     int guardTimeMs() const { return m_s12 * 20; }

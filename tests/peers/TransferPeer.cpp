@@ -32,7 +32,20 @@ bool startToolEndingLikeADevice(PeerProcess &far, const QString &tty, const QStr
         wrapper += QStringLiteral(" --before ") + QString::fromLatin1(QByteArray(ending.before).toHex());
     if (ending.after)
         wrapper += QStringLiteral(" --after ") + QString::fromLatin1(QByteArray(ending.after).toHex());
+    if (ending.lost)
+        wrapper += QStringLiteral(" --lose");
     return startToolAtFarEnd(far, tty, folder, wrapper + QStringLiteral(" -- ") + command, logPath, error);
+}
+
+bool startToolHeldUntilCancel(PeerProcess &far, const QString &tty, const QString &folder, const QString &command,
+                              const QString &logPath, QString *error, qint64 passBytes)
+{
+    static const QByteArray cancel = QByteArrayLiteral("\\x18\\x18|\\x01..E").toHex();
+    const QString wrapper = QStringLiteral("perl %1/held-sender.pl --pass %2 --release %3 -- ")
+                                .arg(QStringLiteral(ZELMOR_PEERS_DIR))
+                                .arg(passBytes)
+                                .arg(QString::fromLatin1(cancel));
+    return startToolAtFarEnd(far, tty, folder, wrapper + command, logPath, error);
 }
 
 FarEnd readFarEnd(const QString &marks)
@@ -45,6 +58,8 @@ FarEnd readFarEnd(const QString &marks)
         const QList<QByteArray> words = line.split(' ');
         if (words.value(0) == "paused") {
             ++end.pauses;
+        } else if (words.value(0) == "lost") {
+            ++end.lost;
         } else if (words.value(0) == "end" && words.size() == 3) {
             end.endedAt = words[1].toLongLong();
             end.status = words[2].toInt();

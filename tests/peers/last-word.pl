@@ -4,24 +4,30 @@
 # silent for a while (whatever still arrives is read and dropped).
 #
 #   perl last-word.pl --marks FILE [--pause MS] [--keep MS] [--before HEX] [--after HEX]
-#                     -- TOOL ARGS...
+#                     [--lose] -- TOOL ARGS...
 #
 # --before: a pattern (a Perl regular expression, written in hex so that it passes any
 #           command line whole); output of the tool that matches it waits out the pause.
 # --after:  a pattern; output that the tool writes after input matching it (since its last
 #           output) waits out the pause.
-# The marks file gets "paused N" for every pause and, once the tool has ended and all its
-# output has gone, "end MS STATUS" with the monotonic clock in milliseconds.
+# --lose:   the last bytes never reach the line after their pause, as a tool's own flush at
+#           its exit can lose them.
+# The marks file gets "paused N" for every pause, "lost N" for last bytes lost, and, once the
+# tool has ended and all its output has gone, "end MS STATUS" with the monotonic clock in
+# milliseconds.
 use strict;
 use warnings;
 use Getopt::Long;
 use IO::Select;
+use FindBin;
+use lib $FindBin::Bin;
+use ToolOnPipes;
 use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC usleep);
 
-my ($marks, $before, $after);
+my ($marks, $before, $after, $lose);
 my ($pauseMs, $keepMs) = (1200, 10000);
 GetOptions('marks=s' => \$marks, 'pause=i' => \$pauseMs, 'keep=i' => \$keepMs,
-           'before=s' => \$before, 'after=s' => \$after) or die "bad options\n";
+           'before=s' => \$before, 'after=s' => \$after, 'lose' => \$lose) or die "bad options\n";
 my @tool = @ARGV;
 die "no marks file or no tool\n" unless defined $marks && @tool;
 $before = pack('H*', $before) if defined $before;
@@ -31,28 +37,7 @@ sub now { int(clock_gettime(CLOCK_MONOTONIC) * 1000) }
 open(my $log, '>>', $marks) or die "$marks: $!\n";
 $log->autoflush(1);
 
-pipe(my $toolIn, my $toTool) or die "pipe: $!\n";
-pipe(my $fromTool, my $toolOut) or die "pipe: $!\n";
-my $pid = fork() // die "fork: $!\n";
-if ($pid == 0) {
-    open(STDIN, '<&', $toolIn) or die;
-    open(STDOUT, '>&', $toolOut) or die;
-    close($_) for ($toTool, $fromTool, $toolIn, $toolOut);
-    exec(@tool) or die "exec $tool[0]: $!\n";
-}
-close($_) for ($toolIn, $toolOut);
-binmode($_) for (\*STDIN, \*STDOUT, $toTool, $fromTool);
-$SIG{PIPE} = 'IGNORE';
-
-sub put
-{
-    my ($fh, $data) = @_;
-    while (length $data) {
-        my $n = syswrite($fh, $data);
-        return unless defined $n;
-        substr($data, 0, $n) = '';
-    }
-}
+my ($pid, $toTool, $fromTool) = start_tool(@tool);
 
 my $lines = IO::Select->new(\*STDIN, $fromTool);
 my $input = ''; # what the tool got since its last output
@@ -78,6 +63,11 @@ while ($toolOpen) {
         if ((defined $before && $data =~ /$before/s) || (defined $after && $input =~ /$after/s)) {
             usleep($pauseMs * 1000);
             print $log "paused ", length($data), "\n";
+            if ($lose) {
+                print $log "lost ", length($data), "\n";
+                $input = '';
+                next;
+            }
         }
         $input = '';
         put(\*STDOUT, $data);

@@ -352,6 +352,10 @@ void PrintTo(const AbortCase &k, std::ostream *os)
     *os << k.name;
 }
 
+// The abort is given while data certainly flows, however fast the machine: in the turn of
+// the event loop after the first progress report, and against a tool that holds the rest of
+// its file back until our cancel has reached it (our own sender shares our event loop, and a
+// turn carries at most a block of the line, a small part of its file).
 TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
 {
     const AbortCase k = GetParam();
@@ -360,6 +364,17 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
     control.setTransferProtocol(k.protocol);
     control.setReceiveFolder(in());
     ASSERT_TRUE(control.setReceiving(true));
+    bool abortGiven = false;
+    bool endedFirst = false;
+    QObject::connect(&control, &SerialControl::transferEvent, &control, [&](int code, int count) {
+        if (code != 1 || count <= 0 || abortGiven)
+            return;
+        abortGiven = true;
+        QTimer::singleShot(0, &control, [&] {
+            endedFirst = events.ended();
+            control.setReceiving(false);
+        });
+    });
     // Without a tool at the far end, a second control on the other pty end sends.
     SerialControl other;
     Events farEvents;
@@ -372,13 +387,14 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
         other.setTransferFile(source);
         ASSERT_TRUE(other.setSending(true));
     } else {
-        startFar(QString::fromLatin1(k.farSend).arg(source));
+        QString error;
+        ASSERT_TRUE(peers::startToolHeldUntilCancel(far, pair.endB(), farDir(), QString::fromLatin1(k.farSend).arg(source),
+                                                    dir.path() + "/far.log", &error))
+            << error.toStdString();
     }
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<int> c = events.codesOf(1);
-        return !c.isEmpty() && c.last() > 0; }, 20000)) << events.describe();
-    control.setReceiving(false);
-    ASSERT_TRUE(waitEnd(10000));
+    ASSERT_TRUE(waitEnd(30000)) << events.describe() << far.logText().toStdString();
+    ASSERT_TRUE(abortGiven) << "the run ended before any progress: " << events.describe();
+    ASSERT_FALSE(endedFirst) << "the run ended before its abort: " << events.describe();
     EXPECT_EQ(events.codes.last(), 2);
     EXPECT_EQ(control.transferFailureText(), "Aborted");
     EXPECT_TRUE(events.codesOf(6).isEmpty());
@@ -395,16 +411,16 @@ TEST_P(AbortProtocol, AbortInTheMiddleEndsBothSidesAndReportsThePartialFile)
         // stops reading, and a sender blocked on a full line never sees the cancel.
         control.readInput();
         QObject::connect(&control, &SerialControl::commEvent, &control, [&] { control.readInput(); });
-        EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up";
+        EXPECT_TRUE(waitFarEnd(15000)) << "the far end did not give up\n" << far.logText().toStdString();
     }
     EXPECT_FALSE(control.receiving());
 }
 
 INSTANTIATE_TEST_SUITE_P(Abort, AbortProtocol,
-                         ::testing::Values(AbortCase{"ZMODEM", TransferProtocol::Zmodem, "sz -b %1", 64 * kMiB},
+                         ::testing::Values(AbortCase{"ZMODEM", TransferProtocol::Zmodem, "sz -b %1", 4 * kMiB},
                                            AbortCase{"YMODEM-G", TransferProtocol::YmodemG, "", 8 * kMiB},
                                            AbortCase{"KERMIT", TransferProtocol::Kermit,
-                                                     "gkermit -X -i -s %1", 8 * kMiB}));
+                                                     "gkermit -X -i -s %1", 4 * kMiB}));
 
 struct HostileCase { const char *name; int protocol; const char *farSend; };
 

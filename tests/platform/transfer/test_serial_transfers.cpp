@@ -33,6 +33,8 @@ constexpr int kKiB = 1024;
 // well before the protocols' own waits (ten seconds and more) would end a run whose peer's
 // last bytes stayed behind, whatever the machine's load.
 constexpr qint64 kLagMs = 6000;
+// The far end's file in an aborted run: many times what it sends before it holds.
+constexpr int kAbortedSize = 1024 * kKiB;
 
 // Sizes that keep each run within a second or two: XMODEM and YMODEM wait for an answer to
 // every block. YMODEM-G has no tool that receives it.
@@ -89,8 +91,9 @@ protected:
     QString marks() const { return dir.path() + "/far.marks"; }
 
     // The far end, on a line drained of what an earlier run left in it; with an ending, it
-    // ends as a device does.
-    void startFar(const QString &command, const Ending *ending = nullptr)
+    // ends as a device does; held, it holds the rest of its file back after the first bytes
+    // until our cancel.
+    void startFar(const QString &command, const Ending *ending = nullptr, bool held = false)
     {
         far.stop(); // the last one may still hold its end of the line open
         const int fd = peers::openRawTty(pair->endB());
@@ -101,6 +104,7 @@ protected:
         const QString log = dir.path() + "/far.log";
         const bool started = ending ? peers::startToolEndingLikeADevice(far, pair->endB(), farDir(), command, *ending,
                                                                  marks(), log, &error)
+                             : held ? peers::startToolHeldUntilCancel(far, pair->endB(), farDir(), command, log, &error)
                                     : startToolAtFarEnd(far, pair->endB(), farDir(), command, log, &error);
         ASSERT_TRUE(started) << error.toStdString();
     }
@@ -175,26 +179,32 @@ protected:
         EXPECT_TRUE(readFile(got) == data) << what;
     }
 
-    // A receive aborted once data flows; the far end is left to give up by itself.
+    // A receive aborted while data certainly flows, however fast the machine: the far end
+    // sends the first bytes of a larger file at once and holds the rest until our cancel has
+    // reached it; then it is left to give up by itself.
     void abortedReceive(const ToolCase &p)
     {
         control.setTransferProtocol(p.protocol);
         control.setReceiveFolder(in());
         control.setTransferFile(in() + "/aborted.bin");
-        writeFile(farDir() + "/big.bin", randomBytes(4 * 1024 * kKiB));
+        writeFile(farDir() + "/big.bin", randomBytes(kAbortedSize));
         beginRun();
         ASSERT_TRUE(control.setReceiving(true));
-        startFar(QString::fromLatin1(p.farSend).arg("big.bin"));
+        startFar(QString::fromLatin1(p.farSend).arg("big.bin"), nullptr, true);
         int received = 0;
         const QMetaObject::Connection progress = QObject::connect(
             &control, &SerialControl::transferEvent, &control,
             [&received](int code, int count) { if (code == 1) received = count; });
-        const bool flowing = waitUntil([&] { return received > 0; }, 20000);
+        const bool flowing = waitUntil([&] { return received > 0 || endedAt >= 0; }, 20000);
         QObject::disconnect(progress);
         ASSERT_TRUE(flowing) << far.logText().toStdString();
+        ASSERT_LT(endedAt, 0) << "the run ended (" << endCode << ") before its abort: the far end did not hold\n"
+                              << far.logText().toStdString();
         control.setReceiving(false);
         ASSERT_TRUE(waitUntil([&] { return endedAt >= 0; }, 10000));
-        EXPECT_EQ(endCode, 2);
+        EXPECT_EQ(endCode, 2) << control.transferFailureText().toStdString();
+        EXPECT_EQ(control.transferFailureText(), "Aborted");
+        EXPECT_LT(QFileInfo(control.transferFile()).size(), kAbortedSize);
         far.stop();
         // What the far end had sent before it stopped is still on its way: taken until the
         // line has been quiet for a while, so that the next run starts on a clean line.

@@ -90,9 +90,10 @@ protected:
     static SerialControl &com(frmSession *w) { return w->connection().COM(); }
 
     // The far end: the tool on pipes, bridged to the other pty end (flushed first) by socat,
-    // run in the far folder; with an ending, it ends as a device does (its marks in marks()).
-    // The command is built here from our own file names only.
-    void startFar(const QString &command, const peers::Ending *ending = nullptr)
+    // run in the far folder; with an ending, it ends as a device does (its marks in marks());
+    // held, it holds the rest of its file back after the first bytes until our cancel. The
+    // command is built here from our own file names only.
+    void startFar(const QString &command, const peers::Ending *ending = nullptr, bool held = false)
     {
         far.stop(); // the last one may still hold its end of the line open
         const int fd = peers::openRawTty(pair.endB());
@@ -103,6 +104,7 @@ protected:
         const QString log = dir.path() + "/far.log";
         const bool started = ending ? peers::startToolEndingLikeADevice(far, pair.endB(), farDir(), command, *ending,
                                                                         marks(), log, &error)
+                             : held ? peers::startToolHeldUntilCancel(far, pair.endB(), farDir(), command, log, &error)
                                     : startToolAtFarEnd(far, pair.endB(), farDir(), command, log, &error);
         ASSERT_TRUE(started) << error.toStdString();
     }

@@ -169,12 +169,13 @@ TEST_F(TransferSessionTest, XmodemReceiveOpensTheTypedFolder)
 }
 
 // Abort during a ZMODEM run after its first file: the list emptied, the box names the file
-// in hand, the Open buttons stay disabled.
+// in hand, the Open buttons stay disabled. The far end holds the rest of the second file
+// back until our cancel, so that the abort comes while it is certainly in hand.
 TEST_F(TransferSessionTest, AbortDuringAZmodemRun)
 {
     frmSession *w = serialWindow(true);
     writeFile(farDir() + "/small.bin", randomBytes(2000));
-    writeSparseFile(farDir() + "/big.bin", 64 * 1024 * 1024);
+    writeSparseFile(farDir() + "/big.bin", 4 * 1024 * 1024);
     drive<frmReceiveFile>(w, &frmSession::receiveFile, [&](frmReceiveFile &d) {
         bool fileDone = false;
         QObject::connect(&com(w), &SerialControl::transferEvent, &d, [&](int action, int count) {
@@ -186,7 +187,7 @@ TEST_F(TransferSessionTest, AbortDuringAZmodemRun)
         d.cboProtocol->setCurrentText("ZMODEM");
         d.txtFolder->setText(in());
         d.cmdReceive->click();
-        startFar("sz -b small.bin big.bin");
+        startFar("sz -b small.bin big.bin", nullptr, true);
         ASSERT_TRUE(finished(d)) << far.logText().toStdString();
         EXPECT_TRUE(fileDone);
         EXPECT_TRUE(d.FilesTransferedSuccessfully.isEmpty());
