@@ -116,6 +116,33 @@ Placement placementNow(QWidget &window)
     return p;
 }
 
+// Whether the toolkit's own account of where window's frame lies and how large it is, which
+// the program opens its dialogs by, has caught up with the window system's (on a desktop the
+// toolkit hears of the window manager's moves and resizes some time after they are made),
+// within the pixels the two round apart by at a scale between whole numbers. A user opens a dialog from a window on the
+// screen; a test waits for this first.
+bool toolkitHasCaughtUp(QWidget &window)
+{
+    if (!onDesktop())
+        return true;
+    const Placement placed = placementNow(window);
+    if (placed.frame.isEmpty())
+        return false;
+    const qreal scale = window.devicePixelRatioF();
+    const QRect ours = ui::frameRect(window);
+    const QPoint at(qRound(ours.x() * scale), qRound(ours.y() * scale));
+    const QPoint size(qRound(ours.width() * scale), qRound(ours.height() * scale));
+    const int few = qCeil(3 * scale);
+    return (at - placed.frame.topLeft()).manhattanLength() <= few
+        && (size - QPoint(placed.frame.width(), placed.frame.height())).manhattanLength() <= few;
+}
+
+void waitForTheToolkit(QWidget &window)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toolkitHasCaughtUp(window); }, 20000))
+        << "the toolkit's place of " << window.windowTitle().toStdString() << " never caught up";
+}
+
 // Where a dialog opens: its frame centred on the main window, on the session window (a
 // document window in the main window), on the window its parent lies in, or on the screen's
 // area.
@@ -387,6 +414,7 @@ TEST_F(ScreenFitTest, DialogsLieWithinTheAreaWithTheirControlsWhole)
     QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        waitForTheToolkit(w);
         c.open([&](QDialog &dialog) {
             if (scrolls(dialog))
                 scrolling << dialog.windowTitle();
@@ -450,6 +478,7 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
              // The button is clicked in a window that has come to its place, as a user sees it.
              const QStringList out = screenFaults(preferences, Opens::OnMain, {&w, nullptr});
              EXPECT_TRUE(out.isEmpty()) << "Program Preferences:\n  " << joined(out);
+             waitForTheToolkit(preferences);
              preferences.cmdChangeSessionDir->click();
          },
          {Opens::OnParent}},
@@ -512,6 +541,7 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
     QStringList scrolling;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        waitForTheToolkit(w);
         size_t shown = 0;
         const QStringList seen = eachModal(
             c.open,
@@ -556,6 +586,7 @@ TEST_F(ScreenFitTest, AToolWindowOpensAtItsStoredPlaceOrOnTheMainWindow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        waitForTheToolkit(w);
         if (c.place) {
             store("frmCustomDataEditor", "left", c.place->x());
             store("frmCustomDataEditor", "top", c.place->y());
