@@ -60,11 +60,13 @@ TEST_F(ModemFixture, TheEscapeWaitsOnlyForTheQuietStillNeeded)
         while (escape < heard.size() && heard[escape].bytes != "+++")
             ++escape;
         ASSERT_LT(escape, heard.size()) << "no escape";
-        if (k.last == AfterTheCommand)
+        if (k.last == AfterTheCommand) {
             EXPECT_GE(escape, 2) << "the cancel went after the command";
+        }
         EXPECT_GT(heard[escape].atMs - heard[escape - 1].atMs, guard) << "the quiet before the escape";
-        if (k.last == LongAgo)
+        if (k.last == LongAgo) {
             EXPECT_LT(heard[escape].atMs - commandAt, guard) << "the escape waits for no quiet the line already had";
+        }
         RecordProperty(std::string(k.name) + ": ms from the command to the escape", int(heard[escape].atMs - commandAt));
     }
 }
