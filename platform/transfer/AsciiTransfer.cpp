@@ -83,8 +83,10 @@ void AsciiTransfer::abort()
         return;
     setFailure(QStringLiteral("Aborted"));
     m_file.close();
-    if (!m_job.sending && m_folder.replace(QStringLiteral("incoming"), m_job.receiveFile))
-        setCurrentFile(m_job.receiveFile, m_count);
+    if (!m_job.sending) {
+        if (const QString kept = placeReceivedFile(QStringLiteral("incoming")); !kept.isEmpty())
+            setCurrentFile(kept, m_count);
+    }
     endRun(false, m_count);
 }
 

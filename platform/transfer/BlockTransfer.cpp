@@ -474,7 +474,7 @@ QString BlockTransfer::keepOutput()
 {
     if (streaming())
         return m_folder.keep(m_outName);
-    return m_folder.replace(m_outName, m_job.receiveFile) ? m_job.receiveFile : QString();
+    return placeReceivedFile(m_outName);
 }
 
 void BlockTransfer::fail(bool tellPeer, const QString &why)

@@ -118,14 +118,14 @@ QStringList ReceiveFolder::pendingFiles() const
     return out;
 }
 
-QString ReceiveFolder::keep(const QString &relativePath)
+QString ReceiveFolder::keep(const QString &relativePath, const QString &name)
 {
     if (!isOpen())
         return {};
     const QString source = workPath() + '/' + relativePath;
-    const QString name = confinedName(relativePath);
+    const QString base = confinedName(name.isEmpty() ? relativePath : name);
     for (int n = 0; n < 10000; ++n) {
-        const QString target = m_folder + '/' + (n ? name + '.' + QString::number(n) : name);
+        const QString target = m_folder + '/' + (n ? base + '.' + QString::number(n) : base);
         // QFile::rename never replaces an existing file.
         if (QFile::rename(source, target)) {
             setReceivedMode(target);
@@ -144,6 +144,23 @@ bool ReceiveFolder::replace(const QString &relativePath, const QString &target)
         return false;
     setReceivedMode(target);
     return true;
+}
+
+QString ReceiveFolder::place(const QString &relativePath, const QString &target)
+{
+    if (!isOpen())
+        return {};
+    if (replace(relativePath, target))
+        return target;
+    // A target that ends in a separator names no file: it is kept as "received".
+    const QString kept = keep(relativePath, confinedName(QFileInfo(target).fileName()));
+    if (!kept.isEmpty())
+        return kept;
+    const QString source = workPath() + '/' + relativePath;
+    if (!QFileInfo::exists(source))
+        return {};
+    m_work->setAutoRemove(false);
+    return source;
 }
 
 bool ReceiveFolder::prepareResume(const QString &peerName)

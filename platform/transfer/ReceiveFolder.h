@@ -34,10 +34,16 @@ public:
     // Regular files waiting in the work folder, relative to it, oldest first.
     QStringList pendingFiles() const;
     // Moves a file of the work folder to a free confined name in the folder (name, name.1,
-    // name.2, ...); the final path, or empty when it cannot be moved.
-    QString keep(const QString &relativePath);
+    // name.2, ...; name is the file's own unless given); the final path, or empty when it
+    // cannot be moved.
+    QString keep(const QString &relativePath, const QString &name = QString());
     // Moves a file of the work folder onto target, replacing it (the caller chose the target).
     bool replace(const QString &relativePath, const QString &target);
+    // Moves a file of the work folder onto target (as replace()); where that cannot be done
+    // (target names a folder, say), under a free name of its own in the folder after target's
+    // name (as keep()); where not even that can be done, the file stays in the work folder,
+    // which is then kept. Where the file is now; empty only when it is gone.
+    QString place(const QString &relativePath, const QString &target);
 
     // Resuming: before the receiver meets the file the peer names, a plain file of that
     // name in the folder (not a link) is copied into the work folder for the receiver to

@@ -536,16 +536,17 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
     }
 
     if (!TransferProtocol::carriesNames(m_job.protocol)) {
-        // The file the user chose: the partial file of a failed run is kept there too.
+        // The file the user chose (or a name of its own beside it): the partial file of a
+        // failed run is kept too.
         const qint64 size = QFileInfo(m_folder.workPath() + "/incoming").size();
-        const bool moved = m_folder.replace(QStringLiteral("incoming"), m_job.receiveFile);
-        setCurrentFile(m_job.receiveFile, size);
-        if (ok && moved) {
+        const QString kept = placeReceivedFile(QStringLiteral("incoming"));
+        setCurrentFile(kept.isEmpty() ? m_job.receiveFile : kept, size);
+        if (ok && !kept.isEmpty()) {
             progress(Receiving, size, true);
-            fileDone(FileReceived, m_job.receiveFile, size);
+            fileDone(FileReceived, kept, size);
             endRun(true, size);
         } else {
-            endRun(false, moved ? size : 0);
+            endRun(false, kept.isEmpty() ? 0 : size);
         }
         return;
     }

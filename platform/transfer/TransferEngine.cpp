@@ -52,6 +52,15 @@ void TransferEngine::setFailure(const QString &why)
         m_failure = why;
 }
 
+QString TransferEngine::placeReceivedFile(const QString &relativePath)
+{
+    const QString placed = m_folder.place(relativePath, m_job.receiveFile);
+    if (!placed.isEmpty() && placed != m_job.receiveFile)
+        setCompletionNote(QStringLiteral("The file could not be written to %1: it was kept as %2.")
+                              .arg(m_job.receiveFile, placed));
+    return placed;
+}
+
 void TransferEngine::endRun(bool complete, qint64 count)
 {
     if (!m_running)

@@ -81,6 +81,10 @@ protected:
     // The first reason given for a failing run is the one kept.
     void setFailure(const QString &why);
     void setCompletionNote(const QString &note) { m_note = note; }
+    // Receiving without names: puts a file of the work folder where the job asked for it, or
+    // where ReceiveFolder::place() could, which the completion note then names. Where the
+    // file is now; empty only when it is gone.
+    QString placeReceivedFile(const QString &relativePath);
 
     TransferJob m_job;
     // Receiving: the folder and its private work folder, removed when the run ends.

@@ -164,7 +164,9 @@ void frmReceiveFile::cmdReceive_Click()
     }
     if (IsXmodemFamily(cboProtocol->currentText())) {
         const QString path = txtFile->text();
-        if (path.trimmed().isEmpty()) {
+        // A folder (an existing one, or a path that ends in a separator) names no file to
+        // receive into: the protocol brings no name of its own.
+        if (path.trimmed().isEmpty() || path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir()) {
             ui::prompts().msgBox(kMissingPath, ui::vbExclamation, QStringLiteral("Missing File Path"));
             return;
         }
