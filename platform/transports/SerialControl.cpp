@@ -443,7 +443,9 @@ void SerialControl::takeInput(QByteArray data)
     if (!m_port || data.isEmpty())
         return;
     m_passingErrors = 0;
-    if (m_transfer.isRunning()) {
+    // Once a hang-up has begun, what comes is the modem's answer, even while a run that was
+    // stopped for it is still ending.
+    if (m_transfer.isRunning() && m_dialState != DialHangingUp) {
         m_transfer.feed(data);
         return;
     }

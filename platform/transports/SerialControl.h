@@ -153,6 +153,9 @@ public:
     // while the modem answers. A cancelled dial ends at once.
     bool setDialActive(bool active);
     bool dialActive() const { return m_dialState != DialIdle; }
+    // The dialler is at work: dialling, waiting for a call or hanging up (not a call that is
+    // up, nor an idle modem).
+    bool dialBusy() const { return m_dialState != DialIdle && m_dialState != DialConnected; }
     QString modemFailureText() const { return m_failureText; }
     // The modem's escape guard time: S12 (fiftieths of a second) where the init string sets
     // it, else what was set here (default 1000 ms, the modems' factory setting).
@@ -181,8 +184,10 @@ public:
     bool sending() const { return m_transfer.sending(); }
     bool setReceiving(bool on);
     bool receiving() const { return m_transfer.receiving(); }
-    bool transferBusy() const { return m_transfer.isRunning() || dialActive(); }
-    // False stops a transfer and a dial (a transfer whose line has gone ends by itself).
+    // A transfer runs, or the dialler is at work; a call that is up carries transfers.
+    bool transferBusy() const { return m_transfer.isRunning() || dialBusy(); }
+    // False stops a transfer, then a dial or a call (a transfer whose line has gone ends by
+    // itself): the hang-up's quiet counts from the transfer's cancel.
     void setTransferBusy(bool busy);
     void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }

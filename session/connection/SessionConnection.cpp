@@ -422,10 +422,10 @@ void SessionConnection::hangUpSerial(const clsSession &)
     m_core.timers().tmrPoll.setEnabled(false);
     m_core.timers().tmrModemPoll.setEnabled(false);
     ws.frameDial->setVisible(false);
-    if (m_com->transferBusy()) {
-        m_com->setDialActive(false);
+    // A run still going is stopped first: its cancel is the last thing to go out before the
+    // escape's quiet time.
+    if (m_com->transferBusy())
         m_com->setTransferBusy(false);
-    }
     m_com->setDialActive(false);
     m_hangUp = 0;
     if (m_com->dialActive()) {

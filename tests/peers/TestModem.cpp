@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace peers {
@@ -30,26 +32,95 @@ TestModem::TestModem(QObject *parent)
     connect(&m_escapeTimer, &QTimer::timeout, this, &TestModem::escapeGuardPassed);
 }
 
-TestModem::~TestModem()
+TestModem::~TestModem() = default;
+
+TestModem::Line::~Line()
 {
-    m_notifier.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    readable.reset();
+    writable.reset();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool TestModem::Line::open(const QString &ptyPath, QObject *owner, const std::function<void()> &onReadable)
+{
+    fd = openRawTty(ptyPath);
+    if (fd < 0)
+        return false;
+    flushTty(fd);
+    readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(readable.get(), &QSocketNotifier::activated, owner, onReadable);
+    writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    writable->setEnabled(false);
+    QObject::connect(writable.get(), &QSocketNotifier::activated, owner, [this] { flush(); });
+    return true;
+}
+
+void TestModem::Line::send(const QByteArray &bytes)
+{
+    if (fd < 0)
+        return;
+    waiting += bytes;
+    flush();
+}
+
+void TestModem::Line::flush()
+{
+    while (!waiting.isEmpty()) {
+        const ssize_t n = ::write(fd, waiting.constData(), size_t(waiting.size()));
+        if (n > 0) {
+            waiting.remove(0, n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                waiting.clear(); // the other end is gone
+            break;
+        }
+    }
+    writable->setEnabled(!waiting.isEmpty());
 }
 
 bool TestModem::open(const QString &ptyPath, QString *error)
 {
-    m_fd = openRawTty(ptyPath);
-    if (m_fd < 0) {
+    if (!m_caller.open(ptyPath, this, [this] { onReadable(); })) {
         if (error)
             *error = QStringLiteral("the test modem cannot open %1").arg(ptyPath);
         return false;
     }
-    flushTty(m_fd);
     m_clock.start();
-    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TestModem::onReadable);
     return true;
+}
+
+bool TestModem::attachFarHost(const QString &ptyPath, QString *error)
+{
+    if (!m_host.open(ptyPath, this, [this] { onHostReadable(); })) {
+        if (error)
+            *error = QStringLiteral("the test modem cannot open the far host's line %1").arg(ptyPath);
+        return false;
+    }
+    m_host.readable->setEnabled(m_dataMode);
+    return true;
+}
+
+void TestModem::setDataMode(bool on)
+{
+    m_dataMode = on;
+    if (m_host.readable)
+        m_host.readable->setEnabled(on);
+}
+
+void TestModem::onHostReadable()
+{
+    char buf[65536];
+    const ssize_t n = ::read(m_host.fd, buf, sizeof buf);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            m_host.readable->setEnabled(false); // the host's line is gone
+        return;
+    }
+    if (m_dataMode)
+        sendRaw(QByteArray(buf, int(n)));
 }
 
 QByteArray TestModem::heardBytes() const
@@ -62,8 +133,7 @@ QByteArray TestModem::heardBytes() const
 
 void TestModem::sendRaw(const QByteArray &bytes)
 {
-    if (m_fd >= 0)
-        (void)::write(m_fd, bytes.constData(), size_t(bytes.size()));
+    m_caller.send(bytes);
 }
 
 void TestModem::reply(const QByteArray &result)
@@ -74,7 +144,7 @@ void TestModem::reply(const QByteArray &result)
 void TestModem::connectCall(const QByteArray &result)
 {
     sendRaw((m_verbose ? "\r\n" + result + "\r\n" : resultCode(result) + "\r") + m_greeting);
-    m_dataMode = true;
+    setDataMode(true);
     m_offHook = true;
     m_lastHeardMs = m_clock.elapsed();
 }
@@ -82,8 +152,12 @@ void TestModem::connectCall(const QByteArray &result)
 void TestModem::endCall()
 {
     const bool was = m_offHook;
-    m_dataMode = false;
+    setDataMode(false);
     m_offHook = false;
+    // What the host had sent, or had yet to get, belonged to the call.
+    m_host.waiting.clear();
+    if (m_host.fd >= 0)
+        flushTty(m_host.fd);
     m_escapePending = false;
     m_escapeTimer.stop();
     if (was)
@@ -107,7 +181,7 @@ void TestModem::ring()
 void TestModem::onReadable()
 {
     char buf[4096];
-    const ssize_t n = ::read(m_fd, buf, sizeof buf);
+    const ssize_t n = ::read(m_caller.fd, buf, sizeof buf);
     if (n <= 0)
         return;
     const QByteArray chunk(buf, int(n));
@@ -150,6 +224,7 @@ void TestModem::onReadable()
 void TestModem::takeData(const QByteArray &chunk)
 {
     m_data += chunk;
+    m_host.send(chunk);
     emit dataReceived();
 }
 
@@ -158,7 +233,7 @@ void TestModem::escapeGuardPassed()
     if (!m_escapePending)
         return;
     m_escapePending = false;
-    m_dataMode = false;
+    setDataMode(false);
     m_commands << QStringLiteral("+++");
     emit commandReceived(QStringLiteral("+++"));
     reply("OK");
@@ -216,8 +291,8 @@ void TestModem::handleCommand(const QByteArray &line)
         return;
     }
     if (upper == "ATO" && m_offHook) {
-        m_dataMode = true;
         reply("CONNECT");
+        setDataMode(true);
         return;
     }
     reply("OK");

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace peers {
@@ -23,6 +24,11 @@ namespace peers {
 // still up. ATH ends the call. A pty has no DTR line: the modem never hangs up because the
 // other end closed its port (as a modem set to &D0 does), so a call that was not hung up
 // stays up.
+//
+// A far host may sit behind the modem, on a line of its own (the end of another pty pair),
+// as the host's serial port sits behind a modem at the far end of a call: while a call is in
+// data mode the caller's data goes to the host and the host's to the caller, in order and
+// whole (what a side does not take at once waits); out of data mode the host is not read.
 class TestModem : public QObject
 {
     Q_OBJECT
@@ -32,6 +38,8 @@ public:
 
     // Opens the modem's end of the line.
     bool open(const QString &ptyPath, QString *error);
+    // Opens the far host's line (see above).
+    bool attachFarHost(const QString &ptyPath, QString *error);
 
     // The result of dialling a number (digits only), in words; numbers not set answer
     // "NO CARRIER".
@@ -51,7 +59,7 @@ public:
     void setFarEndEchoes(bool echoes) { m_echo = echoes; }
     // Rings once ("RING"); an ATA then connects.
     void ring();
-    // Sends bytes to the caller while connected (or at any time, raw).
+    // Sends bytes to the caller while connected (or at any time, raw), after what waits.
     void sendRaw(const QByteArray &bytes);
     // The far end hangs up: the modem reports NO CARRIER and is back in command mode.
     void remoteHangUp();
@@ -86,7 +94,23 @@ signals:
     void callEnded();
 
 private:
+    // One of the modem's lines (the caller's, the far host's): raw and non-blocking; what it
+    // does not take at once waits, in order, and goes as it takes more.
+    struct Line {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> readable;
+        std::unique_ptr<QSocketNotifier> writable;
+        QByteArray waiting;
+
+        ~Line();
+        bool open(const QString &ptyPath, QObject *owner, const std::function<void()> &onReadable);
+        void send(const QByteArray &bytes);
+        void flush();
+    };
+
     void onReadable();
+    void onHostReadable();
+    void setDataMode(bool on);
     void takeData(const QByteArray &chunk);
     void escapeGuardPassed();
     void handleCommand(const QByteArray &line);
@@ -95,8 +119,8 @@ private:
     void connectCall(const QByteArray &result);
     void endCall();
 
-    int m_fd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    Line m_caller;
+    Line m_host;
     QMap<QString, QByteArray> m_results;
     QString m_refused;
     QStringList m_commands;

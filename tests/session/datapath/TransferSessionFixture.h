@@ -96,19 +96,21 @@ protected:
     void startFar(const QString &command, const peers::Ending *ending = nullptr, bool held = false)
     {
         far.stop(); // the last one may still hold its end of the line open
-        const int fd = peers::openRawTty(pair.endB());
+        const int fd = peers::openRawTty(farLine());
         ASSERT_GE(fd, 0);
         peers::flushTty(fd);
         ::close(fd);
         QString error;
         const QString log = dir.path() + "/far.log";
-        const bool started = ending ? peers::startToolEndingLikeADevice(far, pair.endB(), farDir(), command, *ending,
+        const bool started = ending ? peers::startToolEndingLikeADevice(far, farLine(), farDir(), command, *ending,
                                                                         marks(), log, &error)
-                             : held ? peers::startToolHeldUntilCancel(far, pair.endB(), farDir(), command, log, &error)
-                                    : startToolAtFarEnd(far, pair.endB(), farDir(), command, log, &error);
+                             : held ? peers::startToolHeldUntilCancel(far, farLine(), farDir(), command, log, &error)
+                                    : startToolAtFarEnd(far, farLine(), farDir(), command, log, &error);
         ASSERT_TRUE(started) << error.toStdString();
     }
     QString marks() const { return dir.path() + "/far.marks"; }
+    // The tty the far end's tool talks on: the other end of the session's line.
+    virtual QString farLine() const { return pair.endB(); }
     // The local paths the desktop was asked to open.
     QStringList opened() const
     {
