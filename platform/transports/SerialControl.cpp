@@ -102,12 +102,8 @@ SerialControl::SerialControl(QObject *parent)
     , m_transfer([this](const QByteArray &data) { writeNow(data); })
 {
     connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
-    // A line that can hold its sender back is not read while a block waits unread; one that
-    // cannot is read on, into a bounded input (takeInput).
     m_reader = new PacedReader(
-        this,
-        [this] { return !m_transfer.isRunning() && holdsSenderBack() && m_input.size() >= PacedReader::BlockSize; },
-        [this](const QByteArray &data) { takeInput(data); });
+        this, [this] { return readingWaits(); }, [this](const QByteArray &data) { takeInput(data); });
     m_linePoll.setInterval(200);
     connect(&m_linePoll, &QTimer::timeout, this, &SerialControl::pollLines);
     m_dialTimer.setInterval(1000);
@@ -479,6 +475,20 @@ bool SerialControl::holdsSenderBack() const
 {
     // Codes 0 and 4 run without flow control (see setHandshaking).
     return m_handshaking != 0 && m_handshaking != 4;
+}
+
+bool SerialControl::readingWaits() const
+{
+    // A transfer and the dialler take every byte as it comes.
+    if (m_transfer.isRunning() || dialBusy())
+        return false;
+    // A reader that takes the input is waited for, with room left for the next read: the
+    // device holds its writer back meanwhile, and nothing is dropped.
+    if (m_inputTaken && m_inputTaken())
+        return m_input.size() + PacedReader::BlockSize + 1 > MaxWaitingInput;
+    // Nobody takes it: a line that can hold its sender back is not read while a block waits
+    // unread; one that cannot is read on, into a bounded input (keepInput).
+    return holdsSenderBack() && m_input.size() >= PacedReader::BlockSize;
 }
 
 void SerialControl::keepInput(const QByteArray &data)

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 
 class PacedReader;
 #include <memory>
@@ -103,11 +104,18 @@ public:
     // Opens or closes the port (with line mode 2, the device of the selected modem).
     bool setPortOpen(bool open);
     bool isPortOpen() const;
-    // Everything received since the last read. A line that holds its sender back (flow
-    // control) is not read on while a block waits here unread. One that cannot is read on,
-    // up to MaxWaitingInput bytes waiting; what comes beyond them is dropped and counted.
+    // Everything received since the last read. While the input's reader takes data (see
+    // setInputTaken) the line waits for it whatever its flow control: it is not read on once
+    // another block would not fit below MaxWaitingInput, and the device holds its writer back
+    // meanwhile (a pty, a driver's buffer). While nobody takes it, a line that holds its
+    // sender back (flow control) is not read on while a block waits here unread; one that
+    // cannot is read on, up to MaxWaitingInput bytes waiting, and what comes beyond them is
+    // dropped and counted.
     static constexpr qint64 MaxWaitingInput = 1024 * 1024;
     QByteArray readInput();
+    // Whether the input's reader takes data now (asked as the line is read); none set: nobody
+    // does.
+    void setInputTaken(std::function<bool()> taken) { m_inputTaken = std::move(taken); }
     // Received bytes dropped since the port opened (a line without flow control that nobody
     // read for a while).
     qint64 droppedInput() const { return m_droppedInput; }
@@ -229,6 +237,8 @@ private:
     void takeInput(QByteArray data);
     // Whether the line's flow control holds the far end back while nothing is read.
     bool holdsSenderBack() const;
+    // Whether reading waits for the input to be read (see readInput).
+    bool readingWaits() const;
     // Appends session data to the input, up to its bound.
     void keepInput(const QByteArray &data);
     bool carrierPresent();
@@ -286,6 +296,7 @@ private:
     SerialLines::Inputs m_lastInputs;
 
     QByteArray m_input;
+    std::function<bool()> m_inputTaken;
     qint64 m_droppedInput = 0;
     QByteArray m_modemLine;
     bool m_lineFeedAfterConnect = false; // the connecting line ended a read on its CR

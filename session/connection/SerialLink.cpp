@@ -13,12 +13,18 @@ SerialLink::SerialLink(SerialControl &com, SerialControl &pass, SerialPort &open
     , m_pass(pass)
     , m_opener(opener)
 {
-    for (SerialControl *port : {&m_com, &m_pass})
+    for (SerialControl *port : {&m_com, &m_pass}) {
         connect(port, &SerialControl::inputDropped, this,
                 [this] { emit dropped(m_com.droppedInput() + m_pass.droppedInput()); });
+        port->setInputTaken([this] { return m_polled && m_polled() && !held(); });
+    }
 }
 
-SerialLink::~SerialLink() = default;
+SerialLink::~SerialLink()
+{
+    for (SerialControl *port : {&m_com, &m_pass})
+        port->setInputTaken({});
+}
 
 void SerialLink::open(const clsSession &session)
 {

@@ -2,6 +2,8 @@
 
 #include "session/connection/SessionLink.h"
 
+#include <functional>
+
 class SerialPort;
 
 namespace transports { class SerialControl; }
@@ -9,10 +11,11 @@ namespace transports { class SerialControl; }
 // The serial control COM on RS232 (method 1), RS422 (12), RS485 (13) and Dial Up (Modem)
 // (14), with the pass-through port as its second source. The opening steps are the serial
 // part's (they show the dial panel and start the poll), taken as a port. The ports signal
-// no arrivals: the window's poll timer calls poll(),
-// which hands over what each open port holds, the line's first (origin Main), then the
-// pass-through port's (origin PassThrough). The poll takes the ports' bytes whether
-// incoming data is paused or not; only the hold stops it.
+// no arrivals: the window's poll timer calls poll(), which hands over what each open port
+// holds, the line's first (origin Main), then the pass-through port's (origin PassThrough),
+// unless the hold says no. The ports know whether the session takes their input (the poll
+// runs and the hold lets it through): then they wait for the poll and drop nothing; else a
+// port that cannot hold its sender back keeps a bounded input and drops the rest.
 class SerialLink : public SessionLink
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
     // Sends bytes out of the pass-through port when it is open.
     void writeToPass(const QByteArray &bytes);
     void poll();
+    // Whether the window's poll runs; none set: it does not.
+    void setPolled(std::function<bool()> polled) { m_polled = std::move(polled); }
 
 protected:
     QByteArray take() override;
@@ -42,4 +47,5 @@ private:
     transports::SerialControl &m_com;
     transports::SerialControl &m_pass;
     SerialPort &m_opener;
+    std::function<bool()> m_polled;
 };

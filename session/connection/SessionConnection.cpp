@@ -694,13 +694,14 @@ void SessionConnection::wireEvents()
     wireLink(*m_serialLink, MethodLink::SerialLine);
     // The serial ports signal no arrivals: the window's poll timer reads them.
     connect(&m_core.timers().tmrPoll, &clsTimer::Timer, m_serialLink.get(), &SerialLink::poll);
+    m_serialLink->setPolled([this] { return m_core.timers().tmrPoll.Enabled(); });
     connect(&m_core.timers().tmrProcessData, &clsTimer::Timer, this, &SessionConnection::tmrProcessData_Timer);
 }
 
 // Each kind of link hands its bytes to its own row of the preparation and reports its
 // outcome to its own handlers. The links keep what arrives while no session is bound,
-// while received data is being handled (a box it opened waits for the user) and (but for
-// the serial poll) while incoming data is paused.
+// while received data is being handled (a box it opened waits for the user) and while
+// incoming data is paused.
 void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
 {
     const auto prepareAs = [this](ReceiveSource source) {
@@ -716,8 +717,8 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
         if (!m_dropNotice.isActive())
             m_dropNotice.start();
     });
-    link.setHold([this, serial] {
-        return !m_core.session() || (!serial && m_core.state().bPauseIncomingData) || handlingReceived();
+    link.setHold([this] {
+        return !m_core.session() || m_core.state().bPauseIncomingData || handlingReceived();
     });
     switch (kind) {
     case MethodLink::NetworkClient:

@@ -4,6 +4,7 @@
 // body as fast as the line takes it, then, after a pause, a last line. Once the box has
 // been answered the session's raw log holds all of it, in order, the last line too.
 #include "ConnectionFixture.h"
+#include "HeldBox.h"
 #include "HostKeyFixture.h"
 
 #include "model/ConnectionMethods.h"
@@ -11,7 +12,6 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
 #include "platform/transports/UdpSocket.h"
-#include "platform/ui/ModalWait.h"
 #include "session/connection/clsSSHFingerprintCache.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/peers/RexecAccount.h"
@@ -24,7 +24,6 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,8 +41,10 @@ namespace {
 constexpr int kBound = 60000;
 constexpr qsizetype kNetworkBody = 1000000;
 constexpr qsizetype kSerialBody = 256000;
-// More than a serial line without flow control keeps while nothing takes its bytes.
-constexpr qsizetype kOverflowingBody = 1600000;
+// More than a serial line without flow control keeps while nothing takes its bytes, whatever
+// the session took before the box opened: up to the bound while it was reading (it waits for
+// the window, and the device for it), the bound again while the box is open.
+constexpr qsizetype kOverflowingBody = 3000000;
 constexpr int kLinePort = 61;
 constexpr int kPassPort = 62;
 constexpr int kDatagram = 1000;
@@ -114,43 +115,6 @@ QString firstDifference(const QByteArray &got, const QByteArray &want)
         .arg(at)
         .arg(QString::fromLatin1(got.mid(at, 40).toHex(' ')), QString::fromLatin1(want.mid(at, 40).toHex(' ')));
 }
-
-// The test's boxes. The one that opens while received data is handled waits in an event
-// loop of its own, as the program's own box does, until the far end has sent its body or
-// has been held back, and some turns more, as a user reads it; then it is answered OK.
-// Every other box is answered at once.
-class HeldBox : public ui::ScriptedPrompts
-{
-public:
-    QString holdWith;                 // a piece of the held box's text
-    std::function<bool()> answerWhen; // the held box is answered (some turns) after this holds
-    int held = 0;
-    bool timedOut = false;
-
-    int messageBox(const ui::MessageBoxRequest &request) override
-    {
-        if (holdWith.isEmpty() || !request.text.contains(holdWith))
-            return ScriptedPrompts::messageBox(request);
-        ++held;
-        const ui::ModalWait wait;
-        QEventLoop loop;
-        QTimer poll;
-        QElapsedTimer clock;
-        clock.start();
-        int settle = 25;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (clock.hasExpired(kBound)) {
-                timedOut = true;
-                loop.quit();
-            } else if (answerWhen() && --settle == 0) {
-                loop.quit();
-            }
-        });
-        poll.start(20);
-        loop.exec();
-        return ScriptedPrompts::messageBox(request);
-    }
-};
 
 // What talks to the session, and how it reaches it.
 enum class Far {
@@ -403,7 +367,9 @@ protected:
                                                       hostkeys::fingerprintOf(sshd->hostKeyPath() + ".pub"));
 
         boxes.holdWith = row.box;
-        boxes.answerWhen = [&] { return talker->marked("sent") || talker->marked("held"); };
+        // A serial line is read on while the box is open (into its bound): its far end is
+        // held back only while the session reads, before the box.
+        boxes.answerWhen = [&] { return talker->marked("sent") || (!onSerial(row.far) && talker->marked("held")); };
         boxes.held = 0;
         boxes.timedOut = false;
         QSignalSpy modemEvents(&part(w).COM(), &SerialControl::modemEvent);

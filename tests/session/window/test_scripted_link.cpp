@@ -58,27 +58,22 @@ TEST_F(ScriptedLinkTest, BytesInReachTheLineViewTheTerminalViewAndTheLog)
     }
 }
 
-// Paused, the network link keeps what arrives and hands it over, in order, at the resume;
-// the serial poll reads on: the terminal view takes the bytes, the line view shows nothing.
+// Paused, every link keeps what arrives (a serial line as a network link) and hands it over,
+// in order, at the resume: nothing reaches the views meanwhile, all of it afterwards.
 TEST_F(ScriptedLinkTest, PausedIncomingData)
 {
-    const struct {
-        LinkCase link;
-        bool kept;
-    } cases[] = {{kLinks[0], true}, {kLinks[1], false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.link.name);
-        FakeLink &link = connectThrough(c.link.method);
+    for (const LinkCase &c : kLinks) {
+        SCOPED_TRACE(c.name);
+        FakeLink &link = connectThrough(c.method);
         w->PAUSE_INCOMING_DATA(1);
         link.arrive("one ");
         link.arrive("two");
         EXPECT_EQ(shown(), "");
-        EXPECT_EQ(link.hasWaitingData(), c.kept);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return terminalRow(0) == (c.kept ? "" : "one two"); }, 5000))
-            << terminalRow(0).toStdString();
+        EXPECT_TRUE(link.hasWaitingData());
+        EXPECT_EQ(terminalRow(0), "");
         w->PAUSE_INCOMING_DATA(0);
         EXPECT_FALSE(link.hasWaitingData());
-        EXPECT_EQ(shown(), c.kept ? "one two" : "");
+        EXPECT_EQ(shown(), "one two");
         EXPECT_TRUE(QTest::qWaitFor([&] { return terminalRow(0) == "one two"; }, 5000)) << terminalRow(0).toStdString();
         w->CONNECTION_STATE(0);
         w->CLEAR_DATA();
