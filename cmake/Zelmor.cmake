@@ -74,16 +74,16 @@ function(zelmor_library)
   zelmor_refresh_autogen(${name})
 endfunction()
 
-# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l] [TIMEOUT s] [SERIAL] [LEAN_HEAP] [SCREEN s])
-# A GoogleTest executable run through the shared test main; its label is its folder
-# below tests/ unless given. SERIAL keeps its cases from running beside other SERIAL tests.
+# zelmor_test(NAME n SOURCES ... [LIBS ...] [LABEL l ...] [TIMEOUT s] [SERIAL] [LEAN_HEAP] [SCREEN s])
+# A GoogleTest executable run through the shared test main; its labels are its folder
+# below tests/ unless given (LABEL takes one or more). SERIAL keeps its cases from running beside other SERIAL tests.
 # SCREEN: the cases run on an offscreen screen of their own, tests/shell/screens/<s>.json,
 # not on whatever screen the machine's offscreen platform gives.
 # LEAN_HEAP: the test bounds the program's resident memory; in the sanitizer run the address
 # checker then keeps only a small quarantine of freed memory (by default it holds up to
 # 256 MB of it), so that the bound still measures what the program holds.
 function(zelmor_test)
-  cmake_parse_arguments(A "SERIAL;LEAN_HEAP" "NAME;LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;LEAN_HEAP" "NAME;TIMEOUT;SCREEN" "SOURCES;LIBS;LABEL" ${ARGN})
   if(NOT A_LABEL)
     file(RELATIVE_PATH A_LABEL ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -97,7 +97,7 @@ function(zelmor_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE zelmor_common zelmor_test_main ${A_LIBS})
   zelmor_refresh_autogen(${A_NAME})
-  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  set(props TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     list(APPEND props RESOURCE_LOCK serial_peers)
   endif()
@@ -113,6 +113,12 @@ function(zelmor_test)
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${props})
+  # The discovery flattens list-valued properties, so the labels are set by a script of our
+  # own that ctest reads after the discovered cases (${A_NAME}_TESTS) are known.
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_labels.cmake)
+  file(WRITE ${label_script}
+       "if(${A_NAME}_TESTS)\n  set_tests_properties(\${${A_NAME}_TESTS} PROPERTIES LABELS \"${A_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # Fuzzing: the whole tree is built with clang under the address and undefined-behaviour

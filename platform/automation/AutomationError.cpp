@@ -53,6 +53,11 @@ QString AutomationError::standardDescription(int number)
     case 48: return QStringLiteral("Error in loading DLL");
     case 51: return QStringLiteral("Internal error");
     case 53: return QStringLiteral("File not found");
+    case 54: return QStringLiteral("Bad file mode");
+    case 58: return QStringLiteral("File already exists");
+    case 62: return QStringLiteral("Input past end of file");
+    case 70: return QStringLiteral("Permission denied");
+    case 76: return QStringLiteral("Path not found");
     case 91: return QStringLiteral("Object variable not set");
     case 92: return QStringLiteral("For loop not initialized");
     case 94: return QStringLiteral("Invalid use of Null");

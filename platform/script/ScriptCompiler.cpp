@@ -62,6 +62,9 @@ struct Scope {
     bool topLevel = false;
     QHash<QString, int> locals;
     QHash<QString, int> implicitLocals;
+    // Unknown names used with arguments: indexes of the implicit local of that name, where
+    // the procedure has one (known once its whole body is compiled).
+    std::vector<LateNode *> lateWithArgs;
     QSet<QString> constants;
     bool hasResult = false;
     std::vector<int> withSlots;
@@ -322,6 +325,9 @@ void Compiler::compileProc(ProcDecl &decl, Procedure &p, ScriptClass *cls)
     NodeBlock rest = block(decl.body, s);
     for (auto &n : rest) body.push_back(std::move(n));
     p.body = std::move(body);
+    // a(1) is an element of the implicit local a wherever the procedure uses one, before or after in the text.
+    for (LateNode *late : s.lateWithArgs)
+        if (auto it = s.implicitLocals.constFind(late->lower); it != s.implicitLocals.cend()) late->fallbackSlot = *it;
 }
 
 Args Compiler::arguments(std::vector<ExprP> &args, Scope &s)
@@ -406,7 +412,9 @@ ExprNodeP Compiler::name(const QString &lower, SourcePos pos, Scope &s, Args arg
         auto it = s.implicitLocals.constFind(lower);
         fallback = it != s.implicitLocals.cend() ? *it : s.implicitLocals.insert(lower, s.newSlot()).value();
     }
-    return std::make_unique<LateNode>(pos, lower, std::move(args), hasArgs, fallback, callContext);
+    auto late = std::make_unique<LateNode>(pos, lower, std::move(args), hasArgs, fallback, callContext);
+    if (!explicitNames && hasArgs && !s.topLevel) s.lateWithArgs.push_back(late.get());
+    return late;
 }
 
 ExprNodeP Compiler::member(Expr &e, Scope &s, Args args)

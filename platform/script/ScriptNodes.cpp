@@ -334,7 +334,13 @@ ExprNode *LateNode::bind(Frame &f, bool forAssign)
     if (bound) return bound.get();
     bound = bindLate(f, lower, pos, args, hasArgs);
     if (bound) return bound.get();
-    if (hasArgs) raiseError(Errors::TypeMismatch);
+    if (hasArgs) {
+        // An implicit local of the procedure, indexed or called for its default member.
+        if (fallbackSlot < 0) raiseError(Errors::TypeMismatch);
+        bound = std::make_unique<IndexNode>(pos, std::make_unique<LocalNode>(pos, fallbackSlot, false), std::move(args));
+        boundToFallback = true;
+        return bound.get();
+    }
     if (fallbackSlot == -1) raiseError(500);
     if (callContext && !forAssign) raiseError(Errors::TypeMismatch);
     if (fallbackSlot == CreateGlobal) {

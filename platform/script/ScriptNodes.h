@@ -299,7 +299,8 @@ public:
     Args args;
     bool hasArgs;
     static constexpr int CreateGlobal = -2;
-    int fallbackSlot;     // implicit local; CreateGlobal at the top level; -1 when the name must exist
+    int fallbackSlot;     // implicit local (indexed when given arguments); CreateGlobal at the top level;
+                          // -1 when the name must exist
     bool callContext;     // a call statement: an unknown name is an error
     ExprNodeP bound;
     bool boundToFallback = false;

@@ -2,8 +2,8 @@
 
 // The emulation kinds a session can choose for its terminal view, by their stored codes.
 enum class TerminalEmulation {
-    None = 0,  // escape sequences are not obeyed; keys send VT100 sequences
+    None = 0,  // escape sequences are not obeyed; its own keys are VT100's
     VT100 = 1,
-    Linux = 2, // Linux console: VT102 screen, console keys and palette sequences
-    Ansi = 3,  // ANSI screens: VT100 model and keys
+    Linux = 2, // Linux console: VT102 screen, palette sequences; its own keys the console's
+    Ansi = 3,  // ANSI screens: VT100 model; its own keys those of the ansi type
 };

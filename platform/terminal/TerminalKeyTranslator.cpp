@@ -1,6 +1,8 @@
 #include "platform/terminal/TerminalKeyTranslator.h"
 
-QByteArray TerminalKeyTranslator::translate(int code, TerminalEmulation emulation,
+#include "platform/terminal/TerminalKeyTable.h"
+
+QByteArray TerminalKeyTranslator::translate(int code, const TerminalKeyTable &table,
                                             const VTermKeyFunction &vtermKey)
 {
     const int base = code & 0xfff;
@@ -33,21 +35,16 @@ QByteArray TerminalKeyTranslator::translate(int code, TerminalEmulation emulatio
     if (key == VTERM_KEY_NONE) // the Windows and Applications keys send nothing
         return QByteArray();
 
-    if (emulation == TerminalEmulation::Linux) {
-        // The console ignores Ctrl and Shift on these keys and prefixes ESC for Alt.
-        QByteArray seq;
-        if (base == Home)
-            seq = "\x1b[1~";
-        else if (base == End)
-            seq = "\x1b[4~";
-        else if (base >= F1 && base <= F1 + 4)
-            seq = QByteArray("\x1b[[") + char('A' + base - F1);
-        else if (base == Tab && (mod & VTERM_MOD_SHIFT))
-            seq = vtermKey(key, VTERM_MOD_SHIFT);
-        else
-            seq = vtermKey(key, VTERM_MOD_NONE);
+    if (table.consoleModifiers()) {
+        const int shifted = base | (code & Shift);
+        const char *listed = table.find(shifted);
+        if (!listed && shifted != base)
+            listed = table.find(base);
+        const QByteArray seq = listed ? QByteArray(listed) : vtermKey(key, VTERM_MOD_NONE);
         return (mod & VTERM_MOD_ALT) ? "\x1b" + seq : seq;
     }
+    if (const char *listed = table.find(code))
+        return QByteArray(listed);
     return vtermKey(key, VTermModifier(mod));
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "platform/terminal/TerminalEmulation.h"
-
 #include <QByteArray>
 #include <Qt>
 #include <functional>
 #include <vterm_keycodes.h>
 
+class TerminalKeyTable;
+
 // Turns a terminal key code (a base code for the key plus 4096 for Ctrl, 8192 for Alt and
-// 16384 for Shift) into the bytes the active emulation sends. Keys whose bytes depend on
-// the host's cursor and keypad modes are asked of the screen model through vtermKey.
+// 16384 for Shift) into the bytes a terminal type's keys send: those its key table lists,
+// the others asked of the screen model through vtermKey (which follows the host's cursor
+// and keypad modes).
 class TerminalKeyTranslator
 {
 public:
@@ -23,7 +24,7 @@ public:
 
     using VTermKeyFunction = std::function<QByteArray(VTermKey, VTermModifier)>;
 
-    static QByteArray translate(int code, TerminalEmulation emulation, const VTermKeyFunction &vtermKey);
+    static QByteArray translate(int code, const TerminalKeyTable &table, const VTermKeyFunction &vtermKey);
 
     // The terminal key code for a Qt key with its modifiers, or 0 when the key has none.
     static int keyCode(int qtKey, Qt::KeyboardModifiers modifiers);

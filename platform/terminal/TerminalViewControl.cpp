@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalViewControl.h"
 
+#include "platform/terminal/TerminalKeyTable.h"
 #include "platform/terminal/TerminalKeyTranslator.h"
 
 
@@ -562,7 +563,8 @@ QByteArray TerminalViewControl::keySequence(int terminalKeyCode)
     sync();
     flushOutput();
     return TerminalKeyTranslator::translate(
-        terminalKeyCode, m_emulation, [this](VTermKey key, VTermModifier mod) {
+        terminalKeyCode, TerminalKeyTable::forTerminal(m_terminalType, m_emulation),
+        [this](VTermKey key, VTermModifier mod) {
             QByteArray out;
             m_capture = &out;
             vterm_keyboard_key(m_vt, key, mod);

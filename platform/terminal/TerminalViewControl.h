@@ -39,8 +39,9 @@ public:
     // (or at once when anything is read from the view), whether the view is shown or not;
     // drawing follows while it is visible.
     void feed(const QByteArray &bytes);
-    // The bytes that the emulation sends for a terminal key code (see TerminalKeyTranslator),
-    // following the host's cursor and keypad modes.
+    // The bytes sent for a terminal key code (see TerminalKeyTranslator): the keys of the
+    // terminal type announced to the host (see TerminalKeyTable), following the host's cursor
+    // and keypad modes.
     QByteArray keySequence(int terminalKeyCode);
     // What Return sends: CR, or CR LF while the host has new-line mode set.
     QByteArray returnSequence();
@@ -50,6 +51,7 @@ public:
 
     TerminalEmulation emulation() const { return m_emulation; }
     void setEmulation(TerminalEmulation emulation);
+    // The terminal type name the session announces to the host; its keys are the view's.
     QString terminalType() const { return m_terminalType; }
     void setTerminalType(const QString &name) { m_terminalType = name; }
     bool ignoreEscapeCodes() const { return m_ignoreEscapeCodes; }

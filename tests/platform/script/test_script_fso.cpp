@@ -89,19 +89,22 @@ Out.Print fso.GetBaseName("/a/b.tar.gz"), fso.GetExtensionName("c:\d\e.txt"), fs
 
 TEST_F(FsoFixture, Errors)
 {
-    struct Case { const char *code; int number; };
+    struct Case { const char *code; int number; const char *description; };
     const Case cases[] = {
-        {"Set t = fso.OpenTextFile(root & \"/none.txt\")", 53},
-        {"Set t = fso.OpenTextFile(root & \"/nodir/none.txt\", 2, True)", 76},
-        {"fso.CreateTextFile(root & \"/e.txt\").Close : Set t = fso.CreateTextFile(root & \"/e.txt\", False)", 58},
-        {"Set t = fso.OpenTextFile(root & \"/e.txt\") : x = t.ReadLine", 62},
-        {"Set t = fso.OpenTextFile(root & \"/e.txt\") : t.Write \"x\"", 54},
-        {"fso.CreateFolder root", 58},
-        {"Set f = fso.GetFolder(root & \"/nothing\")", 76},
-        {"fso.DeleteFile root & \"/*.none\"", 53},
+        {"Set t = fso.OpenTextFile(root & \"/none.txt\")", 53, "File not found"},
+        {"Set t = fso.OpenTextFile(root & \"/nodir/none.txt\", 2, True)", 76, "Path not found"},
+        {"fso.CreateTextFile(root & \"/e.txt\").Close : Set t = fso.CreateTextFile(root & \"/e.txt\", False)", 58,
+         "File already exists"},
+        {"Set t = fso.OpenTextFile(root & \"/e.txt\") : x = t.ReadLine", 62, "Input past end of file"},
+        {"Set t = fso.OpenTextFile(root & \"/e.txt\") : t.Write \"x\"", 54, "Bad file mode"},
+        {"fso.CreateFolder root", 58, "File already exists"},
+        {"Set f = fso.GetFolder(root & \"/nothing\")", 76, "Path not found"},
+        {"fso.DeleteFile root & \"/*.none\"", 53, "File not found"},
+        {"Set t = fso.OpenTextFile(root)", 70, "Permission denied"},   // a folder is no text file
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(run(QString::fromLatin1(c.code)), c.number);
+        EXPECT_EQ(engine.error().description, QString::fromLatin1(c.description));
     }
 }

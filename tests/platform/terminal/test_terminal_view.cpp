@@ -230,49 +230,68 @@ struct KeyCase
 {
     const char *name;
     TerminalEmulation emulation;
+    const char *announced;
     QByteArray modes;
     int code;
     QByteArray bytes;
 };
 
-TEST(TerminalKeys, KeysFollowTheEmulationAndTheHostsModes)
+TEST(TerminalKeys, KeysFollowTheAnnouncedTypeAndTheHostsModes)
 {
     const auto vt = TerminalEmulation::VT100;
     const auto linux = TerminalEmulation::Linux;
+    const auto ansi = TerminalEmulation::Ansi;
     const QByteArray appCursor = "\x1b[?1h";
     const KeyCase cases[] = {
-        {"up", vt, "", Key::Up, "\x1b[A"},
-        {"up, application cursor", vt, appCursor, Key::Up, "\x1bOA"},
-        {"left, application cursor", vt, appCursor, Key::Left, "\x1bOD"},
-        {"home", vt, "", Key::Home, "\x1b[H"},
-        {"home, application cursor", vt, appCursor, Key::Home, "\x1bOH"},
-        {"ctrl up", vt, "", Key::Up + Key::Ctrl, "\x1b[1;5A"},
-        {"ctrl up, application cursor", vt, appCursor, Key::Up + Key::Ctrl, "\x1b[1;5A"},
-        {"tab", vt, "", Key::Tab, "\t"},
-        {"shift tab", vt, "", Key::Tab + Key::Shift, "\x1b[Z"},
-        {"page up", vt, "", Key::PageUp, "\x1b[5~"},
-        {"insert", vt, "", Key::Insert, "\x1b[2~"},
-        {"delete", vt, "", Key::Delete, "\x1b[3~"},
-        {"F1", vt, "", Key::F1, "\x1bOP"},
-        {"F5", vt, "", Key::F1 + 4, "\x1b[15~"},
-        {"F12", vt, "", Key::F12, "\x1b[24~"},
-        {"alt F4", vt, "", Key::F1 + 3 + Key::Alt, "\x1b[1;3S"},
-        {"windows key", vt, "", Key::LeftWindows, ""},
-        {"applications key", vt, "", Key::Applications, ""},
-        {"linux up", linux, "", Key::Up, "\x1b[A"},
-        {"linux up, application cursor", linux, appCursor, Key::Up, "\x1bOA"},
-        {"linux home", linux, "", Key::Home, "\x1b[1~"},
-        {"linux end", linux, "", Key::End, "\x1b[4~"},
-        {"linux F1", linux, "", Key::F1, "\x1b[[A"},
-        {"linux F5", linux, "", Key::F1 + 4, "\x1b[[E"},
-        {"linux F6", linux, "", Key::F1 + 5, "\x1b[17~"},
-        {"linux ctrl up", linux, "", Key::Up + Key::Ctrl, "\x1b[A"},
-        {"linux alt left", linux, "", Key::Left + Key::Alt, "\x1b\x1b[D"},
-        {"none up", TerminalEmulation::None, appCursor, Key::Up, "\x1b[A"},
+        {"up", vt, "vt100", "", Key::Up, "\x1b[A"},
+        {"up, application cursor", vt, "vt100", appCursor, Key::Up, "\x1bOA"},
+        {"left, application cursor", vt, "vt100", appCursor, Key::Left, "\x1bOD"},
+        {"home", vt, "vt100", "", Key::Home, "\x1b[H"},
+        {"home, application cursor", vt, "vt100", appCursor, Key::Home, "\x1bOH"},
+        {"ctrl up", vt, "vt100", "", Key::Up + Key::Ctrl, "\x1b[1;5A"},
+        {"ctrl up, application cursor", vt, "vt100", appCursor, Key::Up + Key::Ctrl, "\x1b[1;5A"},
+        {"tab", vt, "vt100", "", Key::Tab, "\t"},
+        {"shift tab", vt, "vt100", "", Key::Tab + Key::Shift, "\x1b[Z"},
+        {"page up", vt, "vt100", "", Key::PageUp, "\x1b[5~"},
+        {"insert", vt, "vt100", "", Key::Insert, "\x1b[2~"},
+        {"delete", vt, "vt100", "", Key::Delete, "\x1b[3~"},
+        {"F1", vt, "vt100", "", Key::F1, "\x1bOP"},
+        {"F5", vt, "vt100", "", Key::F1 + 4, "\x1bOt"},
+        {"F10", vt, "vt100", "", Key::F1 + 9, "\x1bOx"},
+        {"F11, which the vt100 lacks", vt, "vt100", "", Key::F1 + 10, "\x1b[23~"},
+        {"F12", vt, "vt100", "", Key::F12, "\x1b[24~"},
+        {"shift F5, which the vt100 lacks", vt, "vt100", "", Key::F1 + 4 + Key::Shift, "\x1b[15;2~"},
+        {"alt F4", vt, "vt100", "", Key::F1 + 3 + Key::Alt, "\x1b[1;3S"},
+        {"windows key", vt, "vt100", "", Key::LeftWindows, ""},
+        {"applications key", vt, "vt100", "", Key::Applications, ""},
+        {"VT100 announced in capitals", vt, "VT100", "", Key::F1 + 4, "\x1bOt"},
+        {"VT100 announcing xterm", vt, "xterm", "", Key::F1 + 4, "\x1b[15~"},
+        {"VT100 announcing a type without a table", vt, "xterm-256color", "", Key::F1 + 4, "\x1b[15~"},
+        {"linux up", linux, "linux", "", Key::Up, "\x1b[A"},
+        {"linux up, application cursor", linux, "linux", appCursor, Key::Up, "\x1bOA"},
+        {"linux home", linux, "linux", "", Key::Home, "\x1b[1~"},
+        {"linux end", linux, "linux", "", Key::End, "\x1b[4~"},
+        {"linux F1", linux, "linux", "", Key::F1, "\x1b[[A"},
+        {"linux F5", linux, "linux", "", Key::F1 + 4, "\x1b[[E"},
+        {"linux F6", linux, "linux", "", Key::F1 + 5, "\x1b[17~"},
+        {"linux shift F1 is F11", linux, "linux", "", Key::F1 + Key::Shift, "\x1b[23~"},
+        {"linux ctrl shift F3 is F13", linux, "linux", "", Key::F1 + 2 + Key::Ctrl + Key::Shift, "\x1b[25~"},
+        {"linux shift F12, which the console lacks", linux, "linux", "", Key::F12 + Key::Shift, "\x1b[24~"},
+        {"linux shift tab", linux, "linux", "", Key::Tab + Key::Shift, "\x1b\t"},
+        {"linux ctrl up", linux, "linux", "", Key::Up + Key::Ctrl, "\x1b[A"},
+        {"linux alt left", linux, "linux", "", Key::Left + Key::Alt, "\x1b\x1b[D"},
+        {"linux alt shift F1", linux, "linux", "", Key::F1 + Key::Alt + Key::Shift, "\x1b\x1b[23~"},
+        {"linux announcing a type without a table", linux, "linux-16color", "", Key::Home, "\x1b[1~"},
+        {"linux announcing none", linux, "none", "", Key::Home, "\x1b[1~"},
+        {"ansi insert", ansi, "ansi", "", Key::Insert, "\x1b[L"},
+        {"ansi F5, which the ansi type lacks", ansi, "ansi", "", Key::F1 + 4, "\x1b[15~"},
+        {"none up", TerminalEmulation::None, "none", appCursor, Key::Up, "\x1b[A"},
+        {"none F5", TerminalEmulation::None, "none", "", Key::F1 + 4, "\x1bOt"},
     };
     for (const KeyCase &c : cases) {
         TerminalViewControl v;
         v.setEmulation(c.emulation);
+        v.setTerminalType(QString::fromLatin1(c.announced));
         v.feed(c.modes);
         EXPECT_EQ(v.keySequence(c.code), c.bytes) << c.name;
     }
