@@ -43,6 +43,10 @@ public:
     // Sending.
     virtual bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;
     virtual bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) = 0;
+    // A line that a window's send pipeline processed and ended (an empty one: the line end
+    // alone), ended here as a command typed here ends: this window's terminator and line-end
+    // rule, echo and pacing. Nothing else of the pipeline runs again.
+    virtual bool SendLine(const QString &strDATA, bool ignoreBroadcast = false) = 0;
     virtual void SendCommandData(bool clearCommandBar = false, bool sendToAll = false) = 0;
     virtual void SendSelectedText(bool direct2sesison) = 0;
     virtual void SendControlCode(qint16 code) = 0;

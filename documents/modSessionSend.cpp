@@ -29,10 +29,10 @@ ISessionDocument *activeSession()
     return window ? window->asSession() : nullptr;
 }
 
-bool sendToAll(const QString &strDATA, const std::function<bool(ISessionDocument &)> &send)
+bool sendToAll(const QString &strDATA, const std::function<bool(ISessionDocument &)> &send, bool emptyIsText = false)
 {
     const qint32 count = DocumentRegistry.Count();
-    if (strDATA.isEmpty() || count < 1) {
+    if ((strDATA.isEmpty() && !emptyIsText) || count < 1) {
         SetStatusMessage(kNoSessions, true);
         return false;
     }
@@ -110,4 +110,9 @@ bool AllSessionSendData(const QString &strDATA)
 bool AllSessionSendRawData(const QString &strDATA)
 {
     return sendToAll(strDATA, [&](ISessionDocument &s) { return s.SendRawData(strDATA, true); });
+}
+
+bool AllSessionSendLine(const QString &strDATA)
+{
+    return sendToAll(strDATA, [&](ISessionDocument &s) { return s.SendLine(strDATA, true); }, true);
 }

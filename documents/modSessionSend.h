@@ -24,3 +24,8 @@ bool AllSessionSendData(const QString &strDATA);
 
 // The same with SendRawData (no command processing).
 bool AllSessionSendRawData(const QString &strDATA);
+
+// The same with SendLine: a line that a window's send pipeline processed and ended, which
+// each window ends by its own rule. An empty text is a line too (the line end alone): it is
+// refused only while no document is open.
+bool AllSessionSendLine(const QString &strDATA);

@@ -80,6 +80,7 @@ bool ServiceClient::rlogin(const QString &host, const QString &user, const QStri
     const bool started = start(host, port,
                                QByteArray(1, '\0') + localUserName() + '\0' + field(user) + field(terminal), true);
     m_statusBytePending = started;
+    m_login = started;
     return started;
 }
 
@@ -93,6 +94,7 @@ bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &g
     m_errorText.clear();
     m_greeting = greeting;
     m_statusBytePending = false;
+    m_login = false;
 
     auto *socket = new QTcpSocket(this);
     m_socket = socket;

@@ -52,6 +52,10 @@ public:
                 quint16 port = 513);
 
     State state() const { return m_state; }
+    // An rlogin connection is up: rlogind runs the shell on a pseudo-terminal, whose line
+    // discipline reads what we send as typed keys (CR and LF are an Enter each). rexec and
+    // rsh give the command no terminal: it reads what we send as it is.
+    bool hasPseudoTerminal() const { return m_login && m_state == Connected; }
     qint64 bytesAvailable() const { return m_received.size(); }
     // Takes everything received and not read yet. While a block or more waits unread nothing
     // more is taken from the connection: the sender is held back until then.
@@ -95,6 +99,7 @@ private:
     State m_state = Closed;
     QByteArray m_greeting;
     bool m_statusBytePending = false; // rlogin: the server's first byte is its status
+    bool m_login = false;             // the connection is an rlogin one
     QByteArray m_received;
     int m_errorCode = 0;
     QString m_errorText;

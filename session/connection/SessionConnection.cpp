@@ -373,6 +373,10 @@ void SessionConnection::closeLink(MethodLink kind)
         m_core.stateForWrite().bPseudoTerminalLink = false;
         break;
     case MethodLink::Service:
+        m_core.stateForWrite().bPseudoTerminalLink = false;
+        if (s)
+            s->bConnected = false;
+        break;
     case MethodLink::Udp:
     case MethodLink::TcpServer:
         if (s)
@@ -1062,6 +1066,7 @@ void SessionConnection::TELNET_StateChanged()
         sessionStep(m_core, [&] { applyConnectingLook(); });
         break;
     case ServiceClient::Connected:
+        m_core.stateForWrite().bPseudoTerminalLink = m_service->hasPseudoTerminal();
         ApplyConnectedState();
         break;
     }

@@ -70,8 +70,9 @@ struct SessionWindowState {
     bool bDropFirstChar = false;
     bool bLoginPromptConnect = false;    // the SSH login prompt's own connect is under way
     bool bModemConnected = false;
-    // The link is up to a shell on a pseudo-terminal (SSH), whose line discipline takes
-    // each CR and each LF it is sent for an Enter of its own.
+    // The link is up to a shell on a pseudo-terminal (an SSH shell granted one, an rlogin
+    // session), whose line discipline takes each CR and each LF it is sent for an Enter of
+    // its own.
     bool bPseudoTerminalLink = false;
     QByteArray sPolledReceiveBuffer;
 
@@ -130,9 +131,10 @@ struct SessionWindowState {
 
     // How a line the window sends as text ends on the wire: the command terminator after a
     // command (or alone for an empty one), after the auto-logon password and after each line
-    // of a text file. It is TerminatingCharacter, but for one case: while the link is a
-    // pseudo-terminal a CR LF terminator goes as one CR, the one Enter a Telnet server makes
-    // of CR LF. Any other terminator goes as it is set; raw sends never come here.
+    // of a text file; a line another window broadcasts ends here with this window's. It is
+    // TerminatingCharacter, but for one case: while the link is a pseudo-terminal (SSH with
+    // a terminal, RLOGIN) a CR LF terminator goes as one CR, the one Enter a Telnet server
+    // makes of CR LF. Any other terminator goes as it is set; raw sends never come here.
     QString sentLineEnd() const;
 
     SessionWindowState();

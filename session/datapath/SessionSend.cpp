@@ -63,17 +63,6 @@ QString replaceCalls(QString text, const QString &opener, qsizetype minInner,
     return text;
 }
 
-// The text and what ends it as they go to the wire, without joining them first when both
-// are bytes only.
-QByteArray wireLine(const QString &text, const QString &end)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() + end.size());
-    if (narrowInto(bytes, text) && narrowInto(bytes, end))
-        return bytes;
-    return wireBytes(text + end);
-}
-
 } // namespace
 
 // A line being handed over: its parts are cut from the text one at a time, so that a long
@@ -276,7 +265,7 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
     const SessionRef s = m_core.session();
     if (text.isEmpty() || !connected() || !s) {
         if (text.isEmpty() && connected())
-            m_transmission.TransmitToTransport(wireBytes(st.sentLineEnd()), ignoreBroadcast, forceBroadcast, false);
+            m_transmission.TransmitLine(QString(), ignoreBroadcast, forceBroadcast);
         return false;
     }
     const SessionWindowServices &services = sessionWindowServices();
@@ -336,8 +325,10 @@ bool SessionSend::txData(const QString &strDATA, bool ignoreBroadcast, bool forc
         const SessionTransmission::Unheld unheld(m_transmission);
         sessionStep(m_core, [&] { m_display.PostData(wireBytes(terminated ? text + QStringLiteral("\r\n") : text)); });
     }
-    m_transmission.TransmitToTransport(wireLine(text, terminated ? st.sentLineEnd() : QString()),
-                                       ignoreBroadcast, forceBroadcast, false);
+    if (terminated)
+        m_transmission.TransmitLine(text, ignoreBroadcast, forceBroadcast);
+    else
+        m_transmission.TransmitToTransport(wireBytes(text), ignoreBroadcast, forceBroadcast, false);
     return true;
 }
 

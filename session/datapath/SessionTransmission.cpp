@@ -16,6 +16,21 @@
 
 #include <utility>
 
+namespace {
+
+// The text and what ends it as they go to the wire, without joining them first when both
+// are bytes only.
+QByteArray wireLine(const QString &text, const QString &end)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() + end.size());
+    if (narrowInto(bytes, text) && narrowInto(bytes, end))
+        return bytes;
+    return wireBytes(text + end);
+}
+
+} // namespace
+
 SessionTransmission::SessionTransmission(SessionCore &core, LinkPort &link, DisplayPort &display, StatusPort &status)
     : m_core(core)
     , m_link(link)
@@ -59,6 +74,50 @@ void SessionTransmission::updatePictureStatus()
     sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
 }
 
+bool SessionTransmission::broadcasts(bool ignoreBroadcast, bool forceBroadcast) const
+{
+    return forceBroadcast || (!ignoreBroadcast && m_core.state().bBroadcast);
+}
+
+void SessionTransmission::TransmitLine(const QString &text, bool ignoreBroadcast, bool forceBroadcast)
+{
+    if (!m_core.session())
+        return;
+    if (broadcasts(ignoreBroadcast, forceBroadcast)) {
+        const Unheld unheld(*this);
+        const QPointer<SessionTransmission> self(this);
+        ++m_broadcastingLine;
+        AllSessionSendLine(text);
+        if (self)
+            --m_broadcastingLine;
+        return;
+    }
+    TransmitToTransport(wireLine(text, m_core.state().sentLineEnd()), ignoreBroadcast, forceBroadcast, false);
+}
+
+bool SessionTransmission::SendLine(const QString &strDATA, bool ignoreBroadcast)
+{
+    const SessionRef s = m_core.session();
+    if (!s || m_core.state().cnConnectionState != 1)
+        return false;
+    const bool ended = strDATA.isEmpty() || s->TerminatingCharEnabled;
+    if (s->bLocalEcho && !strDATA.isEmpty())
+        sessionStep(m_core, [&] { m_display.PostData(wireBytes(ended ? strDATA + QStringLiteral("\r\n") : strDATA)); });
+    sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
+    if (!m_core.session())
+        return false;
+    if (m_broadcastingLine == 0) {
+        SessionWindowState &st = m_core.stateForWrite();
+        st.sLastCommand = ended ? strDATA + st.sentLineEnd() : strDATA;
+        st.bLastCommandRaw = true;
+    }
+    if (ended)
+        TransmitLine(strDATA, ignoreBroadcast, false);
+    else
+        TransmitToTransport(wireBytes(strDATA), ignoreBroadcast, false, false);
+    return true;
+}
+
 void SessionTransmission::TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
                                               bool noPacing)
 {
@@ -66,7 +125,7 @@ void SessionTransmission::TransmitToTransport(const QByteArray &data, bool ignor
     if (!s)
         return;
     const SessionWindowState &st = m_core.state();
-    if (forceBroadcast || (!ignoreBroadcast && st.bBroadcast)) {
+    if (broadcasts(ignoreBroadcast, forceBroadcast)) {
         const Unheld unheld(*this);
         AllSessionSendRawData(QString::fromLatin1(data));
         return;

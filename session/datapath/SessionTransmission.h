@@ -17,7 +17,12 @@ class clsTimer;
 // bytes to the transport of the session's connection method, through the Link port.
 // SendRawData sends text as bytes (one character per byte; characters above U+00FF go as
 // their UTF-8 bytes) with echo and without the send pipeline's steps; the break signal and
-// control codes go this way too.
+// control codes go this way too. A broadcast raw send reaches every window byte for byte.
+//
+// Lines: a line that the send pipeline ended goes through TransmitLine, which ends it with
+// this window's line end (SessionWindowState::sentLineEnd). Broadcast, the line goes to every
+// window without its end (AllSessionSendLine), and each ends it as a line typed there
+// (SendLine): its own terminator and line-end rule, its own echo, pacing and link.
 //
 // Held bytes: while the send pipeline holds (a slice of a line's parts), the bytes gather
 // and go to the link in one write when the last hold ends, or before anything that may run
@@ -36,6 +41,17 @@ public:
     ~SessionTransmission() override;
 
     void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing);
+    // A line the send pipeline processed and ended (its echo done); an empty text is the
+    // line end alone. Broadcast, every window ends it by its own rule (SendLine); otherwise
+    // the text and this window's line end go on as TransmitToTransport.
+    void TransmitLine(const QString &text, bool ignoreBroadcast, bool forceBroadcast);
+    // A line that a window's send pipeline processed and ended, ended here as a command typed
+    // here ends: only while connected; a text with this window's line end when its
+    // terminator is on (echoed followed by CR LF), else as it is; an empty text as the line
+    // end alone, unechoed. Echo, pacing and the write by this window's settings. The window
+    // remembers the bytes that went as its last command, sent raw; the window whose pipeline
+    // broadcast the line keeps the line as it was given to it. True when the line went.
+    bool SendLine(const QString &strDATA, bool ignoreBroadcast);
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast);
     void SendControlCode(qint16 code);
     void BreakSignal(qint16 milliseconds);
@@ -79,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool broadcasts(bool ignoreBroadcast, bool forceBroadcast) const;
     void writeByMethod(const QByteArray &bytes);
     void writeNow(const QByteArray &bytes);
     void releaseHeld();
@@ -90,6 +107,7 @@ private:
     DisplayPort &m_display;
     StatusPort &m_status;
     int m_holding = 0;
+    int m_broadcastingLine = 0;    // this window hands a line of its own to every window
     QByteArray m_held;
     QByteArray m_backlog;          // paced text; m_backlogRead bytes of it are sent
     qsizetype m_backlogRead = 0;

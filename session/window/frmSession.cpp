@@ -500,6 +500,10 @@ bool frmSession::SendRawData(const QString &strDATA, bool ignoreBroadcast)
 {
     return m_transmission->SendRawData(strDATA, ignoreBroadcast);
 }
+bool frmSession::SendLine(const QString &strDATA, bool ignoreBroadcast)
+{
+    return m_transmission->SendLine(strDATA, ignoreBroadcast);
+}
 void frmSession::SendCommandData(bool clearCommandBar, bool sendToAll) { m_entry->SendCommandData(clearCommandBar, sendToAll); }
 void frmSession::SendControlCode(qint16 code) { m_transmission->SendControlCode(code); }
 void frmSession::ResendLastCommand() { m_send->ResendLastCommand(); }

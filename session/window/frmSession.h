@@ -181,6 +181,7 @@ public:
     void SaveSessionData(const QString &filename) override;
     bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) override;
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) override;
+    bool SendLine(const QString &strDATA, bool ignoreBroadcast = false) override;
     void SendCommandData(bool clearCommandBar = false, bool sendToAll = false) override;
     void SendSelectedText(bool direct2sesison) override;
     void SendControlCode(qint16 code) override;

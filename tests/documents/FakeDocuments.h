@@ -70,6 +70,7 @@ public:
     void OpenSessionProperties() override {}
     bool SendData(const QString &, bool, bool) override { return false; }
     bool SendRawData(const QString &, bool) override { return false; }
+    bool SendLine(const QString &, bool) override { return false; }
     void SendCommandData(bool, bool) override {}
     void SendSelectedText(bool) override {}
     void SendControlCode(qint16) override {}

@@ -38,6 +38,11 @@ public:
         m_log.append(QStringLiteral("%1: SendRawData %2 %3").arg(DocumentID).arg(d).arg(ignore));
         return answer;
     }
+    bool SendLine(const QString &d, bool ignore) override
+    {
+        m_log.append(QStringLiteral("%1: SendLine [%2] %3").arg(DocumentID).arg(d).arg(ignore));
+        return answer;
+    }
 
 private:
     QStringList &m_log;
@@ -99,6 +104,7 @@ TEST_F(SessionSendTest, RefusalsShowTheirMessageAsAnError)
         {"post", [] { return ActiveSessionPostData(QStringLiteral("x"), false); }, notActive},
         {"send to all", [] { return AllSessionSendData(QStringLiteral("x")); }, none},
         {"raw to all", [] { return AllSessionSendRawData(QStringLiteral("x")); }, none},
+        {"line to all", [] { return AllSessionSendLine(QString()); }, none},
     };
     // No document open at all.
     for (const auto &c : cases) {
@@ -168,6 +174,13 @@ TEST_F(SessionSendTest, BroadcastAsksEveryDocumentAndFailsWhenOneRefuses)
     EXPECT_FALSE(AllSessionSendRawData(QStringLiteral("raw"))); // the chart fails
     EXPECT_EQ(log, QStringList({QStringLiteral("%1: SendRawData raw 1").arg(first),
                                 QStringLiteral("%1: SendRawData raw 1").arg(second)}));
+    // A line, the empty one (its line end alone) too, reaches each as a line.
+    for (const QString &line : {QStringLiteral("ls"), QString()}) {
+        log.clear();
+        EXPECT_FALSE(AllSessionSendLine(line));
+        EXPECT_EQ(log, QStringList({QStringLiteral("%1: SendLine [%2] 1").arg(first).arg(line),
+                                    QStringLiteral("%1: SendLine [%2] 1").arg(second).arg(line)}));
+    }
 }
 
 TEST_F(SessionSendTest, AWindowClosedWhileAnotherSendsIsPassedOver)

@@ -74,6 +74,7 @@ public:
         return sendAnswer;
     }
     bool SendRawData(const QString &d, bool ignore) override { return note("SendRawData", d, ignore), sendAnswer; }
+    bool SendLine(const QString &d, bool ignore) override { return note("SendLine", d, ignore), sendAnswer; }
     void SendCommandData(bool clear, bool all) override { note("SendCommandData", clear, all); }
     void SendSelectedText(bool direct) override { note("SendSelectedText", direct); }
     void SendControlCode(qint16 code) override { note("SendControlCode", code); }

@@ -3,8 +3,10 @@
 #include "ReceiveFixture.h"
 
 #include "platform/transports/NetworkClient.h"
+#include "tests/peers/RexecAccount.h"
 #include "tests/peers/SshdPeer.h"
 #include "tests/peers/TestAccount.h"
+#include "tests/peers/XinetdPeer.h"
 #include "model/LogonMethods.h"
 
 #include <QCryptographicHash>
@@ -58,21 +60,47 @@ protected:
         }
         return QString();
     }
+    // Both servers, and the r-services (rexec as "exec", rsh as "shell", rlogin as "login")
+    // under an xinetd of their own, with the rexec account; the reason when one cannot start.
+    static QString startServersAndRServices()
+    {
+        QString error = startServers();
+        if (!error.isEmpty())
+            return error;
+        if (!peers::RexecAccount::ensure(&error))
+            return "rexec account: " + error;
+        rservices = std::make_unique<peers::XinetdPeer>();
+        rservices->add(peers::XinetdPeer::externalService("exec", "/usr/sbin/in.rexecd"));
+        rservices->add(peers::XinetdPeer::externalService("shell", "/usr/sbin/in.rshd"));
+        rservices->add(peers::XinetdPeer::externalService("login", "/usr/sbin/in.rlogind"));
+        if (!rservices->start(&error))
+            return "xinetd: " + error;
+        return QString();
+    }
     static void stopServers()
     {
         sshd.reset();
         other.reset();
+        rservices.reset();
+    }
+    // For a failed wait on an r-service: what xinetd said about its services.
+    static std::string peerLog()
+    {
+        return rservices ? "\nxinetd's log:\n" + rservices->logText().toStdString() : std::string();
     }
 
-    frmSession *sshWindow(const peers::SshdPeer &server)
+    // A window (a new one unless given) for an SSH session to server.
+    frmSession *sshWindow(const peers::SshdPeer &server, frmSession *w = nullptr)
     {
-        return openWindow([&](clsSession &s) {
-            s.ConnectionMethod = 10;
-            s.lPort = server.port();
-            s.SSHAuthenticationMethod = lmPasswordAtConnection;
-            s.sUsername = peers::TestAccount::name();
-            s.sPassword = peers::TestAccount::password();
-        });
+        return openWindow(
+            [&](clsSession &s) {
+                s.ConnectionMethod = 10;
+                s.lPort = server.port();
+                s.SSHAuthenticationMethod = lmPasswordAtConnection;
+                s.sUsername = peers::TestAccount::name();
+                s.sPassword = peers::TestAccount::password();
+            },
+            w);
     }
     // Connects and waits for the completion; answers its code.
     int connect(frmSession *w)
@@ -95,4 +123,5 @@ protected:
     }
 
     static inline std::unique_ptr<peers::SshdPeer> sshd, other;
+    static inline std::unique_ptr<peers::XinetdPeer> rservices;
 };

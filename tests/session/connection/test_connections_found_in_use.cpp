@@ -74,28 +74,8 @@ TEST(HostKeyEntries, PortsAndShownForm)
 class FoundInUseTest : public HostKeyFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString error;
-        setupError = startServers();
-        if (!setupError.isEmpty())
-            return;
-        if (!RexecAccount::ensure(&error)) {
-            setupError = "rexec account: " + error;
-            return;
-        }
-        xinetd = std::make_unique<peers::XinetdPeer>();
-        xinetd->add(peers::XinetdPeer::externalService("exec", "/usr/sbin/in.rexecd"));
-        xinetd->add(peers::XinetdPeer::externalService("shell", "/usr/sbin/in.rshd"));
-        xinetd->add(peers::XinetdPeer::externalService("login", "/usr/sbin/in.rlogind"));
-        if (!xinetd->start(&error))
-            setupError = "xinetd: " + error;
-    }
-    static void TearDownTestSuite()
-    {
-        stopServers();
-        xinetd.reset();
-    }
+    static void SetUpTestSuite() { setupError = startServersAndRServices(); }
+    static void TearDownTestSuite() { stopServers(); }
     void SetUp() override
     {
         ReceiveFixture::SetUp();
@@ -108,15 +88,12 @@ protected:
         return int(std::count_if(prompts.shown().cbegin(), prompts.shown().cend(),
                                  [](const ui::ScriptedPrompts::Shown &s) { return s.kind == "message"; }));
     }
-    // For a failed wait on an r-service: what xinetd said about its services.
-    static std::string peerLog() { return "\nxinetd's log:\n" + xinetd->logText().toStdString(); }
 
     static QByteArray entryLine(const peers::SshdPeer &server)
     {
         return entry(server) + fingerprint(server).toLatin1() + "\r\n";
     }
 
-    static inline std::unique_ptr<peers::XinetdPeer> xinetd;
     static inline QString setupError;
 };
 
@@ -200,7 +177,7 @@ TEST_F(FoundInUseTest, RexecWithoutUserNameSaysSo)
         SCOPED_TRACE(c.logonMethod);
         frmSession *w = openWindow([&](clsSession &s) {
             s.ConnectionMethod = 2;
-            s.lPort = xinetd->port("exec");
+            s.lPort = rservices->port("exec");
             s.SSHAuthenticationMethod = c.logonMethod;
             s.sPassword = RexecAccount::password();
             s.sLogonCommand = "echo hello";
@@ -237,7 +214,7 @@ TEST_F(FoundInUseTest, SendsReachTheRemoteServices)
         SCOPED_TRACE(r.what);
         frmSession *w = openWindow([&](clsSession &s) {
             s.ConnectionMethod = r.method;
-            s.lPort = r.method == 10 ? sshd->port() : xinetd->port(r.method == 2 ? "exec" : r.method == 3 ? "shell" : "login");
+            s.lPort = r.method == 10 ? sshd->port() : rservices->port(r.method == 2 ? "exec" : r.method == 3 ? "shell" : "login");
             s.SSHAuthenticationMethod = lmPasswordAtConnection;
             s.sUsername = r.method == 2 ? RexecAccount::name() : TestAccount::name();
             s.sPassword = r.method == 2 ? RexecAccount::password() : TestAccount::password();
@@ -270,7 +247,7 @@ TEST_F(FoundInUseTest, RloginShowsNoProtocolBytes)
 {
     frmSession *w = openWindow([&](clsSession &s) {
         s.ConnectionMethod = 4;
-        s.lPort = xinetd->port("login");
+        s.lPort = rservices->port("login");
         s.sUsername = TestAccount::name();
     });
     record(w);

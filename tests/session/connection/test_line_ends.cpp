@@ -1,7 +1,7 @@
 // Session windows against real servers, as a user meets them every day: one Enter per line
 // over SSH, no stray NUL over Telnet, one size change per resize, a status bar that follows
 // a reconnect and one host-key question per connect.
-#include "HostKeyFixture.h"
+#include "LineEndsFixture.h"
 
 #include "documents/modDocuments.h"
 #include "platform/terminal/TerminalViewControl.h"
@@ -37,7 +37,7 @@ const QString kHostKeyTitle = QStringLiteral("Unknown Host Key/Fingerprint");
 
 } // namespace
 
-class LineEndsTest : public HostKeyFixture
+class LineEndsTest : public LineEndsFixture
 {
 protected:
     static void SetUpTestSuite() { setupError = startServers(); }
@@ -49,49 +49,6 @@ protected:
             FAIL() << setupError.toStdString();
     }
 
-    // w with its session's settings applied as on opening (the terminal's size fixed),
-    // recording what it receives.
-    static frmSession *applied(frmSession *w)
-    {
-        w->objSession->TerminalAutoRows = false;
-        w->objSession->TerminalAutoCols = false;
-        w->ApplySessionToWindow(false);
-        record(w);
-        return w;
-    }
-    frmSession *window(const std::function<void(clsSession &)> &edit) { return applied(openWindow(edit)); }
-    // Connects w, answering the host-key question with No.
-    int connectThisTime(frmSession *w)
-    {
-        prompts.answerMessage(ui::vbNo);
-        return connect(w);
-    }
-    // An SSH window logged on, its shell's prompt set to ":P: " (which no command line
-    // typed here shows), all it received before forgotten.
-    frmSession *shellWindow()
-    {
-        frmSession *w = applied(sshWindow(*sshd));
-        EXPECT_EQ(connectThisTime(w), 0);
-        EXPECT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, 20000)) << receivedJoined(w).data();
-        typeLine(w, "PS1=':''P'': '");
-        EXPECT_TRUE(waitUntil(w, ":P: "));
-        forget(w);
-        return w;
-    }
-    // Types text into the command box and sends it with Enter, as a user does.
-    static void typeLine(frmSession *w, const QString &text)
-    {
-        QComboBox &box = *w->widgets().cbCMD;
-        box.setFocus();
-        QTest::keyClicks(&box, text);
-        QTest::keyClick(&box, Qt::Key_Return);
-    }
-    static bool waitUntil(frmSession *w, const QByteArray &text)
-    {
-        const bool seen = waitFor([&] { return receivedJoined(w).contains(text); }, 20000);
-        EXPECT_TRUE(seen) << text.data() << " never came: " << receivedJoined(w).data();
-        return seen;
-    }
     int hostKeyQuestions() const
     {
         int n = 0;

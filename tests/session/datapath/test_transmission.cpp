@@ -173,8 +173,11 @@ TEST_F(TransmissionTest, SendQueueTicks)
     EXPECT_EQ(prompts.lastMessage().text, "Send Queue Timer Error: Object variable not set");
 }
 
-// Broadcast: processed in the sending window, then raw to every open window, each echoing
-// it by its own setting; Shift+Enter forces it for one command.
+// Broadcast: processed in the sending window, then to every open window, each ending the line
+// with its own terminator (none while its terminator is off) and echoing it by its own
+// setting; a quoted command goes to every window byte for byte. The sending window's repeat
+// processes its line again and broadcasts it the same way. Shift+Enter forces the broadcast
+// for one command.
 TEST_F(TransmissionTest, BroadcastReachesEveryWindow)
 {
     resetDocumentRegistry();
@@ -201,6 +204,7 @@ TEST_F(TransmissionTest, BroadcastReachesEveryWindow)
     ASSERT_TRUE(first.start(&error));
     frmSession *a = registered(first);
     frmSession *b = registered(other);
+    b->stateForWrite().TerminatingCharacter = "\n";
     objPreferences.VariableManagerEnabled = true;
     a->objSession->bVariableReplacementEnabled = true;
     int calls = 0;
@@ -215,16 +219,30 @@ TEST_F(TransmissionTest, BroadcastReachesEveryWindow)
     a->SendData("[V]");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(sentBefore(first, a), "value\r\n");
-    EXPECT_EQ(sentBefore(other, b), "value\r\n");
+    EXPECT_EQ(sentBefore(other, b), "value\n");
     EXPECT_EQ(a->RT()->text().count("value"), 2) << a->RT()->text().toStdString();
     EXPECT_EQ(b->RT()->text().count("value"), 1);
+    a->ResendLastCommand();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(sentBefore(first, a), "value\r\n");
+    EXPECT_EQ(sentBefore(other, b), "value\n");
+
+    b->objSession->TerminatingCharEnabled = false;
+    a->SendData("bare");
+    EXPECT_EQ(sentBefore(first, a), "bare\r\n");
+    EXPECT_EQ(sentBefore(other, b), "bare");
+    a->objSession->bAdvancedSendCommandsEnabled = true;
+    a->SendData("\"65,13,10\"");
+    EXPECT_EQ(sentBefore(first, a), "A\r\n");
+    EXPECT_EQ(sentBefore(other, b), "A\r\n");
+    b->objSession->TerminatingCharEnabled = true;
 
     a->stateForWrite().bBroadcast = false;
     a->cbCMD()->setEditText("forced");
     a->cbCMD()->setFocus();
     QTest::keyClick(a->cbCMD(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(sentBefore(first, a), "forced\r\n");
-    EXPECT_EQ(sentBefore(other, b), "forced\r\n");
+    EXPECT_EQ(sentBefore(other, b), "forced\n");
     a->cbCMD()->setEditText("alone");
     QTest::keyClick(a->cbCMD(), Qt::Key_Return);
     EXPECT_EQ(sentBefore(first, a), "alone\r\n");
