@@ -51,7 +51,10 @@
 
 namespace {
 
-enum class Guard { None, Document, Open, Transfer };
+// Which active document a command needs: none; any valid document; any open one; a
+// session window (a command that acts on a session does nothing while the ASCII chart,
+// or no document, is active); the file-transfer check with its box.
+enum class Guard { None, Document, Open, Transfer, Session };
 
 struct Context {
     frmMain &main;
@@ -73,6 +76,14 @@ IDocumentWindow &doc()
 ISessionDocument &ses()
 {
     return sessionOf(doc());
+}
+
+// The active document when it is a session window (the one a transfer window and
+// every session command work on).
+ISessionDocument *transferSession()
+{
+    IDocumentWindow *window = DocumentWindows(DocumentRegistry.CurrentDocID);
+    return window ? window->asSession() : nullptr;
 }
 
 LineViewControl &rt()
@@ -154,7 +165,7 @@ void cutFocused()
 void findFromToolbar(bool next)
 {
     SetFindText(GetFindText());
-    if (!IsValidDocument())
+    if (!transferSession())
         return;
     if (next)
         ses().FindNext();
@@ -243,13 +254,6 @@ bool askTransferFile(const QString &title, const QString &filter, const QString 
             request.fileName = remembered;
     }
     return ui::prompts().openFile(request, &path) && !path.isEmpty();
-}
-
-// The active document when it is a session window (the one a transfer window works on).
-ISessionDocument *transferSession()
-{
-    IDocumentWindow *window = DocumentWindows(DocumentRegistry.CurrentDocID);
-    return window ? window->asSession() : nullptr;
 }
 
 using TransferWindow = std::function<void(const QString &, ISessionDocument &)> ToolServices::*;
@@ -371,8 +375,8 @@ struct Family {
 const Family kFamilies[] = {
     {"macro", Guard::None, macroTool},
     {"recent", Guard::None, recentTool},
-    {"colorsyntax", Guard::Open, colorSyntaxTool},
-    {"control", Guard::Open, controlTool},
+    {"colorsyntax", Guard::Session, colorSyntaxTool},
+    {"control", Guard::Session, controlTool},
 };
 
 #define DOC(call) [](Context &) { doc().call; }
@@ -403,56 +407,56 @@ const std::vector<Command> &commandTable()
         {"open", Guard::None, [](Context &) { openDocument(); }},
         {"close", Guard::None, [](Context &c) { closeActiveDocument(c.main); }},
         {"closeall", Guard::None, [](Context &) { CloseAllDocuments(); }},
-        {"save", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, false); }},
-        {"saveas", Guard::Open, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, true); }},
-        {"savesessionas", Guard::Open,
+        {"save", Guard::Session, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, false); }},
+        {"saveas", Guard::Session, [](Context &) { SaveDocument(DocumentRegistry.CurrentDocID, true); }},
+        {"savesessionas", Guard::Session,
          [](Context &) {
              if (IsValidDocument())
                  saveSessionAs();
          }},
         {"printpreview", Guard::None, [](Context &) {}},
-        {"print", Guard::Document, SES(ExecPrintSetup())},
-        {"printsetup", Guard::Document, SES(ExecPageSetup())},
-        {"email", Guard::Document, [](Context &) { email(); }},
+        {"print", Guard::Session, SES(ExecPrintSetup())},
+        {"printsetup", Guard::Session, SES(ExecPageSetup())},
+        {"email", Guard::Session, [](Context &) { email(); }},
         {"exit", Guard::None, [](Context &c) { c.main.close(); }},
 
         // Editing
         {"cut", Guard::None, [](Context &) { cutFocused(); }},
-        {"copy", Guard::Document, SES(Copy())},
-        {"paste", Guard::Document, SES(Paste())},
-        {"paste2session", Guard::Document, SES(Paste(true))},
-        {"find", Guard::Document, SES(Find())},
-        {"findnext", Guard::Document, SES(FindNext())},
-        {"findprevious", Guard::Document, SES(FindPrevious())},
+        {"copy", Guard::Session, SES(Copy())},
+        {"paste", Guard::Session, SES(Paste())},
+        {"paste2session", Guard::Session, SES(Paste(true))},
+        {"find", Guard::Session, SES(Find())},
+        {"findnext", Guard::Session, SES(FindNext())},
+        {"findprevious", Guard::Session, SES(FindPrevious())},
         {"findnexttb", Guard::None, [](Context &) { findFromToolbar(true); }},
         {"findprevioustb", Guard::None, [](Context &) { findFromToolbar(false); }},
-        {"replace", Guard::Document,
+        {"replace", Guard::Session,
          [](Context &) {
              LineViewControl &view = rt();
              view.setFocus();
              view.showReplaceDialog();
          }},
-        {"selectall", Guard::Document, SES(SelectAll())},
-        {"gotoline", Guard::Document, [](Context &) { rt().showGoToLineDialog(); }},
+        {"selectall", Guard::Session, SES(SelectAll())},
+        {"gotoline", Guard::Session, [](Context &) { rt().showGoToLineDialog(); }},
 
         // Selected text
-        {"sendselected2session", Guard::Document, SES(SendSelectedText(true))},
-        {"cmdsendselected2session", Guard::Document, SES(SendCommandData())},
-        {"sendselected2command", Guard::Document, SES(SendSelectedText(false))},
-        {"addselectedtexttocommandlibrary", Guard::Document, [](Context &) { AddTextToCommandLibrary(selection()); }},
-        {"cmdaddselectedtexttocommandlibrary", Guard::Document,
+        {"sendselected2session", Guard::Session, SES(SendSelectedText(true))},
+        {"cmdsendselected2session", Guard::Session, SES(SendCommandData())},
+        {"sendselected2command", Guard::Session, SES(SendSelectedText(false))},
+        {"addselectedtexttocommandlibrary", Guard::Session, [](Context &) { AddTextToCommandLibrary(selection()); }},
+        {"cmdaddselectedtexttocommandlibrary", Guard::Session,
          [](Context &) { AddTextToCommandLibrary(commandInput()); }},
-        {"addselectedtexttocommandrepeater", Guard::Document, [](Context &) { AddTextToCommandRepeater(selection()); }},
-        {"cmdaddselectedtexttocommandrepeater", Guard::Document,
+        {"addselectedtexttocommandrepeater", Guard::Session, [](Context &) { AddTextToCommandRepeater(selection()); }},
+        {"cmdaddselectedtexttocommandrepeater", Guard::Session,
          [](Context &) { AddTextToCommandRepeater(commandInput()); }},
-        {"sendselectedtexttodataconverter", Guard::Document,
+        {"sendselectedtexttodataconverter", Guard::Session,
          [](Context &) { SendTextToDataConverter(selection(true)); }},
-        {"cmdsendselectedtexttodataconverter", Guard::Document,
+        {"cmdsendselectedtexttodataconverter", Guard::Session,
          [](Context &) { SendTextToDataConverter(commandInput(true)); }},
-        {"addselectedtexttomacros", Guard::Document, [](Context &) { AddTextToMacros(selection()); }},
-        {"cmdaddselectedtexttomacros", Guard::Document, [](Context &) { AddTextToMacros(commandInput()); }},
-        {"sendselected2allsessions", Guard::Document, [](Context &) { SendTextToAllSessions(selection()); }},
-        {"cmdsendselected2allsessions", Guard::Document, [](Context &) { SendTextToAllSessions(commandInput()); }},
+        {"addselectedtexttomacros", Guard::Session, [](Context &) { AddTextToMacros(selection()); }},
+        {"cmdaddselectedtexttomacros", Guard::Session, [](Context &) { AddTextToMacros(commandInput()); }},
+        {"sendselected2allsessions", Guard::Session, [](Context &) { SendTextToAllSessions(selection()); }},
+        {"cmdsendselected2allsessions", Guard::Session, [](Context &) { SendTextToAllSessions(commandInput()); }},
 
         // Tool windows
         {"programpreferences", Guard::None,
@@ -482,8 +486,8 @@ const std::vector<Command> &commandTable()
         {"connection", Guard::Open, DOC(CONNECTION_STATE(5))},
         {"connect", Guard::Open, DOC(CONNECTION_STATE(1))},
         {"disconnect", Guard::Open, DOC(CONNECTION_STATE(0))},
-        {"reconnect", Guard::Open, SES(InitiateReconnect())},
-        {"autoreconnect", Guard::Open, SES(ToggleAutoReconnect())},
+        {"reconnect", Guard::Session, SES(InitiateReconnect())},
+        {"autoreconnect", Guard::Session, SES(ToggleAutoReconnect())},
 
         // Data formats
         {"ascii", Guard::Document, [](Context &c) { dataFormat(c, 0); }},
@@ -498,25 +502,25 @@ const std::vector<Command> &commandTable()
         {"custom", Guard::Document, [](Context &c) { dataFormat(c, 9); }},
 
         // Session
-        {"sessionproperties", Guard::Open, SES(OpenSessionProperties())},
+        {"sessionproperties", Guard::Session, SES(OpenSessionProperties())},
         // The session bar's properties button opens the sheet too (its arrow, the menu).
-        {"sessionproperties2", Guard::Open, SES(OpenSessionProperties())},
-        {"cleardata", Guard::Open, SES(CLEAR_DATA())},
-        {"clearcommandbuffer", Guard::Open, SES(CLEAR_BUFFER())},
-        {"cleardataaboveline", Guard::Open, SES(ClearDataAboveSelectedLine())},
-        {"resumenewlinetracking", Guard::Open, SES(ResumeNewLineTracking())},
-        {"linearmode", Guard::Document, SES(StandardTerminalMode())},
-        {"terminalmode", Guard::Document, SES(DirectTerminalMode())},
-        {"toggleterminalmode", Guard::Document, SES(ToggleTerminalMode())},
-        {"sessionbreak", Guard::Document, SES(BreakSignal())},
-        {"approvedata", Guard::Document, SES(ApproveSelectedLines())},
-        {"repeat_last", Guard::Document, SES(ResendLastCommand())},
-        {"commandprefixenable", Guard::Document, SES(CommandPrefixToggle())},
-        {"commandsuffixenable", Guard::Document, SES(CommandSuffixToggle())},
-        {"commandprefixandsuffixenable", Guard::Document, SES(CommandPrefixAndSuffixEnabled(true))},
-        {"commandprefixandsuffixdisable", Guard::Document, SES(CommandPrefixAndSuffixEnabled(false))},
-        {"sendcommanddata", Guard::Document, SES(SendCommandData())},
-        {"spellcheck", Guard::Document, SES(SpellCheck())},
+        {"sessionproperties2", Guard::Session, SES(OpenSessionProperties())},
+        {"cleardata", Guard::Session, SES(CLEAR_DATA())},
+        {"clearcommandbuffer", Guard::Session, SES(CLEAR_BUFFER())},
+        {"cleardataaboveline", Guard::Session, SES(ClearDataAboveSelectedLine())},
+        {"resumenewlinetracking", Guard::Session, SES(ResumeNewLineTracking())},
+        {"linearmode", Guard::Session, SES(StandardTerminalMode())},
+        {"terminalmode", Guard::Session, SES(DirectTerminalMode())},
+        {"toggleterminalmode", Guard::Session, SES(ToggleTerminalMode())},
+        {"sessionbreak", Guard::Session, SES(BreakSignal())},
+        {"approvedata", Guard::Session, SES(ApproveSelectedLines())},
+        {"repeat_last", Guard::Session, SES(ResendLastCommand())},
+        {"commandprefixenable", Guard::Session, SES(CommandPrefixToggle())},
+        {"commandsuffixenable", Guard::Session, SES(CommandSuffixToggle())},
+        {"commandprefixandsuffixenable", Guard::Session, SES(CommandPrefixAndSuffixEnabled(true))},
+        {"commandprefixandsuffixdisable", Guard::Session, SES(CommandPrefixAndSuffixEnabled(false))},
+        {"sendcommanddata", Guard::Session, SES(SendCommandData())},
+        {"spellcheck", Guard::Session, SES(SpellCheck())},
 
         // File transfer
         {"sendtextfile", Guard::Transfer,
@@ -551,8 +555,8 @@ const std::vector<Command> &commandTable()
         {"tilev", Guard::None, [](Context &c) { arrange(c, 2, 2); }},
         {"tileh", Guard::None, [](Context &c) { arrange(c, 1, 1); }},
         {"cascade", Guard::None, [](Context &c) { arrange(c, 3, 3); }},
-        {"splith", Guard::Document, [](Context &) { split(Qt::Horizontal); }},
-        {"splitv", Guard::Document, [](Context &) { split(Qt::Vertical); }},
+        {"splith", Guard::Session, [](Context &) { split(Qt::Horizontal); }},
+        {"splitv", Guard::Session, [](Context &) { split(Qt::Vertical); }},
         // Window layout slots
         {"slot1", Guard::None, [](Context &c) { ApplyWindowSlot(1, &c.main); }},
         {"slot2", Guard::None, [](Context &c) { ApplyWindowSlot(2, &c.main); }},
@@ -576,14 +580,14 @@ const std::vector<Command> &commandTable()
         {"web", Guard::None, [](Context &) { OpenHomepage(); }},
 
         // Mode switches
-        {"reboot", Guard::Document, SES(InitiateReboot())},
-        {"localecho", Guard::Document, SES(LOCAL_ECHO(2))},
-        {"pause", Guard::Document, SES(PAUSE_INCOMING_DATA(2))},
-        {"broadcast", Guard::Document, SES(BROADCAST_COMMANDS(2))},
-        {"log", Guard::Document, SES(LOG_DATA_TO_FILE(2))},
-        {"viewlog", Guard::Document, SES(ViewLogFile())},
-        {"openlogdir", Guard::Document, SES(OpenLogFileFolder())},
-        {"pass", Guard::Document, SES(PROMPT_PASS_MODE())},
+        {"reboot", Guard::Session, SES(InitiateReboot())},
+        {"localecho", Guard::Session, SES(LOCAL_ECHO(2))},
+        {"pause", Guard::Session, SES(PAUSE_INCOMING_DATA(2))},
+        {"broadcast", Guard::Session, SES(BROADCAST_COMMANDS(2))},
+        {"log", Guard::Session, SES(LOG_DATA_TO_FILE(2))},
+        {"viewlog", Guard::Session, SES(ViewLogFile())},
+        {"openlogdir", Guard::Session, SES(OpenLogFileFolder())},
+        {"pass", Guard::Session, SES(PROMPT_PASS_MODE())},
 
         // Bars
         {"erroricon", Guard::None, [](Context &) { SetStatusMessage(QString(), false); }},
@@ -607,7 +611,7 @@ const std::vector<Command> &commandTable()
         {"qcmodemsel", Guard::None, [](Context &) { selectMethod(qcModem); }},
         {"qcwebsel", Guard::None, [](Context &) { selectMethod(qcWeb); }},
         {"qcftpsel", Guard::None, [](Context &) { selectMethod(qcFTP); }},
-        {"cs_none", Guard::Open, SES(COLOR_SYNTAX_SELECTION(QStringLiteral("NONE")))},
+        {"cs_none", Guard::Session, SES(COLOR_SYNTAX_SELECTION(QStringLiteral("NONE")))},
     };
     return table;
 }
@@ -632,6 +636,7 @@ bool guardPasses(Guard guard)
     case Guard::None: return true;
     case Guard::Document: return IsValidDocument();
     case Guard::Open: return DocumentRegistry.CurrentDocID > 0;
+    case Guard::Session: return transferSession() != nullptr;
     case Guard::Transfer: break;
     }
     return false;

@@ -14,9 +14,12 @@ namespace ui {
 
 namespace {
 
+// The window a box belongs to: the active one, unless it is already hidden (a dialog that
+// has just closed and goes once its caller returns would take the box along).
 QWidget *owner()
 {
-    return QApplication::activeWindow();
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
 }
 
 struct ButtonSpec {

@@ -257,7 +257,6 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
                 m_hangUp = 0; // a connect supersedes a hang-up still pending
                 tmrHangUpBound.setEnabled(false);
                 sessionStep(m_core, [&] { m_status.CloseError(); });
-                sessionStep(m_core, [&] { replaceStatus(s); });
                 // The login prompt's connect goes on with the connect that asked for it.
                 if (!st.bLoginPromptConnect)
                     m_keyAcceptedOnce.reset();
@@ -548,6 +547,7 @@ void SessionConnection::ApplyConnectedState()
     sessionStep(m_core, [&] { applyConnectedLook(); });
     if (st.cnConnectionState != 1 || !m_core.session())
         return;
+    sessionStep(m_core, [&] { replaceStatus(*m_core.session()); });
     const QPointer<QMainWindow> window(&m_core.window());
     if (st.bHasHostConnected && st.PostProcessingScriptHost)
         sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
@@ -914,9 +914,10 @@ void SessionConnection::showStatus(const QString &text)
     SetStatusMessage(m_statusShown, false);
 }
 
-// What showStatus said of the connection before is stale once a new one starts: while the
-// status bar still shows it, the bar shows what it shows for the window (its session's
-// summary, or nothing while another window is the active one).
+// What showStatus said of the connection before (why it is down) holds until a new one is
+// up: while the status bar still shows it, the bar then shows what it shows for the window
+// (its session's summary, or nothing while another window is the active one). A connect
+// that fails leaves it.
 void SessionConnection::replaceStatus(const clsSession &s)
 {
     const QString shown = std::exchange(m_statusShown, QString());

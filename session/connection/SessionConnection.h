@@ -187,7 +187,7 @@ private:
     qint64 m_dropped = 0;
     bool m_droppedBytes = false;
     QTimer m_dropNotice;
-    // The status bar's line that showStatus put there last, until a connect replaces it.
+    // The status bar's line that showStatus put there last, until a connection is up again.
     QString m_statusShown;
     // The host entry and key the user accepted for this connect only (No in the host-key
     // question), until another connect than the login prompt's starts.

@@ -1,5 +1,7 @@
 #include "session/datapath/SecretPrompt.h"
 
+#include "session/display/EscapeStripper.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -24,6 +26,11 @@ bool SecretPrompt::asksForSecret(const QByteArray &lineTail)
                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression namesSecret(QStringLiteral("(password|passphrase|pass phrase|\\bpin\\b).*:\\s*$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const QString line = QString::fromLatin1(lineTail);
+    // The line as the user sees it: escape sequences (colour, bold, cursor moves, a title)
+    // and control characters show nothing, and a sequence still unfinished is not text.
+    EscapeStripper stripper;
+    QByteArray seen = stripper.feed(lineTail);
+    seen.removeIf([](char c) { return static_cast<uchar>(c) < 0x20 && c != '\t'; });
+    const QString line = QString::fromLatin1(seen);
     return endsInSecret.match(line).hasMatch() || namesSecret.match(line).hasMatch();
 }

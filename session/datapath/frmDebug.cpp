@@ -5,7 +5,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "session/core/SessionTwips.h"
 
+#include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -38,9 +40,21 @@ frmDebug &frmDebug::instance()
         return *window;
     window = new frmDebug;
     if (QMdiArea *area = documentServices().mdiArea) {
+        // A script opens the window while the user works in another one: that one stays
+        // active (maximised, if it was) and keeps the keyboard.
+        const QPointer<QMdiSubWindow> active = area->activeSubWindow();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         auto *sub = new DocumentSubWindow(window);
         area->addSubWindow(sub);
         sub->show();
+        if (active && area->activeSubWindow() != active) {
+            area->setActiveSubWindow(active);
+            if (focus && active->isAncestorOf(focus))
+                focus->setFocus();
+            // In sight, unless the active window fills the area.
+            if (!active->isMaximized())
+                sub->raise();
+        }
     } else {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -105,6 +105,7 @@ void frmSessionProperties::PopulatePostProcessingScripts()
         return;
     QComboBox *files = m_window->cboScriptFile;
     files->clear();
+    m_listedLanguage = m_window->cboScriptLanguage->currentIndex();
     const QString suffix = m_window->cboScriptLanguage->currentIndex() == 1 ? QStringLiteral(".js") : QStringLiteral(".vbs");
     // The folder's own order; names match their extension exactly.
     const QDir folder(objPreferences.ScriptsDirectory);

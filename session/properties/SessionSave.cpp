@@ -143,6 +143,10 @@ public:
     {
         step([&] { member = edit->text(); });
     }
+    void text(const QString &value, QString &member)
+    {
+        step([&] { member = value; });
+    }
     template <typename T>
     void leadingNumber(QLineEdit *edit, T &member, Width width)
     {
@@ -319,9 +323,12 @@ void saveFields(Saver &v)
 
     v.node(8, s.TerminatingCharEnabled);
     v.step([&] { s.TerminatingCharacter = trimBlanks(w.txtTerminatingChar->text()); });
-    v.textA(w.cboScriptFile->currentText(), s.sPostProcessingScript);
-    v.textA(w.cboScriptLanguage->currentText(), s.sPostProcessingLanguage);
-    v.textA(w.cboScriptFunction->currentText(), s.sPostProcessingFunction);
+    // The post-processing script is loaded again as soon as the session is applied to its
+    // window: a change asks for no reconnect (the question would take the keys the user
+    // goes on typing into the command box).
+    v.text(w.cboScriptFile->currentText(), s.sPostProcessingScript);
+    v.text(w.cboScriptLanguage->currentText(), s.sPostProcessingLanguage);
+    v.text(w.cboScriptFunction->currentText(), s.sPostProcessingFunction);
     v.numberA(leading(w.txtKeepAlive->text()), s.nKeepAliveTimeout, k16);
     v.flag(w.checkActiveTelnetNegotiation, s.bActiveTelnetNegotiation);
     v.flag(w.chkSendDELCmdonBSKeypress, s.bSendDELCmdOnBSKeypress);

@@ -153,7 +153,12 @@ void frmSessionProperties::Form_Load()
     connect(w->cboProtocol, &QComboBox::currentIndexChanged, this, [this] { cboProtocol_Click(); });
     for (int i = 0; i < 4; ++i)
         connect(w->optCommandTermination[i], &QRadioButton::clicked, this, [this, i] { optCommandTermination_Click(i); });
-    connect(w->cboScriptLanguage, &QComboBox::activated, this, [this] { cboScriptLanguage_Click(); });
+    // Choosing the language the file list already shows changes nothing: the chosen file
+    // and function stay.
+    connect(w->cboScriptLanguage, &QComboBox::activated, this, [this](int index) {
+        if (index != m_listedLanguage)
+            cboScriptLanguage_Click();
+    });
     connect(w->txtLineNumberingStart, &QLineEdit::textChanged, this, [this] { txtLineNumberingStart_Change(); });
     connect(w->tvSettings, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvSettings_NodeClick(node); });
     connect(w->tvSettings, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node) { tvSettings_NodeCheck(node); });

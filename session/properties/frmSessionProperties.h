@@ -125,6 +125,7 @@ private:
     dvConverter2::Interpret *m_interpreter = nullptr;
     script::ScriptControl *m_scriptHost = nullptr;
     automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
+    int m_listedLanguage = -1; // the language entry whose files the file list shows
 };
 
 // The one property sheet of the program.

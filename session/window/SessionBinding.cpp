@@ -32,23 +32,26 @@ CommandTool *findTool(const CommandBar *bar, const char *band, const char *key)
 
 QStringList SessionBinding::historyFromText(const QString &text, int count)
 {
-    const QStringList pieces = text.split(QStringLiteral("||"));
     QStringList entries;
-    for (int i = 0; i <= count && i < pieces.size(); ++i) {
-        if (!pieces[i].isEmpty())
-            entries.append(pieces[i]);
+    for (const QString &piece : text.split(QStringLiteral("||"))) {
+        if (entries.size() >= count)
+            break;
+        if (!piece.isEmpty())
+            entries.append(piece);
     }
     return entries;
 }
 
 QString SessionBinding::historyToText(const QStringList &entries, int count)
 {
-    QString text;
-    for (int i = 0; i < count && i < entries.size(); ++i) {
-        if (!entries[i].isEmpty())
-            text += QStringLiteral("||") + entries[i];
+    QStringList kept;
+    for (const QString &entry : entries) {
+        if (kept.size() >= count)
+            break;
+        if (!entry.isEmpty())
+            kept.append(entry);
     }
-    return text;
+    return kept.join(QStringLiteral("||"));
 }
 
 QString SessionBinding::sessionNameFromPath(const QString &path)

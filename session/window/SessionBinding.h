@@ -31,7 +31,9 @@ public:
     // The session's settings on the window's controls. bKeepLogging false ends logging.
     void ApplySessionToWindow(bool bKeepLogging);
 
-    // The command history as stored ("||a||b") and back, at most count entries.
+    // The command history as stored, its entries between "||" ("a||b"), and back: at most
+    // count entries, empty ones left out. A text that begins with "||" (as files written
+    // before hold it) reads the same.
     static QStringList historyFromText(const QString &text, int count);
     static QString historyToText(const QStringList &entries, int count);
     // A session's name from its file path: the file name without its folder and last extension.

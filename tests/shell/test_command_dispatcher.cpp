@@ -29,7 +29,8 @@
 namespace {
 
 // What a guarded key does on a session window, and on the chart: a line of the chart's
-// log, "" for nothing, "!" for the error box. Several log lines are joined by '|'; a
+// log, "" for nothing (a command that acts on a session does nothing while the chart is
+// active), "!" for the error box. Several log lines are joined by '|'; a
 // "dialog:" entry names a file dialog the command shows.
 struct GuardedRow {
     const char *key;
@@ -39,43 +40,43 @@ struct GuardedRow {
 
 const GuardedRow kGuarded[] = {
     {"close", "CloseMe()", "closes"},
-    {"save", "dialog:save", "!"},
-    {"saveas", "dialog:save", "!"},
-    {"savesessionas", "dialog:save Enter File to Save:", "dialog:save Enter File to Save:"},
-    {"print", "ExecPrintSetup()", "!"},
-    {"printsetup", "ExecPageSetup()", "!"},
-    {"email", "url", "!"},
-    {"copy", "Copy()", "!"},
-    {"paste", "Paste(False)", "!"},
-    {"paste2session", "Paste(True)", "!"},
-    {"find", "Find()", "!"},
-    {"findnext", "FindNext(False)", "!"},
-    {"findprevious", "FindPrevious(False)", "!"},
-    {"findnexttb", "FindNext(False)", "!"},
-    {"findprevioustb", "FindPrevious(False)", "!"},
-    {"replace", "askReplaceText()", "!"},
-    {"selectall", "SelectAll()", "!"},
-    {"gotoline", "askLineNumber(1)", "!"},
-    {"sendselected2session", "SendSelectedText(True)", "!"},
-    {"cmdsendselected2session", "SendCommandData(False,False)", "!"},
-    {"sendselected2command", "SendSelectedText(False)", "!"},
-    {"addselectedtexttocommandlibrary", "GetSelectedText(False)|library sel", "!"},
-    {"cmdaddselectedtexttocommandlibrary", "GetCommandInput(False)|library cmd", "!"},
-    {"addselectedtexttocommandrepeater", "GetSelectedText(False)|repeater sel", "!"},
-    {"cmdaddselectedtexttocommandrepeater", "GetCommandInput(False)|repeater cmd", "!"},
-    {"sendselectedtexttodataconverter", "GetSelectedText(True)|convert sel", "!"},
-    {"cmdsendselectedtexttodataconverter", "GetCommandInput(True)|convert cmd", "!"},
-    {"addselectedtexttomacros", "GetSelectedText(False)|rebuildMacroMenu|saveMacroFile /config/MyMacros.zmf", "!"},
-    {"cmdaddselectedtexttomacros", "GetCommandInput(False)|rebuildMacroMenu|saveMacroFile /config/MyMacros.zmf", "!"},
-    {"sendselected2allsessions", "GetSelectedText(False)|SendData(sel,True,False)", "!"},
-    {"cmdsendselected2allsessions", "GetCommandInput(False)|SendData(cmd,True,False)", "!"},
+    {"save", "dialog:save", ""},
+    {"saveas", "dialog:save", ""},
+    {"savesessionas", "dialog:save Enter File to Save:", ""},
+    {"print", "ExecPrintSetup()", ""},
+    {"printsetup", "ExecPageSetup()", ""},
+    {"email", "url", ""},
+    {"copy", "Copy()", ""},
+    {"paste", "Paste(False)", ""},
+    {"paste2session", "Paste(True)", ""},
+    {"find", "Find()", ""},
+    {"findnext", "FindNext(False)", ""},
+    {"findprevious", "FindPrevious(False)", ""},
+    {"findnexttb", "FindNext(False)", ""},
+    {"findprevioustb", "FindPrevious(False)", ""},
+    {"replace", "askReplaceText()", ""},
+    {"selectall", "SelectAll()", ""},
+    {"gotoline", "askLineNumber(1)", ""},
+    {"sendselected2session", "SendSelectedText(True)", ""},
+    {"cmdsendselected2session", "SendCommandData(False,False)", ""},
+    {"sendselected2command", "SendSelectedText(False)", ""},
+    {"addselectedtexttocommandlibrary", "GetSelectedText(False)|library sel", ""},
+    {"cmdaddselectedtexttocommandlibrary", "GetCommandInput(False)|library cmd", ""},
+    {"addselectedtexttocommandrepeater", "GetSelectedText(False)|repeater sel", ""},
+    {"cmdaddselectedtexttocommandrepeater", "GetCommandInput(False)|repeater cmd", ""},
+    {"sendselectedtexttodataconverter", "GetSelectedText(True)|convert sel", ""},
+    {"cmdsendselectedtexttodataconverter", "GetCommandInput(True)|convert cmd", ""},
+    {"addselectedtexttomacros", "GetSelectedText(False)|rebuildMacroMenu|saveMacroFile /config/MyMacros.zmf", ""},
+    {"cmdaddselectedtexttomacros", "GetCommandInput(False)|rebuildMacroMenu|saveMacroFile /config/MyMacros.zmf", ""},
+    {"sendselected2allsessions", "GetSelectedText(False)|SendData(sel,True,False)", ""},
+    {"cmdsendselected2allsessions", "GetCommandInput(False)|SendData(cmd,True,False)", ""},
     {"linenumber", "RT_LINENUMBER(2)", "chart: RT_LINENUMBER 2"},
     {"highlight", "RT_HIGHLIGHT(2)", "chart: RT_HIGHLIGHT 2"},
     {"connection", "CONNECTION_STATE(5)", "chart: CONNECTION_STATE 5"},
     {"connect", "CONNECTION_STATE(1)", "chart: CONNECTION_STATE 1"},
     {"disconnect", "CONNECTION_STATE(0)", "chart: CONNECTION_STATE 0"},
-    {"reconnect", "InitiateReconnect()", "!"},
-    {"autoreconnect", "ToggleAutoReconnect()", "!"},
+    {"reconnect", "InitiateReconnect()", ""},
+    {"autoreconnect", "ToggleAutoReconnect()", ""},
     {"ascii", "DC_SET_CONVERSION(0)", "chart: DC_SET_CONVERSION 0"},
     {"asciicc", "DC_SET_CONVERSION(1)", "chart: DC_SET_CONVERSION 1"},
     {"hex", "DC_SET_CONVERSION(3)", "chart: DC_SET_CONVERSION 3"},
@@ -86,23 +87,23 @@ const GuardedRow kGuarded[] = {
     {"mix", "DC_SET_CONVERSION(5)", "chart: DC_SET_CONVERSION 5"},
     {"byteanalysis", "DC_SET_CONVERSION(8)", "chart: DC_SET_CONVERSION 8"},
     {"custom", "DC_SET_CONVERSION(9)", "chart: DC_SET_CONVERSION 9"},
-    {"sessionproperties", "OpenSessionProperties()", "!"},
-    {"cleardata", "CLEAR_DATA()", "!"},
-    {"clearcommandbuffer", "CLEAR_BUFFER()", "!"},
-    {"cleardataaboveline", "ClearDataAboveSelectedLine()", "!"},
-    {"resumenewlinetracking", "ResumeNewLineTracking()", "!"},
-    {"linearmode", "StandardTerminalMode()", "!"},
-    {"terminalmode", "DirectTerminalMode()", "!"},
-    {"toggleterminalmode", "ToggleTerminalMode()", "!"},
-    {"sessionbreak", "BreakSignal(150)", "!"},
-    {"approvedata", "ApproveSelectedLines()", "!"},
-    {"repeat_last", "ResendLastCommand()", "!"},
-    {"commandprefixenable", "CommandPrefixToggle()", "!"},
-    {"commandsuffixenable", "CommandSuffixToggle()", "!"},
-    {"commandprefixandsuffixenable", "CommandPrefixAndSuffixEnabled(True)", "!"},
-    {"commandprefixandsuffixdisable", "CommandPrefixAndSuffixEnabled(False)", "!"},
-    {"sendcommanddata", "SendCommandData(False,False)", "!"},
-    {"spellcheck", "SpellCheck()", "!"},
+    {"sessionproperties", "OpenSessionProperties()", ""},
+    {"cleardata", "CLEAR_DATA()", ""},
+    {"clearcommandbuffer", "CLEAR_BUFFER()", ""},
+    {"cleardataaboveline", "ClearDataAboveSelectedLine()", ""},
+    {"resumenewlinetracking", "ResumeNewLineTracking()", ""},
+    {"linearmode", "StandardTerminalMode()", ""},
+    {"terminalmode", "DirectTerminalMode()", ""},
+    {"toggleterminalmode", "ToggleTerminalMode()", ""},
+    {"sessionbreak", "BreakSignal(150)", ""},
+    {"approvedata", "ApproveSelectedLines()", ""},
+    {"repeat_last", "ResendLastCommand()", ""},
+    {"commandprefixenable", "CommandPrefixToggle()", ""},
+    {"commandsuffixenable", "CommandSuffixToggle()", ""},
+    {"commandprefixandsuffixenable", "CommandPrefixAndSuffixEnabled(True)", ""},
+    {"commandprefixandsuffixdisable", "CommandPrefixAndSuffixEnabled(False)", ""},
+    {"sendcommanddata", "SendCommandData(False,False)", ""},
+    {"spellcheck", "SpellCheck()", ""},
 };
 
 TEST_F(DispatcherTest, GuardedKeysWithASessionWindow)
@@ -241,19 +242,15 @@ TEST_F(DispatcherTest, KeysIgnoreCaseButNotBlanksAndUnknownKeysDoNothing)
 
 TEST_F(DispatcherTest, AnErrorInsideACommandEndsInTheBoxWithTheNameAsCarried)
 {
+    // An empty slot at CurrentDocID: the window asked for is not there.
     openShown(6);
-    click(QStringLiteral("Copy"));
+    DocumentRegistry.CurrentDocID = 9;
+    click(QStringLiteral("Hex"));
     ASSERT_EQ(prompts.shown().size(), 1);
     const auto box = prompts.lastMessage();
     EXPECT_EQ(box.title, "ERROR");
-    EXPECT_EQ(box.text, "MENU ERROR : Copy\r\n\r\nObject doesn't support this property or method");
+    EXPECT_EQ(box.text, "MENU ERROR : Hex\r\n\r\nSubscript out of range");
     EXPECT_EQ(box.style, ui::vbCritical | ui::vbOKOnly);
-    // An empty slot at CurrentDocID fails the same way.
-    prompts.clear();
-    DocumentRegistry.CurrentDocID = 9;
-    click(QStringLiteral("hex"));
-    EXPECT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith("ERROR | MENU ERROR : hex\r\n\r\n"));
 }
 
 // A service nobody installed is a fault of the program: its command writes a debug-log line

@@ -93,9 +93,12 @@ TEST_F(MainWindowKeysTest, NextAndPreviousWindowGoRoundAndReachTheDebugWindow)
     QMdiArea &area = *w.mdiArea();
     QMdiSubWindow *chart = area.subWindowList(QMdiArea::CreationOrder).value(0);
     ASSERT_NE(chart, nullptr);
-    ASSERT_EQ(area.activeSubWindow(), debug.subWindow());
+    // Opened by a script, the debug window leaves the chart the active window.
+    ASSERT_EQ(area.activeSubWindow(), chart);
     CommandTool *next = bar.tool(QStringLiteral("popWindow"), QStringLiteral("nextwindow"));
     CommandTool *previous = bar.tool(QStringLiteral("popWindow"), QStringLiteral("prevwindow"));
+    w.dispatcher().GlobalMenuSelect(next);
+    EXPECT_EQ(area.activeSubWindow(), debug.subWindow());
     w.dispatcher().GlobalMenuSelect(next);
     EXPECT_EQ(area.activeSubWindow(), chart) << "the last window's next is the first";
     w.dispatcher().GlobalMenuSelect(previous);

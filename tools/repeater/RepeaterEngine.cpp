@@ -94,7 +94,7 @@ void RepeaterEngine::runCycle(Step then)
     const quint64 run = m_run;
     ++Current;
     if (!IsAvailableTerminalSession()) {
-        StopRepeater();
+        endRun();
         endCycle();
         return;
     }
@@ -106,7 +106,7 @@ void RepeaterEngine::afterCycleCommands(quint64)
     if (!Continuous) {
         Remaining = Cycles - Current;
         if (Remaining < 1) {
-            StopRepeater();
+            endRun();
             endCycle();
             return;
         }
@@ -149,7 +149,7 @@ void RepeaterEngine::endCycle()
 void RepeaterEngine::StartRepeater(qint32 n)
 {
     if (!IsAvailableTerminalSession()) {
-        StopRepeater();
+        endRun();
         return;
     }
     commands().setFocus();
@@ -177,11 +177,18 @@ void RepeaterEngine::StartRepeater(qint32 n)
 
 void RepeaterEngine::StopRepeater()
 {
+    commands().setFocus();
+    endRun();
+}
+
+// The stop of a run that ends by itself (its last cycle, or no session to send to): the
+// keyboard stays where the user is typing.
+void RepeaterEngine::endRun()
+{
     ++m_run;
     m_cyclePending = false;
     m_afterPending = {};
     forgetTail();
-    commands().setFocus();
     XportFeedback(1);
     m_w.tmrCycle().setEnabled(false);
     CmdListPosition = 0;

@@ -55,6 +55,7 @@ public:
     static bool isEnabledText(const QString &text);
 
     void StartRepeater(qint32 n);
+    // The user's stop: the command grid takes the keyboard.
     void StopRepeater();
     void PauseRepeater();
     // One cycle, or the one kept while a cycle runs.
@@ -95,6 +96,7 @@ private:
     void yieldThen(Step next);
     void runCycle(Step then);
     void endCycle();
+    void endRun();
     void afterCycleCommands(quint64 run);
     void resetTest();
     void sendListFrom(int row, quint64 run, Step done);

@@ -38,11 +38,12 @@ TEST(SessionHistory, ReadAndWrittenAsStored)
         int count;
         QStringList entries;
     } reads[] = {
-        {"||a||b||c", 2, {"a", "b"}},
-        {"||a||b||c", 10, {"a", "b", "c"}},
+        {"a||b||c", 2, {"a", "b"}},
+        {"a||b||c", 10, {"a", "b", "c"}},
+        {"||a||b||c", 2, {"a", "b"}}, // as files written before keep it
         {"||a||||b", 3, {"a", "b"}},
         {"", 5, {}},
-        {"x||y", 1, {"x", "y"}}, // a text without the leading marks keeps its first entry
+        {"x||y", 1, {"x"}},
     };
     for (const auto &r : reads)
         EXPECT_EQ(SessionBinding::historyFromText(r.text, r.count), r.entries) << r.text.toStdString();
@@ -52,9 +53,9 @@ TEST(SessionHistory, ReadAndWrittenAsStored)
         int count;
         QString text;
     } writes[] = {
-        {{"b", "", "a"}, 3, "||b||a"},
+        {{"b", "", "a"}, 3, "b||a"},
         {{}, 3, ""},
-        {{"1", "2", "3", "4", "5"}, 2, "||1||2"},
+        {{"1", "2", "3", "4", "5"}, 2, "1||2"},
     };
     for (const auto &w : writes)
         EXPECT_EQ(SessionBinding::historyToText(w.entries, w.count), w.text);
@@ -174,7 +175,7 @@ TEST_F(SessionBindingTest, SavingCopiesTheViewStateIntoTheSession)
 
     SessionRef back = SessionRef::create();
     ASSERT_TRUE(ReadSessionFile(*back, file));
-    EXPECT_EQ(back->sLastCommands, "||b||a");
+    EXPECT_EQ(back->sLastCommands, "b||a");
     EXPECT_EQ(back->CommandPrefix, "pre ");
     EXPECT_EQ(back->CommandSuffix, " post");
     EXPECT_FALSE(back->bAttachToolbartoTop);
