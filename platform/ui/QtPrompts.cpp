@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,12 +15,22 @@ namespace ui {
 
 namespace {
 
-// The window a box belongs to: the active one, unless it is already hidden (a dialog that
-// has just closed and goes once its caller returns would take the box along).
+// The window a box belongs to: the active one, or, while that is already hidden (a dialog
+// that has just closed and goes once its caller returns would take the box along), the
+// nearest window below it that still shows, else the program's main window.
 QWidget *owner()
 {
-    QWidget *active = QApplication::activeWindow();
-    return active && active->isVisible() ? active : nullptr;
+    QWidget *w = QApplication::activeWindow();
+    if (!w || w->isVisible())
+        return w;
+    while (w && !w->isVisible())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (w)
+        return w;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow *>(top))
+            return top;
+    return nullptr;
 }
 
 struct ButtonSpec {

@@ -459,7 +459,8 @@ TEST_F(TypedInputTest, TheReconnectQuestionAfterTheSheetsOkOutlivesTheSheet)
              },
              [&](QMessageBox &box) {
                  boxes << box.windowTitle();
-                 EXPECT_TRUE(!box.parentWidget() || box.parentWidget()->isVisible());
+                 EXPECT_TRUE(box.parentWidget() && box.parentWidget()->isVisible())
+                     << "the box belongs to a window that shows";
                  QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
              });
     EXPECT_EQ(boxes, QStringList{"Session Settings Updated"});
