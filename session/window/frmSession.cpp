@@ -230,6 +230,9 @@ void frmSession::Form_Activate()
         popSession->tool(QStringLiteral("sessionbreak"))->setVisible(serial);
     });
     ShowStateInMainMenu();
+    // A window that got its size before it became the active one (opened maximised) fits its
+    // terminal now.
+    m_layout->fitTerminalSoon();
 }
 
 void frmSession::ShowStateInMainMenu()
