@@ -35,6 +35,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -559,4 +560,81 @@ TEST_F(WindowSizesTest, TheLibraryBalloonGivesWayToTheContextMenu)
             EXPECT_EQ(CurrentBalloonTooltip(), nullptr) << row;
     }
     library->EditGrid(false);
+}
+
+// A bar whose tools go over further rows of its own (a session window's): in a window narrower
+// than the bar, docked at the top or at the bottom, every tool shows whole within the window,
+// none behind an extension button, the rows reading from the top down in the tools' order (a
+// hidden tool takes no room); widened again, the tools share one row.
+TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
+{
+    for (const int area : {int(CommandBand::DockTop), int(CommandBand::DockBottom)}) {
+        SCOPED_TRACE(area == CommandBand::DockTop ? "at the top" : "at the bottom");
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        CommandBar bar(&window);
+        bar.setRowsWrap(true);
+        bar.setToolsWrap(true);
+        CommandBand *band = bar.addBand(QStringLiteral("tb"), CommandBand::Toolbar);
+        band->setDockingArea(area);
+        QList<CommandTool *> tools;
+        for (int i = 0; i < 9; ++i) {
+            if (i == 4) {
+                CommandTool *box = band->tools().add(QStringLiteral("box"), QString(), CommandTool::HostedControl);
+                auto *edit = new QLineEdit(&window);
+                edit->setFixedWidth(120);
+                box->setHostedControl(edit);
+                tools << box;
+                continue;
+            }
+            tools << band->tools().add(QStringLiteral("t%1").arg(i), QStringLiteral("Tool number %1").arg(i));
+        }
+        tools[6]->setVisible(false);
+        bar.recalcLayout();
+        window.show();
+        settleLayouts();
+        int whole = 0;
+        for (CommandTool *tool : std::as_const(tools))
+            if (tool->visible())
+                whole += band->toolWidth(tool);
+        window.resize(whole + 100, 400);
+        settleLayouts();
+        ASSERT_TRUE(band->rowStarts().isEmpty());
+        const auto shown = [&](CommandTool *tool) { return band->widgetFor(tool); };
+
+        window.resize(whole / 3, 400);
+        settleLayouts();
+        EXPECT_GE(band->rowStarts().size(), 2);
+        QStringList out;
+        QPoint last(-1, -1);
+        for (CommandTool *tool : std::as_const(tools)) {
+            if (!tool->visible())
+                continue;
+            QWidget *widget = shown(tool);
+            if (!widget || !widget->isVisible()) {
+                out << tool->key() + QStringLiteral(" does not show");
+                continue;
+            }
+            const QRect onWindow(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            if (!window.rect().contains(onWindow))
+                out << tool->key() + QStringLiteral(" at ") + describe(onWindow) + QStringLiteral(" leaves the window");
+            // In order: further down, or further right on the same row.
+            if (onWindow.y() < last.y() || (onWindow.y() == last.y() && onWindow.x() <= last.x()))
+                out << tool->key() + QStringLiteral(" is out of order");
+            last = onWindow.topLeft();
+        }
+        for (QToolBar *row : window.findChildren<QToolBar *>()) {
+            const QWidget *more = row->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (row->isVisible() && more && more->isVisible())
+                out << row->objectName() + QStringLiteral(" hides tools behind its extension button");
+        }
+        EXPECT_TRUE(out.isEmpty()) << joined(out);
+
+        window.resize(whole + 100, 400);
+        settleLayouts();
+        EXPECT_TRUE(band->rowStarts().isEmpty());
+        for (CommandTool *tool : std::as_const(tools))
+            if (tool->visible())
+                EXPECT_EQ(shown(tool)->parentWidget(), band->toolBar()) << tool->key().toStdString();
+    }
 }
