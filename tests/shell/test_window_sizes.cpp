@@ -34,6 +34,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -587,23 +588,36 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
                 tools << box;
                 continue;
             }
-            tools << band->tools().add(QStringLiteral("t%1").arg(i), QStringLiteral("Tool number %1").arg(i));
+            tools << band->tools().add(QStringLiteral("t%1").arg(i), QStringLiteral("Tool %1").arg(i));
         }
         tools[6]->setVisible(false);
         bar.recalcLayout();
         window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settleLayouts();
         int whole = 0;
         for (CommandTool *tool : std::as_const(tools))
             if (tool->visible())
                 whole += band->toolWidth(tool);
-        window.resize(whole + 100, 400);
-        settleLayouts();
+        ASSERT_LT(whole + 100, ui::availableArea(window).width());
+        // On a desktop the window manager gives the window its width some time after it is
+        // asked: the window has it once it has laid itself out at that width.
+        const auto resizeTo = [&](int width) {
+            window.resize(width, 400);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return window.width() == width && window.layout()->geometry().width() == width
+                           && toolkitHasCaughtUp(window);
+                },
+                20000))
+                << width;
+            settleLayouts();
+        };
+        resizeTo(whole + 100);
         ASSERT_TRUE(band->rowStarts().isEmpty());
         const auto shown = [&](CommandTool *tool) { return band->widgetFor(tool); };
 
-        window.resize(whole / 3, 400);
-        settleLayouts();
+        resizeTo(whole / 3);
         EXPECT_GE(band->rowStarts().size(), 2);
         QStringList out;
         QPoint last(-1, -1);
@@ -630,8 +644,7 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
         }
         EXPECT_TRUE(out.isEmpty()) << joined(out);
 
-        window.resize(whole + 100, 400);
-        settleLayouts();
+        resizeTo(whole + 100);
         EXPECT_TRUE(band->rowStarts().isEmpty());
         for (CommandTool *tool : std::as_const(tools))
             if (tool->visible())
