@@ -55,15 +55,17 @@ QString twips(int pixels)
 }
 
 // Height, width, top and left from the store, in this order, each kept when missing. The
-// stored bounds are the frame's; the window is given them less its frame (the one the window
-// system put around it, or, before it has, the one it will).
+// stored bounds are the frame's: the window's client area is given their size less its frame
+// (the one the window system put around it, or, before it has, the one it will, and once it
+// has told it, that one), and its frame their place.
 void applyBounds(QWidget &window, const QString &section)
 {
-    const QMargins frame = ui::frameAllowance(window);
-    QRect bounds = window.geometry().marginsAdded(frame);
-    if (const auto height = storedPixels(section, QStringLiteral("height")))
+    QRect bounds = window.geometry().marginsAdded(ui::frameAllowance(window));
+    const auto height = storedPixels(section, QStringLiteral("height"));
+    if (height)
         bounds.setHeight(*height);
-    if (const auto width = storedPixels(section, QStringLiteral("width")))
+    const auto width = storedPixels(section, QStringLiteral("width"));
+    if (width)
         bounds.setWidth(*width);
     const auto top = storedPixels(section, QStringLiteral("top"));
     if (top)
@@ -71,8 +73,8 @@ void applyBounds(QWidget &window, const QString &section)
     const auto left = storedPixels(section, QStringLiteral("left"));
     if (left)
         bounds.moveLeft(*left);
-    window.resize(qMax(1, bounds.width() - frame.left() - frame.right()),
-                  qMax(1, bounds.height() - frame.top() - frame.bottom()));
+    if (height || width)
+        ui::openWithFrameSize(window, bounds.size());
     // A window with no stored place opens where it would without one.
     if (top || left)
         ui::openWithFrameAt(window, bounds.topLeft());
@@ -93,7 +95,9 @@ void SaveFormPosition(QWidget &window)
         return;
     }
     store(section, QStringLiteral("windowstate"), QStringLiteral("0"));
-    const QRect frame = window.frameGeometry();
+    // The frame as the window system told it (the toolkit's own account of it may be stale),
+    // or as it is allowed for where it has not: the same frame a restore takes off again.
+    const QRect frame = window.geometry().marginsAdded(ui::frameAllowance(window));
     store(section, QStringLiteral("width"), twips(frame.width()));
     store(section, QStringLiteral("top"), twips(frame.top()));
     store(section, QStringLiteral("left"), twips(frame.left()));

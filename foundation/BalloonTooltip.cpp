@@ -1,7 +1,9 @@
 #include "foundation/BalloonTooltip.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
 
 BalloonTooltip::BalloonTooltip(QWidget *control, const QString &text, bool centred)
     : QLabel(control, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -29,9 +31,34 @@ BalloonTooltip::BalloonTooltip(QWidget *control, const QString &text, bool centr
     connect(&m_delay, &QTimer::timeout, this, &BalloonTooltip::popUp);
     if (control) {
         control->installEventFilter(this);
-        if (control->underMouse())
+        if (control->underMouse()) {
             m_delay.start();
+            watchApplication(true);
+        }
     }
+}
+
+BalloonTooltip::~BalloonTooltip()
+{
+    watchApplication(false);
+}
+
+void BalloonTooltip::close()
+{
+    m_delay.stop();
+    hide();
+    watchApplication(false);
+}
+
+void BalloonTooltip::watchApplication(bool on)
+{
+    if (on == m_watching || !qApp)
+        return;
+    m_watching = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void BalloonTooltip::popUp()
@@ -48,6 +75,7 @@ void BalloonTooltip::popUp()
     move(at);
     show();
     raise();
+    watchApplication(true);
 }
 
 bool BalloonTooltip::eventFilter(QObject *watched, QEvent *event)
@@ -56,12 +84,27 @@ bool BalloonTooltip::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Enter:
             m_delay.start();
+            watchApplication(true);
             break;
         case QEvent::Leave:
         case QEvent::MouseButtonPress:
         case QEvent::Hide:
-            m_delay.stop();
-            hide();
+            close();
+            break;
+        default:
+            break;
+        }
+    } else if (m_watching && watched->isWidgetType()) {
+        const auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (qobject_cast<const QMenu *>(widget))
+                close();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::ContextMenu:
+            if (m_control && m_control->isAncestorOf(widget))
+                close();
             break;
         default:
             break;

@@ -11,6 +11,9 @@
 #include "session/connection/modModem.h"
 
 #include <QPointer>
+#include <QToolBar>
+
+#include <algorithm>
 
 #include <exception>
 #include <stdexcept>
@@ -52,11 +55,49 @@ const FieldRow kFields[] = {
     {"QCTerminalEmulation", {true, true, false, false, true, true, true, true}},
 };
 
+// The width the quick-connect toolbar takes with the offered method that makes it widest:
+// the method button with the longest caption and that method's fields, in the bar's font and
+// style as they are now.
+int widestMethodWidth(CommandBand &band)
+{
+    QToolBar *toolBar = band.toolBar();
+    CommandBar *bar = band.bar();
+    if (!toolBar || !bar)
+        return 0;
+    const auto widthOf = [&](const char *key) { return band.toolWidth(band.tool(QLatin1String(key))); };
+    int shown = 0;
+    for (const FieldRow &row : kFields)
+        if (band.tool(QLatin1String(row.key))->visible())
+            shown += widthOf(row.key);
+    int widestFields = 0;
+    int widestCaption = 0;
+    CommandTool *method = band.tool(QStringLiteral("QuickConnect"));
+    const QWidget *button = band.widgetFor(method);
+    for (const MethodEntry &m : kMethods) {
+        const CommandTool *entry = bar->findTool(QStringLiteral("QCMethod"), QLatin1String(m.key));
+        if (!entry || !entry->visible() || m.code < 0 || m.code > 7)
+            continue;
+        int fields = 0;
+        for (const FieldRow &row : kFields)
+            if (row.shown[m.code])
+                fields += widthOf(row.key);
+        widestFields = std::max(widestFields, fields);
+        if (button)
+            widestCaption = std::max(widestCaption, button->fontMetrics().horizontalAdvance(entry->caption()));
+    }
+    const int caption = button ? button->fontMetrics().horizontalAdvance(method->caption()) : 0;
+    return toolBar->sizeHint().width() - shown + widestFields + std::max(0, widestCaption - caption);
+}
+
 } // namespace
 
 void setQuickConnectBar(CommandBar *bar)
 {
     g_bar = bar;
+    // The bar keeps its row among the toolbars whichever method is picked: its row is chosen
+    // by its widest method.
+    if (CommandBand *band = bar ? bar->findBand(QStringLiteral("tbQuickConnect")) : nullptr)
+        band->setWidthForRows([band] { return widestMethodWidth(*band); });
 }
 
 CommandBar *quickConnectBar()

@@ -129,6 +129,7 @@ private:
     void loadToolboxStates();
     QDockWidget *placePane(QDockWidget *dock, Qt::DockWidgetArea area);
     void arrangeFirstStartPanes();
+    void panesFitTheScreen();
     void cascade(const QList<QMdiSubWindow *> &windows, const QRect &area);
     void finishExit(bool doNotClose);
     void connectBarNotifications();
@@ -144,6 +145,8 @@ private:
     QList<QPointer<QDockWidget>> m_panes;
     bool m_loadRan = false;
     bool m_layoutRestored = false;
+    // The stored layout as read: put back once more when every pane exists.
+    QByteArray m_storedLayout;
     bool m_closing = false;
     bool m_exitRunning = false;
     bool m_closeAccepted = false;

@@ -307,8 +307,18 @@ void frmMain::MDIForm_Load()
         });
     }
 
-    if (!m_layoutRestored)
+    if (m_layoutRestored) {
+        // Panes made after the layout was restored went back to their places one by one,
+        // which leaves the panes that shared a place as tabs stacked one over another: the
+        // layout is put back once more now that every pane exists.
+        step("stored layout", [this] {
+            if (restoreState(m_storedLayout))
+                abMenu()->rowsRestored();
+            panesFitTheScreen();
+        });
+    } else {
         step("first start layout", [this] { arrangeFirstStartPanes(); });
+    }
 
     trace(QStringLiteral("MAIN - rebuild all macros"));
     step("macros", [&] { call(services.RecallMacros, objPreferences.FileMacros); });
@@ -400,6 +410,7 @@ void frmMain::loadToolboxStates()
     if (restoreState(state)) {
         abMenu()->rowsRestored();
         m_layoutRestored = true;
+        m_storedLayout = state;
         return;
     }
     const QString bad = file + QStringLiteral(".bad");
@@ -439,27 +450,45 @@ void frmMain::arrangeFirstStartPanes()
         else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
             rows.append(dock);
     }
-    // On a screen too low for the panes stacked in a side column, the panes of a side share
-    // it as tabs.
-    const QMargins frame = ui::frameAllowance(*this);
-    if (minimumSizeHint().height() + frame.top() + frame.bottom() > ui::availableArea(*this).height()) {
-        std::map<Qt::DockWidgetArea, QDockWidget *> first;
-        for (QDockWidget *dock : std::as_const(columns)) {
-            QDockWidget *&side = first[dockWidgetArea(dock)];
-            if (side)
-                tabifyDockWidget(side, dock);
-            else
-                side = dock;
-        }
-        for (const auto &[side, dock] : first)
-            dock->raise();
-        layout()->activate();
-        ui::fitToScreen(*this);
-    }
+    panesFitTheScreen();
     if (!columns.isEmpty())
         resizeDocks(columns, QList<int>(columns.size(), width() / 7), Qt::Horizontal);
     if (!rows.isEmpty())
         resizeDocks(rows, QList<int>(rows.size(), height() / 5), Qt::Vertical);
+}
+
+// On a screen too low for the panes stacked in a side column (a first start, or a layout
+// stored on a larger screen), the panes of each side share it as tabs, the one shown in
+// front of each side first.
+void frmMain::panesFitTheScreen()
+{
+    const QMargins frame = ui::frameAllowance(*this);
+    if (minimumSizeHint().height() + frame.top() + frame.bottom() <= ui::availableArea(*this).height())
+        return;
+    std::map<Qt::DockWidgetArea, QDockWidget *> first;
+    for (const QPointer<QDockWidget> &dock : m_panes) {
+        if (!dock || dock->isFloating() || dock->isHidden())
+            continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)
+            continue;
+        QDockWidget *&side = first[area];
+        if (!side)
+            side = dock;
+        else if (!tabifiedDockWidgets(side).contains(dock))
+            tabifyDockWidget(side, dock);
+    }
+    for (const auto &[side, dock] : first)
+        dock->raise();
+    layout()->activate();
+    if (!isMaximized()) {
+        ui::fitToScreen(*this);
+        return;
+    }
+    // A window asked to be maximised (a stored state) while its panes asked for more than
+    // the screen is not maximised by the window manager: it is asked again, now that it fits.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void frmMain::saveToolboxStates()

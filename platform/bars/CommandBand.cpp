@@ -3,7 +3,9 @@
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,6 +55,14 @@ CommandBand::~CommandBand()
     m_tools.clear();
     // The widgets belong to the window; a band removed while it lives takes them along.
     delete m_menu;
+}
+
+int CommandBand::widthForRows() const
+{
+    if (!m_toolBar)
+        return 0;
+    const int own = m_toolBar->sizeHint().width();
+    return m_widthForRows ? std::max(own, m_widthForRows()) : own;
 }
 
 QMenu *CommandBand::menu() const
@@ -125,6 +135,8 @@ void CommandBand::setVisible(bool on)
         if (QWidget *w = widget())
             w->setVisible(on);
     }
+    for (QToolBar *bar : continuations())
+        bar->setVisible(on && !bar->actions().isEmpty());
 }
 
 void CommandBand::popup()
@@ -176,7 +188,7 @@ void CommandBand::setPopupModes()
         CommandTool *tool = m_tools.item(i);
         if (!tool->action()->menu())
             continue;
-        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(tool->action())))
+        if (auto *button = qobject_cast<QToolButton *>(widgetFor(tool)))
             button->setPopupMode(tool->menuOnly() ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     }
 }
@@ -197,7 +209,6 @@ void CommandBand::refresh()
 
 void CommandBand::refreshActions()
 {
-    QWidget *container = actionContainer();
     QList<QAction *> wanted;
     wanted.reserve(m_tools.count());
     for (int i = 0; i < m_tools.count(); ++i) {
@@ -205,6 +216,46 @@ void CommandBand::refreshActions()
         attachSubMenu(tool);
         wanted.append(tool->action());
     }
+    if (!m_toolBar) {
+        showActions(actionContainer(), wanted);
+        return;
+    }
+    // The band's own toolbar and its continuations, each with its row of the tools. A widget
+    // (a hosted box) shows in one place only: the actions leave the toolbars that are not to
+    // hold them first.
+    QList<QToolBar *> rows{m_toolBar};
+    QList<QList<QAction *>> rowActions;
+    qsizetype from = 0;
+    for (qsizetype r = 0; r <= m_rowStarts.size(); ++r) {
+        const qsizetype to = r < m_rowStarts.size() ? std::clamp<qsizetype>(m_rowStarts.at(r), from, wanted.size())
+                                                  : wanted.size();
+        if (r > 0)
+            rows.append(continuation(int(r - 1)));
+        rowActions.append(wanted.mid(from, to - from));
+        from = to;
+    }
+    for (qsizetype r = rows.size(); r < m_continuations.size() + 1; ++r) {
+        rows.append(m_continuations.at(r - 1));
+        rowActions.append(QList<QAction *>());
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (QAction *a : rows.at(r)->actions())
+            if (!rowActions.at(r).contains(a))
+                rows.at(r)->removeAction(a);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        showActions(rows.at(r), rowActions.at(r));
+    // A continuation in use shows once the bar has placed it (CommandBar::wrapRows), in the
+    // band's font.
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        if (rowActions.at(r).isEmpty())
+            rows.at(r)->hide();
+        else if (rows.at(r)->font() != m_toolBar->font())
+            rows.at(r)->setFont(m_toolBar->font());
+    }
+}
+
+void CommandBand::showActions(QWidget *container, const QList<QAction *> &wanted)
+{
     // Nothing changed, or one tool added or its action made anew (as bars are built): that
     // action takes its place among the others, whose widgets stay; taking every widget down
     // and up again made building a bar quadratic.
@@ -224,4 +275,58 @@ void CommandBand::refreshActions()
     for (QAction *a : shown)
         container->removeAction(a);
     container->addActions(wanted);
+}
+
+QToolBar *CommandBand::continuation(int row)
+{
+    while (m_continuations.size() <= row) {
+        auto *bar = new QToolBar(m_toolBar->windowTitle(), m_bar->window());
+        bar->setObjectName(QStringLiteral("%1~%2").arg(m_name).arg(m_continuations.size() + 1));
+        // A row of the band's: it goes where the band goes.
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->hide();
+        m_continuations.append(bar);
+    }
+    return m_continuations.at(row);
+}
+
+QList<QToolBar *> CommandBand::continuations() const
+{
+    return m_continuations.mid(0, m_rowStarts.size());
+}
+
+void CommandBand::setRowStarts(const QList<int> &starts)
+{
+    if (starts == m_rowStarts || !m_toolBar)
+        return;
+    // A box that has the focus keeps it as it goes over to another row.
+    QWidget *focus = QApplication::focusWidget();
+    m_rowStarts = starts;
+    refreshActions();
+    setPopupModes();
+    if (focus && !focus->hasFocus() && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+int CommandBand::toolWidth(CommandTool *tool) const
+{
+    const QWidget *widget = tool ? widgetFor(tool) : nullptr;
+    if (!widget)
+        return 0;
+    const int hint = std::max(widget->sizeHint().width(), widget->minimumSizeHint().width());
+    const int spacing = m_toolBar->layout() ? m_toolBar->layout()->spacing() : 0;
+    return std::clamp(hint, widget->minimumWidth(), widget->maximumWidth()) + spacing;
+}
+
+QWidget *CommandBand::widgetFor(CommandTool *tool) const
+{
+    if (!m_toolBar || !tool->madeAction())
+        return nullptr;
+    if (QWidget *w = m_toolBar->widgetForAction(tool->action()))
+        return w;
+    for (QToolBar *bar : m_continuations)
+        if (QWidget *w = bar->widgetForAction(tool->action()))
+            return w;
+    return nullptr;
 }

@@ -2,12 +2,16 @@
 
 #include "platform/bars/CommandTools.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class CommandBar;
 class CommandTool;
 class QMenu;
+class QAction;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
@@ -51,6 +55,31 @@ public:
     bool visible() const;
     void setVisible(bool on);
 
+    // The width a toolbar's row among the bars is chosen by (CommandBar::setRowsWrap): its
+    // own width, or, for a toolbar whose width changes with what it shows (quick connect's
+    // fields for each method), the widest it takes as given here, so that it keeps its row
+    // as its width changes (the toolbars after it on the row take the room it takes now).
+    int widthForRows() const;
+    void setWidthForRows(std::function<int()> widest) { m_widthForRows = std::move(widest); }
+
+    // A toolbar band wider than its window goes on over further rows of its own tools
+    // (CommandBar::setToolsWrap): the tool index each further row starts at, in order; none
+    // while the band shows on one row. Each further row is a toolbar of the band's (a
+    // continuation) that the bar places below the band's own; the tools and the widgets they
+    // show (a hosted box) are the band's, only the toolbar showing them changes.
+    const QList<int> &rowStarts() const { return m_rowStarts; }
+    void setRowStarts(const QList<int> &starts);
+    // The continuations in use, in order (one per further row).
+    QList<QToolBar *> continuations() const;
+    // The widget that shows the tool on the toolbar holding it (null for another band's
+    // tool, or while it shows on none).
+    QWidget *widgetFor(CommandTool *tool) const;
+    // The room a tool takes on a row of the band's toolbar as the toolbar's layout gives it,
+    // whether it shows now or not: its widget's size hint within the widget's limits (a box
+    // of a fixed width, a list as wide as its entries) and the spacing after it; 0 for a tool
+    // with no widget there.
+    int toolWidth(CommandTool *tool) const;
+
     // Shows a pop-up band as a menu at the mouse position (returns at once).
     void popup();
     // Rebuilds what the band shows after its tools were replaced.
@@ -70,6 +99,9 @@ private:
     // Gives the tool's action the menu of its sub-band, once that band is there.
     void attachSubMenu(CommandTool *tool);
     void refreshActions();
+    // Shows wanted in container in this order: what is already there stays.
+    static void showActions(QWidget *container, const QList<QAction *> &wanted);
+    QToolBar *continuation(int row);
     void setPopupModes();
     // Puts a pop-up band's entries into its menu the first time they are needed.
     void fillMenu();
@@ -95,4 +127,7 @@ private:
     QMenuBar *m_menuBar = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QToolBar *m_statusTools = nullptr;
+    std::function<int()> m_widthForRows;
+    QList<int> m_rowStarts;
+    QList<QToolBar *> m_continuations;
 };

@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <vector>
 
 using automation::AutomationError;
 
@@ -153,6 +154,13 @@ void CommandBar::recalcLayout()
             p.toolBar->setHidden(wasHidden);
         }
         m_placed = std::move(placed);
+        // A band's further rows of tools go with it.
+        for (const auto &band : m_bands) {
+            for (QToolBar *row : band->continuations())
+                row->hide();
+            if (band->toolBar())
+                placeContinuations(*band);
+        }
     }
     // Rows put in again take their places now. Otherwise the window lays itself out when the
     // toolkit next turns to it, once however many bars and tools changed before: laying a
@@ -166,6 +174,15 @@ void CommandBar::recalcLayout()
 void CommandBar::setRowsWrap(bool on)
 {
     m_rowsWrap = on;
+    wrapRows();
+}
+
+void CommandBar::setToolsWrap(bool on)
+{
+    m_toolsWrap = on;
+    if (!on)
+        for (const auto &band : m_bands)
+            band->setRowStarts({});
     wrapRows();
 }
 
@@ -192,10 +209,12 @@ void CommandBar::rowsRestored()
 // window opened next, say) is placed in the area as it is then.
 void CommandBar::wrapRows()
 {
-    if (m_wrapping || !m_window->layout() || (!m_rowsWrap && m_wrapped.isEmpty()))
+    if (m_wrapping || !m_window->layout() || (!m_rowsWrap && !m_toolsWrap && m_wrapped.isEmpty()))
         return;
     const QScopedValueRollback<bool> wrapping(m_wrapping, true);
     m_window->layout()->activate();
+    if (m_toolsWrap && wrapTools(m_window->contentsRect().width()))
+        m_window->layout()->activate();
     // A row as its dock lines make it, breaks of ours left aside, filled from its start with
     // whole toolbars, a break of ours before each toolbar that the room left cannot hold.
     const int room = m_window->contentsRect().width();
@@ -212,12 +231,14 @@ void CommandBar::wrapRows()
         for (QToolBar *bar : std::as_const(bars)) {
             if (m_window->toolBarBreak(bar) && !m_wrapped.contains(bar))
                 used = 0;
-            const int width = bar->sizeHint().width();
-            if (m_rowsWrap && used > 0 && used + width > room) {
+            // A toolbar whose width changes with what it shows keeps its row: it goes on a
+            // row that holds it at its widest. What follows it on the row takes the room it
+            // takes now.
+            if (m_rowsWrap && used > 0 && used + widthForRows(bar) > room) {
                 wanted.append(bar);
                 used = 0;
             }
-            used += width;
+            used += bar->sizeHint().width();
         }
     }
     bool changed = false;
@@ -241,6 +262,107 @@ void CommandBar::wrapRows()
     // The rows take their places now, and the area below them its size.
     if (changed)
         m_window->layout()->activate();
+}
+
+bool CommandBar::wrapTools(int room)
+{
+    bool changed = false;
+    for (const auto &band : m_bands) {
+        QToolBar *toolBar = band->toolBar();
+        if (!toolBar)
+            continue;
+        const Qt::ToolBarArea area = m_window->toolBarArea(toolBar);
+        const bool wraps = !toolBar->isHidden() && !toolBar->isFloating()
+                           && (area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea);
+        // Each row holds the toolbar's own margins and handle besides its tools: what the
+        // toolbar asks for beyond the tools it shows now.
+        const CommandTools &tools = band->tools();
+        std::vector<int> widths(size_t(tools.count()), 0);
+        int onFirstRow = 0;
+        const int firstRowEnd = band->rowStarts().isEmpty() ? tools.count() : band->rowStarts().first();
+        for (int i = 0; i < tools.count(); ++i) {
+            CommandTool *tool = tools.item(i);
+            widths[size_t(i)] = tool->visible() ? band->toolWidth(tool) : 0;
+            if (i < firstRowEnd)
+                onFirstRow += widths[size_t(i)];
+        }
+        const int frame = std::max(0, toolBar->sizeHint().width() - onFirstRow);
+        QList<int> starts;
+        int used = frame;
+        bool rowHasTools = false;
+        for (int i = 0; wraps && i < tools.count(); ++i) {
+            const int width = widths[size_t(i)];
+            if (width == 0)
+                continue;
+            if (rowHasTools && used + width > room) {
+                starts.append(i);
+                used = frame;
+            }
+            used += width;
+            rowHasTools = true;
+        }
+        if (starts != band->rowStarts()) {
+            band->setRowStarts(starts);
+            changed = true;
+        }
+        placeContinuations(*band);
+    }
+    return changed;
+}
+
+void CommandBar::placeContinuations(CommandBand &band)
+{
+    QToolBar *toolBar = band.toolBar();
+    const Qt::ToolBarArea area = m_window->toolBarArea(toolBar);
+    const QList<QToolBar *> rows = band.continuations();
+    const bool placed = std::all_of(rows.begin(), rows.end(), [&](QToolBar *row) {
+        return m_window->toolBarArea(row) == area && m_window->toolBarBreak(row) && !row->isHidden();
+    });
+    if (placed)
+        return;
+    // The rows read from the top down in the order of the tools: below the toolbar at the
+    // top, and at the bottom (whose rows the window stacks upwards) before it, the last
+    // row first.
+    if (area == Qt::BottomToolBarArea) {
+        QToolBar *before = toolBar;
+        for (QToolBar *row : rows) {
+            m_window->insertToolBar(before, row);
+            m_window->insertToolBarBreak(before);
+            m_window->insertToolBarBreak(row);
+            before = row;
+        }
+    } else {
+        // Before the next toolbar of the area in the order the bars were placed, or at the
+        // end of the area.
+        QToolBar *next = nullptr;
+        bool passed = false;
+        for (const Placed &p : m_placed) {
+            if (passed && p.area == area) {
+                next = p.toolBar;
+                break;
+            }
+            passed = passed || p.toolBar == toolBar;
+        }
+        for (QToolBar *row : rows) {
+            if (next)
+                m_window->insertToolBar(next, row);
+            else
+                m_window->addToolBar(area, row);
+            m_window->insertToolBarBreak(row);
+        }
+        if (next)
+            m_window->insertToolBarBreak(next);
+    }
+    for (QToolBar *row : rows)
+        row->setVisible(!toolBar->isHidden());
+}
+
+int CommandBar::widthForRows(QToolBar *toolBar) const
+{
+    for (const auto &band : m_bands)
+        if (band->toolBar() == toolBar)
+            return band->widthForRows();
+    return toolBar->sizeHint().width();
 }
 
 void CommandBar::repaint()
@@ -293,6 +415,8 @@ void CommandBar::applyFont()
     for (const auto &band : m_bands) {
         if (QWidget *w = band->widget())
             applyFont(w, font);
+        for (QToolBar *row : band->continuations())
+            applyFont(row, font);
     }
 }
 

@@ -56,6 +56,12 @@ public:
     // rows join again as the window widens. The bands' own dock lines stay as they are.
     bool rowsWrap() const { return m_rowsWrap; }
     void setRowsWrap(bool on);
+    // With wrapping tools as well, a single toolbar wider than the window goes on over further
+    // rows of its own tools below it (CommandBand::rowStarts), so that every tool it shows
+    // is on the window, and its rows join again as the window widens. For a window whose
+    // state is not stored (the bars' continuations are not part of it).
+    bool toolsWrap() const { return m_toolsWrap; }
+    void setToolsWrap(bool on);
     // The window's state (QMainWindow::saveState) with its toolbars in the rows the user
     // left them in, the rows wrapped for the window's width joined again.
     QByteArray windowStateUnwrapped();
@@ -110,6 +116,13 @@ private:
     void applyFont(QWidget *widget, const QFont &font) const;
     void wireTool(CommandTool *tool);
     void wrapRows();
+    int widthForRows(QToolBar *toolBar) const;
+    // Where each band's tools go over further rows for the room there is; true when a band's
+    // rows changed.
+    bool wrapTools(int room);
+    // The band's continuations in use, each on a row of its own right below the band's
+    // toolbar (or the continuation before it), shown while the band shows.
+    void placeContinuations(CommandBand &band);
 
     QMainWindow *m_window;
     std::vector<std::unique_ptr<CommandBand>> m_bands;
@@ -125,6 +138,7 @@ private:
     // The toolbars before which wrapRows() put a row break of its own.
     QList<QPointer<QToolBar>> m_wrapped;
     bool m_rowsWrap = false;
+    bool m_toolsWrap = false;
     bool m_wrapping = false;
     QFont m_font;
     KeyPressFilter m_keyPressFilter;

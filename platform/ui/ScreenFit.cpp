@@ -107,6 +107,10 @@ const char *const kOnScreen = "zelmorOpensOnScreen";
 const char *const kOpensAt = "zelmorOpensAt";
 // Set on a window once it has shown: it opens where it was placed only the first time.
 const char *const kOpened = "zelmorOpened";
+// Set on a window whose frame is to have a size (a stored one) while the frame the window
+// system puts around it is not known yet: its client area is sized with the frame allowed
+// for, and again with the frame once it is known.
+const char *const kOpensSized = "zelmorOpensSized";
 // A window on its way to the screen: where its frame opens (centred on a point, or its top
 // left at one) and the frame allowed for around it. Until the frame the window system put
 // around it is known, it is placed there again as the program sizes it (a message box sizes
@@ -296,10 +300,24 @@ void openCentred(QWidget &window)
     open(window, Opening::Centre, centre, frame);
 }
 
+// Once the frame window got is known, a window that is to have a frame of a size gets it:
+// its client area that size less the frame. A maximised or full-screen window is the
+// window system's.
+void takeFrameSize(QWidget &window)
+{
+    const QVariant sized = window.property(kOpensSized);
+    if (!sized.isValid() || !frameKnown(window))
+        return;
+    window.setProperty(kOpensSized, QVariant());
+    if (isPlacedWindow(window))
+        window.resize(sized.toSize().shrunkBy(toldFrame(window)).expandedTo(QSize(1, 1)));
+}
+
 // Once the frame window got is known, it is sized and placed with it. True when the window
 // has opened so.
 bool openedWithFrame(QWidget &window)
 {
+    takeFrameSize(window);
     Opening *opening = Opening::of(window);
     if (!opening || !frameKnown(window))
         return false;
@@ -343,8 +361,10 @@ protected:
                 makeScrollable(*menu);
             break;
         case QEvent::Hide:
-            if (w->isWindow())
+            if (w->isWindow()) {
                 delete Opening::of(*w);
+                w->setProperty(kOpensSized, QVariant());
+            }
             break;
         case QEvent::Show: {
             const QVariant opensAt = w->property(kOpensAt);
@@ -498,6 +518,14 @@ void openWithFrameAt(QWidget &window, const QPoint &frameAt)
         open(window, Opening::TopLeft, frameAt, frame);
     else
         placeFrame(window, onArea(usableArea(window), frameAt, window.size().grownBy(frame)), frame);
+}
+
+void openWithFrameSize(QWidget &window, const QSize &frameSize)
+{
+    window.setProperty(kOpensSized, QVariant());
+    window.resize(frameSize.shrunkBy(frameAllowance(window)).expandedTo(QSize(1, 1)));
+    if (!frameKnown(window))
+        window.setProperty(kOpensSized, frameSize);
 }
 
 void fitToScreen(QWidget &window)

@@ -38,6 +38,12 @@ void openCentredOnScreen(QWidget &window);
 // told the frame it put around it, it is placed with that frame.
 void openWithFrameAt(QWidget &window, const QPoint &frameAt);
 
+// Gives window a frame of frameSize (a stored size): its client area that size less the
+// frame the window system puts around it, allowed for (frameAllowance) until the window
+// system has told the frame, then with the frame told (a hidden window once it shows and
+// is framed). A maximised or full-screen window keeps the size the window system gives it.
+void openWithFrameSize(QWidget &window, const QSize &frameSize);
+
 // Holds a top-level window within the available area of its screen: its frame no larger
 // than the area (down to its minimum size), wide enough for its title where the area allows,
 // and, where it was placed, its frame and title bar on the area. A maximised or full-screen

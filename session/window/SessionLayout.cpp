@@ -9,6 +9,8 @@
 #include "session/core/SessionTwips.h"
 #include "session/core/SessionSteps.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +27,15 @@ int roundHalfEven(double value)
 
 
 } // namespace
+
+SessionLayout::SessionLayout(SessionCore &core)
+    : m_core(core)
+{
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    QObject::connect(&m_fitTimer, &QTimer::timeout, &m_core.window(),
+                     [this] { sessionStep(m_core, [&] { fitTerminal(); }); });
+}
 
 int SessionLayout::autoRows(double heightTwips, int cellPixels, double twipsPerPixel)
 {
@@ -112,30 +123,7 @@ void SessionLayout::Form_Resize()
     });
     if (!self) {
         sessionStep(m_core, [&] { terminalOverLineView(); });
-        sessionStep(m_core, [&] {
-            const SessionRef session = m_core.session();
-            if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || main)
-                return;
-            QMdiArea *area = m_core.mdiArea();
-            if (!area || area->activeSubWindow() != m_core.document().subWindow())
-                return;
-            TerminalViewControl *view = m_core.widgets().TelnetDLX;
-            // Rows and columns change in one step: each change of size rebuilds the screen.
-            int rows = view->rows(), columns = view->columns();
-            if (session->TerminalAutoRows) {
-                const int fit = autoRows(twips::fromPixelsY(&m_core.window(), view->height()), view->cellHeight(),
-                                         twips::perPixelY(&m_core.window()));
-                if (fit > 0)
-                    rows = fit;
-            }
-            if (session->TerminalAutoCols) {
-                const int fit = autoColumns(twips::fromPixelsX(&m_core.window(), view->width()), view->cellWidth(),
-                                            twips::perPixelX(&m_core.window()));
-                if (fit > 0)
-                    columns = fit;
-            }
-            view->setScreenSize(rows, columns);
-        });
+        fitTerminalSoon();
     }
     if (!self && !main)
         sessionStep(m_core, [&] { placeIcons(true); });
@@ -144,6 +132,45 @@ void SessionLayout::Form_Resize()
         sessionStep(m_core, [&] { centre(ws.frameError); });
     if (ws.frameDial.shown())
         sessionStep(m_core, [&] { centre(ws.frameDial); });
+}
+
+void SessionLayout::fitTerminalSoon()
+{
+    m_fitTimer.start();
+}
+
+void SessionLayout::fitTerminal()
+{
+    m_fitTimer.stop();
+    const SessionRef session = m_core.session();
+    if (!session || !(session->TerminalAutoRows || session->TerminalAutoCols) || minimized() || mainMinimized())
+        return;
+    // The active document window, or while the main window is in the background the one
+    // that is active when it comes back.
+    QMdiArea *area = m_core.mdiArea();
+    if (!area || area->currentSubWindow() != m_core.document().subWindow())
+        return;
+    // Layouts asked for meanwhile (bars that go over another row, say) are done first: the
+    // view then has its final size.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    terminalOverLineView();
+    TerminalViewControl *view = m_core.widgets().TelnetDLX;
+    // Rows and columns change in one step: each change of size rebuilds the screen and tells
+    // the server of a connection that is up.
+    int rows = view->rows(), columns = view->columns();
+    if (session->TerminalAutoRows) {
+        const int fit = autoRows(twips::fromPixelsY(&m_core.window(), view->height()), view->cellHeight(),
+                                 twips::perPixelY(&m_core.window()));
+        if (fit > 0)
+            rows = fit;
+    }
+    if (session->TerminalAutoCols) {
+        const int fit = autoColumns(twips::fromPixelsX(&m_core.window(), view->width()), view->cellWidth(),
+                                    twips::perPixelX(&m_core.window()));
+        if (fit > 0)
+            columns = fit;
+    }
+    view->setScreenSize(rows, columns);
 }
 
 void SessionLayout::abSession_LayoutChanged()

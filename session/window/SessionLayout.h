@@ -3,6 +3,8 @@
 #include "session/core/SessionCore.h"
 #include "session/core/SessionPorts.h"
 
+#include <QTimer>
+
 
 // Arranges a session window whenever its size or state changes and whenever its bar has
 // laid itself out: the terminal view over the line view, the terminal's automatic rows and
@@ -11,13 +13,22 @@
 class SessionLayout
 {
 public:
-    SessionLayout(SessionCore &core)
-        : m_core(core)
-    {
-    }
+    explicit SessionLayout(SessionCore &core);
 
     void Form_Resize();
     void abSession_LayoutChanged();
+
+    // The terminal's automatic rows and columns follow the view's size once the window has
+    // taken its final layout: on the next turn of the event loop, after the layouts still to
+    // be done (the window's own bars, the main window's rows of bars) have been done, so that
+    // one resize gives the terminal (and the server) one size, the final one. Asked for by
+    // each resize and when the window becomes the active one (a window made maximised gets
+    // its size before it is activated).
+    void fitTerminalSoon();
+    // The fit itself: rows and columns worked out from the view's size when the session asks
+    // for them, neither this window nor the main window is minimised and this is the main
+    // window's current document window.
+    void fitTerminal();
 
     // The automatic sizes: the rows for a view height and the columns for a view width,
     // given the cell size in pixels and the twips per pixel; 0 when the cell size is 0.
@@ -38,4 +49,5 @@ private:
     void terminalOverLineView();
 
     SessionCore &m_core;
+    QTimer m_fitTimer;
 };

@@ -140,6 +140,10 @@ void frmSession::Form_Load()
 {
     SessionWidgets &ws = m_core.widgets();
     BuildSessionBar(*ws.abSession);
+    // A window narrower than its bar (tiled, say) shows the bar's tools over more rows, the
+    // command box and its prefix and suffix boxes among them, as the main window does.
+    ws.abSession->setRowsWrap(true);
+    ws.abSession->setToolsWrap(true);
     connect(ws.abSession, &CommandBar::toolClicked, this, &frmSession::abSession_ToolClick);
     connect(ws.abSession, &CommandBar::layoutChanged, this, [this] { m_layout->abSession_LayoutChanged(); });
     connect(ws.abSession, &CommandBar::windowClosing, this, &frmSession::CloseTeardown);
@@ -230,6 +234,9 @@ void frmSession::Form_Activate()
         popSession->tool(QStringLiteral("sessionbreak"))->setVisible(serial);
     });
     ShowStateInMainMenu();
+    // A window that got its size before it became the active one (opened maximised) fits its
+    // terminal now.
+    m_layout->fitTerminalSoon();
 }
 
 void frmSession::ShowStateInMainMenu()

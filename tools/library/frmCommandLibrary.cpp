@@ -5,6 +5,7 @@
 #include "tools/library/ToolSessionLinks.h"
 
 #include "foundation/ProgramLocations.h"
+#include "foundation/BalloonTooltip.h"
 #include "foundation/modTooltip.h"
 #include "platform/bars/CommandBand.h"
 #include "platform/bars/CommandBar.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
+#include <QEvent>
 #include <QTableWidget>
 
 namespace {
@@ -89,8 +91,10 @@ frmCommandLibrary::frmCommandLibrary(ToolSessionLinks &links, QWidget *parent)
     addTool(QStringLiteral("help"), [] {
         ui::prompts().msgBox(helpText(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("Command Library Tool"));
     });
-    // Moves without a button pressed reach the grid only while it tracks the mouse.
+    // Moves without a button pressed reach the grid only while it tracks the mouse; leaving
+    // the rows (for the header, or off the grid) is heard too.
     grid().table()->viewport()->setMouseTracking(true);
+    grid().table()->viewport()->installEventFilter(this);
     connect(&grid(), &FlexGrid::mouseMoved, this, [this](int buttons, int, int, int) {
         try {
             mouseMoved(buttons);
@@ -153,8 +157,28 @@ void frmCommandLibrary::mouseMoved(int buttons)
     if (row == m_tipRow)
         return;
     m_tipRow = row;
-    if (row >= 1 && row < grid().rows())
+    // A row with neither a command nor a description (the editor's new row) has nothing to
+    // tell; off the entry rows the tip of the row the pointer left goes.
+    const bool entry = row >= 1 && row < grid().rows();
+    if (entry && !(grid().text(row, 1).isEmpty() && grid().text(row, 2).isEmpty()))
         ShowBalloonTooltip(&grid(), tipText(row), false);
+    else
+        closeTip();
+}
+
+void frmCommandLibrary::closeTip()
+{
+    if (BalloonTooltip *tip = CurrentBalloonTooltip(); tip && tip->control() == &grid())
+        ShowBalloonTooltip(nullptr, QString(), false);
+}
+
+bool frmCommandLibrary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid().table()->viewport() && event->type() == QEvent::Leave) {
+        m_tipRow = -1;
+        closeTip();
+    }
+    return GridToolWindow::eventFilter(watched, event);
 }
 
 void frmCommandLibrary::sendSelected()

@@ -35,10 +35,14 @@ protected:
     void dropText(const QString &text) override;
     void gridDoubleClicked() override;
     bool gridKeyPressed(int key, int shift) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sendSelected();
     void mouseMoved(int buttons);
+    // The tip of the row the pointer was over goes (it left the rows, or is over one with
+    // nothing to tell).
+    void closeTip();
 
     ToolSessionLinks &m_links;
     int m_tipRow = 0;

@@ -8,6 +8,7 @@
 #include "session/window/SessionLayout.h"
 #include "session/core/SessionTwips.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 
@@ -93,30 +94,44 @@ TEST_F(SessionLayoutTest, PanelsAreCentredOrAtTheEdgeOfASmallWindow)
     EXPECT_EQ(twips::fromPixelsX(w, w->widgets().frameDial->width()), 3975);
 }
 
+// The rows and columns follow the view once the window has taken its layout (on the next turn
+// of the event loop), only in the active window; a window sized while another was active
+// follows when it becomes the active one.
 TEST_F(SessionLayoutTest, AutomaticTerminalSizeFollowsOnlyTheActiveWindow)
 {
     auto autoSized = [](clsSession &s) {
         s.TerminalAutoRows = true;
         s.TerminalAutoCols = true;
     };
+    const auto fitsItsView = [](frmSession *w) {
+        TerminalViewControl *view = w->widgets().TelnetDLX;
+        return view->rows() == SessionLayout::autoRows(twips::fromPixelsY(w, view->height()), view->cellHeight(),
+                                                       twips::perPixelY(w))
+               && view->columns() == SessionLayout::autoColumns(twips::fromPixelsX(w, view->width()),
+                                                                view->cellWidth(), twips::perPixelX(w));
+    };
     frmSession *inactive = bound(autoSized);
     frmSession *active = bound(autoSized);
     area.setActiveSubWindow(active->subWindow());
+    QCoreApplication::processEvents();
     TerminalViewControl *view = inactive->widgets().TelnetDLX;
     const int rows = view->rows(), columns = view->columns();
-    inactive->subWindow()->resize(700, 520);
+    inactive->subWindow()->resize(inactive->subWindow()->size() + QSize(200, 150));
     inactive->layoutPart().Form_Resize();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->rows(), rows);
     EXPECT_EQ(view->columns(), columns);
+    ASSERT_FALSE(fitsItsView(inactive));
 
     active->subWindow()->resize(700, 520);
     active->layoutPart().Form_Resize();
-    TerminalViewControl *shown = active->widgets().TelnetDLX;
-    ASSERT_GT(shown->cellHeight(), 0);
-    EXPECT_EQ(shown->rows(), SessionLayout::autoRows(twips::fromPixelsY(active, shown->height()),
-                                                     shown->cellHeight(), twips::perPixelY(active)));
-    EXPECT_EQ(shown->columns(), SessionLayout::autoColumns(twips::fromPixelsX(active, shown->width()),
-                                                           shown->cellWidth(), twips::perPixelX(active)));
+    QCoreApplication::processEvents();
+    ASSERT_GT(active->widgets().TelnetDLX->cellHeight(), 0);
+    EXPECT_TRUE(fitsItsView(active));
+
+    area.setActiveSubWindow(inactive->subWindow());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fitsItsView(inactive));
 }
 
 TEST_F(SessionLayoutTest, MaximizeAndMinimize)

@@ -14,6 +14,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -281,6 +282,8 @@ TEST_F(SessionSettingsTest, ColoursWhileConnectedAndAutomaticSize)
         s.TerminalEmulation = 1;
     });
     const TerminalViewControl &t = *f->widgets().TelnetDLX;
+    // The sizes follow the view once the window has taken its layout.
+    QCoreApplication::processEvents();
     const int rows = SessionLayout::autoRows(twips::fromPixelsY(f, t.height()), t.cellHeight(), twips::perPixelY(f));
     const int columns =
         SessionLayout::autoColumns(twips::fromPixelsX(f, t.width()), t.cellWidth(), twips::perPixelX(f));
