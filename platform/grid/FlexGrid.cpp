@@ -633,11 +633,13 @@ bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
             emit keyPressed(key->key(), int(key->modifiers()), &consumed);
             if (consumed)
                 return true;
-            // Enter starts the editing of the current cell, as typing does (an open editor
-            // takes its own Enter, which ends the editing); the before-edit rule decides.
+            // Enter starts the editing of the current cell, as typing does; the before-edit
+            // rule decides. The Enter that ends an editing comes here too, from the editor,
+            // while that editor is still open.
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             const QModelIndex current = m_table->currentIndex();
-            if (enter && m_editable && current.isValid() && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (enter && m_editable && current.isValid() && !m_table->indexWidget(current)
+                && !(key->modifiers() & ~Qt::KeypadModifier)) {
                 m_table->edit(current);
                 return m_table->indexWidget(current) != nullptr;
             }

@@ -227,7 +227,9 @@ TEST_F(CommandLibraryTest, SendingTipsDropsAndHelp)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(closed.count() > 0 || closed.wait(5000));
     EXPECT_EQ(w.grid().text(2, 1), "exit 0");
+    EXPECT_EQ(table->indexWidget(table->model()->index(1, 0)), nullptr) << "not opened again";
     EXPECT_EQ(links.sent.size(), 2);
+    w.grid().setText(2, 1, "exit");
     w.EditGrid(false);
 
     // The hover tip, made again only when the row changes.
