@@ -631,7 +631,19 @@ bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             bool consumed = false;
             emit keyPressed(key->key(), int(key->modifiers()), &consumed);
-            return consumed;
+            if (consumed)
+                return true;
+            // Enter starts the editing of the current cell, as typing does; the before-edit
+            // rule decides. The Enter that ends an editing comes here too, from the editor,
+            // while that editor is still open.
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const QModelIndex current = m_table->currentIndex();
+            if (enter && m_editable && current.isValid() && !m_table->indexWidget(current)
+                && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                m_table->edit(current);
+                return m_table->indexWidget(current) != nullptr;
+            }
+            return false;
         }
         if (event->type() == QEvent::KeyRelease) {
             auto *key = static_cast<QKeyEvent *>(event);

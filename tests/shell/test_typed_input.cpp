@@ -580,6 +580,13 @@ TEST_F(TypedInputTest, TextTypedIntoALibraryCellStaysInThatCell)
     type("two");
     key(Qt::Key_Return);
     EXPECT_EQ(entries(), QStringList({"first|one", "second|two", "|"}));
+    // Enter on a cell opens it with the caret at its end; the next Enter closes it.
+    clickCell(1, 2);
+    key(Qt::Key_Return);
+    key(Qt::Key_End);
+    type(" more");
+    key(Qt::Key_Return);
+    EXPECT_EQ(entries(), QStringList({"first|one more", "second|two", "|"}));
     library.ToolClick("edit");
     library.setPaneVisible(false);
 }

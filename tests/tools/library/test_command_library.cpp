@@ -15,9 +15,12 @@
 #include "preferences/clsProgramPreferences.h"
 
 #include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +215,21 @@ TEST_F(CommandLibraryTest, SendingTipsDropsAndHelp)
     w.grid().select(2, 1);
     emit w.grid().doubleClicked();
     EXPECT_EQ(links.sent.size(), 2);
+    // In editor mode Enter starts the editing of the selected cell, and Enter in its editor
+    // ends it; neither sends.
+    QTableWidget *table = w.grid().table();
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(1, 0)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "exit");
+    editor->setText("exit 0");
+    QSignalSpy closed(table->itemDelegate(), &QAbstractItemDelegate::closeEditor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(5000));
+    EXPECT_EQ(w.grid().text(2, 1), "exit 0");
+    EXPECT_EQ(table->indexWidget(table->model()->index(1, 0)), nullptr) << "not opened again";
+    EXPECT_EQ(links.sent.size(), 2);
+    w.grid().setText(2, 1, "exit");
     w.EditGrid(false);
 
     // The hover tip, made again only when the row changes.
