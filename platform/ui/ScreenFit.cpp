@@ -115,10 +115,14 @@ const char *const kOpensSized = "zelmorOpensSized";
 // left at one) and the frame allowed for around it. Until the frame the window system put
 // around it is known, it is placed there again as the program sizes it (a message box sizes
 // itself to its text as it shows), while the window system's own reports of its size and
-// place change nothing, nor ask it again for a size (on their way the window system may tell
-// of sizes and places the window had before it took the ones asked for, or of the corner the
-// window manager puts it in while it builds the frame). Once the frame is known it is sized
-// and placed with it once more: it has opened, and this goes.
+// place do not move or size it (on their way the window system may tell of sizes and places
+// the window had before it took the ones asked for, or of the corner the window manager puts
+// it in while it builds the frame). Such a report of a size may be the last to come (the
+// window system had the size asked already), and the toolkit then measures the frame against
+// the size told, wrongly: a size told that is not the one the program asked for last is asked
+// for again (a few times at most), and the frame is taken once the answer has come, or a
+// second has passed without one. Once the frame is known it is sized and placed with it once
+// more: it has opened, and this goes.
 class Opening : public QObject
 {
 public:
@@ -138,7 +142,21 @@ public:
     const Anchor anchor;
     const QPoint at;
     const QMargins frame;
+    // The client size the program asked for last.
+    QSize asked;
+    // How many times the size was asked again; whether an answer is awaited.
+    int askedAgain = 0;
+    bool awaitingAnswer = false;
 };
+
+// Whether a size told is the one asked, within the pixels the window system's and ours round
+// apart by at a scale between whole numbers.
+bool isSizeAsked(const QWidget &window, const QSize &told, const QSize &asked)
+{
+    const qreal scale = window.devicePixelRatioF();
+    const int few = scale != std::floor(scale) ? 2 : 0;
+    return qAbs(told.width() - asked.width()) <= few && qAbs(told.height() - asked.height()) <= few;
+}
 
 // The top-level windows activated last, the latest at the end: a window opens over the one
 // the user worked in also while the window system has not yet activated another after a
@@ -283,8 +301,9 @@ void open(QWidget &window, Opening::Anchor anchor, const QPoint &at, const QMarg
 {
     fitSize(window, usableArea(window), frame);
     delete Opening::of(window);
-    new Opening(window, anchor, at, frame);
+    auto *opening = new Opening(window, anchor, at, frame);
     placeOpening(window, anchor, at, frame);
+    opening->asked = window.size();
 }
 
 // A dialog as it shows for the first time, placed by nothing before: centred on its owner or
@@ -319,7 +338,7 @@ bool openedWithFrame(QWidget &window)
 {
     takeFrameSize(window);
     Opening *opening = Opening::of(window);
-    if (!opening || !frameKnown(window))
+    if (!opening || opening->awaitingAnswer || !frameKnown(window))
         return false;
     const Opening::Anchor anchor = opening->anchor;
     const QPoint at = opening->at;
@@ -346,6 +365,15 @@ protected:
             auto *native = qobject_cast<QWindow *>(watched);
             if (QWidget *w = native && native->handle() ? QWidget::find(native->winId()) : nullptr)
                 fitOnceFramed(w);
+            return false;
+        }
+        if (event->type() == QEvent::Resize && event->spontaneous() && !watched->isWidgetType()) {
+            // The window system's answer to a size asked again reaches the native window
+            // (its widget has that size already).
+            auto *native = qobject_cast<QWindow *>(watched);
+            QWidget *w = native && native->handle() ? QWidget::find(native->winId()) : nullptr;
+            if (Opening *opening = w ? Opening::of(*w) : nullptr)
+                toldSize(w, *opening, native->size());
             return false;
         }
         if (!watched->isWidgetType())
@@ -384,10 +412,14 @@ protected:
         }
         case QEvent::Resize:
             if (w->isWindow()) {
-                if (const Opening *opening = Opening::of(*w)) {
-                    // Sized by the program on its way to the screen.
-                    if (!event->spontaneous())
+                if (Opening *opening = Opening::of(*w)) {
+                    if (!event->spontaneous()) {
+                        // Sized by the program on its way to the screen.
                         placeOpening(*w, opening->anchor, opening->at, opening->frame);
+                        opening->asked = w->size();
+                    } else {
+                        toldSize(w, *opening, w->size());
+                    }
                 } else {
                     askAgainForItsSize(w);
                 }
@@ -407,6 +439,40 @@ protected:
     }
 
 private:
+    // The window system told the size of a window on its way to the screen: an answer to a
+    // size asked again lets the frame be measured; a size not asked for is asked again.
+    static void toldSize(QWidget *w, Opening &opening, const QSize &told)
+    {
+        if (!isPlacedWindow(*w))
+            return;
+        if (isSizeAsked(*w, told, opening.asked)) {
+            if (opening.awaitingAnswer)
+                answered(w, opening);
+            return;
+        }
+        if (opening.awaitingAnswer || opening.askedAgain >= 3)
+            return;
+        ++opening.askedAgain;
+        opening.awaitingAnswer = true;
+        QTimer::singleShot(0, w, [w] {
+            Opening *opening = Opening::of(*w);
+            if (opening && opening->awaitingAnswer && w->isVisible())
+                w->resize(opening->asked);
+        });
+        // A window system that does not answer is not waited for long.
+        QTimer::singleShot(1000, w, [w] {
+            if (Opening *opening = Opening::of(*w); opening && opening->awaitingAnswer)
+                answered(w, *opening);
+        });
+    }
+
+    static void answered(QWidget *w, Opening &opening)
+    {
+        opening.awaitingAnswer = false;
+        w->setProperty(kAwaitingFrame, true);
+        fitOnceFramed(w);
+    }
+
     static void fitOnceFramed(QWidget *w)
     {
         if (w->property(kAwaitingFrame).toBool() && frameKnown(*w)) {
@@ -443,6 +509,9 @@ private:
     {
         QTimer::singleShot(0, w, [w] {
             if (!w->isVisible() || !isPlacedWindow(*w))
+                return;
+            // Nor sized by a size told while the one asked again is awaited.
+            if (const Opening *opening = Opening::of(*w); opening && opening->awaitingAnswer)
                 return;
             // A window just placed by its frame is not placed again on this turn: its native
             // window tells where it was until the window manager has moved it.

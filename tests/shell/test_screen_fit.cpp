@@ -137,11 +137,11 @@ QStringList openingFaults(QWidget &dialog, Opens where, const Owners &owners, co
     const QPoint off = placed.frame.topLeft() - wanted.topLeft();
     if (qAbs(off.x()) <= few && qAbs(off.y()) <= few)
         return {};
-    return {QStringLiteral("frame %1 opens %2,%3 away from %4 centred on %5")
+    return {QStringLiteral("frame %1 opens %2,%3 away from %4 centred on %5 (the toolkit has its frame as %6)")
                 .arg(describe(placed.frame))
                 .arg(off.x())
                 .arg(off.y())
-                .arg(describe(wanted), describe(on))};
+                .arg(describe(wanted), describe(on), describe(ui::frameRect(dialog)))};
 }
 
 // Where a shown top-level window fails the screen as it is now: its frame off the available
