@@ -4,7 +4,9 @@
 #include "platform/lineview/LineViewControl.h"
 #include "model/SessionRef.h"
 
+#include <QHash>
 #include <QObject>
+#include <QVariant>
 
 #include <functional>
 
@@ -73,6 +75,10 @@ public:
     // Copies every page back into the session, writes its file and hands it to the session
     // window the sheet was opened for. Called by OK before the sheet unloads.
     void SaveSession();
+    // Whether control shows what the fill put in it: the user left it as it was, or put it
+    // back. Saving keeps the stored value of such a field (a port or modem this computer
+    // lacks, a script file no longer in the folder, a code no list entry stands for).
+    bool untouched(const QWidget *control) const;
 
     // The connection page.
     void UpdateTCPProtocol(const QString &Name, qint32 port, bool SupportsActiveNegotiation);
@@ -112,6 +118,7 @@ private:
     void Form_Load();
     void Form_Unload();
     void fill();
+    static QVariant shownValue(const QWidget *control);
     void connectConnectionPage();
     void connectFormattingPage();
     void connectScriptPicker();
@@ -126,6 +133,7 @@ private:
     script::ScriptControl *m_scriptHost = nullptr;
     automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
     int m_listedLanguage = -1; // the language entry whose files the file list shows
+    QHash<const QWidget *, QVariant> m_filled; // what each control showed after the fill
 };
 
 // The one property sheet of the program.
