@@ -124,15 +124,21 @@ void fillComPort(Ctx &c)
             list->setCurrentIndex(at);
         }
     }
-    if (list->currentIndex() < 0 && list->count() > 0)
+    if (list->currentIndex() < 0 && list->count() > 0) {
         list->setCurrentIndex(0);
+        c.sheet.offered(list);
+    }
 }
 
-// The entry of text; a text the list lacks is added as missing and selected.
-void selectOrShowMissing(QComboBox *list, const QString &text)
+// The entry of text; a text the list lacks is added as missing and selected. With no text
+// stored, the entry the list shows is an offer.
+void selectOrShowMissing(Ctx &c, QComboBox *list, const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (list->currentIndex() >= 0)
+            c.sheet.offered(list);
         return;
+    }
     SelectListText(list, text);
     if (list->currentIndex() >= 0 && list->currentText().compare(text, Qt::CaseInsensitive) == 0)
         return;
@@ -362,11 +368,15 @@ QList<SessionField> buildMap()
         ruleRow(77, "cboAuth", "SSHAuthenticationMethod", fillLogonMethod),
         ruleRow(78, "", "bAutoLogon", [](Ctx &c) { c.s.bAutoLogon = c.s.SSHAuthenticationMethod != lmDisabled; }),
         {79, "cboScriptLanguage", "sPostProcessingLanguage", Kind::ListText,
-         [](Ctx &c) { SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage); }},
+         [](Ctx &c) {
+             SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage);
+             if (c.s.sPostProcessingLanguage.isEmpty())
+                 c.sheet.offered(c.w.cboScriptLanguage);
+         }},
         ruleRow(80, "cboScriptFile", "sPostProcessingScript",
                 [](Ctx &c) {
                     c.sheet.PopulatePostProcessingScripts();
-                    selectOrShowMissing(c.w.cboScriptFile, c.s.sPostProcessingScript);
+                    selectOrShowMissing(c, c.w.cboScriptFile, c.s.sPostProcessingScript);
                     // The functions of the script, as when its file is chosen.
                     if (!c.s.sPostProcessingScript.isEmpty())
                         c.sheet.cboScriptFile_Click();
@@ -388,7 +398,7 @@ QList<SessionField> buildMap()
                 }),
         TEXT(90, txtTelephone, ModemTelephoneNumber),
         {91, "cboModem", "ModemName", Kind::ListText,
-         [](Ctx &c) { selectOrShowMissing(c.w.cboModem, c.s.ModemName); }},
+         [](Ctx &c) { selectOrShowMissing(c, c.w.cboModem, c.s.ModemName); }},
         ruleRow(92, "txtTelephone", "",
                 [](Ctx &c) { c.w.txtTelephone->setEnabled(c.w.optModemMode[0]->isChecked()); }),
         CHECK(93, chkModemHayes, ModemHayesDial),

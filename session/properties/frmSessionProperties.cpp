@@ -211,6 +211,7 @@ bool frmSessionProperties::untouched(const QWidget *control) const
 
 void frmSessionProperties::fill()
 {
+    m_offered.clear();
     SessionFieldContext context{*this, *m_window, *m_objS};
     for (const SessionField &field : SessionFieldMap()) {
         // Every step stands alone: one that fails leaves its control as it was.
@@ -229,7 +230,7 @@ void frmSessionProperties::fill()
     m_filled.clear();
     for (const QWidget *control : m_window->findChildren<QWidget *>()) {
         const QVariant shown = shownValue(control);
-        if (shown.isValid())
+        if (shown.isValid() && !m_offered.contains(control))
             m_filled.insert(control, shown);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -79,6 +80,9 @@ public:
     // back. Saving keeps the stored value of such a field (a port or modem this computer
     // lacks, a script file no longer in the folder, a code no list entry stands for).
     bool untouched(const QWidget *control) const;
+    // The fill shows in control an entry the session does not store (the first port for a
+    // session without one): saving takes it as chosen.
+    void offered(const QWidget *control) { m_offered.insert(control); }
 
     // The connection page.
     void UpdateTCPProtocol(const QString &Name, qint32 port, bool SupportsActiveNegotiation);
@@ -134,6 +138,7 @@ private:
     automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
     int m_listedLanguage = -1; // the language entry whose files the file list shows
     QHash<const QWidget *, QVariant> m_filled; // what each control showed after the fill
+    QSet<const QWidget *> m_offered;           // controls the fill offered an entry in
 };
 
 // The one property sheet of the program.

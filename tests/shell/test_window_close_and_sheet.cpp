@@ -313,8 +313,9 @@ TEST_F(WindowCloseAndSheetTest, TheSheetKeepsAPortThisComputerLacksAndAsksOnlyFo
         if (c.connects) {
             const int before = peer.clients();
             ASSERT_EQ(s->CONNECTION_STATE(1), 1) << s->widgets().txtErrorMessage->toPlainText().toStdString();
-            if (s->objSession->ConnectionMethod == 8)
+            if (s->objSession->ConnectionMethod == 8) {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return peer.clients() > before; }, 10000));
+            }
             ASSERT_TRUE(QTest::qWaitFor([&] { return s->state().cnConnectionState == 1; }, 10000));
         }
         prompts.clear();

@@ -146,6 +146,7 @@ TEST_F(SheetKeepsStoredTest, AChangedFieldAsksForAReconnectOnlyWhereTheMethodUse
         std::function<void(W &)> edit;
         std::function<void(const clsSession &)> expect;
         bool reconnect;
+        std::function<void(clsSession &)> given = {}; // beyond the stranger's values
     } cases[] = {
         {"SSH, another port", 10, [&](W &w) { choose(w.comboPort, "COM3"); },
          [](const clsSession &s) { EXPECT_EQ(s.ComPort, 3); }, false},
@@ -192,6 +193,20 @@ TEST_F(SheetKeepsStoredTest, AChangedFieldAsksForAReconnectOnlyWhereTheMethodUse
              EXPECT_EQ(s.ComPort, 7);
          },
          true},
+        {"TELNET without a port, changed to RS232: the port offered is taken", 0,
+         [](W &w) { w.cboProtocol->setCurrentIndex(w.cboProtocol->findData(1)); },
+         [](const clsSession &s) { EXPECT_EQ(s.ComPort, 1); }, true, [](clsSession &s) { s.ComPort = 0; }},
+        {"TELNET without a port or modem, nothing changed: the entries offered are taken", 0, {},
+         [](const clsSession &s) {
+             EXPECT_EQ(s.ComPort, 1);
+             EXPECT_EQ(s.ModemName, "Modem A");
+         },
+         false,
+         [](clsSession &s) {
+             s.ComPort = 0;
+             s.ModemName.clear();
+             s.modemIndex = 0;
+         }},
         {"TELNET, another script language", 0,
          [](W &w) {
              w.cboScriptLanguage->setCurrentIndex(1);
@@ -209,6 +224,8 @@ TEST_F(SheetKeepsStoredTest, AChangedFieldAsksForAReconnectOnlyWhereTheMethodUse
         clsSession s;
         stranger(s, c.method);
         s.sHost = QStringLiteral("stored-host");
+        if (c.given)
+            c.given(s);
         confirm(s, c.edit);
         c.expect(s);
         EXPECT_EQ(SessionProperties().ReconnectRequired, c.reconnect);
