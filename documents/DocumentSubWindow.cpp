@@ -1,10 +1,13 @@
 #include "documents/DocumentSubWindow.h"
 
+#include "documents/DocumentRegistry.h"
 #include "documents/IDocumentWindow.h"
+#include "documents/modDocuments.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QPointer>
@@ -38,6 +41,8 @@ void DocumentSubWindow::closeEvent(QCloseEvent *event)
             return;
         }
         m_widgetClosed = true;
+        if (DocumentArea *area = DocumentArea::of(mdiArea()))
+            area->subWindowClosing(*this);
         if (IDocumentWindow *doc = document())
             doc->Form_Unload();
     }
@@ -67,24 +72,105 @@ IDocumentWindow *documentOf(QMdiSubWindow *sub)
     return sub ? dynamic_cast<IDocumentWindow *>(sub->widget()) : nullptr;
 }
 
-void connectDocumentArea(QMdiArea &area)
+DocumentArea::DocumentArea(QMdiArea &area)
+    : QObject(&area)
+    , m_area(area)
+{
+    setObjectName(QStringLiteral("documentArea"));
+    connect(&area, &QMdiArea::subWindowActivated, this, &DocumentArea::activated);
+}
+
+DocumentArea *DocumentArea::of(QMdiArea *area)
+{
+    return area ? area->findChild<DocumentArea *>(QStringLiteral("documentArea"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void DocumentArea::activated(QMdiSubWindow *sub)
 {
     // Qt also reports "no active sub-window" while another program or a top-level window
     // is active, and the same sub-window again when the main window comes back: neither
     // changes the active document.
-    auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
-    QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [previous](QMdiSubWindow *sub) {
-        if (!sub || *previous == sub)
-            return;
-        auto *before = qobject_cast<DocumentSubWindow *>(previous->data());
-        *previous = sub;
-        if (before && !before->isUnloaded()) {
-            if (IDocumentWindow *doc = before->document())
-                doc->Form_Deactivate();
-        }
-        if (IDocumentWindow *doc = documentOf(sub))
-            doc->Form_Activate();
+    if (!sub || m_current == sub)
+        return;
+    auto *before = qobject_cast<DocumentSubWindow *>(m_current.data());
+    m_current = sub;
+    m_activatedSinceClose = true;
+    if (before && !before->isUnloaded()) {
+        if (IDocumentWindow *doc = before->document())
+            doc->Form_Deactivate();
+    }
+    if (IDocumentWindow *doc = documentOf(sub))
+        doc->Form_Activate();
+    emit activeDocumentChanged(sub);
+}
+
+void DocumentArea::subWindowClosing(QMdiSubWindow &sub)
+{
+    m_activatedSinceClose = false;
+    // The area lets the window go when it is deleted; the next turn after that sees the
+    // area as it stays.
+    connect(&sub, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, &DocumentArea::followCurrent, Qt::QueuedConnection);
     });
+}
+
+void DocumentArea::followCurrent()
+{
+    QMdiSubWindow *sub = m_area.currentSubWindow();
+    if (!sub || sub->isHidden()) {
+        sub = nullptr;
+        const QList<QMdiSubWindow *> stack = m_area.subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.crbegin(); it != stack.crend() && !sub; ++it) {
+            if (!(*it)->isHidden())
+                sub = *it;
+        }
+    }
+    if (!sub) {
+        m_current = nullptr;
+        // No window is left (one that is still being opened is not shown yet).
+        if (DocumentRegistry.Count() == 0) {
+            DocumentRegistry.CurrentDocID = 0;
+            DocumentRegistry.ActiveTerminalSession = 0;
+            SetStatusMessage(QString(), false);
+        }
+        emit activeDocumentChanged(nullptr);
+        return;
+    }
+    auto *docSub = qobject_cast<DocumentSubWindow *>(sub);
+    IDocumentWindow *doc = documentOf(sub);
+    if (!doc || (docSub && docSub->isUnloaded()))
+        return;
+    const bool programActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // Where the program is the active one, the area activates the window as a click on it
+    // does (its activation then runs through activated()).
+    if (!m_area.activeSubWindow() && programActive)
+        m_area.setActiveSubWindow(sub);
+    if (m_activatedSinceClose && m_current == sub)
+        return;
+    // The window was the active one all along (another closed behind it), or the area does
+    // not activate it now: its activation runs here.
+    auto *before = qobject_cast<DocumentSubWindow *>(m_current.data());
+    if (before && before != sub && !before->isUnloaded()) {
+        if (IDocumentWindow *previous = before->document())
+            previous->Form_Deactivate();
+    }
+    m_current = sub;
+    m_activatedSinceClose = true;
+    doc->Form_Activate();
+    if (!programActive) {
+        // As when the program lost the focus with this window current: its focus comes back
+        // when the program is active again.
+        doc->Form_Deactivate();
+        DocumentRegistry.LastActiveDocID = DocumentRegistry.CurrentDocID;
+    }
+    emit activeDocumentChanged(sub);
+}
+
+DocumentArea &connectDocumentArea(QMdiArea &area)
+{
+    if (DocumentArea *existing = DocumentArea::of(&area))
+        return *existing;
+    return *new DocumentArea(area);
 }
 
 namespace {

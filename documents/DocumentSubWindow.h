@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class IDocumentWindow;
 class QMdiArea;
@@ -36,6 +37,41 @@ IDocumentWindow *documentOf(QMdiSubWindow *sub);
 // While the area is not shown yet, this is done when the sub-window shows with it.
 void fitSubWindowToArea(QMdiSubWindow &sub);
 
-// Runs the documents' activation when area activates their sub-windows (and the
-// deactivation of the one that was active before).
-void connectDocumentArea(QMdiArea &area);
+// The documents of an MDI area and which of them is the active one. Runs the documents'
+// activation when the area activates their sub-windows (and the deactivation of the one that
+// was active before), and once more after a document's sub-window has gone: a window that
+// closes behind the active one leaves the area's active sub-window as it was, so no
+// activation follows, and one that closes while the program is not the active one leaves the
+// area none. Once the close is over (its sub-window deleted), the current sub-window of the
+// area (the top one where it has none) is activated again, so that the registry's current
+// document, the status bar and the listeners of activeDocumentChanged follow it, whatever
+// closed the window. With no window left, the registry has no current document and the
+// status bar is empty.
+class DocumentArea : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DocumentArea(QMdiArea &area);
+
+    // The area's document area; nullptr for an area never connected.
+    static DocumentArea *of(QMdiArea *area);
+
+    // A document sub-window of the area has accepted its close: once it is deleted, the
+    // area's current window is activated again (unless the area activated it meanwhile).
+    void subWindowClosing(QMdiSubWindow &sub);
+
+signals:
+    // The document of sub became the active one (nullptr: no window is left).
+    void activeDocumentChanged(QMdiSubWindow *sub);
+
+private:
+    void activated(QMdiSubWindow *sub);
+    void followCurrent();
+
+    QMdiArea &m_area;
+    QPointer<QMdiSubWindow> m_current;
+    bool m_activatedSinceClose = false;
+};
+
+// Connects area's documents (see DocumentArea) and returns the object that does it.
+DocumentArea &connectDocumentArea(QMdiArea &area);

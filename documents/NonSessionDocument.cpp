@@ -81,12 +81,16 @@ void NonSessionDocument::Form_Unload()
     // The debug window is never registered: it has nothing to take back.
     if (!m_isChart)
         return;
+    // A chart that closes behind the active window leaves that window current.
+    const bool current = DocumentRegistry.CurrentDocID == DocumentID;
     documentStep([] { AsciiChartDocumentID = -1; });
-    documentStep([] { SetStatusMessage(QString(), false); });
+    if (current)
+        documentStep([] { SetStatusMessage(QString(), false); });
     documentStep([] {
         if (const auto &start = documentServices().startAutoResizeTimer)
             start();
     });
     documentStep([this] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
-    documentStep([] { DocumentRegistry.CurrentDocID = 0; });
+    if (current)
+        documentStep([] { DocumentRegistry.CurrentDocID = 0; });
 }

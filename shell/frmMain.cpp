@@ -72,9 +72,10 @@ frmMain::frmMain(QWidget *parent)
     connect(m_tmrAutoResize, &QTimer::timeout, this, &frmMain::tmrAutoResize_Timer);
 
     // Documents open in the MDI area; their activation and unload follow its sub-windows.
-    connectDocumentArea(*m_mdi);
-    // The recent-session box shows the session of the active window.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+    DocumentArea &area = connectDocumentArea(*m_mdi);
+    // The recent-session box shows the session of the active window (also the one that
+    // stays active when another closes).
+    connect(&area, &DocumentArea::activeDocumentChanged, this, [this](QMdiSubWindow *sub) {
         if (IDocumentWindow *doc = documentOf(sub))
             ShowActiveInRecentList(*m_abMenu, doc->sessionFile);
     });

@@ -14,11 +14,13 @@
 #include "session/datapath/cScriptingHostQueue.h"
 #include "session/datapath/clsScriptHost.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -107,9 +109,17 @@ void frmSessionProperties::PopulatePostProcessingScripts()
     files->clear();
     m_listedLanguage = m_window->cboScriptLanguage->currentIndex();
     const QString suffix = m_window->cboScriptLanguage->currentIndex() == 1 ? QStringLiteral(".js") : QStringLiteral(".vbs");
-    // The folder's own order; names match their extension exactly.
+    // In the order the file dialogs show a folder (letters whatever their case, numbers
+    // by their value); names match their extension exactly.
     const QDir folder(objPreferences.ScriptsDirectory);
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QCollator order;
+    order.setNumericMode(true);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&order](const QString &a, const QString &b) {
+        const int compared = order.compare(a, b);
+        return compared != 0 ? compared < 0 : a < b;
+    });
     for (const QString &name : names) {
         if (name != QLatin1String(".") && name != QLatin1String("..") && name.endsWith(suffix)
             && name.size() > suffix.size())

@@ -108,13 +108,42 @@ std::optional<qint32> wholeNumber(const QString &text)
 #define LISTINDEX(row, ctl, member) listIndexRow(row, #ctl, #member, CTL(ctl), &clsSession::member)
 #define NODE(row, node, member) nodeRow(row, node, #member, &clsSession::member)
 
+// The port stored; one this computer lacks is shown as missing (and kept when the list is
+// left as it is), among the others by its number.
 void fillComPort(Ctx &c)
 {
     QComboBox *list = c.w.comboPort;
-    if (c.s.ComPort >= 1)
-        SelectListText(list, QStringLiteral("COM%1").arg(c.s.ComPort));
-    if (list->currentIndex() < 0 && list->count() > 0)
+    if (c.s.ComPort >= 1) {
+        const QString port = QStringLiteral("COM%1").arg(c.s.ComPort);
+        SelectListText(list, port);
+        if (list->currentText() != port) {
+            int at = 0;
+            while (at < list->count() && list->itemText(at).mid(3).toInt() < c.s.ComPort)
+                ++at;
+            list->insertItem(at, MissingEntry(port));
+            list->setCurrentIndex(at);
+        }
+    }
+    if (list->currentIndex() < 0 && list->count() > 0) {
         list->setCurrentIndex(0);
+        c.sheet.offered(list);
+    }
+}
+
+// The entry of text; a text the list lacks is added as missing and selected. With no text
+// stored, the entry the list shows is an offer.
+void selectOrShowMissing(Ctx &c, QComboBox *list, const QString &text)
+{
+    if (text.isEmpty()) {
+        if (list->currentIndex() >= 0)
+            c.sheet.offered(list);
+        return;
+    }
+    SelectListText(list, text);
+    if (list->currentIndex() >= 0 && list->currentText().compare(text, Qt::CaseInsensitive) == 0)
+        return;
+    list->addItem(MissingEntry(text));
+    list->setCurrentIndex(list->count() - 1);
 }
 
 void fillStartCommands(Ctx &c)
@@ -339,11 +368,18 @@ QList<SessionField> buildMap()
         ruleRow(77, "cboAuth", "SSHAuthenticationMethod", fillLogonMethod),
         ruleRow(78, "", "bAutoLogon", [](Ctx &c) { c.s.bAutoLogon = c.s.SSHAuthenticationMethod != lmDisabled; }),
         {79, "cboScriptLanguage", "sPostProcessingLanguage", Kind::ListText,
-         [](Ctx &c) { SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage); }},
+         [](Ctx &c) {
+             SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage);
+             if (c.s.sPostProcessingLanguage.isEmpty())
+                 c.sheet.offered(c.w.cboScriptLanguage);
+         }},
         ruleRow(80, "cboScriptFile", "sPostProcessingScript",
                 [](Ctx &c) {
                     c.sheet.PopulatePostProcessingScripts();
-                    SelectListText(c.w.cboScriptFile, c.s.sPostProcessingScript);
+                    selectOrShowMissing(c, c.w.cboScriptFile, c.s.sPostProcessingScript);
+                    // The functions of the script, as when its file is chosen.
+                    if (!c.s.sPostProcessingScript.isEmpty())
+                        c.sheet.cboScriptFile_Click();
                 }),
         ruleRow(81, "cboScriptFunction", "sPostProcessingFunction",
                 [](Ctx &c) { c.w.cboScriptFunction->setEditText(c.s.sPostProcessingFunction); }),
@@ -362,7 +398,7 @@ QList<SessionField> buildMap()
                 }),
         TEXT(90, txtTelephone, ModemTelephoneNumber),
         {91, "cboModem", "ModemName", Kind::ListText,
-         [](Ctx &c) { SelectListText(c.w.cboModem, c.s.ModemName); }},
+         [](Ctx &c) { selectOrShowMissing(c, c.w.cboModem, c.s.ModemName); }},
         ruleRow(92, "txtTelephone", "",
                 [](Ctx &c) { c.w.txtTelephone->setEnabled(c.w.optModemMode[0]->isChecked()); }),
         CHECK(93, chkModemHayes, ModemHayesDial),
@@ -397,6 +433,11 @@ const QList<SessionField> &SessionFieldMap()
 {
     static const QList<SessionField> map = buildMap();
     return map;
+}
+
+QString MissingEntry(const QString &stored)
+{
+    return stored + QStringLiteral(" (not present)");
 }
 
 void SelectListText(QComboBox *list, const QString &text)

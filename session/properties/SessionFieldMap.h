@@ -40,6 +40,9 @@ struct SessionField {
 // The rows in fill order.
 const QList<SessionField> &SessionFieldMap();
 
+// The entry a list shows for a stored value it does not hold (a port this computer lacks):
+// "COM7 (not present)".
+QString MissingEntry(const QString &stored);
 // Sets a drop-down list to the entry of text; a text it does not hold leaves the selection.
 void SelectListText(QComboBox *list, const QString &text);
 // Sets one option button of a group: True checks it (clearing the others), False clears

@@ -8,6 +8,7 @@
 #include "documents/ISessionDocument.h"
 #include "platform/automation/Conversions.h"
 #include "platform/lineview/LineViewControl.h"
+#include "model/ConnectionMethods.h"
 #include "model/LogonMethods.h"
 #include "model/SessionRef.h"
 #include "model/clsSession.h"
@@ -15,6 +16,7 @@
 #include "session/properties/SessionPropertiesWindow.h"
 #include "session/properties/frmSessionProperties.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -83,6 +85,23 @@ bool storeWhole(std::optional<double> value, T &member, Width width)
     return true;
 }
 
+// The links a connection field is read by when the session connects (or by the open link
+// itself): changing the field asks for a reconnect only where the session's method has one
+// of them.
+enum Uses : unsigned {
+    uNetwork = 1u << unsigned(MethodLink::NetworkClient),
+    uService = 1u << unsigned(MethodLink::Service),
+    uUdp = 1u << unsigned(MethodLink::Udp),
+    uTcpServer = 1u << unsigned(MethodLink::TcpServer),
+    uSerialLine = 1u << unsigned(MethodLink::SerialLine),
+    uModem = 1u << unsigned(MethodLink::Modem),
+    uAll = uNetwork | uService | uUdp | uTcpServer | uSerialLine | uModem,
+    // Host and port name the far end of a client; user name and password also serve the
+    // typed logon on a line.
+    uClient = uNetwork | uService,
+    uLogon = uNetwork | uService | uSerialLine | uModem,
+};
+
 // One pass of saving: the window, the session and the sheet's flag.
 class Saver
 {
@@ -96,34 +115,37 @@ public:
         documentStep(body);
     }
 
-    // Connection-relevant fields: stored only when different, and a difference (or a value
-    // that cannot be compared) asks for a reconnect.
-    void textA(const QString &value, QString &member)
+    // Connection-relevant fields. One the user left as the fill showed it keeps its stored
+    // value (also one no entry of its list stands for). Another is stored when it differs,
+    // and the difference (or a value that cannot be compared) asks for a reconnect where
+    // the session's method uses the field.
+    void textA(const QWidget *control, const QString &value, QString &member, unsigned uses)
     {
         step([&] {
-            if (value == member)
+            if (sheet.untouched(control) || value == member)
                 return;
             member = value;
-            changed();
+            changed(uses);
         });
     }
     template <typename T>
-    void numberA(std::optional<double> value, T &member, Width width)
+    void numberA(const QWidget *control, std::optional<double> value, T &member, Width width, unsigned uses)
     {
         step([&] {
-            if (value && *value == double(member))
+            if (sheet.untouched(control) || (value && *value == double(member)))
                 return;
             storeWhole(value, member, width);
-            changed();
+            changed(uses);
         });
     }
-    void flagA(bool value, bool &member)
+    void flagA(const QAbstractButton *control, bool &member, unsigned uses)
     {
         step([&] {
-            if (value == member)
+            const bool value = control->isChecked();
+            if (sheet.untouched(control) || value == member)
                 return;
             member = value;
-            changed();
+            changed(uses);
         });
     }
 
@@ -147,6 +169,13 @@ public:
     {
         step([&] { member = value; });
     }
+    void listText(const QComboBox *list, QString &member)
+    {
+        step([&] {
+            if (!sheet.untouched(list))
+                member = list->currentText();
+        });
+    }
     template <typename T>
     void leadingNumber(QLineEdit *edit, T &member, Width width)
     {
@@ -163,7 +192,14 @@ public:
     clsSession &s;
 
 private:
-    void changed() { sheet.ReconnectRequired = true; }
+    // The method is the one the sheet saves (its own step comes first); one outside the
+    // table uses every field.
+    void changed(unsigned uses)
+    {
+        const std::optional<MethodLink> link = methodLink(s.ConnectionMethod);
+        if (!link || (uses & (1u << unsigned(*link))))
+            sheet.ReconnectRequired = true;
+    }
 };
 
 // The port list's text: every "COM" (upper case only) taken out, then the leading number.
@@ -205,21 +241,21 @@ void saveFields(Saver &v)
     v.step([&] {
         const int selected = w.cboProtocol->currentIndex();
         const double code = selected < 0 ? 0 : w.cboProtocol->itemData(selected).toInt();
-        v.numberA(code, s.ConnectionMethod, k16);
+        v.numberA(w.cboProtocol, code, s.ConnectionMethod, k16, uAll);
     });
     v.flag(w.chkAutoConnect, s.bAutoConnect);
-    v.textA(w.txtTelnetHost->text(), s.sHost);
-    v.numberA(strictNumber(w.txtIPPort->text()), s.lPort, k32);
-    v.numberA(comPortNumber(w.comboPort->currentText()), s.ComPort, k16);
-    v.numberA(strictNumber(w.comboBaud->currentText()), s.ComBaud, k32);
-    v.numberA(position(w.comboParity), s.ComParity, k16);
-    v.numberA(strictNumber(w.comboData->currentText()), s.ComDataBits, k16);
-    v.numberA(strictNumber(w.comboStop->currentText()), s.ComStopBits, k16);
-    v.numberA(position(w.comboFlowControl), s.ComFlowControl, k16);
-    v.flagA(w.chkDTR->isChecked(), s.ComDTR);
-    v.flagA(w.chkRTS->isChecked(), s.ComRTS);
-    v.textA(w.txtLogonUserName->text(), s.sUsername);
-    v.textA(w.txtLogonPassword->text(), s.sPassword);
+    v.textA(w.txtTelnetHost, w.txtTelnetHost->text(), s.sHost, uClient);
+    v.numberA(w.txtIPPort, strictNumber(w.txtIPPort->text()), s.lPort, k32, uClient);
+    v.numberA(w.comboPort, comPortNumber(w.comboPort->currentText()), s.ComPort, k16, uSerialLine);
+    v.numberA(w.comboBaud, strictNumber(w.comboBaud->currentText()), s.ComBaud, k32, uSerialLine);
+    v.numberA(w.comboParity, position(w.comboParity), s.ComParity, k16, uSerialLine);
+    v.numberA(w.comboData, strictNumber(w.comboData->currentText()), s.ComDataBits, k16, uSerialLine);
+    v.numberA(w.comboStop, strictNumber(w.comboStop->currentText()), s.ComStopBits, k16, uSerialLine);
+    v.numberA(w.comboFlowControl, position(w.comboFlowControl), s.ComFlowControl, k16, uSerialLine);
+    v.flagA(w.chkDTR, s.ComDTR, uSerialLine);
+    v.flagA(w.chkRTS, s.ComRTS, uSerialLine);
+    v.textA(w.txtLogonUserName, w.txtLogonUserName->text(), s.sUsername, uLogon);
+    v.textA(w.txtLogonPassword, w.txtLogonPassword->text(), s.sPassword, uLogon);
     v.flag(w.chkWaitforPrompt, s.bAutoLogonWaitForPrompt);
     v.text(w.txtLogonPrompt, s.sAutoLogonPrompt);
     v.text(w.txtLogonCommand, s.sLogonCommand);
@@ -294,8 +330,8 @@ void saveFields(Saver &v)
     v.flag(w.chkDockToolbarTop, s.bAttachToolbartoTop);
 
     // Terminal.
-    v.numberA(position(w.cboEmulation), s.TerminalEmulation, k16);
-    v.textA(w.cboTermType->currentText(), s.TerminalType);
+    v.numberA(w.cboEmulation, position(w.cboEmulation), s.TerminalEmulation, k16, uNetwork);
+    v.textA(w.cboTermType, w.cboTermType->currentText(), s.TerminalType, uNetwork);
     v.leadingNumber(w.txtColumns, s.TerminalColumns, k16);
     v.leadingNumber(w.txtRows, s.TerminalRows, k16);
     v.step([&] {
@@ -315,21 +351,23 @@ void saveFields(Saver &v)
     v.flag(w.chkFixReversedCRLF, s.bFixReversedCRLF);
 
     // Proxy.
-    v.numberA(position(w.cboProxy), s.ProxyType, k16);
-    v.textA(w.txtProxyUsername->text(), s.ProxyUsername);
-    v.textA(w.txtProxyPassword->text(), s.ProxyPassword);
-    v.textA(w.txtProxyHostName->text(), s.ProxyHostname);
-    v.numberA(leading(w.txtProxyPort->text()), s.ProxyPort, kPort);
+    v.numberA(w.cboProxy, position(w.cboProxy), s.ProxyType, k16, uNetwork);
+    v.textA(w.txtProxyUsername, w.txtProxyUsername->text(), s.ProxyUsername, uNetwork);
+    v.textA(w.txtProxyPassword, w.txtProxyPassword->text(), s.ProxyPassword, uNetwork);
+    v.textA(w.txtProxyHostName, w.txtProxyHostName->text(), s.ProxyHostname, uNetwork);
+    v.numberA(w.txtProxyPort, leading(w.txtProxyPort->text()), s.ProxyPort, kPort, uNetwork);
 
     v.node(8, s.TerminatingCharEnabled);
     v.step([&] { s.TerminatingCharacter = trimBlanks(w.txtTerminatingChar->text()); });
     // The post-processing script is loaded again as soon as the session is applied to its
     // window: a change asks for no reconnect (the question would take the keys the user
     // goes on typing into the command box).
-    v.text(w.cboScriptFile->currentText(), s.sPostProcessingScript);
-    v.text(w.cboScriptLanguage->currentText(), s.sPostProcessingLanguage);
-    v.text(w.cboScriptFunction->currentText(), s.sPostProcessingFunction);
-    v.numberA(leading(w.txtKeepAlive->text()), s.nKeepAliveTimeout, k16);
+    // A list left as the fill showed it keeps the stored entry (a script no longer in the
+    // folder, a language the list lacks).
+    v.listText(w.cboScriptFile, s.sPostProcessingScript);
+    v.listText(w.cboScriptLanguage, s.sPostProcessingLanguage);
+    v.listText(w.cboScriptFunction, s.sPostProcessingFunction);
+    v.numberA(w.txtKeepAlive, leading(w.txtKeepAlive->text()), s.nKeepAliveTimeout, k16, uNetwork);
     v.flag(w.checkActiveTelnetNegotiation, s.bActiveTelnetNegotiation);
     v.flag(w.chkSendDELCmdonBSKeypress, s.bSendDELCmdOnBSKeypress);
     v.leadingNumber(w.txtLineDelay, s.TransmissionsLineDelay, k16);
@@ -344,11 +382,11 @@ void saveFields(Saver &v)
     });
 
     // Dial-up.
-    v.textA(w.txtTelephone->text(), s.ModemTelephoneNumber);
-    v.textA(w.cboModem->currentText(), s.ModemName);
-    v.numberA(position(w.cboModem), s.modemIndex, k16);
-    v.flagA(w.optModemMode[1]->isChecked(), s.ModemListen);
-    v.flagA(w.chkModemHayes->isChecked(), s.ModemHayesDial);
+    v.textA(w.txtTelephone, w.txtTelephone->text(), s.ModemTelephoneNumber, uModem | uSerialLine);
+    v.textA(w.cboModem, w.cboModem->currentText(), s.ModemName, uModem);
+    v.numberA(w.cboModem, position(w.cboModem), s.modemIndex, k16, uModem);
+    v.flagA(w.optModemMode[1], s.ModemListen, uModem);
+    v.flagA(w.chkModemHayes, s.ModemHayesDial, uSerialLine);
 
     v.flag(w.chkShowTerminalEscapeCodes, s.TerminalRevealANSIEscapeCodes);
     v.flag(w.chkPreventKeyboardRedirection, s.TerminalPreventKeyboardRedirection);
@@ -358,14 +396,14 @@ void saveFields(Saver &v)
     v.step([&] { s.TerminalCursorHeight = w.chkCursorStyle->isChecked() ? 2 : 0; });
 
     // UDP and TCP server.
-    v.textA(trimBlanks(w.txtUdp[0]->text()), s.UDPRemoteAddress);
-    v.numberA(leading(w.txtUdpPort[0]->text()), s.UDPRemotePort, kPort);
-    v.textA(trimBlanks(w.txtUdp[1]->text()), s.UDPLocalAddress);
-    v.numberA(leading(w.txtUdpPort[1]->text()), s.UDPLocalPort, kPort);
-    v.flagA(w.chkUdpSender->isChecked(), s.UDPIncludeSender);
-    v.textA(trimBlanks(w.txtTcpServer->text()), s.TCPLocalAddress);
-    v.numberA(leading(w.txtTcpServerPort->text()), s.TCPLocalPort, kPort);
-    v.flagA(w.chkTcpServerSender->isChecked(), s.TCPIncludeSender);
+    v.textA(w.txtUdp[0], trimBlanks(w.txtUdp[0]->text()), s.UDPRemoteAddress, uUdp);
+    v.numberA(w.txtUdpPort[0], leading(w.txtUdpPort[0]->text()), s.UDPRemotePort, kPort, uUdp);
+    v.textA(w.txtUdp[1], trimBlanks(w.txtUdp[1]->text()), s.UDPLocalAddress, uUdp);
+    v.numberA(w.txtUdpPort[1], leading(w.txtUdpPort[1]->text()), s.UDPLocalPort, kPort, uUdp);
+    v.flagA(w.chkUdpSender, s.UDPIncludeSender, uUdp);
+    v.textA(w.txtTcpServer, trimBlanks(w.txtTcpServer->text()), s.TCPLocalAddress, uTcpServer);
+    v.numberA(w.txtTcpServerPort, leading(w.txtTcpServerPort->text()), s.TCPLocalPort, kPort, uTcpServer);
+    v.flagA(w.chkTcpServerSender, s.TCPIncludeSender, uTcpServer);
 }
 
 } // namespace

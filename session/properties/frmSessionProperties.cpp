@@ -17,6 +17,7 @@
 #include "session/properties/SessionFieldMap.h"
 #include "session/properties/SessionPropertiesWindow.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,7 @@ void frmSessionProperties::Form_Load()
 
 void frmSessionProperties::Form_Unload()
 {
+    m_filled.clear();
     m_objS = nullptr;
     m_ownSession = SessionRef();
     if (SessionPropertiesWindow *w = m_window) {
@@ -190,8 +192,26 @@ void frmSessionProperties::Form_Unload()
     }
 }
 
+QVariant frmSessionProperties::shownValue(const QWidget *control)
+{
+    if (const auto *list = qobject_cast<const QComboBox *>(control))
+        return QVariantList{list->currentIndex(), list->currentText()};
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->isChecked();
+    return QVariant();
+}
+
+bool frmSessionProperties::untouched(const QWidget *control) const
+{
+    const auto shown = m_filled.constFind(control);
+    return shown != m_filled.cend() && *shown == shownValue(control);
+}
+
 void frmSessionProperties::fill()
 {
+    m_offered.clear();
     SessionFieldContext context{*this, *m_window, *m_objS};
     for (const SessionField &field : SessionFieldMap()) {
         // Every step stands alone: one that fails leaves its control as it was.
@@ -205,6 +225,13 @@ void frmSessionProperties::fill()
             }
         } catch (...) {
         }
+    }
+    // What each control shows now is what it shows of the session.
+    m_filled.clear();
+    for (const QWidget *control : m_window->findChildren<QWidget *>()) {
+        const QVariant shown = shownValue(control);
+        if (shown.isValid() && !m_offered.contains(control))
+            m_filled.insert(control, shown);
     }
 }
 

@@ -4,7 +4,10 @@
 #include "platform/lineview/LineViewControl.h"
 #include "model/SessionRef.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QVariant>
 
 #include <functional>
 
@@ -73,6 +76,13 @@ public:
     // Copies every page back into the session, writes its file and hands it to the session
     // window the sheet was opened for. Called by OK before the sheet unloads.
     void SaveSession();
+    // Whether control shows what the fill put in it: the user left it as it was, or put it
+    // back. Saving keeps the stored value of such a field (a port or modem this computer
+    // lacks, a script file no longer in the folder, a code no list entry stands for).
+    bool untouched(const QWidget *control) const;
+    // The fill shows in control an entry the session does not store (the first port for a
+    // session without one): saving takes it as chosen.
+    void offered(const QWidget *control) { m_offered.insert(control); }
 
     // The connection page.
     void UpdateTCPProtocol(const QString &Name, qint32 port, bool SupportsActiveNegotiation);
@@ -112,6 +122,7 @@ private:
     void Form_Load();
     void Form_Unload();
     void fill();
+    static QVariant shownValue(const QWidget *control);
     void connectConnectionPage();
     void connectFormattingPage();
     void connectScriptPicker();
@@ -126,6 +137,8 @@ private:
     script::ScriptControl *m_scriptHost = nullptr;
     automation::ObjectRef m_scriptHostInterface; // the clsScriptHost of the script test
     int m_listedLanguage = -1; // the language entry whose files the file list shows
+    QHash<const QWidget *, QVariant> m_filled; // what each control showed after the fill
+    QSet<const QWidget *> m_offered;           // controls the fill offered an entry in
 };
 
 // The one property sheet of the program.

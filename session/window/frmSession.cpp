@@ -398,15 +398,22 @@ void frmSession::closeEvent(QCloseEvent *event)
 
 void frmSession::Form_Unload()
 {
-    sessionStep(*this, [&] { SetStatusMessage(QString(), false); });
+    // What this window set as the current document goes with it; a window that closes
+    // behind the active one leaves the active one's status and current document as they
+    // are (the area activates its current window again once the close is over).
+    const bool current = DocumentRegistry.CurrentDocID == DocumentID;
+    if (current)
+        sessionStep(*this, [&] { SetStatusMessage(QString(), false); });
     objSession = SessionRef();
     sessionStep(*this, [&] {
         if (documentServices().startAutoResizeTimer)
             documentServices().startAutoResizeTimer();
     });
     sessionStep(*this, [&] { DocumentRegistry.Remove(DocumentRegistry.GetCollectionIndex(DocumentID)); });
-    DocumentRegistry.CurrentDocID = 0;
-    DocumentRegistry.ActiveTerminalSession = 0;
+    if (current)
+        DocumentRegistry.CurrentDocID = 0;
+    if (DocumentRegistry.ActiveTerminalSession == DocumentID)
+        DocumentRegistry.ActiveTerminalSession = 0;
 }
 
 void frmSession::CloseMe()

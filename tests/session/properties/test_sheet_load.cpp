@@ -282,8 +282,16 @@ TEST_F(SheetTest, FillEdgeCases)
     const Case cases[] = {
         {"port 0 shows the first port", [](clsSession &s) { s.ComPort = 0; },
          [](SessionPropertiesWindow &w) { EXPECT_EQ(w.comboPort->currentText(), "COM1"); }},
-        {"port 7 not here shows the first port", [](clsSession &s) { s.ComPort = 7; },
-         [](SessionPropertiesWindow &w) { EXPECT_EQ(w.comboPort->currentText(), "COM1"); }},
+        {"port 7 not here shows it missing, among the ports by its number", [](clsSession &s) { s.ComPort = 7; },
+         [](SessionPropertiesWindow &w) {
+             EXPECT_EQ(w.comboPort->currentText(), "COM7 (not present)");
+             EXPECT_EQ(w.comboPort->currentIndex(), 2);
+         }},
+        {"port 2 not here", [](clsSession &s) { s.ComPort = 2; },
+         [](SessionPropertiesWindow &w) {
+             EXPECT_EQ(w.comboPort->currentText(), "COM2 (not present)");
+             EXPECT_EQ(w.comboPort->currentIndex(), 1);
+         }},
         {"start commands", [](clsSession &s) { s.sLocalStartCommands = "||a||||b||"; },
          [](SessionPropertiesWindow &w) { EXPECT_EQ(w.txtCustomCommands->toPlainText(), "a\nb"); }},
         term("\"13,10\"", 0, "\"0x0D,0x0A\"", false),
@@ -327,7 +335,7 @@ TEST_F(SheetTest, FillEdgeCases)
              s.sLineNumberStart = "abc";
          },
          [](SessionPropertiesWindow &w) {
-             EXPECT_EQ(w.cboModem->currentText(), "Modem A"); // the entry the list opened with
+             EXPECT_EQ(w.cboModem->currentText(), "Gone (not present)");
              EXPECT_EQ(w.comboParity->currentText(), "NONE"); // left as the list was filled
              EXPECT_EQ(w.cboEmulation->currentIndex(), -1);
              EXPECT_EQ(w.comboLineNumbering->currentIndex(), -1);
@@ -369,15 +377,20 @@ TEST_F(SheetTest, FillWritesIntoTheCallersSession)
     }
 }
 
-// No serial port at all: the port list stays empty.
+// No serial port at all: the port list stays empty, but for the stored port, shown missing.
 TEST_F(SheetTest, NoPortsLeavesThePortListEmpty)
 {
     ComPortAvailabilityTable = QStringList(256, QStringLiteral("false"));
     SessionRef s = SessionRef::create();
-    s->ComPort = 1;
+    s->ComPort = 0;
     onSheet(*s, [](SessionPropertiesWindow &w) {
         EXPECT_EQ(w.comboPort->count(), 0);
         EXPECT_EQ(w.comboPort->currentIndex(), -1);
+    });
+    s->ComPort = 1;
+    onSheet(*s, [](SessionPropertiesWindow &w) {
+        EXPECT_EQ(w.comboPort->count(), 1);
+        EXPECT_EQ(w.comboPort->currentText(), "COM1 (not present)");
     });
 }
 
@@ -418,7 +431,7 @@ TEST_F(SheetTest, EditSession)
     ASSERT_TRUE(sheet.EditSession(file));
     ASSERT_NE(sheet.window(), nullptr);
     EXPECT_EQ(sheet.parentIDX(), -1);
-    EXPECT_EQ(sheet.window()->comboPort->currentText(), "COM1");
+    EXPECT_EQ(sheet.window()->comboPort->currentText(), "COM7 (not present)");
     EXPECT_EQ(sheet.window()->windowTitle(), "Session Properties - Router");
     bool shown = false;
     frmSessionProperties::setShowHook([&](frmSessionProperties &f) {

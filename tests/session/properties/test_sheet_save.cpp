@@ -221,13 +221,21 @@ TEST_F(SheetSaveTest, EditsAreStoredConvertedAndAskForAReconnectOnlyForConnectio
         {"port with blanks", [](clsSession &s) { s.lPort = 23; },
          [](auto &w) { w.txtIPPort->setText(QStringLiteral(" 2323 ")); },
          [](const clsSession &s) { EXPECT_EQ(s.lPort, 2323); }, true},
-        {"proxy port 40000", [](clsSession &s) { s.ProxyPort = 8080; },
+        {"proxy port 40000",
+         [](clsSession &s) {
+             s.ConnectionMethod = 0;
+             s.ProxyPort = 8080;
+         },
          [](auto &w) { w.txtProxyPort->setText(QStringLiteral("40000")); },
          [](const clsSession &s) { EXPECT_EQ(s.ProxyPort, 40000); }, true},
-        {"proxy port 70000", [](clsSession &s) { s.ProxyPort = 8080; },
+        {"proxy port 70000",
+         [](clsSession &s) {
+             s.ConnectionMethod = 0;
+             s.ProxyPort = 8080;
+         },
          [](auto &w) { w.txtProxyPort->setText(QStringLiteral("70000")); },
          [](const clsSession &s) { EXPECT_EQ(s.ProxyPort, 8080); }, true},
-        {"udp and tcp-server ports above 32767", none,
+        {"udp and tcp-server ports above 32767", [](clsSession &s) { s.ConnectionMethod = 15; },
          [](auto &w) {
              w.txtUdpPort[0]->setText(QStringLiteral("50000"));
              w.txtUdpPort[1]->setText(QStringLiteral("65535"));
@@ -239,10 +247,18 @@ TEST_F(SheetSaveTest, EditsAreStoredConvertedAndAskForAReconnectOnlyForConnectio
              EXPECT_EQ(s.TCPLocalPort, 40001);
          },
          true},
-        {"baud letters", [](clsSession &s) { s.ComBaud = 9600; },
+        {"baud letters",
+         [](clsSession &s) {
+             s.ConnectionMethod = 1;
+             s.ComBaud = 9600;
+         },
          [](auto &w) { w.comboBaud->setEditText(QStringLiteral("fast")); },
          [](const clsSession &s) { EXPECT_EQ(s.ComBaud, 9600); }, true},
-        {"lower-case com port", [](clsSession &s) { s.ComPort = 3; },
+        {"lower-case com port",
+         [](clsSession &s) {
+             s.ConnectionMethod = 1;
+             s.ComPort = 3;
+         },
          [](auto &w) {
              w.comboPort->addItem(QStringLiteral("com3"));
              w.comboPort->setCurrentIndex(w.comboPort->count() - 1);
@@ -329,7 +345,7 @@ TEST_F(SheetSaveTest, EditsAreStoredConvertedAndAskForAReconnectOnlyForConnectio
          [](const clsSession &s) { EXPECT_EQ(s.TimestampLineDelimiter, 2); }, false},
         {"pass phrase kept whole", none, [](auto &w) { w.txtPassphrase->setText(QStringLiteral(" a b ")); },
          [](const clsSession &s) { EXPECT_EQ(s.PrivateKeyPassphrase, QStringLiteral(" a b ")); }, false},
-        {"trimmed fields lose their blanks only", none,
+        {"trimmed fields lose their blanks only", [](clsSession &s) { s.ConnectionMethod = 15; },
          [](auto &w) {
              w.txtPrivateKey->setText(QStringLiteral("  /k/id\t "));
              w.txtUdp[0]->setText(QStringLiteral(" host "));
