@@ -380,5 +380,8 @@ void SessionSettings::applyPacing(const clsSession &s)
     if (!paced)
         m_send.dropBacklog();
     st.TransmissionTimer.reset(paced ? new clsTimer : nullptr);
+    // The pace is a least gap between characters or lines: never shorter.
+    if (st.TransmissionTimer)
+        st.TransmissionTimer->setPrecise(true);
     m_send.TransmissionTimerChanged();
 }
