@@ -36,6 +36,17 @@ void clsTimer::setEnabled(bool enabled)
     }
 }
 
+void clsTimer::setPrecise(bool precise)
+{
+    if (precise == m_precise)
+        return;
+    m_precise = precise;
+    if (m_enabled) {
+        stopTimer();
+        startTimer();
+    }
+}
+
 void clsTimer::Reset()
 {
     if (!m_enabled)

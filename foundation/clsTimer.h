@@ -37,6 +37,13 @@ public:
     // Restarts a running timer; nothing when stopped.
     Q_INVOKABLE void Reset();
 
+    // A precise timer times a wait for the user or a peer (a pause, a queued send, a pace):
+    // no tick comes before a whole interval has passed since the start or the tick before.
+    // Others (the default) may tick a few per cent early or late, so that the system can
+    // serve several timers with one wake-up. A change restarts a running timer.
+    bool precise() const { return m_precise; }
+    void setPrecise(bool precise);
+
 signals:
     void Timer();
 
@@ -51,5 +58,6 @@ private:
     automation::Variant m_parentValue;
     qint32 m_interval = 1000;
     bool m_enabled = false;
+    bool m_precise = false;
     int m_timerId = 0; // the platform timer; 0 while none runs
 };

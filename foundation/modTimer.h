@@ -18,6 +18,9 @@ public:
     public:
         virtual ~Platform() = default;
         virtual int start(qint32 interval) = 0;
+        // A timer whose every tick comes a whole interval or more after the start or the
+        // tick before (never early, measured on the monotonic clock). The default: start().
+        virtual int startPrecise(qint32 interval) { return start(interval); }
         virtual void stop(int timerId) = 0;
     };
 
@@ -25,6 +28,7 @@ public:
     // negative ones (a very long period) are raised or lowered to what it can give.
     static constexpr qint32 ShortestPeriod = 10;
 
+    // Starts the platform timer of a clsTimer, a precise one when the clsTimer is precise.
     static void StartApiTimer(clsTimer &timer, qint32 interval);
     static void StopApiTimer(clsTimer &timer);
     // One tick of the platform timer timerId.

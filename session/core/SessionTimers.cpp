@@ -2,11 +2,14 @@
 
 namespace {
 
-void setUp(clsTimer &timer, const char *name, qint32 interval)
+void setUp(clsTimer &timer, const char *name, qint32 interval, bool precise = false)
 {
     timer.setName(QString::fromLatin1(name));
     timer.setInterval(interval);
+    timer.setPrecise(precise);
 }
+
+constexpr bool Precise = true;
 
 } // namespace
 
@@ -16,14 +19,14 @@ SessionTimers::SessionTimers()
     setUp(tmrPoll, "tmrPoll", 60);
     setUp(tmrLog, "tmrLog", 60000);
     setUp(tmrAutoConnect, "tmrAutoConnect", 100);
-    setUp(tmrAutoLogon, "tmrAutoLogon", 500);
+    setUp(tmrAutoLogon, "tmrAutoLogon", 500, Precise);
     setUp(tmrPromptLogin, "tmrPromptLogin", 500);
-    setUp(tmrAutoSendCommands, "tmrAutoSendCommands", 500);
-    setUp(tmrAutoReconnect, "tmrAutoReconnect", 30000);
-    setUp(tmrRC, "tmrRC", 1000);
+    setUp(tmrAutoSendCommands, "tmrAutoSendCommands", 500, Precise);
+    setUp(tmrAutoReconnect, "tmrAutoReconnect", 30000, Precise);
+    setUp(tmrRC, "tmrRC", 1000, Precise);
     setUp(tmrModemPoll, "tmrModemPoll", 250);
-    setUp(tmrModemReListen, "tmrModemReListen", 3000);
-    setUp(tmrPauseCommands, "tmrPauseCommands", 1000);
+    setUp(tmrModemReListen, "tmrModemReListen", 3000, Precise);
+    setUp(tmrPauseCommands, "tmrPauseCommands", 1000, Precise);
     setUp(tmrFocus, "tmrFocus", 50);
 }
 

@@ -5,7 +5,9 @@
 #include <array>
 
 // The thirteen timers of a session window, each created disabled with its name and the
-// interval it keeps unless its owner changes it. The parts that own a timer connect to its
+// interval it keeps unless its owner changes it. Those that time a wait for the user or the
+// peer (a logon step, the start commands, a reconnect, a modem re-arm, a pause) are precise:
+// they never tick early. The parts that own a timer connect to its
 // Timer() signal; the window only creates, stops and positions them.
 struct SessionTimers {
     SessionTimers();

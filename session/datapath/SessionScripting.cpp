@@ -26,9 +26,12 @@ SessionScripting::SessionScripting(SessionCore &core, SendPort &send, DisplayPor
 
 SessionScripting::~SessionScripting()
 {
-    // A script may keep the host beyond the window: its timer ticks no more.
-    if (clsScriptHost *h = host())
+    // A script may keep the host beyond the window: its timer ticks no more, and what
+    // scripts stored in it goes (the host itself among them, which would keep it for ever).
+    if (clsScriptHost *h = host()) {
         h->timer().setEnabled(false);
+        h->releaseScriptValues();
+    }
 }
 
 clsScriptHost *SessionScripting::host() const

@@ -15,6 +15,7 @@
 #include "session/datapath/cScriptingHostQueue.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 #include <QThread>
 
 using automation::ObjectRef;
@@ -53,14 +54,29 @@ bool isWaveFile(const QString &filename)
     return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
 }
 
+ObjectRef makeFileSystemObject()
+{
+    return createLinked(QStringLiteral("Scripting.FileSystemObject"), script::registerScriptingClasses);
+}
+
+ObjectRef makeConverter()
+{
+    return createLinked(QStringLiteral("DvConverter2.Convert"), dvConverter2::registerClasses);
+}
+
 } // namespace
 
 clsScriptHost::clsScriptHost()
-    : m_debugWindow(automation::makeObject<DebugWindowObject>())
-    , m_timer(std::make_unique<clsTimer>())
+    : m_timer(std::make_unique<clsTimer>())
     , m_queue(automation::makeObject<cScriptingHostQueue>())
 {
-    m_timerObject = automation::makeObject<ScriptTimerObject>(m_timer.get());
+    // Host.Timer is what scripts wait on for the user or a peer: its ticks never come early.
+    m_timer->setPrecise(true);
+    const Variant nothing{ObjectRef()};
+    m_members.fill(nothing);
+    m_members[DebugWindowMember] = Variant(automation::makeObject<DebugWindowObject>());
+    m_members[TimerMember] = Variant(automation::makeObject<ScriptTimerObject>(m_timer.get()));
+    m_members[QueueMember] = Variant(m_queue);
     connect(m_timer.get(), &clsTimer::Timer, this, &clsScriptHost::timerElapsed);
     const QPointer<clsScriptHost> self(this);
     cScriptingHostQueue &q = queue();
@@ -85,14 +101,28 @@ clsScriptHost::~clsScriptHost()
 const automation::MemberTable<clsScriptHost> &clsScriptHost::memberTable()
 {
     using H = clsScriptHost;
+    using automation::Arguments;
+    const auto read = [](DataMember m) { return [m](H &h, Arguments a) { return h.readMember(m, a); }; };
+    const auto let = [](DataMember m) {
+        return [m](H &h, Arguments a) {
+            h.writeMember(m, a, false);
+            return Variant();
+        };
+    };
+    const auto set = [](DataMember m) {
+        return [m](H &h, Arguments a) {
+            h.writeMember(m, a, true);
+            return Variant();
+        };
+    };
     static const automation::MemberTable<H> table = automation::MemberTable<H>("clsScriptHost")
-        .property("FSO", &H::FSO)
-        .property("DebugWindow", &H::DebugWindow)
-        .property("EDIT", &H::EDIT)
-        .property("Session", &H::Session)
-        .property("DataConverter", &H::DataConverter)
-        .property("Timer", &H::Timer)
-        .property("Queue", &H::Queue)
+        .property("FSO", read(FSOMember), let(FSOMember), set(FSOMember))
+        .property("DebugWindow", read(DebugWindowMember), let(DebugWindowMember), set(DebugWindowMember))
+        .property("EDIT", read(EDITMember), let(EDITMember), set(EDITMember))
+        .property("Session", read(SessionMember), let(SessionMember), set(SessionMember))
+        .property("DataConverter", read(DataConverterMember), let(DataConverterMember), set(DataConverterMember))
+        .property("Timer", read(TimerMember), let(TimerMember), set(TimerMember))
+        .property("Queue", read(QueueMember), let(QueueMember), set(QueueMember))
         .method("Connect", &H::Connect)
         .method("Disconnect", &H::Disconnect)
         .method("Post", &H::Post)
@@ -117,21 +147,120 @@ const automation::MemberTable<clsScriptHost> &clsScriptHost::memberTable()
     return table;
 }
 
-ObjectRef clsScriptHost::FSO()
+namespace {
+
+QVarLengthArray<std::int32_t, 8> indexesOf(automation::Arguments args)
 {
-    if (!m_fso)
-        m_fso = ignoringErrors([] {
-            return createLinked(QStringLiteral("Scripting.FileSystemObject"), script::registerScriptingClasses);
-        });
-    return m_fso;
+    QVarLengthArray<std::int32_t, 8> indexes;
+    for (const Variant &a : args) {
+        if (a.isMissing())
+            automation::raiseError(automation::Errors::SubscriptOutOfRange);
+        indexes.append(automation::CLng(a));
+    }
+    return indexes;
 }
 
-ObjectRef clsScriptHost::DataConverter()
+const ObjectRef &heldObject(const Variant &value)
 {
-    if (!m_converter)
-        m_converter = ignoringErrors(
-            [] { return createLinked(QStringLiteral("DvConverter2.Convert"), dvConverter2::registerClasses); });
-    return m_converter;
+    if (!value.objectRef())
+        automation::raiseError(automation::Errors::ObjectVariableNotSet);
+    return value.objectRef();
+}
+
+} // namespace
+
+Variant clsScriptHost::memberValue(DataMember member)
+{
+    switch (member) {
+    case FSOMember: return made(FSOMember, m_fso, makeFileSystemObject);
+    case DataConverterMember: return made(DataConverterMember, m_converter, makeConverter);
+    default: return m_members[member];
+    }
+}
+
+Variant clsScriptHost::readMember(DataMember member, automation::Arguments args)
+{
+    const Variant value = memberValue(member);
+    if (args.empty())
+        return value;
+    if (value.isArray()) {
+        const auto indexes = indexesOf(args);
+        return value.arrayValue().at(std::span<const std::int32_t>(indexes.data(), size_t(indexes.size())));
+    }
+    if (value.isObject())
+        return heldObject(value)->invoke(automation::DispIdValue, automation::InvokePropertyGet | automation::InvokeMethod,
+                                         args);
+    automation::raiseError(automation::Errors::TypeMismatch);
+}
+
+void clsScriptHost::writeMember(DataMember member, automation::Arguments args, bool isSet)
+{
+    Variant value = args.back();
+    if (isSet && !value.isObject())
+        automation::raiseError(automation::Errors::ObjectRequired);
+    if (!isSet && value.isObject())
+        value = automation::defaultValue(value);
+    const automation::Arguments index = args.first(args.size() - 1);
+    if (index.empty()) {
+        assign(member, std::move(value));
+        return;
+    }
+    Variant &held = m_members[member];
+    if (m_assigned[member] && held.isArray()) {
+        const auto indexes = indexesOf(index);
+        Variant &element = held.arrayValue().at(std::span<const std::int32_t>(indexes.data(), size_t(indexes.size())));
+        element.swap(value);
+        return;
+    }
+    const Variant current = memberValue(member);
+    if (!current.isObject())
+        automation::raiseError(automation::Errors::TypeMismatch);
+    heldObject(current)->invoke(automation::DispIdValue,
+                                isSet ? automation::InvokePropertyPutRef : automation::InvokePropertyPut, args);
+}
+
+void clsScriptHost::assign(DataMember member, Variant value)
+{
+    m_assigned[member] = true;
+    // The old value goes last: releasing it may run code that reads the member.
+    m_members[member].swap(value);
+}
+
+void clsScriptHost::releaseScriptValues()
+{
+    for (int m = 0; m < DataMemberCount; ++m) {
+        if (!m_assigned[m])
+            continue;
+        m_assigned[m] = false;
+        Variant old(ObjectRef{});
+        m_members[m].swap(old);
+    }
+}
+
+Variant clsScriptHost::made(DataMember member, ObjectRef &own, ObjectRef (*make)())
+{
+    if (m_assigned[member])
+        return m_members[member];
+    if (!own)
+        own = ignoringErrors(make);
+    return Variant(own);
+}
+
+Variant clsScriptHost::FSO()
+{
+    return memberValue(FSOMember);
+}
+
+Variant clsScriptHost::DataConverter()
+{
+    return memberValue(DataConverterMember);
+}
+
+void clsScriptHost::setSession(const ObjectRef &session)
+{
+    m_session = session;
+    if (!m_assigned[SessionMember])
+        m_members[SessionMember] = Variant(session);
 }
 
 cScriptingHostQueue &clsScriptHost::queue() const
@@ -142,7 +271,8 @@ cScriptingHostQueue &clsScriptHost::queue() const
 void clsScriptHost::setEDIT(LineViewControl *view)
 {
     m_view = view;
-    m_edit = view ? automation::makeObject<LineViewObject>(view) : ObjectRef();
+    if (!m_assigned[EDITMember])
+        m_members[EDITMember] = Variant(view ? automation::makeObject<LineViewObject>(view) : ObjectRef());
 }
 
 void clsScriptHost::Connect()
@@ -234,7 +364,15 @@ void clsScriptHost::TransmitRawFile(const QString &filename)
 QString clsScriptHost::convert(const char *method, std::initializer_list<Variant> options, const Variant &DATA)
 {
     return ignoringErrors([&] {
-        const ObjectRef converter = DataConverter();
+        // The converter a script stored in DataConverter converts, with what it set on it;
+        // without an object there, the host's own.
+        const Variant member = DataConverter();
+        ObjectRef converter = member.isObject() ? member.objectRef() : ObjectRef();
+        if (!converter) {
+            if (!m_converter)
+                m_converter = makeConverter();
+            converter = m_converter;
+        }
         if (!converter)
             return QString();
         QList<Variant> args{Variant(automation::CStr(DATA))};

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,13 @@ class QWidget;
 // Lifetime: a counted object (hold it in an ObjectRef); it has no QObject parent and goes
 // when its last reference goes, its timer with it. Every method runs with errors ignored
 // and answers its empty or False result when a step fails.
+//
+// The data members are the scripts' to assign (Set for an object, a plain Let for any other
+// value, through "Host." or as globals, since both engines add the host's members as
+// globals): a script reads back what it last assigned. What the host and its owner need of
+// them they keep apart from what scripts see: the timer that ticks TimerElapsed, the queue
+// that raises SendQueue and ClearQueue, the line view CurrentLine reads and the window the
+// transmit methods call stay the host's own whatever a script stores in the members.
 class clsScriptHost : public QObject, public automation::DispatchClass<clsScriptHost>
 {
     Q_OBJECT
@@ -31,14 +39,15 @@ public:
 
     static const automation::MemberTable<clsScriptHost> &memberTable();
 
-    // Data members, in interface order. FSO and DataConverter are made on first use.
-    automation::ObjectRef FSO();
-    automation::ObjectRef DebugWindow() const { return m_debugWindow; }
-    automation::ObjectRef EDIT() const { return m_edit; }
-    automation::ObjectRef Session() const { return m_session; }
-    automation::ObjectRef DataConverter();
-    automation::ObjectRef Timer() const { return m_timerObject; }
-    automation::ObjectRef Queue() const { return m_queue; }
+    // Data members, in interface order, as scripts read them: the host's own object until a
+    // script assigns another value. FSO and DataConverter are made when first read.
+    automation::Variant FSO();
+    automation::Variant DebugWindow() const { return m_members[DebugWindowMember]; }
+    automation::Variant EDIT() const { return m_members[EDITMember]; }
+    automation::Variant Session() const { return m_members[SessionMember]; }
+    automation::Variant DataConverter();
+    automation::Variant Timer() const { return m_members[TimerMember]; }
+    automation::Variant Queue() const { return m_members[QueueMember]; }
 
     // Methods, in interface order.
     void Connect();
@@ -67,12 +76,16 @@ public:
     // TransmitTextFile and TransmitRawFile the host calls by name), the widget that owns
     // launched files, and what blocks the thread for Pause (nullptr: the thread sleep).
     void setEDIT(LineViewControl *view);
-    void setSession(const automation::ObjectRef &session) { m_session = session; }
+    void setSession(const automation::ObjectRef &session);
     void setOwnerWidget(QWidget *widget) { m_owner = widget; }
     void setSleeper(std::function<void(int)> sleeper) { m_sleeper = std::move(sleeper); }
 
+    // The host's own queue and timer, whatever scripts stored in Queue and Timer.
     cScriptingHostQueue &queue() const;
     clsTimer &timer() const { return *m_timer; }
+    // Drops what scripts assigned to the data members (the owner lets go of the host: a
+    // script that stored the host in its own member would otherwise keep it for ever).
+    void releaseScriptValues();
 
 signals:
     // The events, in interface order. SendQueue and ClearQueue re-raise the queue's own.
@@ -87,17 +100,32 @@ signals:
     void timerElapsed();
 
 private:
+    enum DataMember { FSOMember, DebugWindowMember, EDITMember, SessionMember, DataConverterMember, TimerMember,
+                      QueueMember, DataMemberCount };
+
+    // A data member read or assigned as VBScript reads and assigns a variable: Let takes an
+    // object's default value, Set takes only an object (or Nothing); arguments index what
+    // the member holds (an array's element, an object's default member): queue(0),
+    // session("k") = 1.
+    automation::Variant memberValue(DataMember member);
+    automation::Variant readMember(DataMember member, automation::Arguments args);
+    void writeMember(DataMember member, automation::Arguments args, bool isSet);
+    void assign(DataMember member, automation::Variant value);
+    // The member's object, made first while no script has assigned the member.
+    automation::Variant made(DataMember member, automation::ObjectRef &own, automation::ObjectRef (*make)());
+
     QString convert(const char *method, std::initializer_list<automation::Variant> options, const automation::Variant &DATA);
     void transmit(const char *member, const QString &filename);
 
+    // What scripts see, and which members a script has assigned.
+    std::array<automation::Variant, DataMemberCount> m_members;
+    std::array<bool, DataMemberCount> m_assigned{};
+    // The host's own objects.
     automation::ObjectRef m_fso;
-    automation::ObjectRef m_debugWindow;
-    automation::ObjectRef m_edit;
+    automation::ObjectRef m_converter;
     QPointer<LineViewControl> m_view;
     automation::ObjectRef m_session;
-    automation::ObjectRef m_converter;
     std::unique_ptr<clsTimer> m_timer;
-    automation::ObjectRef m_timerObject;
     automation::ObjectRef m_queue;
     QPointer<QWidget> m_owner;
     std::function<void(int)> m_sleeper;

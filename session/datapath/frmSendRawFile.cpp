@@ -61,6 +61,7 @@ frmSendRawFile::frmSendRawFile(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     tmrProcess.setInterval(50);
+    tmrProcess.setPrecise(true); // the pause between pieces is a least one
     connect(&tmrProcess, &clsTimer::Timer, this, &frmSendRawFile::tmrProcess_Timer);
     connect(cmdStart, &QPushButton::clicked, this, &frmSendRawFile::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmSendRawFile::cmdStop_Click);

@@ -12,6 +12,7 @@ frmSendRawFile2::frmSendRawFile2(QWidget *parent)
     : FileSenderDialog(QStringLiteral("Transmit Raw (Binary) File"), 100, parent)
 {
     tmrSend.setInterval(100);
+    tmrSend.setPrecise(true); // the pause between pieces is a least one
     connect(&tmrSend, &clsTimer::Timer, this, &frmSendRawFile2::tmrSend_Timer);
 }
 

@@ -1,5 +1,6 @@
 #include "session/properties/SessionPropertiesWindow.h"
 
+#include "model/TerminalTypes.h"
 #include "platform/lineview/LineViewControl.h"
 #include "platform/ui/UpDownControl.h"
 #include "platform/ui/ScreenFit.h"
@@ -349,9 +350,7 @@ void SessionPropertiesWindow::buildTerminalTab(QWidget *page)
     auto *frame = new QGroupBox(QStringLiteral("Direct Terminal Emulation Options"), page);
     cboEmulation = list({QStringLiteral("None"), QStringLiteral("VT100"), QStringLiteral("Linux"), QStringLiteral("ASNI")},
                         frame);
-    cboTermType = list({QStringLiteral("none"), QStringLiteral("vt100"), QStringLiteral("linux"), QStringLiteral("ANSI"),
-                        QStringLiteral("xterm")},
-                       frame, true);
+    cboTermType = list(reportedTerminalTypes(), frame, true);
     cboTermType->setEditText(QStringLiteral("vt100"));
     txtBacklog = field(QStringLiteral("0"), frame);
     chkPolledMode = new QCheckBox(QStringLiteral("Receive Data in Polled Mode (instead of Event mode)"), frame);

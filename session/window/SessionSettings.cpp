@@ -23,6 +23,7 @@
 #include "session/window/SessionLayout.h"
 #include "model/ConnectionMethods.h"
 #include "model/LogonMethods.h"
+#include "model/TerminalTypes.h"
 #include "session/core/SessionSteps.h"
 #include "session/core/SessionTwips.h"
 
@@ -229,7 +230,7 @@ void SessionSettings::applyTerminal(clsSession &s)
         term.setEmulation(TerminalEmulation(s.TerminalEmulation));
         term.setTerminalType(s.TerminalType);
     });
-    onClient([&](NetworkClient &c) { c.setTerminalType(s.TerminalType); });
+    onClient([&](NetworkClient &c) { c.setTerminalType(announcedTerminalType(s.TerminalType)); });
     sessionStep(m_core, [&] {
         if (s.TerminalRows <= 0)
             s.TerminalRows = kDefaultRows;
@@ -380,5 +381,8 @@ void SessionSettings::applyPacing(const clsSession &s)
     if (!paced)
         m_send.dropBacklog();
     st.TransmissionTimer.reset(paced ? new clsTimer : nullptr);
+    // The pace is a least gap between characters or lines: never shorter.
+    if (st.TransmissionTimer)
+        st.TransmissionTimer->setPrecise(true);
     m_send.TransmissionTimerChanged();
 }

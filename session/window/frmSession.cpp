@@ -150,7 +150,11 @@ void frmSession::Form_Load()
     connect(ws.abSession, &CommandBar::comboChosen, this,
             [this](CommandTool *tool) { m_display->abSession_ComboChange(tool); });
 
-    sessionStep(*this, [&] { m_core.stateForWrite().tmrSendQueue = std::make_unique<clsTimer>(); });
+    sessionStep(*this, [&] {
+        // Each queued item waits at least its delay.
+        m_core.stateForWrite().tmrSendQueue = std::make_unique<clsTimer>();
+        m_core.state().tmrSendQueue->setPrecise(true);
+    });
     sessionStep(*this, [&] { objPreferences.ApplyMenuFont(*ws.abSession); });
     sessionStep(*this, [&] {
         LineViewControl &rt = *ws.RT;

@@ -31,6 +31,8 @@ public:
     // Everything received so far, from all clients in arrival order.
     QByteArray bytes() const { return m_bytes; }
     QList<Arrival> arrivals() const { return m_arrivals; }
+    // Milliseconds since start(), on the monotonic clock that stamps the arrivals.
+    qint64 now() const { return m_clock.elapsed(); }
     // Everything a client sent, kept from the moment it closed its end (clear() keeps it).
     QList<QByteArray> endedWith() const { return m_ended; }
     int clients() const { return m_clients; }

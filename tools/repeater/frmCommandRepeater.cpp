@@ -160,6 +160,7 @@ frmCommandRepeater::frmCommandRepeater(ToolSessionLinks &links, QWidget *parent)
     } catch (...) {
     }
     m_timer = new clsTimer(this);
+    m_timer->setPrecise(true); // a cycle's delay is a least wait for the peer
     connect(m_timer, &clsTimer::Timer, m_engine, &RepeaterEngine::RunRepeaterCycle);
     m_tabs->setCurrentIndex(0);
     XportFeedback(1);

@@ -53,9 +53,11 @@ class ConnectionFixture : public SessionWindowFixture
 protected:
     void SetUp() override
     {
-        auto platform = std::make_unique<TickedTimers>();
-        timers = platform.get();
-        modTimer::setPlatform(std::move(platform));
+        if (!realTimers) {
+            auto platform = std::make_unique<TickedTimers>();
+            timers = platform.get();
+            modTimer::setPlatform(std::move(platform));
+        }
         SessionWindowFixture::SetUp();
         // Host keys the windows accept land in the test's own folder.
         QDir().mkpath(path("Config"));
@@ -130,6 +132,9 @@ protected:
     }
 
     TickedTimers *timers = nullptr;
+    // Set before SetUp (in a constructor): the windows' timers run on the event loop's own
+    // timers, and timers stays null.
+    bool realTimers = false;
     QMainWindow mainWindow;
     std::unique_ptr<CommandBar> mainBar;
 };

@@ -310,7 +310,7 @@ TEST_F(ScriptingFixture, DebugWindow)
 
     debug->CloseMe();
     ASSERT_TRUE(settle([] { return frmDebug::loaded() == nullptr; }));
-    w->scripting().host()->DebugWindow()->call(u"Post", {automation::Variant(QStringLiteral("again"))});
+    w->scripting().host()->DebugWindow().objectRef()->call(u"Post", {automation::Variant(QStringLiteral("again"))});
     ASSERT_NE(frmDebug::loaded(), nullptr);
     EXPECT_EQ(frmDebug::loaded()->RT()->text(), "again\r\n");
     engine->addCode("Host.DebugWindow.Clear\r\n");
