@@ -467,7 +467,12 @@ void SessionConnection::finishSerialClose()
     // The closing steps left when the hang-up began.
     sessionStep(m_core, [&] { applyColours(false); });
     m_core.stateForWrite().bAutoLogonDone = false;
+    const bool unanswered = m_com->hangUpUnanswered();
+    const QPointer<SessionConnection> self(this);
     emit hangUpEnded();
+    // A call the modem never said had ended is not left behind unsaid.
+    if (self && unanswered && !closing())
+        sessionStep(m_core, [&] { m_status.PostError(m_com->modemFailureText() + QStringLiteral(".")); });
 }
 
 // --- the error path ----------------------------------------------------------------------
