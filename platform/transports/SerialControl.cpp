@@ -821,7 +821,7 @@ void SerialControl::handleModemLine(const QByteArray &text)
         else if (m_hangUpPhase == AwaitEscapeAnswer && line == "OK")
             sendHangUpCommand();
         else if (m_hangUpPhase == AwaitHangUpAnswer && (line == "OK" || isFailureResult(line)))
-            endHangUp(line == "OK");
+            endHangUp(true); // the modem reads commands again: the call is not left in data mode
         break;
     case DialIdle:
     case DialConnected:

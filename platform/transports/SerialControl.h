@@ -286,7 +286,7 @@ private:
     int quietLeftBeforeEscape() const;
     void hangUpStep();
     void sendHangUpCommand();
-    // answered: the modem said the call ended (or the carrier went).
+    // answered: the modem answered ATH or said the call ended (or the carrier went).
     void endHangUp(bool answered);
     // Keeps whether a call may still be up on the device; whether it is known to be down.
     bool noteHangUpOutcome(bool answered);
