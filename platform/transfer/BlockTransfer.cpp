@@ -77,6 +77,7 @@ bool BlockTransfer::start(const TransferJob &job, QString *error)
     m_job = job;
     m_blockSize = streaming() ? 1024 : TransferProtocol::extendedBlockSize(job.protocol);
     m_retries = m_cans = 0;
+    m_waitingForLine = false;
     m_total = 0;
     m_buffer.clear();
     if (job.sending) {
@@ -193,16 +194,28 @@ void BlockTransfer::streamSome()
 {
     if (m_state != Streaming)
         return;
-    for (int i = 0; i < kBlocksPerTurn && !m_in.atEnd(); ++i)
+    // Blocks go while the line has room; what it still holds is not shown as sent.
+    for (int i = 0; i < kBlocksPerTurn && !m_in.atEnd() && lineHasRoom(); ++i)
         sendDataBlock();
-    progress(Transmitting, m_offset);
+    progress(Transmitting, qMax<qint64>(0, m_offset - lineHeld()));
     if (m_in.atEnd()) {
         write(QByteArray(1, EOT));
         m_state = WaitEotAck;
         m_timer.start(m_blockSeconds * 1000);
         return;
     }
-    QTimer::singleShot(0, this, &BlockTransfer::streamSome);
+    if (lineHasRoom())
+        QTimer::singleShot(0, this, &BlockTransfer::streamSome);
+    else
+        m_waitingForLine = true;
+}
+
+void BlockTransfer::lineTookMore()
+{
+    if (!m_waitingForLine || !lineHasRoom())
+        return;
+    m_waitingForLine = false;
+    streamSome();
 }
 
 void BlockTransfer::feed(const QByteArray &data)
@@ -443,6 +456,12 @@ bool BlockTransfer::betweenWholeFiles() const
 
 void BlockTransfer::onTimeout()
 {
+    // The wait for an answer counts from when the line has carried what we sent: a long
+    // block on a slow line is not an unanswered one.
+    if (m_job.sending && m_state != WaitStart && lineHeld() > 0) {
+        m_timer.start(m_blockSeconds * 1000);
+        return;
+    }
     // The files arrived whole and each was acknowledged, but the sender's empty header that
     // closes the batch never came (a sender that ends can lose its own last bytes on the
     // way): the files are received, and the run says that its batch was never closed.

@@ -24,6 +24,7 @@ public:
     bool start(const TransferJob &job, QString *error) override;
     void feed(const QByteArray &data) override;
     void abort() override;
+    void lineTookMore() override;
 
     // Seconds without an answer before the run fails (default 10; 60 before the first one).
     void setTimeouts(int startSeconds, int blockSeconds);
@@ -70,6 +71,7 @@ private:
     int m_blockSize = 1024;
     int m_retries = 0;
     int m_cans = 0;
+    bool m_waitingForLine = false; // YMODEM-G: the stream waits for the line's room
 
     // Sending.
     int m_fileIndex = -1;

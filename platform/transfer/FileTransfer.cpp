@@ -126,6 +126,7 @@ bool FileTransfer::startRun(bool sendingRun)
         return int(qMin<qint64>(n, std::numeric_limits<int>::max()));
     };
     if (m_engine) {
+        m_engine->setLineHeld(m_lineHeld);
         connect(m_engine, &TransferEngine::action, this,
                 [this, clip](int code, qint64 count) { emit transferEvent(code, clip(count)); });
         connect(m_engine, &TransferEngine::finished, this, &FileTransfer::runFinished);
@@ -140,6 +141,12 @@ bool FileTransfer::startRun(bool sendingRun)
     emit transferEvent(TransferEngine::Interrupted, 0);
     emit runFinished(false);
     return false;
+}
+
+void FileTransfer::lineTookMore()
+{
+    if (isRunning())
+        m_engine->lineTookMore();
 }
 
 void FileTransfer::feed(const QByteArray &data)

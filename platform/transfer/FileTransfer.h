@@ -64,6 +64,10 @@ public:
     void refuse(const QString &why);
 
     void feed(const QByteArray &data);
+    // What the line still holds of the runs' output, and the owner's word that it carried
+    // more of it (see TransferEngine).
+    void setLineHeld(TransferEngine::LineHeld held) { m_lineHeld = std::move(held); }
+    void lineTookMore();
     // The files a send of path covers: the file itself, or the files the pattern matches.
     static QStringList expandSendPattern(const QString &path);
 
@@ -77,6 +81,7 @@ private:
     void dropEngine();
 
     TransferEngine::Writer m_writer;
+    TransferEngine::LineHeld m_lineHeld;
     TransferEngine *m_engine = nullptr;
     int m_protocol = 0;
     QString m_file;

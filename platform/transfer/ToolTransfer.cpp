@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,7 +142,7 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_lastRetry.clear();
     m_sendIndex = -1;
     m_sendDoneReported = false;
-    m_sent = m_sentTotal = m_receivedTotal = 0;
+    m_sent = m_sentShown = m_sentTotal = m_receivedTotal = 0;
     m_receivingName.clear();
     m_fileHeaders = 0;
     m_kermitState = 0;
@@ -219,6 +220,8 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     }
     closeToolLine();
     m_inputEnded = false;
+    m_toolOutputEnded = false;
+    m_waitingForLine = false;
     m_toolLine = ends[0];
     ::fcntl(m_toolLine, F_SETFL, ::fcntl(m_toolLine, F_GETFL) | O_NONBLOCK);
     m_toolReadable = new QSocketNotifier(m_toolLine, QSocketNotifier::Read, this);
@@ -313,26 +316,56 @@ QByteArray ToolTransfer::readFromTool(qsizetype limit)
     QByteArray data;
     char buffer[65536];
     while (m_toolLine >= 0 && data.size() < limit) {
-        const ssize_t n = ::recv(m_toolLine, buffer, sizeof buffer, 0);
+        const size_t want = size_t(qMin<qsizetype>(qsizetype(sizeof buffer), limit - data.size()));
+        const ssize_t n = ::recv(m_toolLine, buffer, want, 0);
         if (n > 0) {
             data.append(buffer, n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 && m_toolReadable)
-            m_toolReadable->setEnabled(false); // the tool closed its output
+        if (n == 0) {
+            m_toolOutputEnded = true; // the tool closed its output
+            if (m_toolReadable)
+                m_toolReadable->setEnabled(false);
+        }
         break;
     }
     return data;
 }
 
-// What the tool has written goes on at once, a bounded block per turn (the notifier comes
-// back for the rest). After an abort the cancel was the last word: the tool's own output is
-// dropped.
+// What the tool has written goes on at once, a bounded share per turn (the notifier comes
+// back for the rest), and only while the line has room: otherwise the notifier rests until
+// the line has carried more, and the tool waits in its write. After an abort the cancel was
+// the last word: the tool's own output is dropped.
 void ToolTransfer::onOutput()
 {
-    passOn(readFromTool(256 * 1024));
+    constexpr qsizetype kPerTurn = 256 * 1024;
+    qsizetype taken = 0;
+    while (taken < kPerTurn && !m_toolOutputEnded && m_toolLine >= 0) {
+        if (!m_aborted && !lineHasRoom()) {
+            m_waitingForLine = true;
+            if (m_toolReadable)
+                m_toolReadable->setEnabled(false);
+            return;
+        }
+        const QByteArray data = readFromTool(TransferEngine::LineAhead);
+        if (data.isEmpty())
+            return;
+        taken += data.size();
+        passOn(data);
+    }
+}
+
+void ToolTransfer::lineTookMore()
+{
+    if (m_job.sending && isRunning())
+        reportSent();
+    if (!m_waitingForLine || !lineHasRoom())
+        return;
+    m_waitingForLine = false;
+    if (m_toolReadable && !m_toolOutputEnded)
+        m_toolReadable->setEnabled(true);
 }
 
 void ToolTransfer::passOn(const QByteArray &data)
@@ -386,13 +419,13 @@ void ToolTransfer::statusLine(const QString &line)
         m = bytesSent.match(line);
         if (m.hasMatch()) {
             m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong(), currentFileSize()));
-            progress(Transmitting, m_sent);
+            reportSent();
             return;
         }
         m = sectors.match(line);
         if (m.hasMatch()) {
             m_sent = qMax(m_sent, qMin(m.captured(1).toLongLong() * 128, currentFileSize()));
-            progress(Transmitting, m_sent);
+            reportSent();
             return;
         }
     } else {
@@ -404,7 +437,7 @@ void ToolTransfer::statusLine(const QString &line)
     }
     if (line.startsWith(QLatin1String("Retry "))) {
         m_lastRetry = line.section(':', 1).trimmed();
-        report(Retrying, m_job.sending ? m_sent : receivedSoFar());
+        report(Retrying, m_job.sending ? m_sentShown : receivedSoFar());
     }
 }
 
@@ -416,7 +449,7 @@ void ToolTransfer::sendFileBegins(int index)
         return;
     m_sendIndex = index;
     m_sendDoneReported = false;
-    m_sent = 0;
+    m_sent = m_sentShown = 0;
     const QString file = m_job.files[index];
     setCurrentFile(file, QFileInfo(file).size());
 }
@@ -427,6 +460,7 @@ void ToolTransfer::sendFileDone()
         return;
     m_sendDoneReported = true;
     m_sentTotal += currentFileSize();
+    m_sentShown = currentFileSize();
     progress(Transmitting, currentFileSize(), true);
     fileDone(FileSent, currentFile(), currentFileSize());
 }
@@ -466,11 +500,29 @@ void ToolTransfer::pollReceived()
     if (!isRunning())
         return;
     if (m_job.sending) {
-        if (isKermit())
-            progress(Transmitting, qMin(m_sent, currentFileSize()));
+        reportSent();
         return;
     }
     progress(Receiving, receivedSoFar());
+}
+
+qint64 ToolTransfer::sentOverLine() const
+{
+    // lrzsz counts what it has written; KERMIT's count is what we took from the tool.
+    // Neither has crossed the line while it waits unread or in the line.
+    qint64 notYet = lineHeld();
+    int unread = 0;
+    if (!isKermit() && m_toolLine >= 0 && ::ioctl(m_toolLine, FIONREAD, &unread) == 0)
+        notYet += unread;
+    return qBound<qint64>(0, m_sent - notYet, currentFileSize());
+}
+
+void ToolTransfer::reportSent()
+{
+    if (m_sendDoneReported)
+        return;
+    m_sentShown = qMax(m_sentShown, sentOverLine());
+    progress(Transmitting, m_sentShown);
 }
 
 void ToolTransfer::sniffKermit(const QByteArray &data, bool fromUs)
@@ -530,7 +582,7 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
             sendFileDone();
             endRun(true, m_sentTotal);
         } else {
-            endRun(false, m_sent);
+            endRun(false, m_sentShown);
         }
         return;
     }

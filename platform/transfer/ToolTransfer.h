@@ -13,7 +13,10 @@ namespace transfer {
 // process whose standard input and output are bridged to the line. Both are the tool's end
 // of one socket pair, whose other end we write and read directly: a byte fed reaches the
 // tool in the same turn of the event loop, and what the tool writes is handed to the writer
-// as soon as it is there (no buffer of the process object between them). The tool inherits
+// as soon as it is there (no buffer of the process object between them), while the line has
+// room: otherwise the tool is not read, and waits in its own write until the line has taken
+// more. What is shown as sent is what the tool says it sent, less what it wrote that was not
+// read yet and what the line still holds. The tool inherits
 // nothing but its three standard streams. Progress comes from the tools' status output;
 // received files are written into a private work folder and moved to confined names as each
 // one completes. ZMODEM/Save resumes there too: the partial file of the name the sender's
@@ -34,6 +37,7 @@ public:
     // The tool reads the end of its input, and ends by what it got; one that keeps waiting
     // is stopped after a bound.
     void lineClosed() override;
+    void lineTookMore() override;
 
 private:
     bool isKermit() const;
@@ -52,11 +56,16 @@ private:
     void keepFinishedFiles(const QString &except);
     void pollReceived();
     qint64 receivedSoFar() const;
+    // Sending: what the line has carried of the file in hand, as far as we can tell.
+    qint64 sentOverLine() const;
+    void reportSent();
 
     QProcess m_process;
     int m_toolLine = -1;             // our end of the tool's standard input and output
     QSocketNotifier *m_toolReadable = nullptr;
     QSocketNotifier *m_toolWritable = nullptr;
+    bool m_toolOutputEnded = false;  // the tool closed its output
+    bool m_waitingForLine = false;   // the tool is not read until the line has room
     QByteArray m_toTool;             // fed bytes the tool has not taken yet
     bool m_inputEnded = false;       // the line is gone: the tool reads the end of its input
     QTimer m_poll;
@@ -71,7 +80,8 @@ private:
     int m_sendIndex = -1;
     int m_fileHeaders = 0;       // file headers seen (status lines or KERMIT packets)
     bool m_sendDoneReported = false;
-    qint64 m_sent = 0;            // KERMIT: bytes bridged for the file in hand
+    qint64 m_sent = 0;            // what the tool says it sent of the file in hand (KERMIT: bytes bridged)
+    qint64 m_sentShown = 0;       // what was reported of it
     // Receiving.
     QString m_receivingName;      // relative to the work folder
     qint64 m_receivedTotal = 0;

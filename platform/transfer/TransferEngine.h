@@ -38,6 +38,13 @@ public:
         RunComplete = 10,
     };
     using Writer = std::function<void(const QByteArray &)>;
+    // What the line still holds of what the writer was given (the port's buffer and the
+    // device's queue): bytes handed over that it has not carried yet.
+    using LineHeld = std::function<qint64()>;
+    // A file's bulk goes to the writer only while the line holds less than this: the rest
+    // waits in the file (or in the transfer program, held back) until the line has taken
+    // more. So what is shown as sent is what the line carried, within this and one block.
+    static constexpr qint64 LineAhead = 4096;
 
     explicit TransferEngine(Writer writer, QObject *parent = nullptr);
 
@@ -51,6 +58,10 @@ public:
     // its exchange was complete ends complete or interrupted by that; by default it is
     // aborted.
     virtual void lineClosed() { abort(); }
+    // Tells what the line holds (none set: nothing, every byte goes at once).
+    void setLineHeld(LineHeld held) { m_lineHeld = std::move(held); }
+    // The line carried some of what it held: output held back goes on.
+    virtual void lineTookMore() {}
 
     bool isRunning() const { return m_running; }
     // The file in hand (sending: ours; receiving: where it is kept) and its size.
@@ -71,6 +82,8 @@ signals:
 
 protected:
     void write(const QByteArray &data) { m_writer(data); }
+    qint64 lineHeld() const { return m_lineHeld ? qMax<qint64>(0, m_lineHeld()) : 0; }
+    bool lineHasRoom() const { return lineHeld() < LineAhead; }
     void begin();
     void setCurrentFile(const QString &path, qint64 size);
     // A progress report, at most every 100 ms unless forced.
@@ -92,6 +105,7 @@ protected:
 
 private:
     Writer m_writer;
+    LineHeld m_lineHeld;
     bool m_running = false;
     QString m_currentFile;
     qint64 m_currentSize = 0;

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QSerialPort>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr const char *kDeviceProperty = "zelmorDevicePath";
 
 QMutex g_modemMutex;
 QList<ModemDefinition> g_modems;
+// Devices whose last hang-up the modem never answered: a call may still be up on them.
+QSet<QString> g_callsMayBeUp;
 
 const char *const kFailureResults[] = {
     "BUSY", "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER", "ERROR", "DELAYED",
@@ -102,6 +105,16 @@ SerialControl::SerialControl(QObject *parent)
     , m_transfer([this](const QByteArray &data) { writeNow(data); })
 {
     connect(&m_transfer, &transfer::FileTransfer::transferEvent, this, &SerialControl::transferEvent);
+    m_transfer.setLineHeld([this] { return outputPending(); });
+    // A driver's queue drains without an event of its own: watched while a run goes on.
+    m_drainWatch.setInterval(10);
+    connect(&m_drainWatch, &QTimer::timeout, this, [this] {
+        if (!m_port || !m_transfer.isRunning()) {
+            m_drainWatch.stop();
+            return;
+        }
+        m_transfer.lineTookMore();
+    });
     m_reader = new PacedReader(
         this, [this] { return readingWaits(); }, [this](const QByteArray &data) { takeInput(data); });
     m_linePoll.setInterval(200);
@@ -333,7 +346,10 @@ bool SerialControl::setPortOpen(bool open)
             [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
     // The line's quiet, for the escape of a hang-up, counts from the last byte that went.
     m_lastWrite.start();
-    connect(m_port, &QSerialPort::bytesWritten, this, [this] { m_lastWrite.start(); });
+    connect(m_port, &QSerialPort::bytesWritten, this, [this] {
+        m_lastWrite.start();
+        m_transfer.lineTookMore();
+    });
     m_lastInputs = m_lines->inputs();
     m_linePoll.start();
     return true;
@@ -351,6 +367,13 @@ void SerialControl::closePort()
     m_linePoll.stop();
     m_dialTimer.stop();
     m_hangUpTimer.stop();
+    m_drainWatch.stop();
+    if (m_dialState == DialHangingUp && m_port) {
+        // The port closes before the modem said the call ended (the owner's bound ran out,
+        // or the device went): told by hangUpUnanswered(), not by dialEnded().
+        noteHangUpOutcome(false);
+    }
+    m_dialAfterHangUp = false;
     m_dialState = DialIdle;
     m_carrier = false;
     // What the last connection left unread is not the next one's.
@@ -385,6 +408,28 @@ bool SerialControl::send(const QByteArray &data)
     if (!isPortOpen() || m_dialState == DialHangingUp)
         return false;
     return m_port->write(data) == data.size();
+}
+
+qint64 SerialControl::outputPending() const
+{
+    if (!m_port || !m_port->isOpen())
+        return 0;
+    int queued = 0;
+    if (::ioctl(int(m_port->handle()), TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    return m_port->bytesToWrite() + queued;
+}
+
+QString SerialControl::devicePath() const
+{
+    return m_port ? m_port->property(kDeviceProperty).toString() : QString();
+}
+
+void SerialControl::dropTransferOutput()
+{
+    // The port's buffer, and the device's queue (tcflush) where the driver allows it.
+    if (m_port && m_transfer.isRunning())
+        m_port->clear(QSerialPort::Output);
 }
 
 bool SerialControl::carrierPresent()
@@ -582,7 +627,7 @@ void SerialControl::onPortError(int error)
         closePort();
         fail(DeviceError, vanishedDeviceText(device, why));
         if (hangingUp)
-            emit dialEnded(); // nothing is left to hang up
+            emit dialEnded(); // nothing is left to hang up (closing the port said so)
         raiseCommEvent(wasReading ? SCOMM_ER_RXFAILED : SCOMM_ER_TXFAILED);
     }
 }
@@ -640,7 +685,8 @@ int SerialControl::escapeQuietTime() const
 
 int SerialControl::hangUpTimeLimit() const
 {
-    return escapeQuietTime() + escapeGuardTime() + 2 * kAnswerBoundMs;
+    // The quiet, the escape's wait, the same again for its second time, and ATH's answer.
+    return 2 * (escapeQuietTime() + escapeGuardTime() + kAnswerBoundMs) + kAnswerBoundMs;
 }
 
 int SerialControl::quietLeftBeforeEscape() const
@@ -653,6 +699,12 @@ bool SerialControl::setDialActive(bool active)
     if (!active) {
         if (m_dialState == DialConnected) {
             startHangUp();
+        } else if (m_dialState == DialHangingUp && m_dialAfterHangUp) {
+            // A dial cancelled while the modem was being freed for it.
+            m_hangUpTimer.stop();
+            m_dialAfterHangUp = false;
+            m_dialState = DialIdle;
+            emit dialEnded();
         } else if (m_dialState != DialIdle && m_dialState != DialHangingUp) {
             // Any character aborts a dial in progress.
             m_dialTimer.stop();
@@ -688,6 +740,23 @@ void SerialControl::startDial()
     if (m_lineMode == LineModem && !m_listening)
         m_dialCommand = QStringLiteral("ATDT") + m_phoneNumber;
     m_dialClock.start();
+    if (callMayBeUp(devicePath())) {
+        // The last hang-up on this device had no answer: the modem may still be in a call,
+        // where an init string would go as data. It is hung up first.
+        m_dialAfterHangUp = true;
+        m_dialState = DialHangingUp;
+        m_hangUpUnanswered = false;
+        m_escapeRepeated = false;
+        m_hangUpPhase = QuietBeforeEscape;
+        m_hangUpTimer.start(quietLeftBeforeEscape());
+        return;
+    }
+    sendInit();
+}
+
+void SerialControl::sendInit()
+{
+    m_modemLine.clear();
     m_dialTimer.start();
     m_dialState = DialInit;
     const QString init = initForDial();
@@ -748,11 +817,11 @@ void SerialControl::handleModemLine(const QByteArray &text)
         break;
     case DialHangingUp:
         if (line == "NO CARRIER")
-            endHangUp(); // the call ended meanwhile: nothing is left to hang up
+            endHangUp(true); // the call ended meanwhile: nothing is left to hang up
         else if (m_hangUpPhase == AwaitEscapeAnswer && line == "OK")
             sendHangUpCommand();
         else if (m_hangUpPhase == AwaitHangUpAnswer && (line == "OK" || isFailureResult(line)))
-            endHangUp();
+            endHangUp(true); // the modem reads commands again: the call is not left in data mode
         break;
     case DialIdle:
     case DialConnected:
@@ -788,20 +857,27 @@ void SerialControl::dialTick()
     }
 }
 
+bool SerialControl::callMayBeUp(const QString &device)
+{
+    QMutexLocker lock(&g_modemMutex);
+    return g_callsMayBeUp.contains(device);
+}
+
 void SerialControl::startHangUp()
 {
     m_dialTimer.stop();
     m_dialState = DialHangingUp;
+    m_hangUpUnanswered = false;
+    m_escapeRepeated = false;
     if (!isPortOpen() || !carrierPresent()) {
         // The modem has let the line go already (NO CARRIER): no escape is needed.
-        endHangUp();
+        endHangUp(true);
         return;
     }
     m_hangUpPhase = QuietBeforeEscape;
     // Bytes still waiting to go (in the port's buffer or the device driver's) count as going
     // now; on a line that has been quiet long enough the escape goes at once.
-    int queued = 0;
-    if (m_port->bytesToWrite() > 0 || (::ioctl(int(m_port->handle()), TIOCOUTQ, &queued) == 0 && queued > 0))
+    if (outputPending() > 0)
         m_lastWrite.start();
     m_hangUpTimer.start(quietLeftBeforeEscape());
 }
@@ -809,12 +885,15 @@ void SerialControl::startHangUp()
 void SerialControl::hangUpStep()
 {
     if (m_dialState != DialHangingUp || !isPortOpen()) {
-        endHangUp();
+        endHangUp(false);
         return;
     }
     switch (m_hangUpPhase) {
     case QuietBeforeEscape:
-        // What went meanwhile (a transfer's cancel) needs its own quiet after it.
+        // What went meanwhile (a transfer's cancel), or what the line still carries, needs
+        // its own quiet after it.
+        if (outputPending() > 0)
+            m_lastWrite.start();
         if (const int left = quietLeftBeforeEscape(); left > 0) {
             m_hangUpTimer.start(left);
             break;
@@ -826,11 +905,21 @@ void SerialControl::hangUpStep()
         m_hangUpTimer.start(escapeGuardTime() + kAnswerBoundMs);
         break;
     case AwaitEscapeAnswer:
-        // No OK (a modem set to keep quiet, Q1): the guard time has passed, ATH goes anyway.
+        if (!m_escapeRepeated) {
+            // No OK: the modem may have heard the line busy just before the escape (a device
+            // that carries what it holds after we stopped writing). The line has been quiet
+            // since: the escape once more.
+            m_escapeRepeated = true;
+            m_hangUpPhase = QuietBeforeEscape;
+            m_hangUpTimer.start(quietLeftBeforeEscape());
+            break;
+        }
+        // Still no OK (a modem set to keep quiet, Q1): the guard time has passed, ATH goes
+        // anyway.
         sendHangUpCommand();
         break;
     case AwaitHangUpAnswer:
-        endHangUp();
+        endHangUp(false);
         break;
     }
 }
@@ -843,14 +932,48 @@ void SerialControl::sendHangUpCommand()
     m_hangUpTimer.start(kAnswerBoundMs);
 }
 
-void SerialControl::endHangUp()
+bool SerialControl::noteHangUpOutcome(bool answered)
+{
+    if (!answered && m_port) {
+        // A carrier the device reports gone is the modem's word too.
+        const SerialLines::Inputs in = m_lines->inputs();
+        answered = in.known && !in.dcd;
+    }
+    if (const QString device = devicePath(); !device.isEmpty()) {
+        QMutexLocker lock(&g_modemMutex);
+        if (answered)
+            g_callsMayBeUp.remove(device);
+        else
+            g_callsMayBeUp.insert(device);
+    }
+    m_hangUpUnanswered = !answered;
+    if (!answered)
+        m_failureText = QStringLiteral("The modem did not answer the hang-up: the call may still be up");
+    return answered;
+}
+
+void SerialControl::endHangUp(bool answered)
 {
     m_hangUpTimer.stop();
     const bool ended = m_dialState == DialHangingUp;
+    if (ended)
+        answered = noteHangUpOutcome(answered);
     m_dialState = DialIdle;
     m_carrier = false;
-    if (ended)
-        emit dialEnded();
+    if (!ended)
+        return;
+    if (std::exchange(m_dialAfterHangUp, false)) {
+        // The hang-up before a dial: the dial goes on once the modem is free.
+        m_hangUpUnanswered = false;
+        if (answered) {
+            sendInit();
+        } else {
+            m_failureText = QStringLiteral("The modem answered neither the escape nor ATH: a call may still be up");
+            emit modemEvent(ModemDialFailed, remainingSeconds());
+        }
+        return;
+    }
+    emit dialEnded();
 }
 
 // --- file transfer -----------------------------------------------------------------------
@@ -876,12 +999,17 @@ bool SerialControl::startOrStopTransfer(bool sendingRun, bool on)
     // cancel's echo) would be taken as the start of this one.
     if (on && !m_transfer.isRunning() && m_transfer.lastRunBroken())
         m_port->clear();
+    if (!on && (sendingRun ? m_transfer.sending() : m_transfer.receiving()))
+        dropTransferOutput();
     if (!(sendingRun ? m_transfer.setSending(on) : m_transfer.setReceiving(on)))
         return fail(InvalidSettings, m_transfer.lastErrorText());
     // Reading may have stopped while a block of unread session data waited: the run takes
     // whatever the line brings from now on.
-    if (on)
+    if (on) {
         m_reader->readBlock();
+        if (m_transfer.isRunning())
+            m_drainWatch.start();
+    }
     return true;
 }
 
@@ -891,8 +1019,10 @@ void SerialControl::setTransferBusy(bool busy)
         return;
     // A run whose line has gone already ends by what it received (closePort): stopping it
     // now would report a file that arrived whole as interrupted.
-    if (isPortOpen())
+    if (isPortOpen()) {
+        dropTransferOutput();
         m_transfer.abort();
+    }
     setDialActive(false);
 }
 

@@ -121,6 +121,9 @@ public:
     qint64 droppedInput() const { return m_droppedInput; }
     // Queues bytes for sending; false when the port is closed.
     bool send(const QByteArray &data);
+    // Bytes written that the line has not carried yet: what waits in the port and in the
+    // device's output queue (as far as its driver tells; a pty tells nothing of its own).
+    qint64 outputPending() const;
     void setBreakState(bool on);
     bool breakState() const { return m_break; }
     // Carrier detect: the DCD line where the device has one, else whether a modem call is up
@@ -155,10 +158,14 @@ public:
     // True starts dialling (or waiting for a call); false hangs up or cancels. A connected
     // call is hung up in steps, the port open throughout: "+++" once nothing has gone out
     // for the escape's quiet time (at once on a line that has been quiet that long), the
-    // modem's OK (or the guard time and a bound when none comes), "ATH", and ATH's answer
-    // (or a bound); a call whose carrier is gone needs none of it. dialActive() stays true
-    // until the hang-up is over; then dialEnded() follows. Received text is not session data
-    // while the modem answers. A cancelled dial ends at once.
+    // modem's OK (without one after the guard time and a bound, the escape once more, after
+    // the quiet that has passed by then), "ATH", and ATH's answer (or a bound); a call whose
+    // carrier is gone needs none of it. dialActive() stays true until the hang-up is over;
+    // then dialEnded() follows. Received text is not session data while the modem answers.
+    // A cancelled dial ends at once. A hang-up the modem never answered (or that the port's
+    // closing cut short) leaves the call possibly up: hangUpUnanswered() says so, and the
+    // next dial on that device hangs up first (escape and ATH) and fails when the modem
+    // does not answer then either.
     bool setDialActive(bool active);
     bool dialActive() const { return m_dialState != DialIdle; }
     // The dialler is at work: dialling, waiting for a call or hanging up (not a call that is
@@ -174,6 +181,10 @@ public:
     int escapeQuietTime() const;
     // The longest a hang-up can take, every bound run out.
     int hangUpTimeLimit() const;
+    // The last hang-up ended without the modem's word that the call ended.
+    bool hangUpUnanswered() const { return m_hangUpUnanswered; }
+    // A hang-up on this device was left unanswered: a call may still be up on it.
+    static bool callMayBeUp(const QString &device);
 
     // --- file transfer -------------------------------------------------------------------
     //   26 transferProtocol  33 transferFile  34 transferFileSize  38 receiveFolder
@@ -195,7 +206,8 @@ public:
     // A transfer runs, or the dialler is at work; a call that is up carries transfers.
     bool transferBusy() const { return m_transfer.isRunning() || dialBusy(); }
     // False stops a transfer, then a dial or a call (a transfer whose line has gone ends by
-    // itself): the hang-up's quiet counts from the transfer's cancel.
+    // itself): the hang-up's quiet counts from the transfer's cancel. Stopping a run drops
+    // what the port and the device still hold of its output before its cancel goes.
     void setTransferBusy(bool busy);
     void setReceiveSwitch(int value) { m_transfer.setReceiveSwitch(value); }
     void setTransferSwitch(int value) { m_transfer.setTransferSwitch(value); }
@@ -244,6 +256,10 @@ private:
     bool carrierPresent();
     // A transfer's bytes for the line: written in the same turn of the event loop.
     void writeNow(const QByteArray &data);
+    // Drops what the port and the device still hold of a run's output.
+    void dropTransferOutput();
+    // The device the port was opened on (empty while closed).
+    QString devicePath() const;
     // Splits a read into the modem's answer lines while the dialler waits on them; returns
     // what follows the line that connected the call.
     QByteArray takeModemLines(const QByteArray &data);
@@ -257,6 +273,8 @@ private:
     bool applySettings();
     bool applyHandshaking();
     void startDial();
+    // The dial proper, once the modem is in command mode.
+    void sendInit();
     void sendCommand(const QString &command);
     void handleModemLine(const QByteArray &line);
     void dialFailed(const QString &text);
@@ -268,7 +286,10 @@ private:
     int quietLeftBeforeEscape() const;
     void hangUpStep();
     void sendHangUpCommand();
-    void endHangUp();
+    // answered: the modem answered ATH or said the call ended (or the carrier went).
+    void endHangUp(bool answered);
+    // Keeps whether a call may still be up on the device; whether it is known to be down.
+    bool noteHangUpOutcome(bool answered);
     bool startOrStopTransfer(bool sendingRun, bool on);
 
     QSerialPort *m_port = nullptr;
@@ -277,6 +298,7 @@ private:
     QTimer m_linePoll;
     QTimer m_dialTimer;
     QTimer m_hangUpTimer;
+    QTimer m_drainWatch; // while a run goes on: the device's queue is watched as it drains
     QElapsedTimer m_dialClock;
     QElapsedTimer m_lastWrite; // since the last byte went out (or the port opened)
 
@@ -316,6 +338,9 @@ private:
     QString m_failureText;
     int m_guardMs = 1000;
     HangUpPhase m_hangUpPhase = QuietBeforeEscape;
+    bool m_escapeRepeated = false;   // the escape went a second time
+    bool m_hangUpUnanswered = false;
+    bool m_dialAfterHangUp = false;  // the hang-up under way comes before a dial
 
     int m_lastError = NoError;
     QString m_lastErrorText;

@@ -16,7 +16,13 @@ SerialLink::SerialLink(SerialControl &com, SerialControl &pass, SerialPort &open
     for (SerialControl *port : {&m_com, &m_pass}) {
         connect(port, &SerialControl::inputDropped, this,
                 [this] { emit dropped(m_com.droppedInput() + m_pass.droppedInput()); });
-        port->setInputTaken([this] { return m_polled && m_polled() && !held(); });
+        port->setInputTaken([this] {
+            const bool polled = m_polled && m_polled();
+            const bool heldBack = held();
+            if (!polled)
+                noteHeld(); // a transfer dialog is open: the window's poll rests
+            return polled && !heldBack;
+        });
     }
 }
 

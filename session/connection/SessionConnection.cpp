@@ -105,11 +105,7 @@ SessionConnection::SessionConnection(SessionCore &core, ReceivePort &receive, Se
     m_client->setScreenSize(view->rows(), view->columns());
     m_dropNotice.setSingleShot(true);
     m_dropNotice.setInterval(250);
-    connect(&m_dropNotice, &QTimer::timeout, this, [this] {
-        showStatus(QString::number(m_dropped)
-                   + (m_droppedBytes ? QStringLiteral(" received bytes dropped") : QStringLiteral(" received datagrams dropped"))
-                   + QStringLiteral(" (they came faster than they could be taken)"));
-    });
+    connect(&m_dropNotice, &QTimer::timeout, this, &SessionConnection::showDrops);
     wireEvents();
 }
 
@@ -319,6 +315,9 @@ bool SessionConnection::openTransport(const clsSession &s)
         throw AutomationError(automation::Errors::InvalidProcedureCall,
                               QStringLiteral("Unknown connection method ") + QString::number(method));
     SessionLink *link = m_links[int(row->link)];
+    // The links count drops from the open on.
+    m_droppedBefore = 0;
+    m_dropStretch = false;
     if (row->serial) {
         link->open(s);
         return true;
@@ -467,7 +466,12 @@ void SessionConnection::finishSerialClose()
     // The closing steps left when the hang-up began.
     sessionStep(m_core, [&] { applyColours(false); });
     m_core.stateForWrite().bAutoLogonDone = false;
+    const bool unanswered = m_com->hangUpUnanswered();
+    const QPointer<SessionConnection> self(this);
     emit hangUpEnded();
+    // A call the modem never said had ended is not left behind unsaid.
+    if (self && unanswered && !closing())
+        sessionStep(m_core, [&] { m_status.PostError(m_com->modemFailureText() + QStringLiteral(".")); });
 }
 
 // --- the error path ----------------------------------------------------------------------
@@ -715,12 +719,8 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
     };
     const bool serial = kind == MethodLink::SerialLine || kind == MethodLink::Modem;
     // A flood's drops go to the status bar, at most a few times a second.
-    connect(&link, &SessionLink::dropped, this, [this, serial](qint64 total) {
-        m_dropped = total;
-        m_droppedBytes = serial;
-        if (!m_dropNotice.isActive())
-            m_dropNotice.start();
-    });
+    connect(&link, &SessionLink::dropped, this, [this, serial](qint64 total) { linkDropped(total, serial); });
+    connect(&link, &SessionLink::received, this, [this, &link] { arrivalsTaken(link); });
     link.setHold([this] {
         return !m_core.session() || m_core.state().bPauseIncomingData || handlingReceived();
     });
@@ -753,6 +753,67 @@ void SessionConnection::wireLink(SessionLink &link, MethodLink kind)
         });
         break;
     }
+}
+
+void SessionConnection::linkDropped(qint64 total, bool serial)
+{
+    if (total < m_droppedBefore)
+        m_droppedBefore = 0;
+    if (!m_dropStretch) {
+        m_dropStretch = true;
+        m_dropCause = dropCause(serial);
+    }
+    m_dropped = total - m_droppedBefore;
+    m_droppedBytes = serial;
+    if (!m_dropNotice.isActive())
+        m_dropNotice.start();
+}
+
+// Connected before the preparation's own handler: arrivals are being taken. A stretch of
+// drops ends once what waited is taken (for drops while arrivals were taken all along, once
+// nothing waits), and its line stays; a later stretch that dropped nothing clears it.
+void SessionConnection::arrivalsTaken(SessionLink &link)
+{
+    const bool afterHold = link.heldSinceAsked();
+    if (m_dropStretch) {
+        if (afterHold || !link.hasWaitingData()) {
+            m_dropStretch = false;
+            m_droppedBefore += m_dropped;
+            if (m_dropNotice.isActive()) {
+                m_dropNotice.stop();
+                showDrops();
+            }
+        }
+        return;
+    }
+    if (!afterHold || m_dropShown.isEmpty())
+        return;
+    if (statusMessage() == m_dropShown && m_core.session()) {
+        const bool active = m_core.document().number() == DocumentRegistry.CurrentDocID;
+        SetStatusMessage(active ? BuildSessionCaption(*m_core.session()) : QString(), false);
+    }
+    if (m_statusShown == m_dropShown)
+        m_statusShown.clear();
+    m_dropShown.clear();
+}
+
+QString SessionConnection::dropCause(bool serial) const
+{
+    if (m_core.state().bPauseIncomingData)
+        return QStringLiteral(" while incoming data was paused");
+    if (m_receive.handlingReceivedData())
+        return QStringLiteral(" while a box was open");
+    if (serial && !m_core.timers().tmrPoll.Enabled())
+        return QStringLiteral(" while a file-transfer dialog was open");
+    return QStringLiteral(" (they came faster than they could be taken)");
+}
+
+void SessionConnection::showDrops()
+{
+    showStatus(QString::number(m_dropped)
+               + (m_droppedBytes ? QStringLiteral(" received bytes dropped") : QStringLiteral(" received datagrams dropped"))
+               + m_dropCause);
+    m_dropShown = m_statusShown;
 }
 
 bool SessionConnection::closing() const

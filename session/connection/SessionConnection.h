@@ -157,6 +157,11 @@ private:
     // has ended.
     bool handlingReceived();
     bool closing() const;
+    // Drops: a count from the link, arrivals taken again, what the status bar says.
+    void linkDropped(qint64 total, bool serial);
+    void arrivalsTaken(SessionLink &link);
+    QString dropCause(bool serial) const;
+    void showDrops();
     // A line about this session in the main window's status bar, after the session's name.
     void showStatus(const QString &text);
     void replaceStatus(const clsSession &s);
@@ -181,11 +186,17 @@ private:
     quint64 m_hangUp = 0; // the hang-up whose closing steps are pending; 0 none
     quint64 m_hangUpCount = 0;
     bool m_opening = false; // a link's open() is under way
-    // The count of datagrams (or, on a serial line, bytes) the link dropped, shown in the
-    // status bar when the notice's short wait ends, so that a flood does not redraw the bar
-    // for every batch.
+    // The count of datagrams (or, on a serial line, bytes) the link dropped in the stretch
+    // under way (or the last one) in which the session did not take what arrived, shown in
+    // the status bar with why it did not when the notice's short wait ends, so that a flood
+    // does not redraw the bar for every batch. A stretch ends when arrivals are taken again;
+    // its line stays until a later stretch without drops ends.
     qint64 m_dropped = 0;
+    qint64 m_droppedBefore = 0; // the link's count when the last stretch ended
+    bool m_dropStretch = false; // a stretch with drops is under way
     bool m_droppedBytes = false;
+    QString m_dropCause;
+    QString m_dropShown; // the status line that tells of the drops
     QTimer m_dropNotice;
     // The status bar's line that showStatus put there last, until a connection is up again.
     QString m_statusShown;

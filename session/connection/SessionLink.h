@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class clsSession;
 
@@ -28,7 +29,8 @@ class clsSession;
 //   dropped(n)      the transport dropped arrivals that came faster than they were taken
 //                   (a transport that cannot hold its sender back: datagrams, a serial
 //                   line without flow control); n: how many (datagrams, or bytes on a
-//                   serial line) since the open.
+//                   serial line) since the open (the owner counts them per stretch in
+//                   which it did not take arrivals, see heldSinceAsked()).
 // close() ends the connection (or the connect under way) and never raises; write() sends
 // and drops bytes when nothing is open. One link per transport class lives with the
 // window's connection for its whole life.
@@ -53,7 +55,15 @@ public:
     // While hold answers true, arrivals stay in the transport. A link whose owner gave no
     // hold takes nothing from its transport.
     void setHold(Hold hold) { m_hold = std::move(hold); }
-    bool held() const { return !m_hold || m_hold(); }
+    bool held() const
+    {
+        const bool h = !m_hold || m_hold();
+        m_heldSeen = m_heldSeen || h;
+        return h;
+    }
+    // Whether arrivals were held back (the hold said so when asked) since this was last
+    // asked.
+    bool heldSinceAsked() { return std::exchange(m_heldSeen, false); }
     // Hands over what waited, one arrival at a time, until nothing waits or the hold
     // comes back.
     void resume();
@@ -67,6 +77,8 @@ signals:
     void dropped(qint64 total);
 
 protected:
+    // Arrivals are held back for a reason of the link's own.
+    void noteHeld() const { m_heldSeen = true; }
     // The transport says bytes wait: they are handed over unless held.
     void arrived();
     // Takes what waits (one datagram for a datagram transport).
@@ -74,4 +86,5 @@ protected:
 
 private:
     Hold m_hold;
+    mutable bool m_heldSeen = false;
 };

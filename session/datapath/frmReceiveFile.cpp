@@ -87,8 +87,9 @@ frmReceiveFile::frmReceiveFile(QWidget *parent)
     connect(cmdBrowse, &QPushButton::clicked, this, &frmReceiveFile::cmdBrowse_Click);
     connect(cmdSelectFolder, &QPushButton::clicked, this, &frmReceiveFile::cmdSelectFolder_Click);
     connect(cmdReceive, &QPushButton::clicked, this, &frmReceiveFile::cmdReceive_Click);
-    connect(cmdOpenFile, &QPushButton::clicked, this,
-            [this] { objFileIO.FileLaunch(this, FileTransferReceiveFile, QString()); });
+    connect(cmdOpenFile, &QPushButton::clicked, this, [this] {
+        objFileIO.FileLaunch(this, m_keptFile.isEmpty() ? FileTransferReceiveFile : m_keptFile, QString());
+    });
     connect(cmdOpenDirectory, &QPushButton::clicked, this, [this] {
         if (COM)
             objFileIO.FileLaunch(this, COM->receiveFolder(), QString());
@@ -162,7 +163,9 @@ void frmReceiveFile::cmdReceive_Click()
         COM->setTransferFile(QString());
         COM->setReceiveFolder(QString());
     }
-    if (IsXmodemFamily(cboProtocol->currentText())) {
+    m_namelessRun = IsXmodemFamily(cboProtocol->currentText());
+    m_keptFile.clear();
+    if (m_namelessRun) {
         const QString path = txtFile->text();
         // A folder (an existing one, or a path that ends in a separator) names no file to
         // receive into: the protocol brings no name of its own.
@@ -207,6 +210,15 @@ void frmReceiveFile::cmdReceive_Click()
 
 void frmReceiveFile::transferAction(int action)
 {
+    // The file of a run without names may have been kept under another name: the dialog
+    // shows, and Open File opens, the file that was kept.
+    if (m_namelessRun && (action == 6 || action == 2)) {
+        const QString kept = controlFile();
+        if (!kept.isEmpty() && kept != txtFileReceiving->text()) {
+            m_keptFile = kept;
+            txtFileReceiving->setText(kept);
+        }
+    }
     switch (action) {
     case 6:
         addFinishedFile();

@@ -45,4 +45,8 @@ private:
 
     // The file name the file dialog keeps from one showing to the next.
     QString m_dialogFileName;
+    // A run without file names: where its file was kept (another name beside the typed one
+    // when that could not be written), once the control has said.
+    bool m_namelessRun = false;
+    QString m_keptFile;
 };

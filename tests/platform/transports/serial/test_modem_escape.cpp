@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace serialtest;
 
 // A call is hung up with "+++" once nothing has gone out to the modem for a little longer
@@ -69,4 +71,58 @@ TEST_F(ModemFixture, TheEscapeWaitsOnlyForTheQuietStillNeeded)
         }
         RecordProperty(std::string(k.name) + ": ms from the command to the escape", int(heard[escape].atMs - commandAt));
     }
+}
+
+// An escape that the modem did not take, because it heard the line busy just before (a
+// device that still carried bytes after the control had stopped writing), goes once more
+// after the quiet that has passed since; the hang-up then ends as usual, answered.
+TEST_F(ModemFixture, AnEscapeTheModemDidNotTakeGoesOnceMore)
+{
+    ASSERT_TRUE(c.setPortOpen(true));
+    c.setInitCommand("ATE0V1&D0S12=50");
+    c.setPhoneNumber("5550100");
+    QSignalSpy events(&c, &SerialControl::modemEvent);
+    ASSERT_TRUE(c.setDialActive(true));
+    ASSERT_EQ(nextModemEvent(events), int(SerialControl::ModemConnected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modem.quietMs() > c.escapeQuietTime(); }, 30000));
+    // What the device still carries, as the modem hears it: right before the escape.
+    const int device = peers::openRawTty(pair.endA());
+    ASSERT_GE(device, 0);
+    QSignalSpy ended(&c, &SerialControl::dialEnded);
+    ASSERT_TRUE(c.setDialActive(false));
+    ASSERT_EQ(::write(device, "x", 1), 1);
+    ::close(device);
+    ASSERT_TRUE(ended.wait(c.hangUpTimeLimit() + 10000));
+    EXPECT_FALSE(modem.connected()) << "the call is still up";
+    EXPECT_EQ(modem.commands().mid(modem.commands().size() - 2), QStringList({"+++", "ATH"}));
+    int escapes = 0;
+    for (const TestModem::Heard &h : modem.heard())
+        escapes += h.bytes.endsWith("+++");
+    EXPECT_EQ(escapes, 2) << "the escape went twice";
+    EXPECT_FALSE(c.hangUpUnanswered());
+}
+
+// A hang-up that the port's closing cuts short leaves the call possibly up: the control says
+// so, and the next dial on that device frees the modem first (escape, ATH), then dials.
+TEST_F(ModemFixture, ADialAfterAnUnansweredHangUpFreesTheModemFirst)
+{
+    ASSERT_TRUE(c.setPortOpen(true));
+    c.setInitCommand("ATE0V1&D0S12=10");
+    c.setPhoneNumber("5550100");
+    QSignalSpy events(&c, &SerialControl::modemEvent);
+    ASSERT_TRUE(c.setDialActive(true));
+    ASSERT_EQ(nextModemEvent(events), int(SerialControl::ModemConnected));
+    ASSERT_TRUE(c.send("typed just now"));
+    ASSERT_TRUE(c.setDialActive(false));
+    ASSERT_TRUE(c.setPortOpen(false));
+    EXPECT_TRUE(c.hangUpUnanswered());
+    EXPECT_TRUE(SerialControl::callMayBeUp(pair.endA()));
+    EXPECT_TRUE(modem.connected());
+
+    const qsizetype before = modem.commands().size();
+    ASSERT_TRUE(c.setPortOpen(true));
+    ASSERT_TRUE(c.setDialActive(true));
+    ASSERT_EQ(nextModemEvent(events, c.hangUpTimeLimit() + 10000), int(SerialControl::ModemConnected));
+    EXPECT_EQ(modem.commands().mid(before), QStringList({"+++", "ATH", "ATE0V1&D0S12=10", "ATDT5550100"}));
+    EXPECT_FALSE(SerialControl::callMayBeUp(pair.endA()));
 }
