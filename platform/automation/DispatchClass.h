@@ -15,6 +15,12 @@ public:
     QString className() const override { return T::memberTable().className(); }
     DispId memberId(QStringView name) const override { return T::memberTable().find(name); }
     const void *memberSet() const override { return &T::memberTable(); }
+    MemberKind memberKind(DispId id) const override { return T::memberTable().kind(id); }
+    bool listMembers(QStringList &names) const override
+    {
+        names = T::memberTable().memberNames();
+        return true;
+    }
     Variant invoke(DispId id, int flags, Arguments args) override
     {
         return T::memberTable().invoke(static_cast<T &>(*this), id, flags, args);

@@ -3,11 +3,36 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Enumerator.h"
 
+#include <atomic>
 #include <vector>
 
 namespace automation {
 
 DispatchObject::~DispatchObject() = default;
+
+namespace {
+std::atomic<std::uint32_t> generation{0};
+}
+
+std::uint32_t DispatchObject::memberSetGeneration()
+{
+    return generation.load(std::memory_order_relaxed);
+}
+
+void DispatchObject::memberSetsEnded()
+{
+    generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool DispatchObject::listMembers(QStringList &) const
+{
+    return false;
+}
+
+MemberKind DispatchObject::memberKind(DispId) const
+{
+    return MemberKind::Unknown;
+}
 
 std::unique_ptr<Enumerator> DispatchObject::newEnum()
 {

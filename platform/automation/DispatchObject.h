@@ -4,6 +4,7 @@
 #include "platform/automation/Variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -27,6 +28,14 @@ enum InvokeFlag {
     InvokePropertyGet = 2,
     InvokePropertyPut = 4,    // Let: obj.x = value
     InvokePropertyPutRef = 8, // Set: Set obj.x = object
+};
+
+// What a member is, for a language that must tell reading a value (obj.x) from naming
+// something to call (obj.x(1)), as JScript must.
+enum class MemberKind {
+    Unknown,     // the object cannot tell: read it only when the script uses its value
+    Value,       // a property whose get takes no arguments: obj.x is its value
+    Callable,    // a method, or a property that takes arguments (obj.Item(k)) or cannot be read
 };
 
 // The arguments of a call, in source order. Optional arguments left out are
@@ -54,6 +63,17 @@ public:
     // found for the next object with that key. Null (the default): the names are the
     // object's own and are looked up every time.
     virtual const void *memberSet() const { return nullptr; }
+    // Changes whenever member sets end (the classes of a script end with its code, and their
+    // sets may be made again at the same address): a caller that keeps what it found by
+    // memberSet() across calls finds it again after a change.
+    static std::uint32_t memberSetGeneration();
+    static void memberSetsEnded();
+    // The names of the object's members, when it can list them (true); false when its
+    // members are found only by asking for a name (the default).
+    virtual bool listMembers(QStringList &names) const;
+    // What the member with identifier id is; Unknown (the default) when the object cannot
+    // tell. Objects sharing a memberSet() give every identifier the same kind.
+    virtual MemberKind memberKind(DispId id) const;
     // Calls a member. Raises AutomationError: 438 for an identifier or a kind of call
     // the member does not support, 450 for a wrong argument count, or any error of the
     // member itself.

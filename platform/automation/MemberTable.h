@@ -133,6 +133,29 @@ Variant adaptMember(T &object, R (C::*fn)(A...) const, Arguments args)
                                   args, std::index_sequence_for<A...>{});
 }
 
+// The number of arguments a get function takes: -1 for a raw function (it takes what it is
+// given).
+template<typename F>
+struct MemberArity
+{
+    static constexpr int value = -1;
+};
+template<typename C, typename R, typename... A>
+struct MemberArity<R (C::*)(A...)>
+{
+    static constexpr int value = int(sizeof...(A));
+};
+template<typename C, typename R, typename... A>
+struct MemberArity<R (C::*)(A...) const>
+{
+    static constexpr int value = int(sizeof...(A));
+};
+template<typename T, typename F>
+constexpr int getArity()
+{
+    return std::is_invocable_r_v<Variant, F, T &, Arguments> ? -1 : MemberArity<F>::value;
+}
+
 template<typename T, typename F>
 std::function<Variant(T &, Arguments)> adapt(F fn)
 {
@@ -162,6 +185,8 @@ std::function<Variant(T &, Arguments)> adapt(F fn)
 // Identifiers are given in order from 1 unless withDispId() sets one. A property get with
 // parameters takes index arguments; a setter takes the index arguments and then the value.
 // "Set obj.x = o" uses the member's Set function when it has one, else its Let function.
+// A raw get function counts as a get without arguments (MemberKind::Value: in JScript obj.x
+// is its value): a property with index arguments has a member function that takes them.
 template<typename T>
 class MemberTable
 {
@@ -178,6 +203,7 @@ public:
     {
         Member &m = add(name);
         m.get = detail::adapt<T>(get);
+        m.getArity = detail::getArity<T, G>();
         return *this;
     }
     template<typename G, typename S>
@@ -185,6 +211,7 @@ public:
     {
         Member &m = add(name);
         m.get = detail::adapt<T>(get);
+        m.getArity = detail::getArity<T, G>();
         m.let = detail::adapt<T>(let);
         return *this;
     }
@@ -194,6 +221,7 @@ public:
     {
         Member &m = add(name);
         m.get = detail::adapt<T>(get);
+        m.getArity = detail::getArity<T, G>();
         m.let = detail::adapt<T>(let);
         m.set = detail::adapt<T>(set);
         return *this;
@@ -238,6 +266,16 @@ public:
         return i < 0 ? DispIdUnknown : m_members[i].id;
     }
 
+    // A property read without arguments is a value; a method, a property with index
+    // arguments and a write-only property are called.
+    MemberKind kind(DispId id) const
+    {
+        const Member *m = byId(id);
+        if (!m)
+            return MemberKind::Unknown;
+        return !m->method && m->get && m->getArity <= 0 ? MemberKind::Value : MemberKind::Callable;
+    }
+
     QStringList memberNames() const
     {
         QStringList names;
@@ -278,6 +316,7 @@ private:
         QString name;
         DispId id = DispIdUnknown;
         Function get, let, set, method;
+        int getArity = -1;
     };
 
     Member &add(const QString &name)

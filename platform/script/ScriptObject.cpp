@@ -42,6 +42,18 @@ automation::DispId ScriptObject::memberId(QStringView name) const
     return *it + 1;
 }
 
+automation::MemberKind ScriptObject::memberKind(automation::DispId id) const
+{
+    if (!m_cls) return automation::MemberKind::Unknown;
+    const int member = id == automation::DispIdValue ? m_cls->defaultMember : id - 1;
+    if (member < 0 || member >= int(m_cls->members.size())) return automation::MemberKind::Unknown;
+    const ScriptClass::Member &m = m_cls->members[size_t(member)];
+    // A field, or a Property Get without parameters, is read as a value.
+    if (m.field >= 0 || (!m.method && m.get && m.get->argumentCount() == 0))
+        return automation::MemberKind::Value;
+    return automation::MemberKind::Callable;
+}
+
 Variant ScriptObject::invoke(automation::DispId id, int flags, automation::Arguments args)
 {
     if (!m_cls) raiseError(Errors::NotSupported);

@@ -14,6 +14,7 @@ public:
     QString className() const override;
     automation::DispId memberId(QStringView name) const override;
     const void *memberSet() const override { return m_cls; }
+    automation::MemberKind memberKind(automation::DispId id) const override;
     Variant invoke(automation::DispId id, int flags, automation::Arguments args) override;
 
     // Members by index of the class (compiled code inside the class calls these directly).

@@ -65,6 +65,7 @@ ScriptRuntime::~ScriptRuntime()
 {
     static_cast<ErrObject *>(errObject.get())->detach();
     classEpoch.fetch_add(1, std::memory_order_relaxed);
+    automation::DispatchObject::memberSetsEnded();
 }
 
 void ScriptRuntime::detachObjects()
