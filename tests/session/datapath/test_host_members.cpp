@@ -35,12 +35,16 @@ TEST_P(HostMembersTest, DataMembersTakeAssignment)
         const QString m = QString::fromLatin1(name);
         const QString lower = m.toLower();
         if (js) {
-            run(lower + " = new ActiveXObject(\"Scripting.Dictionary\"); " + lower + ".Add(\"k\", 1);");
+            // JScript names are case-sensitive: the member is the global of its exact name, and
+            // a lower-case name is the script's own.
+            run(m + " = new ActiveXObject(\"Scripting.Dictionary\"); " + m + ".Add(\"k\", 1);");
             EXPECT_EQ(value("Host." + m + ".Count"), "1") << "a top-level assignment is the member's";
             run("Host." + m + " = \"abc\";");
-            EXPECT_EQ(value(lower), "abc");
-            run(lower + " = 5;");
+            EXPECT_EQ(value(m), "abc");
+            run(m + " = 5;");
             EXPECT_EQ(value("Host." + m), "5");
+            run(lower + " = 7;");
+            EXPECT_EQ(value("Host." + m), "5") << "another case is another name";
             continue;
         }
         if (m == "Timer") {
