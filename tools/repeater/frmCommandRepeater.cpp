@@ -691,6 +691,8 @@ void frmCommandRepeater::importVariables(const QString &path)
     auto *progress = new QProgressDialog(QStringLiteral("Importing ") + QFileInfo(path).fileName(), QString(), 0, 100,
                                          this);
     progress->setWindowTitle(QStringLiteral("IMPORT Variable Library File"));
+    // Not modal: a modal one turns the event loop inside each step of its value.
+    progress->setWindowModality(Qt::NonModal);
     progress->setCancelButton(nullptr);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
