@@ -30,75 +30,120 @@ const QString &leafName(XmlNode::Kind kind)
 
 } // namespace
 
-// Builds the tree from a reader, holding the open elements on a stack of its own.
+// Builds the tree from a reader, holding the open elements on a stack of its own, a given
+// number of tokens at a time.
 class XmlNodeBuilder
 {
 public:
+    XmlNodeBuilder(QXmlStreamReader &reader, QStringView stopAfter = {})
+        : m_reader(reader)
+        , m_stopAfter(stopAfter.toString())
+    {
+        // Prefixes are kept as written; the readers compare local names.
+        m_reader.setNamespaceProcessing(false);
+    }
+
     // The document element, or nothing with the reason in *error (when given).
     static std::optional<XmlNode> read(QXmlStreamReader &reader, QString *error, QStringView stopAfter = {})
     {
-        // Prefixes are kept as written; the readers compare local names.
-        reader.setNamespaceProcessing(false);
-        std::optional<XmlNode> root;
-        // The open elements, innermost last. Each lives in its parent's child list, which
-        // grows only while that parent is innermost, so the pointers stay valid.
-        std::vector<XmlNode *> open;
-        while (!reader.atEnd()) {
-            const QXmlStreamReader::TokenType token = reader.readNext();
+        XmlNodeBuilder builder(reader, stopAfter);
+        builder.step(-1);
+        return builder.result(error);
+    }
+
+    void handOver(XmlNodeReader::Choose choose, XmlNodeReader::Take take)
+    {
+        m_choose = std::move(choose);
+        m_take = std::move(take);
+    }
+
+    // Reads at most tokens more (all of them when negative); true once the reading ended.
+    bool step(qint64 tokens)
+    {
+        for (qint64 n = 0; !m_done && (tokens < 0 || n < tokens); ++n) {
+            if (m_reader.atEnd()) {
+                m_done = true;
+                break;
+            }
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
             switch (token) {
             case QXmlStreamReader::StartElement: {
                 XmlNode *node;
-                if (open.empty()) {
+                if (m_open.empty()) {
                     // The stream reader refuses a second document element itself.
-                    root.emplace();
-                    node = &*root;
-                } else if (open.size() >= size_t(XmlNode::maximumDepth)) {
-                    reader.raiseError(QStringLiteral("The document is nested deeper than %1 elements")
-                                          .arg(XmlNode::maximumDepth));
+                    m_root.emplace();
+                    node = &*m_root;
+                } else if (m_open.size() >= size_t(XmlNode::maximumDepth)) {
+                    m_reader.raiseError(QStringLiteral("The document is nested deeper than %1 elements")
+                                            .arg(XmlNode::maximumDepth));
                     break;
                 } else {
-                    node = &open.back()->m_children.emplace_back();
+                    node = &m_open.back()->m_children.emplace_back();
                 }
-                node->m_name = reader.qualifiedName().toString();
-                node->m_attributes = reader.attributes();
-                open.push_back(node);
+                node->m_name = m_reader.qualifiedName().toString();
+                // The reader's list is shared and then left by the reader for a larger one of its
+                // own: a copy of exactly the attributes keeps no more than they take.
+                if (!m_reader.attributes().isEmpty()) {
+                    node->m_attributes = m_reader.attributes();
+                    node->m_attributes.squeeze();
+                }
+                const bool handing = m_choose
+                    && m_choose(*node, int(m_open.size()), m_open.empty() ? 0 : m_open.back()->m_children.size() - 1);
+                m_open.push_back(node);
+                m_handing.push_back(handing);
                 break;
             }
             case QXmlStreamReader::EndElement:
-                open.pop_back();
+                m_open.pop_back();
+                m_handing.pop_back();
+                handOverLast();
                 // A third-level element of the name asked for ends the reading: the
                 // document is taken as ending there.
-                if (!stopAfter.isEmpty() && open.size() == 2 && reader.name() == stopAfter)
-                    return root;
+                if (!m_stopAfter.isEmpty() && m_open.size() == 2 && m_reader.name() == m_stopAfter) {
+                    m_done = m_stopped = true;
+                    return true;
+                }
                 break;
             case QXmlStreamReader::Characters:
-                if (open.empty())
+                if (m_open.empty())
                     break;
-                open.back()->m_text += reader.text();
-                if (reader.isCDATA() || !reader.isWhitespace())
-                    appendLeaf(*open.back(), XmlNode::Text, reader.text().toString());
+                m_open.back()->m_text += m_reader.text();
+                if (m_reader.isCDATA() || !m_reader.isWhitespace()) {
+                    appendLeaf(*m_open.back(), XmlNode::Text, m_reader.text().toString());
+                    handOverLast();
+                }
                 break;
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
-                if (!open.empty())
-                    appendLeaf(*open.back(), leafKind(token), QString());
+                if (!m_open.empty()) {
+                    appendLeaf(*m_open.back(), leafKind(token), QString());
+                    handOverLast();
+                }
                 break;
             case QXmlStreamReader::EntityReference:
                 // An entity the reader could not resolve: its text is unknown.
-                reader.raiseError(QStringLiteral("unresolved entity"));
+                m_reader.raiseError(QStringLiteral("unresolved entity"));
                 break;
             default:
                 break;
             }
         }
-        if (!reader.hasError() && !root)
-            reader.raiseError(QStringLiteral("The document has no root element"));
-        if (reader.hasError()) {
+        return m_done;
+    }
+
+    // Once the reading ended: the document element, or nothing with the reason.
+    std::optional<XmlNode> result(QString *error)
+    {
+        if (m_stopped)
+            return std::move(m_root);
+        if (!m_reader.hasError() && !m_root)
+            m_reader.raiseError(QStringLiteral("The document has no root element"));
+        if (m_reader.hasError()) {
             if (error)
-                *error = reader.errorString();
+                *error = m_reader.errorString();
             return std::nullopt;
         }
-        return root;
+        return std::move(m_root);
     }
 
 private:
@@ -109,7 +154,82 @@ private:
         leaf.m_name = leafName(kind);
         leaf.m_text = text;
     }
+
+    // The child just completed goes to the taker when its parent hands its children over.
+    void handOverLast()
+    {
+        if (m_handing.empty() || !m_handing.back())
+            return;
+        std::vector<XmlNode> &children = m_open.back()->m_children;
+        XmlNode child = std::move(children.back());
+        children.pop_back();
+        m_take(std::move(child));
+    }
+
+    QXmlStreamReader &m_reader;
+    const QString m_stopAfter;
+    std::optional<XmlNode> m_root;
+    // The open elements, innermost last. Each lives in its parent's child list, which grows
+    // only while that parent is innermost, so the pointers stay valid.
+    std::vector<XmlNode *> m_open;
+    std::vector<bool> m_handing; // of each open element: whether its children are handed over
+    XmlNodeReader::Choose m_choose;
+    XmlNodeReader::Take m_take;
+    bool m_done = false;
+    bool m_stopped = false;
 };
+
+struct XmlNodeReader::Parts
+{
+    QFile file;
+    QXmlStreamReader reader;
+    std::optional<XmlNodeBuilder> builder;
+    QString openError;
+};
+
+XmlNodeReader::XmlNodeReader(const QString &path)
+    : m_parts(std::make_unique<Parts>())
+{
+    m_parts->file.setFileName(path);
+    if (!m_parts->file.open(QIODevice::ReadOnly))
+        m_parts->openError = m_parts->file.errorString();
+    m_parts->reader.setDevice(&m_parts->file);
+    m_parts->builder.emplace(m_parts->reader);
+}
+
+XmlNodeReader::~XmlNodeReader() = default;
+
+void XmlNodeReader::handOver(Choose choose, Take take)
+{
+    m_parts->builder->handOver(std::move(choose), std::move(take));
+}
+
+bool XmlNodeReader::readSome(qint64 tokens)
+{
+    if (!m_parts->openError.isEmpty())
+        return false;
+    return !m_parts->builder->step(tokens);
+}
+
+qint64 XmlNodeReader::bytesRead() const
+{
+    return m_parts->file.isOpen() ? m_parts->file.pos() : 0;
+}
+
+qint64 XmlNodeReader::size() const
+{
+    return m_parts->file.isOpen() ? m_parts->file.size() : 0;
+}
+
+std::optional<XmlNode> XmlNodeReader::take(QString *error)
+{
+    if (!m_parts->openError.isEmpty()) {
+        if (error)
+            *error = m_parts->openError;
+        return std::nullopt;
+    }
+    return m_parts->builder->result(error);
+}
 
 XmlNode::~XmlNode()
 {

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,6 +86,7 @@ public:
 
 private:
     friend class XmlNodeBuilder;
+    friend class XmlNodeReader;
 
     const QXmlStreamAttribute *findAttribute(QStringView name) const;
 
@@ -92,4 +95,36 @@ private:
     QString m_text;
     QXmlStreamAttributes m_attributes;
     std::vector<XmlNode> m_children;
+};
+
+// Reads the document of a file a part at a time, as loadDocumentElement() reads it, except
+// that the children of chosen elements are not kept: each is handed over as it ends (an
+// element with all it holds, or a node that is not an element), so that a long list takes
+// no more memory than one of its entries.
+class XmlNodeReader
+{
+public:
+    // Asked as each element starts (its name and attributes known, no children yet), with
+    // its depth (0 for the document element) and its place among its parent's children.
+    using Choose = std::function<bool(const XmlNode &element, int depth, size_t index)>;
+    using Take = std::function<void(XmlNode &&child)>;
+
+    explicit XmlNodeReader(const QString &path);
+    ~XmlNodeReader();
+    XmlNodeReader(const XmlNodeReader &) = delete;
+    XmlNodeReader &operator=(const XmlNodeReader &) = delete;
+
+    void handOver(Choose choose, Take take);
+    // Reads at most tokens more; false once the document was read to its end or refused.
+    bool readSome(qint64 tokens);
+    // How far into the file the reading went, and the file's size.
+    qint64 bytesRead() const;
+    qint64 size() const;
+    // After readSome() gave false: the document element (without the children handed
+    // over), or nothing with the reason in *error.
+    std::optional<XmlNode> take(QString *error = nullptr);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
 };

@@ -150,8 +150,22 @@ void FlexGrid::setText(int row, int col, const QString &text)
         m_cornerText = text;
         return;
     }
-    if (QTableWidgetItem *cell = item(row, col, true))
+    if (col == 0 && row >= fixedRows() && row < rows()) {
+        // A row's heading: a fresh item in its place tells the view which heading changed,
+        // where a change of the item would have the table look for it among all of them.
+        const QTableWidgetItem *old = m_table->verticalHeaderItem(row - fixedRows());
+        QTableWidgetItem *fresh = old ? old->clone() : new QTableWidgetItem;
+        fresh->setText(text);
+        m_table->setVerticalHeaderItem(row - fixedRows(), fresh);
+        return;
+    }
+    if (QTableWidgetItem *cell = item(row, col, false)) {
         cell->setText(text);
+        return;
+    }
+    // A new cell is made with its text: one change for the view to follow, not two.
+    if (row >= fixedRows() && col >= fixedCols() && row < rows() && col < cols())
+        m_table->setItem(row - fixedRows(), col - fixedCols(), new QTableWidgetItem(text));
 }
 
 void FlexGrid::setColumnKind(int col, ColumnKind kind)

@@ -72,6 +72,11 @@ TerminalViewControl::TerminalViewControl(QWidget *parent)
     vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
     vterm_screen_enable_altscreen(m_screen, 1);
     vterm_screen_reset(m_screen, 1);
+    // The model repeats its last character for REP, and before it has printed one it
+    // repeats one of no width for ever: it prints a blank first, which a reset clears (the
+    // carriage return tells the view the cursor is back, which the reset does not).
+    vterm_input_write(m_vt, " \r", 2);
+    vterm_screen_reset(m_screen, 1);
     modelWrite("\x1b" "7", 2); // a restore before any save finds the state after a reset
 
     m_frameTimer.setSingleShot(true);
@@ -485,7 +490,32 @@ void TerminalViewControl::obey(CharacterSetTracker::Event event)
     }
 }
 
+// Everything the screen model is given passes its guard, in one stream.
 void TerminalViewControl::modelWrite(const char *bytes, size_t len)
+{
+    while (len) {
+        const ModelInputGuard::Piece piece = m_guard.take(bytes, len);
+        modelWritePiece(piece.data, piece.size);
+        bytes += piece.taken;
+        len -= piece.taken;
+        if (piece.cursorRestored)
+            keepCursorOnScreen();
+    }
+}
+
+// A cursor put back where it was saved on a larger screen is brought onto this one, as the
+// model brings it after every other move (it would write outside its rows otherwise).
+void TerminalViewControl::keepCursorOnScreen()
+{
+    VTermPos cursor;
+    vterm_state_get_cursorpos(m_state, &cursor);
+    if (cursor.row >= m_rows)
+        modelWrite("\x1b[B", 3); // one row down, at most to the last
+    else if (cursor.col >= m_columns)
+        modelWrite("\x1b[C", 3);
+}
+
+void TerminalViewControl::modelWritePiece(const char *bytes, size_t len)
 {
     if (!len)
         return;
@@ -616,9 +646,21 @@ void TerminalViewControl::applyScreenSize(int rows, int columns)
 {
     if (rows == m_rows && columns == m_columns)
         return;
+    const bool smaller = rows < m_rows || columns < m_columns;
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vt, rows, columns);
+    if (smaller && m_guard.marginsMayBeSet()) {
+        // Margins set on the larger screen may lie past this one, where the model would
+        // scroll a region upside down: they go, as other terminals drop them at a resize,
+        // and the cursor stays where it is.
+        VTermPos cursor;
+        vterm_state_get_cursorpos(m_state, &cursor);
+        const QByteArray margins = "\x1b[r\x1b[s\x1b[" + QByteArray::number(cursor.row + 1) + ';'
+                                   + QByteArray::number(cursor.col + 1) + 'H';
+        modelWrite(margins.constData(), size_t(margins.size()));
+        m_guard.forgetMargins();
+    }
     vterm_screen_flush_damage(m_screen);
     m_scrollBack = std::min(m_scrollBack, m_backLog.count());
     m_scrollBarsStale = true;

@@ -2,6 +2,7 @@
 
 #include "platform/terminal/CharacterSetTracker.h"
 #include "platform/terminal/EscapeSequenceFilter.h"
+#include "platform/terminal/ModelInputGuard.h"
 #include "platform/terminal/TerminalBackLog.h"
 #include "platform/terminal/TerminalEmulation.h"
 
@@ -162,6 +163,8 @@ private:
     void write(const char *bytes, size_t len);
     void writeSlice(const char *bytes, size_t len);
     void modelWrite(const char *bytes, size_t len);
+    void modelWritePiece(const char *bytes, size_t len);
+    void keepCursorOnScreen();
     void obey(CharacterSetTracker::Event event);
     void applyScreenSize(int rows, int columns);
     void finishWrite();
@@ -186,6 +189,7 @@ private:
     EscapeSequenceFilter m_filter;
     bool m_filtering = false;
     CharacterSetTracker m_tracker;
+    ModelInputGuard m_guard;
     QByteArray m_input;          // fed, not yet taken in by the screen model
     qint64 m_pushEvents = 0;     // lines the screen model scrolled off, kept or not
     QByteArray m_converted;

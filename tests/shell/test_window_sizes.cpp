@@ -573,6 +573,9 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
         SCOPED_TRACE(area == CommandBand::DockTop ? "at the top" : "at the bottom");
         QMainWindow window;
         window.setCentralWidget(new QWidget);
+        // A hosted control belongs to its caller (the bar gives it back as it goes): the
+        // test's outlives the bar.
+        QLineEdit edit;
         CommandBar bar(&window);
         bar.setRowsWrap(true);
         bar.setToolsWrap(true);
@@ -582,9 +585,8 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
         for (int i = 0; i < 9; ++i) {
             if (i == 4) {
                 CommandTool *box = band->tools().add(QStringLiteral("box"), QString(), CommandTool::HostedControl);
-                auto *edit = new QLineEdit(&window);
-                edit->setFixedWidth(120);
-                box->setHostedControl(edit);
+                edit.setFixedWidth(120);
+                box->setHostedControl(&edit);
                 tools << box;
                 continue;
             }

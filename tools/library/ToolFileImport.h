@@ -12,6 +12,7 @@ class IRepeaterImportTarget;
 // refused by the checks or damaged gives the import failure box (after the box of the check
 // that refused it) and False; rows appended before a failure stay. On every way out the
 // grid is repainted, and the variable importer then has the repeater reset its variables.
-// Rows are appended with Enabled "1".
+// Rows are appended with Enabled "1". Both read the whole file before they return (see
+// ToolFileImporter for an import over turns of the event loop).
 bool ImportCommandLibraryFile(const QString &path, FlexGrid &grid, IRepeaterImportTarget &repeater);
 bool ImportVariableManagerFile(const QString &path, FlexGrid &grid, IRepeaterImportTarget &repeater);

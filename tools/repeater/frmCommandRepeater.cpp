@@ -6,6 +6,7 @@
 #include "tools/library/ToolFileDialog.h"
 #include "tools/library/ToolListRows.h"
 #include "tools/library/ToolFileImport.h"
+#include "tools/library/ToolFileImporter.h"
 #include "tools/library/VariableNames.h"
 #include "tools/library/GridSnapshot.h"
 #include "tools/repeater/RepeaterBarDesign.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -670,12 +672,44 @@ void frmCommandRepeater::fileImport(bool variables)
                              variables ? QStringLiteral("IMPORT Variable Library File")
                                        : QStringLiteral("IMPORT Command Library File"));
     } else if (variables) {
-        ImportVariableManagerFile(chosen, g, *this);
+        importVariables(chosen);
+        return;
     } else {
         ImportCommandLibraryFile(chosen, g, *this);
     }
     g.update();
     g.setFocus();
+}
+
+// A variables file may hold hundreds of thousands of them: it is read a part at a time on
+// turns of the event loop, the progress shown, and the window's lists wait meanwhile.
+void frmCommandRepeater::importVariables(const QString &path)
+{
+    if (m_import)
+        return;
+    auto *importer = new ToolFileImporter(ToolFileImporter::VariableManager, path, grid(1), *this, this);
+    m_import = importer;
+    auto *progress = new QProgressDialog(QStringLiteral("Importing ") + QFileInfo(path).fileName(), QString(), 0, 100,
+                                         this);
+    progress->setWindowTitle(QStringLiteral("IMPORT Variable Library File"));
+    // Not modal: a modal one turns the event loop inside each step of its value.
+    progress->setWindowModality(Qt::NonModal);
+    progress->setCancelButton(nullptr);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(500);
+    m_body->setEnabled(false);
+    connect(importer, &ToolFileImporter::progressed, progress, &QProgressDialog::setValue);
+    connect(importer, &ToolFileImporter::finished, this, [this, importer, progress] {
+        progress->hide();
+        ui::releaseLater(progress);
+        ui::releaseLater(importer);
+        m_import = nullptr;
+        m_body->setEnabled(true);
+        grid(1).update();
+        grid(1).setFocus();
+    });
+    importer->start();
 }
 
 void frmCommandRepeater::fileSave()

@@ -3,6 +3,7 @@
 #include "tools/library/IRepeaterImportTarget.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QMainWindow;
 class QTabWidget;
 class RepeaterEngine;
+class ToolFileImporter;
 class ToolSessionLinks;
 
 // The command repeater tool window: a docking pane (FDPane1, this object) whose body holds
@@ -124,6 +126,7 @@ private:
     void fileNew();
     void fileOpen();
     void fileImport(bool variables);
+    void importVariables(const QString &path);
     void fileSave();
     void addRow();
     void setToolVisible(const QString &band, const QString &key, bool visible);
@@ -139,4 +142,5 @@ private:
     RepeaterEngine *m_engine = nullptr;
     bool m_editMode = false;
     bool m_controlKeyDown = false;
+    QPointer<ToolFileImporter> m_import; // a variables file being imported
 };
