@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +141,27 @@ QString SessionDialog::confinedPath(const QString &name, const QString &extensio
         return QString();
     }
     return path;
+}
+
+QString SessionDialog::unusedName(const QString &name) const
+{
+    if (name.isEmpty())
+        return name;
+    const QString folder = objPreferences.SessionDirectory + QLatin1Char('/') + groupPart();
+    const auto used = [&](const QString &candidate) {
+        for (const char *extension : {".ztf", ".url"})
+            if (QFileInfo::exists(folder + candidate + QLatin1String(extension)))
+                return true;
+        return false;
+    };
+    if (!used(name))
+        return name;
+    for (int n = 2; n < 10000; ++n) {
+        const QString candidate = name + QStringLiteral(" (%1)").arg(n);
+        if (!used(candidate))
+            return candidate;
+    }
+    return QString();
 }
 
 void SessionDialog::showEvent(QShowEvent *event)

@@ -50,6 +50,11 @@ protected:
     // The path of name (plus extension) in the chosen group, or an empty text after the
     // "Invalid Character:" box when name would leave its folder or be hidden.
     QString confinedPath(const QString &name, const QString &extension);
+    // The name the name box starts with for a suggested name: the name itself while no
+    // session of the chosen group (a terminal session or a web link) has it, else the first
+    // of "name (2)", "name (3)", ... that none has; empty for an empty name. OK never
+    // overwrites a session just because the box came filled.
+    QString unusedName(const QString &name) const;
     virtual void cmdOK_Click() = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

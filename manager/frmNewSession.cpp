@@ -65,8 +65,7 @@ frmNewSession *frmNewSession::Initialize(const QString &DefaultFolder, const QSt
         d->m_session->lPort = DefaultPortForMethod(method);
     }
     d->fillGroups(DefaultFolder);
-    if (!DefaultName.isEmpty())
-        d->txtName->setText(DefaultName);
+    d->txtName->setText(d->unusedName(DefaultName));
     d->tmrEnable.start();
     return d;
 }

@@ -15,7 +15,8 @@ class frmNewSession : public SessionDialog
 public:
     // Makes (or remakes) the dialog: the session from the default session, method (0 or
     // more) with its default port, the group list with DefaultFolder selected when listed,
-    // DefaultName in the name box. The caller shows it modally.
+    // DefaultName in the name box, or a name not in use when a session of the group has it
+    // (SessionDialog::unusedName). The caller shows it modally.
     static frmNewSession *Initialize(const QString &DefaultFolder, const QString &DefaultName, qint32 method);
     // The dialog while it exists.
     static frmNewSession *instance();

@@ -41,8 +41,7 @@ frmNewWebSession *frmNewWebSession::Initialize(const QString &DefaultFolder, con
         g_dialog = new frmNewWebSession;
     frmNewWebSession *d = g_dialog;
     d->fillGroups(DefaultFolder);
-    if (!DefaultName.isEmpty())
-        d->txtName->setText(DefaultName);
+    d->txtName->setText(d->unusedName(DefaultName));
     d->txtURL->setText(DefaultURL.isEmpty() ? QStringLiteral("http://www.") : DefaultURL);
     d->tmrEnable.start();
     return d;

@@ -11,7 +11,8 @@ class frmNewWebSession : public SessionDialog
     Q_OBJECT
 public:
     // Makes (or remakes) the dialog: the group list with DefaultFolder selected when listed,
-    // DefaultName in the name box, DefaultURL (else "http://www.") in the link box.
+    // DefaultName (or a name not in use, SessionDialog::unusedName) in the name box, DefaultURL
+    // (else "http://www.") in the link box.
     static frmNewWebSession *Initialize(const QString &DefaultFolder, const QString &DefaultName,
                                         const QString &DefaultURL);
     static frmNewWebSession *instance();

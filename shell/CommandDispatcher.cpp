@@ -592,6 +592,12 @@ const std::vector<Command> &commandTable()
         // Bars
         {"erroricon", Guard::None, [](Context &) { SetStatusMessage(QString(), false); }},
         {"msgbar", Guard::None, [](Context &) {}},
+        // The keyboard-redirection mark: the keyboard goes to the command box, which ends the
+        // redirection.
+        {"keyboardhook", Guard::Session, [](Context &) {
+             if (QComboBox *box = ses().cbCMD())
+                 box->setFocus();
+         }},
         {"recentloadlistitem", Guard::None, recentLoadListItem},
         {"qcconnect", Guard::None,
          [](Context &) {

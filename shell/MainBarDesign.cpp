@@ -292,10 +292,12 @@ std::vector<BarDesignRow> design()
         {.band = "tbFind", .key = "findprevioustb", .caption = "Find Previous", .picture = "findprevious"},
         {.band = "tbFind", .key = "findnexttb", .caption = "Find Next", .picture = "findnext"},
 
-        // The status message and the mark shown while it is an error.
+        // The status message, the mark shown while it is an error, and the mark of a session
+        // window whose keyboard goes to its terminal view.
         {.band = "StatusBar", .kind = StatusBar},
         {.band = "StatusBar", .key = "msgbar", .caption = "Welcome to Zelmor Terminal Emulator"},
         {.band = "StatusBar", .key = "erroricon", .hidden = true},
+        {.band = "StatusBar", .key = "keyboardhook", .caption = "Keyboard", .hidden = true},
     });
     return rows;
 }

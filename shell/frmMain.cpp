@@ -192,17 +192,25 @@ void frmMain::Arrange(qint32 arrangement)
         cascade(windows, area);
         return;
     }
+    // Each window takes its share of the area, and at least its least size (a session
+    // window's keeps rows of its view in sight): windows that the area cannot hold so go on
+    // past its end, where the area scrolls to them.
     const int count = int(windows.size());
+    int at = 0;
     for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *sub = windows.at(i);
+        const QSize least = sub->minimumSizeHint();
         QRect cell;
         if (arrangement == 1) {
-            const int top = area.height() * i / count, bottom = area.height() * (i + 1) / count;
-            cell = QRect(0, top, area.width(), bottom - top);
+            const int share = area.height() * (i + 1) / count - area.height() * i / count;
+            cell = QRect(0, at, area.width(), share);
         } else {
-            const int left = area.width() * i / count, right = area.width() * (i + 1) / count;
-            cell = QRect(left, 0, right - left, area.height());
+            const int share = area.width() * (i + 1) / count - area.width() * i / count;
+            cell = QRect(at, 0, share, area.height());
         }
-        windows.at(i)->setGeometry(cell);
+        cell.setSize(cell.size().expandedTo(least));
+        at += arrangement == 1 ? cell.height() : cell.width();
+        sub->setGeometry(cell);
     }
 }
 

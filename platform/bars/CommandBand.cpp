@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,8 +47,32 @@ CommandBand::CommandBand(CommandBar *bar, const QString &name, Kind kind, const 
         m_statusTools = new QToolBar(m_statusBar);
         m_statusBar->addPermanentWidget(m_statusTools, 1);
         window->setStatusBar(m_statusBar);
+        m_statusTools->installEventFilter(this);
+        keepStatusHeight();
         break;
     }
+}
+
+// The status bar is as high as a line of its text whatever it shows: a message that comes or
+// goes (a window's summary, nothing) leaves the area above it, and the windows maximised in
+// it, their size.
+void CommandBand::keepStatusHeight()
+{
+    QToolButton line(m_statusTools);
+    line.hide();
+    line.setToolButtonStyle(m_statusTools->toolButtonStyle());
+    line.setText(QStringLiteral("Xg"));
+    const int margin = m_statusTools->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_statusTools)
+                       + m_statusTools->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, m_statusTools);
+    m_statusTools->setMinimumHeight(line.sizeHint().height() + 2 * margin);
+}
+
+bool CommandBand::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_statusTools
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        keepStatusHeight();
+    return QObject::eventFilter(watched, event);
 }
 
 CommandBand::~CommandBand()

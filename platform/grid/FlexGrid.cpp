@@ -1,6 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include "platform/grid/FlexGridDelegate.h"
+#include "platform/grid/FlexGridTable.h"
 #include "platform/ui/FilteredField.h"
 
 #include "platform/automation/Conversions.h"
@@ -37,13 +38,13 @@ const int kTwipsPerInch = 1440;
 
 FlexGrid::FlexGrid(QWidget *parent)
     : QWidget(parent)
-    , m_table(new QTableWidget(1, 1, this))
+    , m_table(new FlexGridTable(1, 1, this))
     , m_delegate(new FlexGridDelegate(*this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    m_table->setItemDelegate(m_delegate);
+    static_cast<FlexGridTable *>(m_table)->setDelegate(m_delegate);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -61,8 +61,21 @@ QWidget *FlexGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (editor) {
         editor->setProperty("flexGridCell", QPoint(col, row));
         editor->installEventFilter(&m_grid);
+        m_open.append(editor);
     }
     return editor;
+}
+
+void FlexGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    m_open.removeAll(editor);
+    m_open.removeAll(nullptr);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool FlexGridDelegate::isOpen(const QWidget *editor) const
+{
+    return editor && m_open.contains(editor);
 }
 
 void FlexGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class FlexGrid;
@@ -15,6 +17,9 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    // An editor this delegate made and the view has not let go of yet.
+    bool isOpen(const QWidget *editor) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -28,4 +33,5 @@ private:
                       const QModelIndex &index) const;
 
     FlexGrid &m_grid;
+    mutable QList<QPointer<QWidget>> m_open;
 };

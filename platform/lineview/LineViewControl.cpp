@@ -1228,7 +1228,9 @@ void LineViewControl::ensureSplitters()
 
 QsciScintillaBase *LineViewControl::makePane()
 {
-    auto *pane = new QsciScintillaBase;
+    // A pane is an editor of the view like the first: it reports focus, keys and mouse
+    // buttons to the view's handlers and copies, pastes and selects as the first does.
+    auto *pane = new LineViewEditor(this);
     // The pane shows the view's own document: one text, one set of line marks and styling.
     pane->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, send(Sci::SCI_GETDOCPOINTER));
     pane->SendScintilla(Sci::SCI_SETREADONLY, 1UL);

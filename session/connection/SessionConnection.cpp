@@ -247,6 +247,8 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
 
         // Acting on it.
         if (request != 3) {
+            // A connection that is up again says so once its connect has completed.
+            m_up = false;
             if (st.cnConnectionState == 0) {
                 closeTransport(s);
             } else if (st.cnConnectionState == 1) {
@@ -537,6 +539,7 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
             ->setChecked(autoReconnect);
     });
     sessionStep(m_core, [&] { applyColours(false); });
+    m_up = false;
     return 0;
 }
 
@@ -551,6 +554,7 @@ void SessionConnection::ApplyConnectedState()
     sessionStep(m_core, [&] { applyConnectedLook(); });
     if (st.cnConnectionState != 1 || !m_core.session())
         return;
+    m_up = true;
     sessionStep(m_core, [&] { replaceStatus(*m_core.session()); });
     const QPointer<QMainWindow> window(&m_core.window());
     if (st.bHasHostConnected && st.PostProcessingScriptHost)
@@ -589,6 +593,7 @@ void SessionConnection::applyDisconnectedState(bool closeTheLink)
             return;
     }
     st.cnConnectionState = 0;
+    m_up = false;
     const clsSession &s = *m_core.session();
     sessionStep(m_core, [&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
     sessionStep(m_core, [&] {
@@ -976,16 +981,28 @@ void SessionConnection::showStatus(const QString &text)
 }
 
 // What showStatus said of the connection before (why it is down) holds until a new one is
-// up: while the status bar still shows it, the bar then shows what it shows for the window
-// (its session's summary, or nothing while another window is the active one). A connect
-// that fails leaves it.
+// up: then the active window's status bar shows its session's summary; another window's line
+// that the bar still shows goes. A connect that fails leaves it.
 void SessionConnection::replaceStatus(const clsSession &s)
 {
     const QString shown = std::exchange(m_statusShown, QString());
-    if (shown.isEmpty() || statusMessage() != shown)
+    if (m_core.document().number() == DocumentRegistry.CurrentDocID)
+        SetStatusMessage(BuildSessionCaption(s), false);
+    else if (!shown.isEmpty() && statusMessage() == shown)
+        SetStatusMessage(QString(), false);
+}
+
+bool SessionConnection::linkUp() const
+{
+    return m_up && m_core.state().cnConnectionState == 1;
+}
+
+void SessionConnection::ShowConnectionStatus()
+{
+    const SessionRef s = m_core.session();
+    if (!s)
         return;
-    const bool active = m_core.document().number() == DocumentRegistry.CurrentDocID;
-    SetStatusMessage(active ? BuildSessionCaption(s) : QString(), false);
+    SetStatusMessage(linkUp() ? BuildSessionCaption(*s) : m_statusShown, false);
 }
 
 void SessionConnection::TelnetDLX_StateChanged()

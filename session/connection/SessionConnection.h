@@ -48,6 +48,12 @@ public:
     qint32 CONNECTION_STATE(qint32 cnState);
     void ApplyConnectedState();
     void ApplyDisconnectedState();
+    // The status bar's line for this window: its session's summary while its connection is
+    // up, otherwise what the window last said of its connection (why it went down), or
+    // nothing, never the summary of a connection that is not (yet) up.
+    void ShowConnectionStatus();
+    // The connection is up: connected and its transport's connect completed.
+    bool linkUp() const;
 
     // The three looks: toolbar picture, popMain entries and the five surfaces' colours.
     void applyConnectedLook();
@@ -200,6 +206,8 @@ private:
     QTimer m_dropNotice;
     // The status bar's line that showStatus put there last, until a connection is up again.
     QString m_statusShown;
+    // The connected state was applied since the last connect or disconnect began.
+    bool m_up = false;
     // The host entry and key the user accepted for this connect only (No in the host-key
     // question), until another connect than the login prompt's starts.
     std::optional<std::pair<QString, QString>> m_keyAcceptedOnce;

@@ -66,6 +66,9 @@ public:
     SessionTimers &timers() { return m_timers; }
     SessionClock &clock() { return m_clock; }
     const SessionClock &clock() const { return m_clock; }
+    // A reconnect (or reboot) cycle runs: the connection goes down and is made again without
+    // the user, who may go on typing meanwhile.
+    bool reconnecting() const { return m_timers.tmrRC.Enabled(); }
 
 private:
     QMainWindow &m_window;

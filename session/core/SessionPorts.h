@@ -129,6 +129,9 @@ public:
     virtual transports::TcpListener *tcpListener() const = 0;
     virtual int TCPServerSocketState() const = 0;
     virtual void ApplyConnectedState() = 0;
+    // The status bar shows what it shows for this window: its session's summary only while
+    // the connection is up.
+    virtual void ShowConnectionStatus() = 0;
     virtual void applyColours(bool connected) = 0;
     // Data that waited while incoming data was paused is read.
     virtual void readWaitingData() = 0;

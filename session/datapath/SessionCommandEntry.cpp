@@ -266,6 +266,10 @@ bool SessionCommandEntry::commandBoxKey(QKeyEvent *event)
         consumed = true;
     }
     if (!connected()) {
+        // While the window reconnects, what is typed stays in the box, to be sent by an
+        // Enter once the connection is back.
+        if (m_core.reconnecting() && k != 13)
+            return consumed;
         ui::prompts().beep();
         return true;
     }
@@ -297,6 +301,8 @@ bool SessionCommandEntry::wrapperBoxKey(int index, QKeyEvent *event)
     if (k < 0)
         return false;
     if (!connected()) {
+        if (m_core.reconnecting() && k != 13)
+            return false;
         ui::prompts().beep();
         return true;
     }

@@ -136,11 +136,20 @@ bool SessionSend::connected() const
 
 bool SessionSend::SendData(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast)
 {
+    return sendLine(strDATA, ignoreBroadcast, forceBroadcast, false);
+}
+
+// resumed: the rest of a line that a pause parked, which goes on with the line the user sent;
+// the last command stays that line, so that repeating it sends it all again, pauses included.
+bool SessionSend::sendLine(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast, bool resumed)
+{
     QString line = strDATA;
     SessionWindowState &st = m_core.stateForWrite();
     sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });
-    st.sLastCommand = line;
-    st.bLastCommandRaw = false;
+    if (!resumed) {
+        st.sLastCommand = line;
+        st.bLastCommandRaw = false;
+    }
     // A Host_Send that sends again through this window sends its line as given.
     if (st.bHasHostSend && st.PostProcessingScriptHost && m_hostSendDepth == 0) {
         ++m_hostSendDepth;
@@ -409,7 +418,7 @@ void SessionSend::tmrPauseCommands_Timer()
     sessionStep(m_core, [&] { rest = automation::CStr(timer.Tag()); });
     timer.setTag(automation::Variant(QString()));
     timer.setEnabled(false);
-    SendData(rest, false, false);
+    sendLine(rest, false, false, true);
 }
 
 void SessionSend::tmrSendQueue_Timer()

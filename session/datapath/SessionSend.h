@@ -58,6 +58,7 @@ public:
 
 private:
     struct Line;
+    bool sendLine(const QString &strDATA, bool ignoreBroadcast, bool forceBroadcast, bool resumed);
     // How a part ended: the rest is parked (a pause), the next part may follow in this
     // slice, or only on a later turn.
     enum class PartEnd { Parked, Next, NextTurn };

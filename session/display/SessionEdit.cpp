@@ -281,6 +281,9 @@ void SessionEdit::Paste(bool toSession)
     if (commandHasFocus() && !toSession) {
         if (QLineEdit *edit = ws.cbCMD->lineEdit())
             edit->insert(text);
+    } else if (text.isEmpty()) {
+        // Nothing to paste sends nothing: no bare line end, and the last transmission stays.
+        return;
     } else if (terminalShown()) {
         m_send.SendRawData(QString::fromLatin1(clipboardBytes(text)));
     } else {

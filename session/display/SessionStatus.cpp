@@ -154,7 +154,9 @@ std::array<bool, SessionStatus::IconCount> SessionStatus::visibleIcons() const
     shown[6] = pacing && pacing->Enabled() && waiting;
     shown[7] = m_core.timers().tmrAutoReconnect.Enabled() && st.cnConnectionState == 0
                && !st.bClosing;
-    shown[8] = st.bKeyboardHooked;
+    // The keyboard redirection has its mark in the main window's status bar, never over the
+    // view's text (UpdatePictureStatus).
+    shown[8] = false;
     shown[9] = st.bBroadcast;
     shown[10] = s && s->bConnected
                 && m_link.TCPServerSocketState() == 4;
@@ -173,11 +175,37 @@ void SessionStatus::UpdatePictureStatus()
         if (!icon->isHidden())
             icon->update();
     }
+    sessionStep(m_core, [&] { showKeyboardMark(m_core.state().bKeyboardHooked); });
     const bool resume = !m_core.state().bNewLineTracking;
     sessionStep(m_core, [&] {
         ws.abSession->tool(QStringLiteral("popMain"), QStringLiteral("resumenewlinetracking"))->setVisible(resume);
     });
     setMainTool(m_core.window(), "popSession", "resumenewlinetracking", [&](CommandTool *t) { t->setVisible(resume); });
+}
+
+// The mark stands while the keyboard of this window is redirected; the window that put it
+// there (its number in the tool's tag) takes it away.
+void SessionStatus::showKeyboardMark(bool hooked)
+{
+    sessionStep(m_core, [&] {
+        // A main window built without the mark (a tool window's own bar) has nothing to show.
+        const CommandBand *bar = documentServices().mainMenu.findBand(QStringLiteral("StatusBar"));
+        CommandTool *mark = bar ? bar->tools().find(QStringLiteral("keyboardhook")) : nullptr;
+        if (!mark)
+            return;
+        const qint32 self = m_core.document().number();
+        if (hooked) {
+            if (!mark->visible() || mark->tag().toInt() != self) {
+                mark->setPicture(0, QIcon(statusPicture(8, m_core.widgets().pictStatus[8]->size())));
+                mark->setToolTip(statusIconTip(8));
+                mark->setTag(self);
+                mark->setVisible(true);
+            }
+        } else if (mark->visible() && mark->tag().toInt() == self) {
+            mark->setVisible(false);
+            mark->setTag(QVariant());
+        }
+    });
 }
 
 QString SessionStatus::statusIconTip(int index) const

@@ -29,13 +29,17 @@ public:
     bool PAUSE_INCOMING_DATA(qint32 nState);
     bool BROADCAST_COMMANDS(qint32 nState);
 
-    // Shows exactly the icons the state asks for, in one column, and the menu entry that
-    // resumes new-line tracking while tracking is off. Never yields: it asks for repaints.
+    // Shows exactly the icons the state asks for, in one column (the keyboard redirection's
+    // mark in the main window's status bar, where it covers no text of the view), and the
+    // menu entry that resumes new-line tracking while tracking is off. Never yields: it asks
+    // for repaints.
     void UpdatePictureStatus();
     // Which icons the current state shows, by index.
     std::array<bool, IconCount> visibleIcons() const;
     // The tip text of an icon as the current state gives it.
     QString statusIconTip(int index) const;
+    // The keyboard-redirection mark in the main window's status bar, for this window.
+    void showKeyboardMark(bool hooked);
     // Builds the tip of an icon and shows it as a balloon on the icon.
     void GetStatusIconTip(int index);
 

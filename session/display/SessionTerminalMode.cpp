@@ -487,10 +487,10 @@ void SessionTerminalMode::RT_KeyPress(int k, bool *)
         break;
     }
     // Only a printable character joins the command: a control key would end up in what the
-    // next Enter sends.
+    // next Enter sends. While the window reconnects it joins too, sent once connected.
     const bool printable = (k >= 32 && k <= 126) || (k >= 128 && k <= 255);
     sessionStep(m_core, [&] {
-        if (m_core.state().cnConnectionState == 1 && printable)
+        if ((m_core.state().cnConnectionState == 1 || m_core.reconnecting()) && printable)
             ws.cbCMD->setEditText(ws.cbCMD->currentText() + QChar(k));
     });
     sessionStep(m_core, [&] {

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -109,6 +112,26 @@ void SessionLayout::centre(QWidget *panel)
     panel->raise();
 }
 
+void SessionLayout::keepRowsInSight()
+{
+    const SessionWidgets &ws = m_core.widgets();
+    const TerminalViewControl &view = *ws.TelnetDLX;
+    // The terminal: its automatic rows leave one row spare, and its viewport loses the frame
+    // and a scroll bar that shows while the columns do not fit.
+    const int chrome = 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+    const int terminal = std::max((RowsInSight + 1) * view.cellHeight(), RowsInSight * view.cellHeight() + chrome);
+    const int least = std::max(terminal, ws.RT->sizeForText(1, RowsInSight).height());
+    if (ws.RT->minimumHeight() != least)
+        ws.RT->setMinimumHeight(least);
+    // The window's frame in the area grows to the window's least size.
+    QMdiSubWindow *sub = m_core.document().subWindow();
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize wanted = sub->size().expandedTo(sub->minimumSizeHint());
+    if (wanted != sub->size())
+        sub->resize(wanted);
+}
+
 void SessionLayout::Form_Resize()
 {
     const bool self = minimized();
@@ -116,6 +139,8 @@ void SessionLayout::Form_Resize()
     if (self || main)
         m_core.stateForWrite().bFocusRestorePending = true;
     sessionStep(m_core, [&] { m_core.widgets().abSession->recalcLayout(); });
+    if (!self && !main)
+        sessionStep(m_core, [&] { keepRowsInSight(); });
     sessionStep(m_core, [&] {
         const QMdiSubWindow *sub = m_core.document().subWindow();
         if (sub ? sub->isMaximized() : m_core.window().isMaximized())
@@ -177,4 +202,6 @@ void SessionLayout::abSession_LayoutChanged()
 {
     sessionStep(m_core, [&] { placeIcons(false); });
     sessionStep(m_core, [&] { terminalOverLineView(); });
+    if (!minimized() && !mainMinimized())
+        sessionStep(m_core, [&] { keepRowsInSight(); });
 }

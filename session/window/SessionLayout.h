@@ -43,6 +43,13 @@ public:
     // A panel centred on the window's outer size (at 0 on a side that is too short), in front.
     void centre(class QWidget *panel);
 
+    // However small the window, its view keeps this many rows of text in sight (and the
+    // automatic rows, which leave one row spare, as many): the view's least height, which the
+    // window's least size includes. A window made smaller than its least size (tiled into
+    // too small a share of the area, or its bar going over more rows) grows to it.
+    static constexpr int RowsInSight = 3;
+    void keepRowsInSight();
+
 private:
     bool minimized() const;
     bool mainMinimized() const;

@@ -169,7 +169,7 @@ void SessionSettings::ApplySessionToWindow(bool bKeepLogging)
     sessionStep(m_core, [&] { showSerialTools(&bar, "popProperties"); });
     sessionStep(m_core, [&] { showSerialTools(&documentServices().mainMenu.bar(), "popSession"); });
     applyTerminal(s);
-    sessionStep(m_core, [&] { SetStatusMessage(BuildSessionCaption(s), false); });
+    sessionStep(m_core, [&] { m_link.ShowConnectionStatus(); });
     sessionStep(m_core, [&] { st.TerminatingCharacter = resolveTerminator(s.TerminatingCharacter); });
     sessionStep(m_core, [&] { loadPostProcessingScript(s); });
     sessionStep(m_core, [&] {

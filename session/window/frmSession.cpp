@@ -218,10 +218,7 @@ void frmSession::Form_Activate()
         DocumentRegistry.ActiveTerminalSession = DocumentID;
         DocumentRegistry.CurrentDocID = DocumentID;
     });
-    sessionStep(*this, [&] {
-        if (objSession)
-            SetStatusMessage(BuildSessionCaption(*objSession), false);
-    });
+    sessionStep(*this, [&] { ShowConnectionStatus(); });
     sessionStep(*this, [&] { UpdatePictureStatus(); });
     sessionStep(*this, [&] { RT_HIGHLIGHT(-1); });
     sessionStep(*this, [&] { RT_LINENUMBER(-1); });
@@ -644,6 +641,7 @@ NetworkClient &frmSession::networkClient() { return m_connection->networkClient(
 transports::TcpListener *frmSession::tcpListener() const { return m_connection->tcpListener(); }
 int frmSession::TCPServerSocketState() const { return m_connection->TCPServerSocketState(); }
 void frmSession::ApplyConnectedState() { m_connection->ApplyConnectedState(); }
+void frmSession::ShowConnectionStatus() { m_connection->ShowConnectionStatus(); }
 void frmSession::applyColours(bool connected) { m_connection->applyColours(connected); }
 void frmSession::readWaitingData() { m_connection->readWaitingData(); }
 void frmSession::receivedDataHandled() { m_connection->receivedDataHandled(); }

@@ -241,6 +241,7 @@ public:
     transports::TcpListener *tcpListener() const override;
     int TCPServerSocketState() const override;
     void ApplyConnectedState() override;
+    void ShowConnectionStatus() override;
     void applyColours(bool connected) override;
     void readWaitingData() override;
     void receivedDataHandled() override;

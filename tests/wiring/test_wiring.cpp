@@ -390,8 +390,9 @@ const std::map<QString, QStringList> &expectedEvidence()
 
 // Keys whose click, by design, shows nothing of its own: the status message and the print
 // preview (kept as an entry that does nothing). The break signal is a serial line's: on the
-// loopback TCP session it sends nothing, and no stand-in records a serial break here.
-const QStringList kNoEffectByDesign = {"msgbar", "printpreview", "sessionbreak"};
+// loopback TCP session it sends nothing, and no stand-in records a serial break here. The
+// keyboard mark gives the keyboard to the command box, which is where it is in this walk.
+const QStringList kNoEffectByDesign = {"msgbar", "printpreview", "sessionbreak", "keyboardhook"};
 
 // The families recognised by the start of their names: the macro buttons send the macro of
 // their slot, the control-code entries their code.

@@ -43,6 +43,9 @@ struct Mode {
     int limit;          // bytes
 };
 
+// The conversion method of the custom format.
+constexpr int kCustomMethod = 11;
+
 // By DataConversionMode.
 const Mode kModeTable[frmDataConvert::kModeCount] = {
     {"ascii", 0, "", false, 20000},
@@ -54,7 +57,7 @@ const Mode kModeTable[frmDataConvert::kModeCount] = {
     {"binary", 4, ",", true, 15000},
     {"octal", 3, ",", true, 20000},
     {"byteanalysis", 9, "", true, 5000},
-    {"custom", 11, ",", false, 20000},
+    {"custom", kCustomMethod, ",", false, 20000},
 };
 
 const BarDesignRow kBar[] = {
@@ -267,6 +270,10 @@ void frmDataConvert::ConvertData(const QByteArray &sData)
             if (mode == 0) {
                 m_view->setPlainText(QString::fromLatin1(sData));
             } else if (mode > 0 && mode < kModeCount) {
+                // The custom format as it is now: an edit saved since the mode was chosen
+                // applies to this conversion.
+                if (kModeTable[mode].method == kCustomMethod)
+                    m_conv->setCustomDataType(CustomDataFormatRecords());
                 QByteArray result = m_conv->convert(sData, kModeTable[mode].method);
                 if (result.endsWith(','))
                     result.chop(1);

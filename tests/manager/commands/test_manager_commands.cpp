@@ -281,7 +281,10 @@ TEST_F(ManagerCommands, NewSessionDialogWritesTheFile)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
+    // A suggested name in use comes as one that is not; the user typing it again is asked.
     frmNewSession *d = frmNewSession::Initialize(QString(), QStringLiteral("Plain"), 0);
+    EXPECT_EQ(d->txtName->text(), QStringLiteral("Plain (2)"));
+    d->txtName->setText(QStringLiteral("Plain"));
     prompts.answerMessage(ui::vbNo);
     d->cmdOK_Click();
     EXPECT_EQ(prompts.lastMessage().title, QStringLiteral("Save Session"));
@@ -346,7 +349,8 @@ TEST_F(ManagerCommands, NewSessionCommandsProposeTheRememberedNode)
     m.LocalMenuSelect(QStringLiteral("newterminalsession-ssh"));
     ASSERT_NE(frmNewSession::instance(), nullptr);
     EXPECT_EQ(frmNewSession::instance()->comboSessionFolder->currentText(), QStringLiteral("Routers"));
-    EXPECT_EQ(frmNewSession::instance()->txtName->text(), QStringLiteral("Core"));
+    // The remembered session's own name is in use: OK would overwrite it.
+    EXPECT_EQ(frmNewSession::instance()->txtName->text(), QStringLiteral("Core (2)"));
     EXPECT_EQ(frmNewSession::instance()->session()->ConnectionMethod, 11);
     delete frmNewSession::instance();
     m.LocalMenuSelect(QStringLiteral("newwebbrowser"));

@@ -187,7 +187,8 @@ TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
     EXPECT_EQ(sent(), "|a\r\nb|\r\n");
 
     // Internal commands: "cls" clears the view, a pause parks the rest on tmrPauseCommands,
-    // whose tick sends it through SendData again, which splits it once more.
+    // whose tick sends it through SendData again, which splits it once more; the last
+    // command stays the line as the user sent it.
     session().sCommandDelimiter = "|";
     session().bInternalCommandsEnabled = true;
     w->PostData("old text");
@@ -201,7 +202,7 @@ TEST_F(SendPipelineTest, LinesSplitAtTheDelimiter)
     ASSERT_TRUE(timers->tick(500));
     EXPECT_FALSE(pause.Enabled());
     EXPECT_EQ(sent(), "b\r\nc\r\n");
-    EXPECT_EQ(w->state().sLastCommand, "b|c");
+    EXPECT_EQ(w->state().sLastCommand, "a|CLS|:p:500|b|c");
 
     // A pause of 0 ms fires after the shortest period; a pause that ends the line leaves
     // the tag as it was and its tick sends the lone terminator.

@@ -106,7 +106,8 @@ TEST_F(StatusTest, IconsFollowTheState)
         {"pause, log, broadcast", [&] { st.bPauseIncomingData = true; session->bLogEnabled = true; st.bBroadcast = true; },
          {0, 3, 9}},
         {"pass, echo, reboot", [&] { st.bPassMode = true; session->bLocalEcho = true; st.bRebootCycle = true; }, {1, 2, 4}},
-        {"tracking off, keyboard", [&] { st.bNewLineTracking = false; st.bKeyboardHooked = true; }, {5, 8}},
+        // The keyboard's mark is in the main window's status bar.
+        {"tracking off, keyboard", [&] { st.bNewLineTracking = false; st.bKeyboardHooked = true; }, {5}},
         {"paced text waiting", [&] { st.TransmissionTimer = std::make_unique<clsTimer>();
                                      st.TransmissionTimer->setTag(Variant(QStringLiteral("rest")));
                                      st.TransmissionTimer->setEnabled(true); }, {6}},
@@ -123,6 +124,7 @@ TEST_F(StatusTest, IconsFollowTheState)
         c.set();
         w->UpdatePictureStatus();
         EXPECT_EQ(shownIcons(), c.shown) << c.name;
+        EXPECT_EQ(mainTool("StatusBar", "keyboardhook")->visible(), st.bKeyboardHooked) << c.name;
         // Back to a new window's state.
         st.bPauseIncomingData = st.bBroadcast = st.bPassMode = st.bRebootCycle = st.bKeyboardHooked = false;
         st.bClosing = false;
@@ -134,6 +136,7 @@ TEST_F(StatusTest, IconsFollowTheState)
     }
     w->UpdatePictureStatus();
     EXPECT_TRUE(shownIcons().empty());
+    EXPECT_FALSE(mainTool("StatusBar", "keyboardhook")->visible());
 }
 
 TEST_F(StatusTest, IconsStandInOneColumnAtBothDockings)
@@ -359,13 +362,17 @@ TEST_F(StatusTest, ErrorPanel)
         return std::count_if(prompts.shown().begin(), prompts.shown().end(),
                              [](const ui::ScriptedPrompts::Shown &s) { return s.kind == "beep"; });
     };
-    sub->resize(200, 100);   // narrower and lower than the panel
+    // Narrower than the panel, and as low as the window may be (it keeps rows of its view in
+    // sight).
+    sub->resize(200, 100);
     w->PostError("Connection refused\r\nby 127.0.0.1");
     EXPECT_EQ(probe->messages, QStringList{"Connection refused\r\nby 127.0.0.1"});
     EXPECT_EQ(probe->panelShown, QList<bool>{false});
     EXPECT_FALSE(ws.frameError->isHidden());
     EXPECT_TRUE(ws.frameDial->isHidden());
-    EXPECT_EQ(ws.frameError->pos(), QPoint(0, 0));
+    EXPECT_EQ(ws.frameError->x(), 0);
+    const int low = sub->frameGeometry().height();
+    EXPECT_EQ(ws.frameError->y(), low < ws.frameError->height() ? 0 : low / 2 - ws.frameError->height() / 2);
     EXPECT_EQ(ws.txtErrorMessage->toPlainText(), "Connection refused\nby 127.0.0.1");
     EXPECT_EQ(ws.txtErrorMessage->document()->blockCount(), 2);
     EXPECT_EQ(ws.lblSessionName->text(), w->SessionName);

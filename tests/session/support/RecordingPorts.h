@@ -102,6 +102,7 @@ public:
     transports::TcpListener *tcpListener() const override { return nullptr; }
     int TCPServerSocketState() const override { return 0; }
     void ApplyConnectedState() override { note("ApplyConnectedState"); }
+    void ShowConnectionStatus() override { note("ShowConnectionStatus"); }
     void applyColours(bool) override {}
     void readWaitingData() override { note("readWaitingData"); }
     void receivedDataHandled() override {}

@@ -117,7 +117,8 @@ TEST_F(SessionLifeTest, RoundTripThroughTheSessionFile)
     EXPECT_EQ(w->tType, 4);
     EXPECT_EQ(DocumentRegistry.CurrentDocID, w->DocumentID);
     EXPECT_EQ(DocumentRegistry.ActiveTerminalSession, w->DocumentID);
-    EXPECT_EQ(statusText(), BuildSessionCaption(*w->objSession));
+    // Not connected: no connected summary in the status bar.
+    EXPECT_EQ(statusText(), QString());
     SessionWidgets &ws = w->widgets();
     EXPECT_EQ(ws.TelnetDLX->geometry(), ws.RT->geometry());
     for (QLabel *icon : ws.pictStatus) {

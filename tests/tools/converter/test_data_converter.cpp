@@ -203,13 +203,15 @@ TEST_F(DataConverterTest, AStoredModeOutsideTheTableChangesOnlyTheCount)
     EXPECT_EQ(total(), "Total Bytes: 3");
 }
 
-TEST_F(DataConverterTest, ATableEditReachesTheConverterAtTheNextSetUp)
+TEST_F(DataConverterTest, ATableEditReachesTheConverterAtTheNextConversion)
 {
     w.SetDataConverterConversion(9, 1);
     EXPECT_TRUE(entry("custom")->checked());
-    CustomDataFormatTable['A'].Format = 1;
     w.ConvertData(QByteArray("A"));
     EXPECT_EQ(view(), "65");
+    CustomDataFormatTable['A'].Format = 1;
+    w.ConvertData(QByteArray("A"));
+    EXPECT_EQ(view(), "41h");
     w.ToolClick("custom");
     EXPECT_EQ(view(), "41h");
 }
