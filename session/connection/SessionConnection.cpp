@@ -981,15 +981,20 @@ void SessionConnection::showStatus(const QString &text)
 }
 
 // What showStatus said of the connection before (why it is down) holds until a new one is
-// up: then the active window's status bar shows its session's summary; another window's line
+// up: then the active window's status bar shows its session's summary in place of that line
+// or of nothing (a message of something else, an error say, stays); another window's line
 // that the bar still shows goes. A connect that fails leaves it.
 void SessionConnection::replaceStatus(const clsSession &s)
 {
     const QString shown = std::exchange(m_statusShown, QString());
-    if (m_core.document().number() == DocumentRegistry.CurrentDocID)
-        SetStatusMessage(BuildSessionCaption(s), false);
-    else if (!shown.isEmpty() && statusMessage() == shown)
+    const QString now = statusMessage();
+    const bool ours = now.isEmpty() || (!shown.isEmpty() && now == shown);
+    if (m_core.document().number() == DocumentRegistry.CurrentDocID) {
+        if (ours)
+            SetStatusMessage(BuildSessionCaption(s), false);
+    } else if (!shown.isEmpty() && now == shown) {
         SetStatusMessage(QString(), false);
+    }
 }
 
 bool SessionConnection::linkUp() const
