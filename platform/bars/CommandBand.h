@@ -58,8 +58,7 @@ public:
     // The width a toolbar's row among the bars is chosen by (CommandBar::setRowsWrap): its
     // own width, or, for a toolbar whose width changes with what it shows (quick connect's
     // fields for each method), the widest it takes as given here, so that it keeps its row
-    // as its width changes, and the toolbars after it on the row leave it that room: a change
-    // of what it shows moves no toolbar to another row, and the rows keep their height.
+    // as its width changes (the toolbars after it on the row take the room it takes now).
     int widthForRows() const;
     void setWidthForRows(std::function<int()> widest) { m_widthForRows = std::move(widest); }
 

@@ -232,13 +232,13 @@ void CommandBar::wrapRows()
             if (m_window->toolBarBreak(bar) && !m_wrapped.contains(bar))
                 used = 0;
             // A toolbar whose width changes with what it shows keeps its row: it goes on a
-            // row that holds it at its widest, and what follows it on the row leaves it that
-            // room, so that a change of what it shows moves no toolbar to another row.
+            // row that holds it at its widest. What follows it on the row takes the room it
+            // takes now.
             if (m_rowsWrap && used > 0 && used + widthForRows(bar) > room) {
                 wanted.append(bar);
                 used = 0;
             }
-            used += widthForRows(bar);
+            used += bar->sizeHint().width();
         }
     }
     bool changed = false;
