@@ -89,6 +89,23 @@ int widestMethodWidth(CommandBand &band)
     return toolBar->sizeHint().width() - shown + widestFields + std::max(0, widestCaption - caption);
 }
 
+// Every method's fields stand as tall as the tallest of them (a box the user types into is
+// taller than a list): the bar keeps its height whichever method is picked.
+void evenFieldHeights(CommandBand &band)
+{
+    QList<QWidget *> fields;
+    int tallest = 0;
+    for (const FieldRow &row : kFields) {
+        if (QWidget *field = band.widgetFor(band.tool(QLatin1String(row.key)))) {
+            fields.append(field);
+            tallest = std::max(tallest, field->sizeHint().height());
+        }
+    }
+    for (QWidget *field : std::as_const(fields))
+        if (field->minimumHeight() != tallest)
+            field->setMinimumHeight(tallest);
+}
+
 } // namespace
 
 void setQuickConnectBar(CommandBar *bar)
@@ -178,6 +195,7 @@ void SelectQuickConnectMethod(qint32 &method)
             }
         }
         SelectedQuickConnectMethod = method;
+        evenFieldHeights(*g_bar->band(QStringLiteral("tbQuickConnect")));
         g_bar->recalcLayout();
     } catch (const std::exception &e) {
         ui::prompts().msgBox(QStringLiteral("Select quick connect method encoundered an error: \r\n")

@@ -288,7 +288,7 @@ std::vector<BarDesignRow> design()
         {.band = "tbMacros", .key = "macro10", .caption = "10", .hidden = true},
 
         {.band = "tbFind", .kind = Toolbar, .caption = "Find"},
-        {.band = "tbFind", .key = "findtext", .type = ComboBox, .width = 160},
+        {.band = "tbFind", .key = "findtext", .type = ComboBox, .width = 160, .leastWidth = 64},
         {.band = "tbFind", .key = "findprevioustb", .caption = "Find Previous", .picture = "findprevious"},
         {.band = "tbFind", .key = "findnexttb", .caption = "Find Next", .picture = "findnext"},
 

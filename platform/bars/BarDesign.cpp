@@ -210,6 +210,8 @@ void buildBar(CommandBar &bar, std::span<const BarDesignRow> rows)
             tool->setSubBand(text(row.subBand));
         if (row.width)
             tool->setWidth(row.width);
+        if (row.leastWidth)
+            tool->setLeastWidth(row.leastWidth);
         if (row.fitEntries)
             tool->setFitsEntries(true);
         if (row.hidden)

@@ -27,6 +27,7 @@ struct BarDesignRow {
     const char *description = nullptr;
     const char *subBand = nullptr;   // a menu entry that opens this band
     int width = 0;                   // combo box or hosted control, in pixels
+    int leastWidth = 0;              // a combo box that gives way down to this on a full row
     bool readOnly = false;           // a combo box the user cannot type into
     // A combo box at least its width and never narrower than its widest entry needs.
     bool fitEntries = false;

@@ -58,9 +58,11 @@ public:
     // The width a toolbar's row among the bars is chosen by (CommandBar::setRowsWrap): its
     // own width, or, for a toolbar whose width changes with what it shows (quick connect's
     // fields for each method), the widest it takes as given here, so that it keeps its row
-    // as its width changes (the toolbars after it on the row take the room it takes now).
+    // as its width changes (the toolbars after it on the row stay there and give way when it
+    // is at its widest).
     int widthForRows() const;
     void setWidthForRows(std::function<int()> widest) { m_widthForRows = std::move(widest); }
+    bool widthChangesWithContent() const { return bool(m_widthForRows); }
 
     // A toolbar band wider than its window goes on over further rows of its own tools
     // (CommandBar::setToolsWrap): the tool index each further row starts at, in order; none

@@ -227,18 +227,29 @@ void CommandBar::wrapRows()
         std::stable_sort(bars.begin(), bars.end(), [](const QToolBar *a, const QToolBar *b) {
             return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
         });
+        // A toolbar whose width changes with what it shows (quick connect's fields for each
+        // method) goes on a row that holds it at its widest, and what follows it on its row
+        // stays there as long as the row holds that at its least beside it: a change of what
+        // it shows moves no toolbar to another row, and the rows keep their height. When it
+        // shows its widest, the toolbars after it give way (the toolkit gives each toolbar on
+        // a row its room in their order, and a toolbar pressed shows the tools it cannot hold
+        // behind its extension button).
         int used = 0;
+        bool growsBefore = false;
         for (QToolBar *bar : std::as_const(bars)) {
-            if (m_window->toolBarBreak(bar) && !m_wrapped.contains(bar))
+            if (m_window->toolBarBreak(bar) && !m_wrapped.contains(bar)) {
                 used = 0;
-            // A toolbar whose width changes with what it shows keeps its row: it goes on a
-            // row that holds it at its widest. What follows it on the row takes the room it
-            // takes now.
-            if (m_rowsWrap && used > 0 && used + widthForRows(bar) > room) {
+                growsBefore = false;
+            }
+            int width = growsBefore ? leastWidth(bar) : widthForRows(bar);
+            if (m_rowsWrap && used > 0 && used + width > room) {
                 wanted.append(bar);
                 used = 0;
+                growsBefore = false;
+                width = widthForRows(bar);
             }
-            used += bar->sizeHint().width();
+            used += width;
+            growsBefore = growsBefore || widthChanges(bar);
         }
     }
     bool changed = false;
@@ -355,6 +366,19 @@ void CommandBar::placeContinuations(CommandBand &band)
     }
     for (QToolBar *row : rows)
         row->setVisible(!toolBar->isHidden());
+}
+
+bool CommandBar::widthChanges(QToolBar *toolBar) const
+{
+    for (const auto &band : m_bands)
+        if (band->toolBar() == toolBar)
+            return band->widthChangesWithContent();
+    return false;
+}
+
+int CommandBar::leastWidth(QToolBar *toolBar)
+{
+    return toolBar->minimumWidth() > 0 ? toolBar->minimumWidth() : toolBar->minimumSizeHint().width();
 }
 
 int CommandBar::widthForRows(QToolBar *toolBar) const

@@ -117,6 +117,9 @@ private:
     void wireTool(CommandTool *tool);
     void wrapRows();
     int widthForRows(QToolBar *toolBar) const;
+    bool widthChanges(QToolBar *toolBar) const;
+    // The least width the toolkit gives a toolbar on a row that lacks the room.
+    static int leastWidth(QToolBar *toolBar);
     // Where each band's tools go over further rows for the room there is; true when a band's
     // rows changed.
     bool wrapTools(int room);

@@ -38,6 +38,16 @@ public:
         updateGeometry();
     }
 
+    // A box of a width that gives way: it asks for that width, and takes less (down to its
+    // minimum width) when its toolbar lacks the room. 0: the box's own width.
+    void askForWidth(int width)
+    {
+        if (width == m_asked)
+            return;
+        m_asked = width;
+        updateGeometry();
+    }
+
     QSize sizeHint() const override { return widened(QComboBox::sizeHint()); }
     QSize minimumSizeHint() const override { return widened(QComboBox::minimumSizeHint()); }
 
@@ -48,11 +58,14 @@ private:
     {
         if (m_fits)
             size.setWidth(qMax(m_least, QComboBox::sizeHint().width()));
+        else if (m_asked > 0)
+            size.setWidth(m_asked);
         return size;
     }
 
     bool m_fits = false;
     int m_least = 0;
+    int m_asked = 0;
 };
 
 } // namespace
@@ -81,6 +94,7 @@ void CommandTool::copyFrom(const CommandTool &other)
     m_tag = other.m_tag;
     m_width = other.m_width;
     m_fitsEntries = other.m_fitsEntries;
+    m_leastWidth = other.m_leastWidth;
     m_editable = other.m_editable;
     m_subBand = other.m_subBand;
     m_menuOnly = other.m_menuOnly;
@@ -239,6 +253,12 @@ void CommandTool::setWidth(int pixels)
     applyWidth();
 }
 
+void CommandTool::setLeastWidth(int pixels)
+{
+    m_leastWidth = pixels;
+    applyWidth();
+}
+
 void CommandTool::setFitsEntries(bool on)
 {
     m_fitsEntries = on;
@@ -251,14 +271,21 @@ void CommandTool::applyWidth()
     if (!w)
         return;
     const bool fits = m_combo && m_fitsEntries;
-    if (m_width > 0 && !fits) {
+    const bool givesWay = m_combo && !fits && m_width > 0 && m_leastWidth > 0 && m_leastWidth < m_width;
+    if (givesWay) {
+        w->setMinimumWidth(m_leastWidth);
+        w->setMaximumWidth(m_width);
+    } else if (m_width > 0 && !fits) {
         w->setFixedWidth(m_width);
     } else {
         w->setMinimumWidth(0);
         w->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    if (m_combo)
-        static_cast<ToolComboBox *>(m_combo)->fitEntries(fits, m_width);
+    if (m_combo) {
+        auto *combo = static_cast<ToolComboBox *>(m_combo);
+        combo->fitEntries(fits, m_width);
+        combo->askForWidth(givesWay ? m_width : 0);
+    }
 }
 
 void CommandTool::setSubBand(const QString &bandName)

@@ -68,6 +68,10 @@ public:
     // Width in pixels of a combo box or hosted control; 0 for its natural width.
     int width() const { return m_width; }
     void setWidth(int pixels);
+    // A combo box of a width that gives way down to this width when its toolbar's row lacks
+    // the room; 0: it keeps its width.
+    int leastWidth() const { return m_leastWidth; }
+    void setLeastWidth(int pixels);
     // A combo box that fits its entries is at least its width, and never narrower than its
     // widest entry needs in the font it shows them in.
     bool fitsEntries() const { return m_fitsEntries; }
@@ -137,6 +141,7 @@ private:
     bool m_fitsEntries = false;
     int m_type = Button;
     int m_width = 0;
+    int m_leastWidth = 0;
     QVariant m_tag;
     QMap<int, QIcon> m_pictures;
     QPointer<QWidget> m_hosted;

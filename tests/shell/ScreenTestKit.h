@@ -110,6 +110,17 @@ inline void settleLayouts()
     }
 }
 
+// Maximises the main window and waits until the window manager has.
+inline void maximise(QWidget &w)
+{
+    w.showMaximized();
+    const QRect area = ui::availableArea(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
+                                onDesktop() ? 20000 : 1000));
+    waitForTheToolkit(w);
+    settleLayouts();
+}
+
 // Every modal dialog that shows while open runs is checked once it is placed and then
 // rejected (one that stays up after that is hidden); a file dialog is answered with file
 // where one is given. The titles of the dialogs seen, in order.

@@ -1,7 +1,8 @@
 // Session windows on a screen, against a real sshd (its CMakeLists runs them offscreen at
 // 1280x800 at 1.5x and on desktops of their own at the sizes users have): tiled session
 // windows with their prefix and suffix boxes keep rows of their view in sight and tell the
-// server the size they show; the keyboard-redirection mark covers no terminal text.
+// server the size they show; a change of the quick-connect method tells no maximised window a
+// new size; the keyboard-redirection mark covers no terminal text.
 
 #include "tests/shell/FirstStartFixture.h"
 #include "tests/shell/ScreenTestKit.h"
@@ -65,6 +66,12 @@ protected:
         if (!setupError.isEmpty())
             FAIL() << setupError.toStdString();
         mainLoadServices().endProcess = [] {};
+    }
+
+    static int windowChanges()
+    {
+        static const QRegularExpression change(QStringLiteral("req window-change"));
+        return int(sshd->process().logText().count(change));
     }
 
     // A session of the test server's in the terminal view, its rows and columns following
@@ -226,6 +233,39 @@ TEST_F(SessionViewSizesTest, TiledWindowsKeepRowsInSightAndTellTheServerWhatThey
     }
     for (const ServerSize &size : std::as_const(told))
         EXPECT_GE(size.rows, SessionLayout::RowsInSight) << size.rows << " x " << size.columns;
+}
+
+// A session window maximised in the maximised main window: the quick-connect method changed
+// seven times over leaves the area its size, and the server hears of no new size.
+TEST_F(SessionViewSizesTest, AQuickConnectMethodChangeTellsNoMaximisedWindowANewSize)
+{
+    frmMain &w = firstStart();
+    maximise(w);
+    ASSERT_FALSE(HasFatalFailure());
+    frmSession *s = openSshSession(QStringLiteral("maximised"));
+    ASSERT_NE(s, nullptr);
+    s->subWindow()->showMaximized();
+    ASSERT_TRUE(loggedOn(*s)) << screen(*s).toStdString();
+    ASSERT_TRUE(fitted(*s)) << joined(fitFaults(*s));
+    askSize(*s, 1);
+    const int changesBefore = windowChanges();
+    const QSize mdi = w.mdiArea()->size();
+    QStringList heights;
+    auto *quickConnect = w.findChild<QToolBar *>(QStringLiteral("tbQuickConnect"));
+    ASSERT_NE(quickConnect, nullptr);
+    for (const char *method : {"QCSSHSel", "QC232Sel", "QC422Sel", "QC485Sel", "QCModemSel", "QCTelnetSel", "QCSSHSel"}) {
+        runCommand(w, method);
+        settleLayouts();
+        heights << QStringLiteral("%1: %2").arg(QLatin1String(method)).arg(w.mdiArea()->height());
+        EXPECT_EQ(w.mdiArea()->size(), mdi) << method;
+        // The toolbars beside it give way; quick connect shows whole.
+        EXPECT_GE(quickConnect->width(), quickConnect->sizeHint().width()) << method;
+    }
+    EXPECT_TRUE(fitted(*s)) << joined(fitFaults(*s));
+    const ServerSize size = askSize(*s, 2);
+    TerminalViewControl &view = *s->widgets().TelnetDLX;
+    EXPECT_EQ(size, (ServerSize{view.rows(), view.columns()}));
+    EXPECT_EQ(windowChanges() - changesBefore, 0) << joined(heights);
 }
 
 // The keyboard redirected to the terminal view (a click into it): its mark stands in the main

@@ -113,17 +113,6 @@ protected:
         ASSERT_TRUE(WriteSessionFile(*s));
     }
 
-    // Maximises the main window and waits until the window manager has.
-    void maximise(frmMain &w)
-    {
-        w.showMaximized();
-        const QRect area = ui::availableArea(w);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
-                                    onDesktop() ? 20000 : 1000));
-        waitForTheToolkit(w);
-        settleLayouts();
-    }
-
     // Types text into the session's command box and sends it with Enter, as a user does.
     static void typeLine(frmSession &s, const QString &text)
     {

@@ -1,6 +1,7 @@
 // The rows of a window's toolbars: a row wider than the window goes on over further rows
 // with each toolbar whole, and joins again as the window widens; the rows the bands' dock
-// lines make stay, and so do the user's rows in the window's stored state. A list that fits
+// lines make stay, and so do the user's rows in the window's stored state; a toolbar that
+// widens with what it shows moves no toolbar to another row. A list that fits
 // its entries shows the widest of them whole, in whatever font.
 
 #include "platform/bars/CommandBand.h"
@@ -123,6 +124,54 @@ TEST_F(BarRowsTest, TheStoredStateKeepsTheUsersRowsNotTheWrappedOnes)
     EXPECT_EQ(cut(), "");
     EXPECT_EQ(row(0)->y(), row(2)->y());
     EXPECT_GT(row(3)->y(), row(2)->y());
+}
+
+// A toolbar whose width changes with what it shows keeps the rows as they are: the toolbars
+// after it on its row stay there and give way when it is at its widest (a box of theirs down
+// to its least width), and it shows whole.
+TEST_F(BarRowsTest, AToolbarThatWidensMovesNoToolbarToAnotherRow)
+{
+    CommandBand &grows = *bands[0];
+    std::vector<CommandTool *> more;
+    for (int i = 0; i < 4; ++i)
+        more.push_back(grows.tools().add(QStringLiteral("more%1").arg(i), QStringLiteral("More tool %1").arg(i)));
+    CommandTool *field = bands[1]->tools().item(bands[1]->tools().count() - 1);
+    field->setLeastWidth(60);
+    bar.recalcLayout();
+    settle();
+    const int widest = hint(0);
+    const auto show = [&](bool on) {
+        for (CommandTool *tool : more)
+            tool->setVisible(on);
+        bar.recalcLayout();
+        settle();
+    };
+    show(false);
+    const int narrowest = hint(0);
+    ASSERT_LT(narrowest, widest);
+    grows.setWidthForRows([widest] { return widest; });
+    // Room for the row at its narrowest, and at its widest only with the others giving way.
+    const int whole = narrowest + hint(1) + hint(2);
+    const int least = widest + row(1)->minimumSizeHint().width() + row(2)->minimumSizeHint().width();
+    ASSERT_LT(least + 10, whole + (widest - narrowest));
+    setWidth(std::max(least + 10, whole + 4));
+    ASSERT_EQ(cut(), "");
+    const int barsHeight = row(3)->geometry().bottom();
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "widest" : "narrowest");
+        show(on);
+        EXPECT_EQ(row(0)->y(), row(1)->y());
+        EXPECT_EQ(row(1)->y(), row(2)->y());
+        EXPECT_EQ(row(3)->geometry().bottom(), barsHeight);
+        EXPECT_GE(row(0)->width(), row(0)->sizeHint().width());
+        const QWidget *box = bands[1]->widgetFor(field);
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->width(), 60);
+        if (on)
+            EXPECT_LT(box->width(), 200);
+        else
+            EXPECT_EQ(box->width(), 200);
+    }
 }
 
 // The width a plain list box of the toolkit asks for to show box's entries whole, in box's
