@@ -519,7 +519,9 @@ qint64 ToolTransfer::sentOverLine() const
 
 void ToolTransfer::reportSent()
 {
-    if (m_sendDoneReported)
+    // After an abort what the tool had written and the line had not taken is dropped: the
+    // tool's count goes on to include it, and the shown figure stays at what the line took.
+    if (m_sendDoneReported || m_aborted)
         return;
     m_sentShown = qMax(m_sentShown, sentOverLine());
     progress(Transmitting, m_sentShown);

@@ -1,18 +1,28 @@
 // Our own sending engines hand a file's bulk to the line only while the line holds little:
 // a line that carries nothing gets no more than its bound and a block, and what a report
-// shows as sent never exceeds what the line has carried. The line here is the test's own:
-// it holds what it is given until the test lets it carry a share.
+// shows as sent never exceeds what the line has carried, also after an Abort of a send by
+// lrzsz to a real rz. The line here is the test's own: it holds what it is given until the
+// test lets it carry a share.
 #include "tests/platform/transfer/TransferFiles.h"
 
 #include "platform/transfer/AsciiTransfer.h"
 #include "platform/transfer/BlockTransfer.h"
+#include "platform/transfer/ToolTransfer.h"
 #include "platform/transfer/TransferProtocol.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace transfer;
 using namespace transfer_tests;
@@ -128,3 +138,102 @@ INSTANTIATE_TEST_SUITE_P(Engines, LinePace,
                                            PaceCase{"YMODEM_G", TransferProtocol::YmodemG,
                                                     TransferEngine::LineAhead + 1024 + 5}),
                          [](const ::testing::TestParamInfo<PaceCase> &i) { return std::string(i.param.name); });
+
+
+namespace {
+
+// The pid of this process's child running program, or 0.
+pid_t childRunning(const QByteArray &program)
+{
+    for (QDirIterator it(QStringLiteral("/proc")); it.hasNext();) {
+        bool number = false;
+        const pid_t pid = pid_t(it.next().section('/', -1).toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(it.filePath() + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && rest.size() > 1 && line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == program
+            && rest.at(1).toInt() == ::getpid())
+            return pid;
+    }
+    return 0;
+}
+
+} // namespace
+
+// sz sends through the test's line to rz; then the line stops carrying while sz writes on
+// until it waits, far ahead of the line. The Abort drops what the line held and what sz had
+// written (none of it crossed the line): no report shows more than the line carried, also
+// while sz is slow to end (held stopped here until the engine kills it).
+TEST(ToolLinePace, AnAbortedSendShowsOnlyWhatTheLineCarried)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/far"));
+    writeFile(dir.path() + "/f.bin", randomBytes(kFileSize * 4));
+    QByteArray held;
+    qint64 carried = 0;
+    ToolTransfer engine([&](const QByteArray &bytes) { held += bytes; });
+    engine.setLineHeld([&] { return qint64(held.size()); });
+    QProcess far;
+    far.setWorkingDirectory(dir.path() + "/far");
+    QObject::connect(&far, &QProcess::readyReadStandardOutput, &engine,
+                     [&] { engine.feed(far.readAllStandardOutput()); });
+    far.start(QStringLiteral("rz"), {QStringLiteral("-b"), QStringLiteral("-q")});
+    ASSERT_TRUE(far.waitForStarted(5000));
+    // sz counts a block as sent a little before it has written all of it.
+    constexpr qint64 kSzBlock = 16 * 1024;
+    int reports = 0;
+    QStringList ahead;
+    QObject::connect(&engine, &TransferEngine::action, [&](int code, qint64 count) {
+        if (code != TransferEngine::Transmitting)
+            return;
+        ++reports;
+        if (count > carried + kSzBlock)
+            ahead << QStringLiteral("%1 shown, %2 carried").arg(count).arg(carried);
+    });
+    bool ended = false;
+    QObject::connect(&engine, &TransferEngine::finished, [&](bool) { ended = true; });
+    TransferJob job;
+    job.protocol = TransferProtocol::Zmodem;
+    job.sending = true;
+    job.files = {dir.path() + "/f.bin"};
+    QString error;
+    ASSERT_TRUE(engine.start(job, &error)) << error.toStdString();
+    const auto carry = [&] {
+        const QByteArray share = held.left(kShare);
+        held.remove(0, share.size());
+        far.write(share);
+        carried += share.size();
+        engine.lineTookMore();
+    };
+    for (int round = 0; !ended && (carried < 64 * 1024 || reports < 3) && round < 10000; ++round) {
+        QTest::qWait(2);
+        carry();
+    }
+    ASSERT_FALSE(ended) << engine.failureText().toStdString();
+    // The line stalls; sz fills what lies between it and the line, and says so.
+    QTest::qWait(500);
+    const pid_t sz = childRunning("sz");
+    ASSERT_GT(sz, 0);
+    ASSERT_EQ(::kill(sz, SIGSTOP), 0);
+    const int reportsBefore = reports;
+    held.clear(); // the port's buffer, dropped with the Abort
+    engine.abort();
+    // The engine kills a tool that has not ended 3 s after the Abort.
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    while (!ended && sinceAbort.elapsed() < 20000) {
+        QTest::qWait(2);
+        carry();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ahead.isEmpty()) << ahead.mid(0, 5).join('\n').toStdString() << "\n"
+                                 << reports - reportsBefore << " reports after the Abort";
+    far.kill();
+    far.waitForFinished(2000);
+}
