@@ -179,7 +179,9 @@ TEST_F(DialUpTransfers, DisconnectRightAfterAStoppedRunHangsUp)
         if (byAbort) {
             EXPECT_EQ(w->CONNECTION_STATE(0), 0);
         }
-        EXPECT_TRUE(modem.data().contains(QByteArray(8, char(0x18)))) << "the cancel went out on the call";
+        // The modem reads the line in its own time.
+        EXPECT_TRUE(waitUntil([&] { return modem.data().contains(QByteArray(8, char(0x18))); }, 10000))
+            << "the cancel went out on the call";
         EXPECT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, com(w).hangUpTimeLimit() + 5000))
             << modem.commands().join(' ').toStdString();
         EXPECT_FALSE(modem.connected());
