@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 #include <QTimer>
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <ostream>
+
+#include <unistd.h>
 
 // Files and waits of the file-transfer tests.
 namespace transfer_tests {
@@ -108,6 +111,26 @@ inline bool startDeviceDroppingTheLine(peers::PeerProcess &device, const QString
                                  folder + "/device.log", error);
     QDir::setCurrent(previous);
     return ok && device.waitForFiles({line}, 5000, error);
+}
+
+// The children of this process that run program.
+inline QList<int> childrenRunning(const QString &program)
+{
+    QList<int> out;
+    const QString self = QString::number(::getpid());
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ..."; comm may hold blanks, so read from its closing bracket.
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+        const QByteArray comm = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+        if (rest.size() > 1 && rest[1] == self.toLatin1() && comm == program.toLatin1())
+            out.append(pid.toInt());
+    }
+    return out;
 }
 
 } // namespace transfer_tests

@@ -33,26 +33,6 @@ QSet<int> openDescriptors(const QString &pid)
     return fds;
 }
 
-// The children of this process that run program.
-QList<int> childrenRunning(const QString &program)
-{
-    QList<int> out;
-    const QString self = QString::number(::getpid());
-    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ..."; comm may hold blanks, so read from its closing bracket.
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
-        const QByteArray comm = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
-        if (rest.size() > 1 && rest[1] == self.toLatin1() && comm == program.toLatin1())
-            out.append(pid.toInt());
-    }
-    return out;
-}
-
 // A transfer helper started while the program holds connections of every kind (a service
 // connection, a network client connection, a datagram socket, a listening socket, a serial
 // line) gets its standard streams and nothing else of ours; and every descriptor those

@@ -12,9 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
@@ -22,7 +20,6 @@
 #include <memory>
 
 #include <signal.h>
-#include <unistd.h>
 
 using namespace transfer;
 using namespace transfer_tests;
@@ -140,32 +137,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, LinePace,
                          [](const ::testing::TestParamInfo<PaceCase> &i) { return std::string(i.param.name); });
 
 
-namespace {
-
-// The pid of this process's child running program, or 0.
-pid_t childRunning(const QByteArray &program)
-{
-    for (QDirIterator it(QStringLiteral("/proc")); it.hasNext();) {
-        bool number = false;
-        const pid_t pid = pid_t(it.next().section('/', -1).toInt(&number));
-        if (!number)
-            continue;
-        QFile stat(it.filePath() + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid ...
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (close > 0 && rest.size() > 1 && line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == program
-            && rest.at(1).toInt() == ::getpid())
-            return pid;
-    }
-    return 0;
-}
-
-} // namespace
-
 // sz sends through the test's line to rz; then the line stops carrying while sz writes on
 // until it waits, far ahead of the line. The Abort drops what the line held and what sz had
 // written (none of it crossed the line): no report shows more than the line carried, also
@@ -218,9 +189,9 @@ TEST(ToolLinePace, AnAbortedSendShowsOnlyWhatTheLineCarried)
     ASSERT_FALSE(ended) << engine.failureText().toStdString();
     // The line stalls; sz fills what lies between it and the line, and says so.
     QTest::qWait(500);
-    const pid_t sz = childRunning("sz");
-    ASSERT_GT(sz, 0);
-    ASSERT_EQ(::kill(sz, SIGSTOP), 0);
+    const QList<int> sz = childrenRunning(QStringLiteral("sz"));
+    ASSERT_EQ(sz.size(), 1);
+    ASSERT_EQ(::kill(sz.first(), SIGSTOP), 0);
     const int reportsBefore = reports;
     held.clear(); // the port's buffer, dropped with the Abort
     engine.abort();
