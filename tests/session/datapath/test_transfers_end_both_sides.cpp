@@ -214,6 +214,7 @@ TEST_F(EndsBothSides, AFullDiskStopsTheFarSenderAndSaysWhy)
     ASSERT_EQ(w->state().cnConnectionState, 1);
 
     qint64 stoppedAfterMs = -1;
+    qint64 shown = -1;
     drive<frmReceiveFile>(w, &frmSession::receiveFile, [&](frmReceiveFile &d) {
         d.cboProtocol->setCurrentText("ZMODEM");
         d.txtFolder->setText(disk());
@@ -235,13 +236,13 @@ TEST_F(EndsBothSides, AFullDiskStopsTheFarSenderAndSaysWhy)
         EXPECT_EQ(boxes.first(), QStringLiteral("File Transfer|16|File [%1/big.bin] was interrupted or canceled.\r\n\r\n"
                                                 "Cannot write into %1: No space left on device")
                                      .arg(disk()));
-        const qint64 shown = d.lblBytesTransfered->text().section(' ', 0, 0).toLongLong();
+        shown = d.lblBytesTransfered->text().section(' ', 0, 0).toLongLong();
         EXPECT_GT(shown, 32 * kKiB) << d.lblBytesTransfered->text().toStdString();
         EXPECT_LT(shown, 96 * kKiB) << d.lblBytesTransfered->text().toStdString();
         d.cmdClose->click();
     });
-    std::printf("the far sz ended %.2f s after the disk was full, %lld bytes carried\n", stoppedAfterMs / 1000.0,
-                paced.carried());
+    std::printf("the far sz ended %.2f s after the disk was full; %lld bytes shown as received\n",
+                stoppedAfterMs / 1000.0, shown);
     EXPECT_TRUE(readFile(disk() + "/big.bin") == before);
     EXPECT_EQ(QDir(disk()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"big.bin"});
     EXPECT_EQ(w->state().cnConnectionState, 1);
