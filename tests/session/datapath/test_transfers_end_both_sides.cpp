@@ -105,6 +105,8 @@ void PrintTo(const AbortCase &k, std::ostream *os)
 
 const AbortCase kAborts[] = {
     {"KERMIT", "KERMIT", "gkermit -X -i -r", "gkermit", 64, 4096},
+    // Without streaming the receiver acknowledges every packet and checks every number.
+    {"KERMIT_without_streaming", "KERMIT", "gkermit -X -S -i -r", "gkermit", 64, 4096},
     {"XMODEM", "XMODEM", "rx -b got.bin", "rx", 16, 120},
     {"XMODEM_1K", "XMODEM 1K", "rx -b -c got.bin", "rx", 64, 1024},
     {"YMODEM", "YMODEM", "rb -b", "rb", 64, 1024},
