@@ -149,6 +149,12 @@ void FileTransfer::lineTookMore()
         m_engine->lineTookMore();
 }
 
+void FileTransfer::outputDropped(qint64 bytes)
+{
+    if (isRunning())
+        m_engine->outputDropped(bytes);
+}
+
 void FileTransfer::feed(const QByteArray &data)
 {
     if (m_engine)

@@ -68,6 +68,8 @@ public:
     // more of it (see TransferEngine).
     void setLineHeld(TransferEngine::LineHeld held) { m_lineHeld = std::move(held); }
     void lineTookMore();
+    void outputDropped(qint64 bytes);
+    bool cancelling() const { return isRunning() && m_engine->cancelling(); }
     // The files a send of path covers: the file itself, or the files the pattern matches.
     static QStringList expandSendPattern(const QString &path);
 

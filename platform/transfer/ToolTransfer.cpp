@@ -2,71 +2,43 @@
 #include "platform/process/ChildDescriptors.h"
 #include "platform/transfer/TransferProtocol.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace transfer {
 
 namespace {
 
-constexpr char kSoh = 0x01;
+constexpr char kCan = 0x18;
+constexpr char kNak = 0x15;
+constexpr char kAck = 0x06;
 
 // What lrzsz sends to cancel a transfer: CANs, then as many backspaces.
-QByteArray zmodemCancel()
+QByteArray lrzszCancel()
 {
-    return QByteArray(10, char(0x18)) + QByteArray(10, char(0x08));
+    return QByteArray(10, kCan) + QByteArray(10, char(0x08));
 }
 
-char kermitChar(int n)
-{
-    return char(n + 32);
-}
-
-quint16 kermitCrc(const QByteArray &data)
-{
-    quint16 crc = 0;
-    for (char c : data) {
-        crc ^= uchar(c);
-        for (int b = 0; b < 8; ++b)
-            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
-    }
-    return crc;
-}
-
-// KERMIT error packets, which make the far end give up at once: one with each block check
-// the two ends may have agreed on (the one that does not fit is dropped as noise).
-QByteArray kermitError(const QByteArray &text)
-{
-    QByteArray one;
-    one += kermitChar(int(text.size()) + 3); // LEN: SEQ, TYPE, DATA and the check
-    one += kermitChar(0);
-    one += 'E';
-    one += text;
-    int sum = 0;
-    for (char c : one)
-        sum += uchar(c);
-    one += kermitChar((sum + ((sum & 192) >> 6)) & 63);
-
-    QByteArray three;
-    three += kermitChar(int(text.size()) + 5);
-    three += kermitChar(0);
-    three += 'E';
-    three += text;
-    const quint16 crc = kermitCrc(three);
-    three += kermitChar((crc >> 12) & 0x0f);
-    three += kermitChar((crc >> 6) & 0x3f);
-    three += kermitChar(crc & 0x3f);
-    return kSoh + one + '\r' + kSoh + three + '\r';
-}
+// How long the far end may stay silent after our cancel before the run takes it as told:
+// an XMODEM receiver inside a block waits for the rest (a second with lrzsz), then for the
+// line's quiet, before its NAK; a KERMIT one answers at once or not at all.
+constexpr int kBlockQuietMs = 3000;
+constexpr int kKermitQuietMs = 1500;
+constexpr int kSettleBoundMs = 15000;
+// Answers to the far end's packets after the cancel, at most.
+constexpr int kMostAnswers = 4;
 
 } // namespace
 
@@ -87,6 +59,17 @@ ToolTransfer::ToolTransfer(Writer writer, QObject *parent)
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(3000);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        // Our cancel may still be on its way: the far end's quiet counts once it has gone.
+        if (m_settling && lineHeld() > 0)
+            m_quiet.start();
+        else
+            settled();
+    });
+    m_settleBound.setSingleShot(true);
+    m_settleBound.setInterval(kSettleBoundMs);
+    connect(&m_settleBound, &QTimer::timeout, this, &ToolTransfer::settled);
 }
 
 ToolTransfer::~ToolTransfer()
@@ -145,7 +128,22 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
     m_sent = m_sentShown = m_sentTotal = m_receivedTotal = 0;
     m_receivingName.clear();
     m_fileHeaders = 0;
-    m_kermitState = 0;
+    m_writeFailed = false;
+    m_failedAt = m_receivedSeen = 0;
+    m_written = m_dropped = 0;
+    m_ourPackets = KermitPackets();
+    m_farPackets = KermitPackets();
+    m_ourRecent.clear();
+    m_ourLongest = 0;
+    m_farLast.reset();
+    m_farSpokeLast = false;
+    m_initAsked = 0;
+    m_initOurs = false;
+    m_blockCheck = 1;
+    m_settling = false;
+    m_answers = 0;
+    m_farCan = false;
+    m_toolEnded = false;
 
     const int p = job.protocol;
     QString program;
@@ -255,10 +253,16 @@ bool ToolTransfer::start(const TransferJob &job, QString *error)
 
 void ToolTransfer::feed(const QByteArray &data)
 {
+    if (m_aborted) {
+        // The tool is ending: what the far end says now is its answer to our cancel.
+        if (m_settling)
+            settleFeed(data);
+        return;
+    }
     if (m_process.state() == QProcess::NotRunning || m_toolLine < 0 || m_inputEnded)
         return;
-    if (isKermit() && !m_job.sending)
-        sniffKermit(data, false);
+    if (isKermit())
+        kermitFromFar(data);
     if (m_resume) {
         // The receiver must find the partial file when it reads the header: copied in now.
         for (const QString &name : m_fileHeader.feed(data))
@@ -292,6 +296,10 @@ void ToolTransfer::writeToTool()
 
 void ToolTransfer::lineClosed()
 {
+    if (m_settling) {
+        settled(); // nothing more reaches the far end
+        return;
+    }
     if (!isRunning() || m_aborted || m_inputEnded)
         return;
     m_inputEnded = true;
@@ -301,13 +309,115 @@ void ToolTransfer::lineClosed()
 
 void ToolTransfer::abort()
 {
+    stop(QStringLiteral("Aborted"));
+}
+
+void ToolTransfer::outputDropped(qint64 bytes)
+{
+    if (isRunning() && !m_aborted)
+        m_dropped += qMax<qint64>(0, bytes);
+}
+
+void ToolTransfer::stop(const QString &why)
+{
     if (!isRunning() || m_aborted)
         return;
     m_aborted = true;
-    setFailure(QStringLiteral("Aborted"));
-    write(isKermit() ? kermitError("Canceled") : zmodemCancel());
+    setFailure(why);
+    cancelFarEnd();
     m_process.terminate();
     m_killTimer.start();
+}
+
+void ToolTransfer::cancelFarEnd()
+{
+    const int p = m_job.protocol;
+    if (p == TransferProtocol::Zmodem || p == TransferProtocol::ZmodemSave) {
+        write(lrzszCancel());
+        return;
+    }
+    m_settling = true;
+    m_answers = 0;
+    m_farCan = false;
+    m_quiet.setInterval(isKermit() ? kKermitQuietMs : kBlockQuietMs);
+    m_settleBound.start();
+    settleWrite(isKermit() ? kermitCancel() : lrzszCancel());
+}
+
+QByteArray ToolTransfer::kermitCancel() const
+{
+    static const QByteArray text = QByteArrayLiteral("Canceled");
+    // How far the far end got in what the tool wrote: the line dropped the rest. The packet
+    // it is left inside is completed with its own bytes, so that it reads the error packet
+    // as the next one.
+    const qint64 reached = m_written - m_dropped;
+    const KermitPackets::Packet *inHand = nullptr;
+    for (const KermitPackets::Packet &p : m_ourRecent) {
+        if (p.start < reached)
+            inHand = &p;
+    }
+    int seq = inHand ? KermitPackets::nextSeq(*inHand) : 0;
+    QByteArray out;
+    if (inHand && reached < inHand->end())
+        out = inHand->bytes.mid(reached - inHand->start) + '\r';
+    if (m_farSpokeLast && m_farLast) {
+        // The far end answered our last packet, which it has whole: nothing of ours is in
+        // its way.
+        seq = KermitPackets::answerSeq(*m_farLast);
+    } else if (m_ourLongest > out.size()) {
+        // A line may drop what it held without telling (a pty does): whatever packet the
+        // far end is inside, these bytes complete it (no SOH among them, so the far end then
+        // waits for the next packet's start).
+        out += QByteArray(m_ourLongest - out.size(), 'X');
+    }
+    return out + KermitPackets::errorPacket(seq, text, m_blockCheck);
+}
+
+void ToolTransfer::settleWrite(const QByteArray &data)
+{
+    write(data);
+    m_quiet.start();
+}
+
+void ToolTransfer::settleFeed(const QByteArray &data)
+{
+    m_quiet.start();
+    if (isKermit()) {
+        for (const KermitPackets::Packet &p : m_farPackets.feed(data)) {
+            if (p.type == 'E') {
+                settled(); // the far end gave up, and said so
+                return;
+            }
+            // It answered something else first, or never read ours: answer this packet.
+            if (m_answers++ < kMostAnswers)
+                settleWrite(KermitPackets::errorPacket(KermitPackets::answerSeq(p), "Canceled", m_blockCheck));
+        }
+        return;
+    }
+    bool answer = false;
+    for (char c : data) {
+        if (c == kCan && m_farCan) {
+            settled(); // the receiver cancelled too: it read ours
+            return;
+        }
+        m_farCan = c == kCan;
+        // A receiver asks for a block with these, each time at a block's start.
+        if (m_job.sending && (c == kNak || c == kAck || c == 'C'))
+            answer = true;
+    }
+    if (answer && m_answers++ < kMostAnswers)
+        settleWrite(lrzszCancel());
+}
+
+void ToolTransfer::settled()
+{
+    if (!m_settling)
+        return;
+    m_settling = false;
+    m_quiet.stop();
+    m_settleBound.stop();
+    if (m_toolEnded)
+        endAfterTool();
 }
 
 // What the tool has written, up to limit bytes.
@@ -372,9 +482,10 @@ void ToolTransfer::passOn(const QByteArray &data)
 {
     if (data.isEmpty() || m_aborted)
         return;
-    if (isKermit() && m_job.sending)
-        sniffKermit(data, true);
+    if (isKermit())
+        kermitFromUs(data);
     write(data);
+    m_written += data.size();
 }
 
 void ToolTransfer::onStatus()
@@ -497,13 +608,33 @@ qint64 ToolTransfer::receivedSoFar() const
 
 void ToolTransfer::pollReceived()
 {
-    if (!isRunning())
+    if (!isRunning() || m_aborted)
         return;
     if (m_job.sending) {
         reportSent();
         return;
     }
-    progress(Receiving, receivedSoFar());
+    const qint64 received = receivedSoFar();
+    m_receivedSeen = received;
+    // The tool goes on reading what the far end sends when its writes fail, and says so
+    // only at the file's end: a full disk stops the run now, and the far end with it.
+    if (noRoomLeft()) {
+        m_writeFailed = true;
+        m_failedAt = received;
+        stop(QStringLiteral("Cannot write into %1: %2").arg(m_folder.folder(), QString::fromLocal8Bit(strerror(ENOSPC))));
+        return;
+    }
+    progress(Receiving, received);
+}
+
+bool ToolTransfer::noRoomLeft() const
+{
+    // The blocks the tool may still take (it runs as we do: root takes the reserved ones).
+    struct statvfs disk {};
+    const QString work = m_folder.workPath();
+    if (work.isEmpty() || ::statvfs(QFile::encodeName(work).constData(), &disk) != 0)
+        return false;
+    return (::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) == 0;
 }
 
 qint64 ToolTransfer::sentOverLine() const
@@ -527,35 +658,47 @@ void ToolTransfer::reportSent()
     progress(Transmitting, m_sentShown);
 }
 
-void ToolTransfer::sniffKermit(const QByteArray &data, bool fromUs)
+void ToolTransfer::kermitInit(const KermitPackets::Packet &p, bool ours)
 {
-    // Every KERMIT packet starts with SOH and has its type three bytes later; control
-    // characters inside packets are prefixed, so SOH marks packets only.
-    for (char c : data) {
-        if (c == kSoh) {
-            m_kermitState = 1;
-            continue;
-        }
-        if (m_kermitState == 0)
-            continue;
-        if (m_kermitState < 3) {
-            ++m_kermitState;
-            continue;
-        }
-        m_kermitState = 0;
-        if (c != 'F')
-            continue;
-        if (fromUs) {
-            sendFileBegins(m_fileHeaders++);
-        } else {
-            // The receiver has not seen this header yet: everything in the work folder is
-            // complete.
-            if (m_fileHeaders++ > 0)
-                keepFinishedFiles(QString());
-        }
+    // The send-init packet asks for a block check, its acknowledgement (packet 0) answers
+    // with the one the other end asks for; the two agree, or type 1 is used.
+    if (p.type == 'S' || p.type == 'I') {
+        m_initAsked = p.blockCheckAsked();
+        m_initOurs = ours;
+        m_blockCheck = 1;
+    } else if (p.type == 'Y' && p.seq == 0 && m_initAsked && ours != m_initOurs) {
+        m_blockCheck = p.blockCheckAsked() == m_initAsked ? m_initAsked - '0' : 1;
+        m_initAsked = 0;
     }
-    if (fromUs)
+}
+
+void ToolTransfer::kermitFromUs(const QByteArray &data)
+{
+    for (const KermitPackets::Packet &p : m_ourPackets.feed(data)) {
+        kermitInit(p, true);
+        m_ourLongest = qMax(m_ourLongest, qint64(p.bytes.size()) + 1); // and its end of line
+        m_ourRecent.append(p);
+        if (m_ourRecent.size() > 8)
+            m_ourRecent.removeFirst();
+        m_farSpokeLast = false;
+        if (m_job.sending && p.type == 'F')
+            sendFileBegins(m_fileHeaders++);
+    }
+    if (m_job.sending)
         m_sent += data.size();
+}
+
+void ToolTransfer::kermitFromFar(const QByteArray &data)
+{
+    for (const KermitPackets::Packet &p : m_farPackets.feed(data)) {
+        kermitInit(p, false);
+        m_farLast = p;
+        m_farSpokeLast = true;
+        // The receiver has not seen this header yet: everything in the work folder is
+        // complete.
+        if (!m_job.sending && p.type == 'F' && m_fileHeaders++ > 0)
+            keepFinishedFiles(QString());
+    }
 }
 
 void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -567,6 +710,26 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
     onStatus();
     if (!isRunning())
         return;
+    m_toolEnded = true;
+    m_exitCode = exitCode;
+    m_exitStatus = status;
+    // A tool that gave up by itself while receiving may have met a full disk.
+    if (!m_aborted && !m_job.sending && (status != QProcess::NormalExit || exitCode != 0) && noRoomLeft()) {
+        m_writeFailed = true;
+        m_failedAt = qMax(receivedSoFar(), m_receivedSeen); // the tool may have removed it
+        setFailure(QStringLiteral("Cannot write into %1: %2")
+                       .arg(m_folder.folder(), QString::fromLocal8Bit(strerror(ENOSPC))));
+    }
+    if (!m_settling)
+        endAfterTool();
+}
+
+void ToolTransfer::endAfterTool()
+{
+    if (!isRunning())
+        return;
+    const int exitCode = m_exitCode;
+    const QProcess::ExitStatus status = m_exitStatus;
     const bool ok = !m_aborted && status == QProcess::NormalExit && exitCode == 0;
     if (!ok) {
         const QString program = QFileInfo(m_process.program()).fileName();
@@ -589,6 +752,15 @@ void ToolTransfer::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
 
+    if (m_writeFailed) {
+        // What could not be written whole is not kept: the file in hand goes, and the report
+        // says how much of it had come.
+        if (!m_receivingName.isEmpty())
+            QFile::remove(m_folder.workPath() + '/' + m_receivingName);
+        keepFinishedFiles(m_receivingName);
+        endRun(false, m_failedAt);
+        return;
+    }
     if (!TransferProtocol::carriesNames(m_job.protocol)) {
         // The file the user chose (or a name of its own beside it): the partial file of a
         // failed run is kept too.

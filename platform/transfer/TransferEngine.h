@@ -62,6 +62,11 @@ public:
     void setLineHeld(LineHeld held) { m_lineHeld = std::move(held); }
     // The line carried some of what it held: output held back goes on.
     virtual void lineTookMore() {}
+    // The owner dropped what the line held of the run's output (bytes, as far as the line
+    // told), just before an abort: the far end gets only what went before.
+    virtual void outputDropped(qint64 bytes) { (void)bytes; }
+    // Aborted, the run is still telling the far end: what it writes now is its cancel.
+    virtual bool cancelling() const { return false; }
 
     bool isRunning() const { return m_running; }
     // The file in hand (sending: ours; receiving: where it is kept) and its size.

@@ -427,9 +427,14 @@ QString SerialControl::devicePath() const
 
 void SerialControl::dropTransferOutput()
 {
-    // The port's buffer, and the device's queue (tcflush) where the driver allows it.
-    if (m_port && m_transfer.isRunning())
+    // The port's buffer, and the device's queue (tcflush) where the driver allows it. The
+    // run learns how much went, so that its cancel meets the far end where it reads. A run
+    // telling the far end of its cancel keeps what it wrote for that.
+    if (m_port && m_transfer.isRunning() && !m_transfer.cancelling()) {
+        const qint64 held = outputPending();
         m_port->clear(QSerialPort::Output);
+        m_transfer.outputDropped(held);
+    }
 }
 
 bool SerialControl::carrierPresent()

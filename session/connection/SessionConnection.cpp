@@ -458,6 +458,7 @@ void SessionConnection::finishSerialClose()
     tmrHangUpBound.setEnabled(false);
     if (!pending) {
         closeLink(MethodLink::SerialLine);
+        statusAfterClose(false);
         return;
     }
     try {
@@ -471,9 +472,28 @@ void SessionConnection::finishSerialClose()
     const bool unanswered = m_com->hangUpUnanswered();
     const QPointer<SessionConnection> self(this);
     emit hangUpEnded();
+    if (!self || closing())
+        return;
+    statusAfterClose(unanswered);
     // A call the modem never said had ended is not left behind unsaid.
-    if (self && unanswered && !closing())
+    if (unanswered)
         sessionStep(m_core, [&] { m_status.PostError(m_com->modemFailureText() + QStringLiteral(".")); });
+}
+
+// The port has closed: the status bar no longer shows the session's connection summary as
+// if the line were up; a hang-up the modem never answered says there that a call may still
+// be up.
+void SessionConnection::statusAfterClose(bool unanswered)
+{
+    if (closing())
+        return;
+    if (unanswered) {
+        showStatus(m_com->modemFailureText());
+        return;
+    }
+    const SessionRef s = m_core.session();
+    if (s && statusMessage() == BuildSessionCaption(*s))
+        SetStatusMessage(m_statusShown, false);
 }
 
 // --- the error path ----------------------------------------------------------------------

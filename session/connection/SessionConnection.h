@@ -150,6 +150,7 @@ private:
     void closeLink(MethodLink kind);
     void hangUpSerial(const clsSession &s);
     void finishSerialClose();
+    void statusAfterClose(bool unanswered);
     void applyDisconnectedState(bool closeTheLink);
     void refresh();
     qint32 errorPath(int number, const QString &description);

@@ -269,7 +269,10 @@ void ProtocolTransferDialog::onTransferEvent(int action, int count)
 
 void ProtocolTransferDialog::showInterrupted()
 {
-    QString text = QStringLiteral("File [") + controlFile() + QStringLiteral("] was interrupted or canceled.");
+    // A run that failed before a file was named says so without an empty name.
+    const QString file = controlFile();
+    QString text = file.isEmpty() ? QStringLiteral("The transfer was interrupted or canceled.")
+                                  : QStringLiteral("File [") + file + QStringLiteral("] was interrupted or canceled.");
     // The reason follows as the completed run's box follows its first line with the files.
     const QString why = COM && !m_aborted ? COM->transferFailureText() : QString();
     if (!why.isEmpty())

@@ -91,9 +91,9 @@ protected:
     virtual void transferAction(int action) = 0;
     // After the labels of every report.
     virtual void afterReport(int count) { (void)count; }
-    // "File [" the control's file "] was interrupted or canceled.", titled "File Transfer";
-    // then, after an empty line, why the run failed when the control knows and the user did
-    // not stop it.
+    // "File [" the control's file "] was interrupted or canceled." (without a file, "The
+    // transfer was interrupted or canceled."), titled "File Transfer"; then, after an empty
+    // line, why the run failed when the control knows and the user did not stop it.
     void showInterrupted();
     // The information box titled "File Transfer": the first line, an empty line, the list;
     // a run that completed short of its protocol's own close says so in a second line.

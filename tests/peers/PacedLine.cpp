@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,6 +64,11 @@ bool PacedLine::open(const QString &farTty, int bytesPerSecond, QString *error)
     }
     if (::symlink(name, QFile::encodeName(device()).constData()) != 0)
         return failed(QStringLiteral("cannot link %1").arg(device()));
+    // Packet mode: each read says whether it brings data or news of the program's side, a
+    // flush of its output among them.
+    int packetMode = 1;
+    if (::ioctl(m_master, TIOCPKT, &packetMode) != 0)
+        return failed(QStringLiteral("no packet mode"));
     m_far = openRawTty(farTty);
     if (m_far < 0)
         return failed(QStringLiteral("cannot open %1").arg(farTty));
@@ -93,8 +99,16 @@ void PacedLine::onLineReadable()
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n <= 0)
         return;
-    m_toFar.append(buffer, n);
-    m_taken += n;
+    if (buffer[0] != TIOCPKT_DATA) {
+        if (buffer[0] & TIOCPKT_FLUSHWRITE) {
+            m_flushed += m_toFar.size();
+            m_toFar.clear();
+            setStopped(false);
+        }
+        return;
+    }
+    m_toFar.append(buffer + 1, n - 1);
+    m_taken += n - 1;
     if (m_toFar.size() >= kStopAt)
         setStopped(true);
 }
@@ -111,6 +125,9 @@ void PacedLine::onFarReadable()
 
 void PacedLine::tick()
 {
+    // What the program did since the last read counts first: a flush drops what it flushed
+    // before any of that goes out.
+    onLineReadable();
     const qint64 now = m_clock.elapsed();
     const double gained = double(now - m_lastTickMs) * m_rate;
     m_lastTickMs = now;

@@ -18,8 +18,10 @@ namespace peers {
 // Toward the far end the line behaves as a UART with a small buffer and hardware flow
 // control does: what the program writes is taken off the pty at once into the line's
 // buffer, and while that buffer is full the pty's output is stopped (tcflow), so that the
-// program's writes block. Bytes taken are counted by taken(), bytes delivered to the far end
-// by carried(); what lies between is the line's own buffer (buffered()).
+// program's writes block. A flush of the program's output (tcflush) drops what that buffer
+// has not sent yet, as a UART's driver drops its queue. Bytes taken are counted by taken(),
+// bytes delivered to the far end by carried(), bytes a flush dropped by flushed(); what lies
+// between is the line's own buffer (buffered()).
 class PacedLine : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     qint64 taken() const { return m_taken; }
     qint64 carried() const { return m_carried; }
     qint64 buffered() const { return m_toFar.size(); }
+    qint64 flushed() const { return m_flushed; }
     // Everything delivered to the far end, in order.
     const QByteArray &carriedBytes() const { return m_carriedBytes; }
     // Milliseconds since the far end last got a byte.
@@ -63,6 +66,7 @@ private:
     QByteArray m_carriedBytes;
     qint64 m_taken = 0;
     qint64 m_carried = 0;
+    qint64 m_flushed = 0;
     bool m_stopped = false;
 };
 

@@ -113,11 +113,11 @@ inline bool startDeviceDroppingTheLine(peers::PeerProcess &device, const QString
     return ok && device.waitForFiles({line}, 5000, error);
 }
 
-// The children of this process that run program.
-inline QList<int> childrenRunning(const QString &program)
+// The children of a process (this one unless told) that run program and have not ended.
+inline QList<int> childrenRunning(const QString &program, int parent = 0)
 {
     QList<int> out;
-    const QString self = QString::number(::getpid());
+    const QString self = QString::number(parent > 0 ? parent : ::getpid());
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile stat("/proc/" + pid + "/stat");
         if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
@@ -127,7 +127,7 @@ inline QList<int> childrenRunning(const QString &program)
         const qsizetype close = text.lastIndexOf(')');
         const QList<QByteArray> rest = text.mid(close + 2).split(' ');
         const QByteArray comm = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
-        if (rest.size() > 1 && rest[1] == self.toLatin1() && comm == program.toLatin1())
+        if (rest.size() > 1 && rest[0] != "Z" && rest[1] == self.toLatin1() && comm == program.toLatin1())
             out.append(pid.toInt());
     }
     return out;

@@ -9,8 +9,10 @@
 #include "platform/transports/SerialPortMap.h"
 #include "session/datapath/frmReceiveFile.h"
 #include "session/datapath/frmSendFile.h"
+#include "model/ConnectionMethods.h"
 #include "tests/documents/UrlRecorder.h"
 #include "tests/peers/SocatPtyPair.h"
+#include "tests/peers/TestModem.h"
 #include "tests/platform/transfer/TransferFiles.h"
 #include "tests/session/datapath/ShownMessages.h"
 
@@ -88,6 +90,19 @@ protected:
         return w;
     }
     static SerialControl &com(frmSession *w) { return w->connection().COM(); }
+    // A Dial Up (Modem) window (the first installed modem) whose call to number is up.
+    frmSession *dialledWindow(const peers::TestModem &modem, const QString &number)
+    {
+        frmSession *w = openWindow([&](clsSession &s) {
+            s.ConnectionMethod = cmModem;
+            s.modemIndex = 0;
+            s.ModemTelephoneNumber = number;
+        });
+        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
+        EXPECT_TRUE(waitUntil([&] { return modem.connected() && w->state().bModemConnected; }, 30000))
+            << modem.commands().join(' ').toStdString();
+        return w;
+    }
 
     // The far end: the tool on pipes, bridged to the other pty end (flushed first) by socat,
     // run in the far folder; with an ending, it ends as a device does (its marks in marks());

@@ -63,18 +63,7 @@ protected:
     QString farLine() const override { return host.endB(); }
 
     // A Dial Up (Modem) window whose call is up.
-    frmSession *callingWindow()
-    {
-        frmSession *w = openWindow([](clsSession &s) {
-            s.ConnectionMethod = cmModem;
-            s.modemIndex = 0;
-            s.ModemTelephoneNumber = kNumber;
-        });
-        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-        EXPECT_TRUE(waitUntil([&] { return modem.connected() && w->state().bModemConnected; }, 15000))
-            << modem.commands().join(' ').toStdString();
-        return w;
-    }
+    frmSession *callingWindow() { return dialledWindow(modem, kNumber); }
 
     peers::SocatPtyPair host;
     peers::TestModem modem;

@@ -4,11 +4,9 @@
 // sends the cancel; a Disconnect right after hangs the call up ("+++" after its quiet, then
 // ATH) before the port closes, and the next Connect finds the modem in command mode. The
 // runs are aborted after their first seconds: a whole 2 MB file would take three minutes.
-#include "tests/session/datapath/TransferSessionFixture.h"
+#include "tests/session/datapath/PacedLineFixture.h"
 
-#include "model/ConnectionMethods.h"
-#include "tests/peers/PacedLine.h"
-#include "tests/peers/TestModem.h"
+#include "documents/modDocuments.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -26,13 +24,11 @@ using namespace transfer_session_tests;
 namespace {
 
 constexpr qint64 kKiB = 1024;
-constexpr int kLinePace = 11520; // bytes per second: 115200 baud, 8N1
 constexpr int kFileSize = 2 * 1024 * 1024;
 // What the program may show beyond what the line took: the bound it keeps to (a block of
 // the transfer program's output beyond it), and what the transfer program counts as sent
 // a little before it has written it.
 constexpr qint64 kFewKiB = 12 * kKiB;
-constexpr const char *kNumber = "5550100";
 constexpr const char *kAscii = "ASCII (Send Raw Text File, No Protocol)";
 
 // What a pty takes in before its writer blocks: a line's buffer that no driver reports.
@@ -73,53 +69,6 @@ const PacedCase kCases[] = {
     {"KERMIT_on_a_call", true, "KERMIT", "gkermit -X -i -r", "ECanceled"},
     {"ZMODEM_on_a_serial_line", false, "ZMODEM", "rz -b", "\x18\x18\x18\x18\x18\x18\x18\x18"},
     {"ASCII_on_a_serial_line", false, kAscii, "dd of=got.bin status=none", ""},
-};
-
-class PacedLineTest : public TransferSessionTest
-{
-protected:
-    // The session's line is paced; on a call the paced line leads to the test modem, which
-    // bridges the call to the far host's line.
-    void openLine(bool dialUp)
-    {
-        m_dialUp = dialUp;
-        QString error;
-        ASSERT_TRUE(paced.open(pair.endA(), kLinePace, &error)) << error.toStdString();
-        if (dialUp) {
-            ASSERT_TRUE(host.start(&error)) << error.toStdString();
-            ASSERT_TRUE(modem.open(pair.endB(), &error)) << error.toStdString();
-            ASSERT_TRUE(modem.attachFarHost(host.endA(), &error)) << error.toStdString();
-            modem.setDialResult(kNumber, "CONNECT 115200");
-            SerialControl::setInstalledModems({{"Test Modem", paced.device(), QString(), 115200}});
-        } else {
-            SerialPortMap::setMappings({{kPort, paced.device()}});
-        }
-    }
-    void TearDown() override
-    {
-        TransferSessionTest::TearDown();
-        SerialControl::setInstalledModems({});
-    }
-    QString farLine() const override { return m_dialUp ? host.endB() : pair.endB(); }
-
-    // A Dial Up (Modem) window whose call is up.
-    frmSession *callingWindow()
-    {
-        frmSession *w = openWindow([](clsSession &s) {
-            s.ConnectionMethod = cmModem;
-            s.modemIndex = 0;
-            s.ModemTelephoneNumber = kNumber;
-        });
-        EXPECT_EQ(w->CONNECTION_STATE(1), 1);
-        EXPECT_TRUE(waitUntil([&] { return modem.connected() && w->state().bModemConnected; }, 30000))
-            << modem.commands().join(' ').toStdString();
-        return w;
-    }
-
-    peers::PacedLine paced;
-    peers::SocatPtyPair host;
-    peers::TestModem modem;
-    bool m_dialUp = false;
 };
 
 class PacedSends : public PacedLineTest, public ::testing::WithParamInterface<PacedCase>
@@ -247,6 +196,10 @@ TEST_F(PacedLineTest, ACallLeftUpIsSaidAndHungUpBeforeTheNextCall)
     EXPECT_FALSE(w->widgets().frameError->isHidden());
     EXPECT_EQ(w->widgets().txtErrorMessage->toPlainText(),
               "The modem did not answer the hang-up: the call may still be up.");
+    // The status bar says the same, not the call's number as if it were up.
+    EXPECT_NE(statusMessage(), BuildSessionCaption(*w->objSession));
+    EXPECT_TRUE(statusMessage().endsWith("The modem did not answer the hang-up: the call may still be up"))
+        << statusMessage().toStdString();
 
     const qsizetype before = modem.commands().size();
     EXPECT_EQ(w->CONNECTION_STATE(1), 1);
