@@ -97,6 +97,8 @@ void PacedLine::onLineReadable()
     m_taken += n;
     if (m_toFar.size() >= kStopAt)
         setStopped(true);
+    // A line with room sends at once, as a UART does, not at the next tick.
+    tick();
 }
 
 void PacedLine::onFarReadable()
