@@ -81,6 +81,26 @@ bool StampedReceiver::listenTcp(QString *error)
     return start(fd, true, error);
 }
 
+bool StampedReceiver::connectTcp(quint16 port, QString *error)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (error)
+            *error = systemError("TCP client");
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_sockets = true;
+    stampArrivals(fd);
+    m_client = fd;
+    return start(-1, false, error);
+}
+
 bool StampedReceiver::bindUdp(QString *error)
 {
     const int fd = loopbackSocket(SOCK_DGRAM, &m_port);

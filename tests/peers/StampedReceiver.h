@@ -16,8 +16,9 @@ namespace peers {
 // on the monotonic clock: its stamps stay true while the test's own thread is blocked (a
 // sleep of the program under test). A socket's pieces carry the system's stamp of their
 // arrival; a tty's are stamped as they are read. It reads one of: the clients of a TCP
-// listener on a free loopback port (one after another), the datagrams of a UDP socket on
-// one, or a tty (the far end of a pty pair).
+// listener on a free loopback port (one after another), a TCP client of a loopback port,
+// the datagrams of a UDP socket on a free loopback port, or a tty (the far end of a pty
+// pair).
 class StampedReceiver
 {
 public:
@@ -32,6 +33,7 @@ public:
     StampedReceiver &operator=(const StampedReceiver &) = delete;
 
     bool listenTcp(QString *error);
+    bool connectTcp(quint16 port, QString *error);
     bool bindUdp(QString *error);
     bool readTty(const QString &path, QString *error);
     // The loopback port of the listener or the socket.

@@ -11,6 +11,7 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/SerialPortMap.h"
 #include "tests/peers/PacedLine.h"
+#include "tests/peers/PeerProcess.h"
 #include "tests/peers/PeerThread.h"
 #include "tests/peers/SocatPtyPair.h"
 #include "tests/peers/StampedReceiver.h"
@@ -63,7 +64,7 @@ const struct {
     {"a sleep between the commands of a line", "SL-A|:s:800|SL-B", "SL"},
 };
 
-enum class Link { RawTcp, Telnet, Udp, Serial, Modem, Ssh, Rlogin, Rsh, Rexec };
+enum class Link { RawTcp, Telnet, Udp, TcpServer, Serial, Modem, Ssh, Rlogin, Rsh, Rexec };
 
 } // namespace
 
@@ -184,8 +185,9 @@ class PausesOnEveryLink : public PauseFixture, public ::testing::WithParamInterf
 };
 
 // Every link keeps a script's pause and a command line's sleep at the far end: raw TCP, Telnet
-// and UDP to a stamping listener, a serial line at 115200 baud's pace and a modem call, each to
-// a stamping far end, and SSH, rlogin, rsh and rexec to a stamper on the far host.
+// and UDP to a stamping listener, the TCP server to a stamping client, a serial line at 115200
+// baud's pace and a modem call, each to a stamping far end, and SSH, rlogin, rsh and rexec to a
+// stamper on the far host.
 TEST_P(PausesOnEveryLink, TheFarEndGetsThePause)
 {
     QString error;
@@ -215,6 +217,18 @@ TEST_P(PausesOnEveryLink, TheFarEndGetsThePause)
         });
         ASSERT_EQ(w->CONNECTION_STATE(1), 1);
         break;
+    case Link::TcpServer: {
+        const quint16 port = peers::freeLoopbackPort();
+        w = pausingWindow([&](clsSession &s) {
+            s.ConnectionMethod = 16;
+            s.TCPLocalAddress = "127.0.0.1";
+            s.TCPLocalPort = port;
+        });
+        ASSERT_EQ(w->CONNECTION_STATE(1), 1);
+        ASSERT_TRUE(receiver.connectTcp(port, &error)) << error.toStdString();
+        ASSERT_TRUE(waitFor([&] { return part(w).TCPServerSocketState() == 4; }));
+        break;
+    }
     case Link::Serial: {
         ASSERT_TRUE(cable.start(&error)) << error.toStdString();
         ASSERT_TRUE(receiver.readTty(cable.endB(), &error)) << error.toStdString();
@@ -322,13 +336,14 @@ TEST_P(PausesOnEveryLink, TheFarEndGetsThePause)
 
 static std::string linkName(const ::testing::TestParamInfo<Link> &info)
 {
-    static const char *const names[] = {"RawTcp", "Telnet", "Udp", "Serial", "Modem", "Ssh", "Rlogin", "Rsh", "Rexec"};
+    static const char *const names[] = {"RawTcp", "Telnet", "Udp",    "TcpServer", "Serial",
+                                        "Modem",  "Ssh",    "Rlogin", "Rsh",       "Rexec"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PausesOnEveryLink,
-                         ::testing::Values(Link::RawTcp, Link::Telnet, Link::Udp, Link::Serial, Link::Modem,
-                                           Link::Ssh, Link::Rlogin, Link::Rsh, Link::Rexec),
+                         ::testing::Values(Link::RawTcp, Link::Telnet, Link::Udp, Link::TcpServer, Link::Serial,
+                                           Link::Modem, Link::Ssh, Link::Rlogin, Link::Rsh, Link::Rexec),
                          linkName);
 
 // With broadcast on, the commands of a line go to every window and the sleep between them
