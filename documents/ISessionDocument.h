@@ -3,6 +3,7 @@
 #include "documents/IDocumentWindow.h"
 #include "model/SessionRef.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 class LineViewControl;
@@ -43,6 +44,9 @@ public:
     // Sending.
     virtual bool SendData(const QString &strDATA, bool ignoreBroadcast = false, bool forceBroadcast = false) = 0;
     virtual bool SendRawData(const QString &strDATA, bool ignoreBroadcast = false) = 0;
+    // Before the thread blocks: what the window sent goes to the system, by the deadline at
+    // the latest; no event of the window runs inside.
+    virtual void flushLink(QDeadlineTimer) {}
     // A line that a window's send pipeline processed and ended (an empty one: the line end
     // alone), ended here as a command typed here ends: this window's terminator and line-end
     // rule, echo and pacing. Nothing else of the pipeline runs again.

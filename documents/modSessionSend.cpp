@@ -116,3 +116,16 @@ bool AllSessionSendLine(const QString &strDATA)
 {
     return sendToAll(strDATA, [&](ISessionDocument &s) { return s.SendLine(strDATA, true); }, true);
 }
+
+void AllSessionFlushLinks(QDeadlineTimer deadline)
+{
+    const qint32 count = DocumentRegistry.Count();
+    for (qint32 i = 1; i <= count; ++i) {
+        try {
+            if (IDocumentWindow *window = DocumentWindows(DocumentRegistry.Item(i).SessionID))
+                if (ISessionDocument *session = window->asSession())
+                    session->flushLink(deadline);
+        } catch (const std::exception &) {
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // The main window's send services: tool windows, the dispatcher and session windows hand
@@ -29,3 +30,8 @@ bool AllSessionSendRawData(const QString &strDATA);
 // each window ends by its own rule. An empty text is a line too (the line end alone): it is
 // refused only while no document is open.
 bool AllSessionSendLine(const QString &strDATA);
+
+// Before the thread blocks (a sleep of a script or a command line): what every open
+// session window sent goes to the system, by the deadline at the latest, so that it is
+// carried meanwhile (ISessionDocument::flushLink). Nothing else runs inside.
+void AllSessionFlushLinks(QDeadlineTimer deadline);

@@ -4,6 +4,7 @@
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SshConnection.h"
 #include "platform/transports/TelnetCodec.h"
+#include "platform/transports/WriteOut.h"
 #include "platform/ui/ModalWait.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,25 @@ void NetworkClient::write(const QByteArray &data)
         m_socket->write(m_telnet->takeOutput());
     } else {
         m_socket->write(data);
+    }
+}
+
+void NetworkClient::flush(QDeadlineTimer deadline)
+{
+    if (m_state != Connected)
+        return;
+    if (m_ssh)
+        return m_ssh->flush(deadline);
+    QTcpSocket *socket = m_socket;
+    if (!socket)
+        return;
+    transports::writeOut(*socket, deadline);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        // A write failed and the socket closed without a word (its signals were held).
+        QMetaObject::invokeMethod(this, [this, attempt = m_attempt] {
+            if (attempt == m_attempt)
+                connectionLost();
+        }, Qt::QueuedConnection);
     }
 }
 

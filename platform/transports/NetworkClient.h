@@ -4,6 +4,7 @@
 #include "platform/transports/TcpConnector.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -112,6 +113,11 @@ public:
     QByteArray read(qint64 maxCount = -1);
     // Sends bytes; ignored unless connected.
     void write(const QByteArray &data);
+    // What was written goes to the system (for SSH, through the channel) before the caller
+    // blocks the thread, as far as the system takes it by the deadline (see writeOut).
+    // Nothing of the connection's events happens inside: a connection found lost meanwhile
+    // is told after the event loop's next turn.
+    void flush(QDeadlineTimer deadline);
 
 signals:
     void connectCompleted(int errorCode, const QString &errorText);

@@ -1,6 +1,7 @@
 #include "platform/transports/SerialControl.h"
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SerialPortMap.h"
+#include "platform/transports/WriteOut.h"
 #include "platform/ui/ModalWait.h"
 
 #include <QMutex>
@@ -408,6 +409,30 @@ bool SerialControl::send(const QByteArray &data)
     if (!isPortOpen() || m_dialState == DialHangingUp)
         return false;
     return m_port->write(data) == data.size();
+}
+
+void SerialControl::flush(QDeadlineTimer deadline)
+{
+    if (!isPortOpen())
+        return;
+    const QPointer<QSerialPort> port = m_port;
+    const qint64 before = port->bytesToWrite();
+    const QSerialPort::SerialPortError errorBefore = port->error();
+    writeOut(*port, deadline);
+    if (port->bytesToWrite() < before) {
+        // What the port's bytesWritten would have done (its signals were held).
+        m_lastWrite.start();
+        QMetaObject::invokeMethod(this, [this, port] {
+            if (port && port == m_port)
+                m_transfer.lineTookMore();
+        }, Qt::QueuedConnection);
+    }
+    if (const int error = port->error(); error != errorBefore && error != QSerialPort::NoError) {
+        QMetaObject::invokeMethod(this, [this, port, error] {
+            if (port && port == m_port)
+                onPortError(error);
+        }, Qt::QueuedConnection);
+    }
 }
 
 qint64 SerialControl::outputPending() const

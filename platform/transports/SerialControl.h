@@ -4,6 +4,7 @@
 #include "platform/transports/SerialLines.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -121,6 +122,11 @@ public:
     qint64 droppedInput() const { return m_droppedInput; }
     // Queues bytes for sending; false when the port is closed.
     bool send(const QByteArray &data);
+    // What was queued goes to the device before the caller blocks the thread, as far as the
+    // device takes it by the deadline (see writeOut); the line carries it at its own pace
+    // meanwhile. No event comes from inside: a device that failed is told after the event
+    // loop's next turn.
+    void flush(QDeadlineTimer deadline);
     // Bytes written that the line has not carried yet: what waits in the port and in the
     // device's output queue (as far as its driver tells; a pty tells nothing of its own).
     qint64 outputPending() const;

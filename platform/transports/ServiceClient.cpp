@@ -2,6 +2,7 @@
 
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
+#include "platform/transports/WriteOut.h"
 #include "platform/ui/ModalWait.h"
 
 #include <QHostAddress>
@@ -104,7 +105,7 @@ bool ServiceClient::start(const QString &host, quint16 port, const QByteArray &g
     }
     connect(socket, &QTcpSocket::connected, this, &ServiceClient::onConnected);
     m_reader->attach(socket);
-    connect(socket, &QTcpSocket::errorOccurred, this, &ServiceClient::onSocketError);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketError(socket); });
     connect(socket, &QTcpSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState s) {
         // Deferred, so that an error Qt reports after its state change still comes first.
         if (s == QAbstractSocket::UnconnectedState)
@@ -185,6 +186,23 @@ bool ServiceClient::send(const QByteArray &data)
         return false;
     }
     return true;
+}
+
+void ServiceClient::flush(QDeadlineTimer deadline)
+{
+    if (m_state != Connected || !m_socket)
+        return;
+    const QPointer<QTcpSocket> socket = m_socket;
+    writeOut(*socket, deadline);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        // A write failed and closed the socket without a word (its signals were held).
+        QMetaObject::invokeMethod(this, [this, socket] {
+            if (!socket || socket != m_socket)
+                return;
+            onSocketError(socket);
+            finish(socket);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void ServiceClient::close()
@@ -296,9 +314,8 @@ void ServiceClient::takeReceived(QByteArray data)
     emit dataArrived();
 }
 
-void ServiceClient::onSocketError()
+void ServiceClient::onSocketError(QTcpSocket *socket)
 {
-    auto *socket = qobject_cast<QTcpSocket *>(sender());
     if (!socket || socket != m_socket)
         return;
     m_connectTimer->stop();

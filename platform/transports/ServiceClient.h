@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,6 +63,10 @@ public:
     QByteArray read();
     // Queues the bytes for the server; false (code 11103) when no connection is up.
     bool send(const QByteArray &data);
+    // What was queued goes to the system before the caller blocks the thread, as far as the
+    // system takes it by the deadline (see writeOut). No event comes from inside: a
+    // connection that failed meanwhile is told after the event loop's next turn.
+    void flush(QDeadlineTimer deadline);
     // Sends what is still queued, then ends the connection.
     void close();
     // Ends the connection at once, dropping what is queued.
@@ -89,7 +94,7 @@ private:
 
     void onConnected();
     void takeReceived(QByteArray data);
-    void onSocketError();
+    void onSocketError(QTcpSocket *socket);
     void onConnectTimeout();
 
     QPointer<QTcpSocket> m_socket;

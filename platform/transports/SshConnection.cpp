@@ -63,6 +63,12 @@ void SshConnection::write(const QByteArray &data)
         m_session->write(data);
 }
 
+void SshConnection::flush(QDeadlineTimer deadline)
+{
+    if (m_session)
+        m_session->flush(deadline);
+}
+
 void SshConnection::setWindowSize(int columns, int rows)
 {
     if (m_session)

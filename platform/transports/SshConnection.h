@@ -3,6 +3,7 @@
 #include "platform/transports/SshPrivateKey.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,10 @@ public:
     // Takes over descriptor (a connected TCP socket); the outcome is established() or failed().
     void start(int descriptor, const QString &host, int port, const Settings &settings);
     void write(const QByteArray &data);
+    // Hands what is still to be written to the channel and the socket, waiting while the
+    // socket is full, until the deadline at the latest; nothing is read meanwhile and no
+    // signal comes from inside. What the server's window does not take yet waits for it.
+    void flush(QDeadlineTimer deadline);
     void setWindowSize(int columns, int rows);
     void sendKeepAlive();
     // Held, the channel is not read and the socket not watched for reading: the server's

@@ -3,6 +3,7 @@
 #include "platform/transports/SshConnection.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
     virtual ~Session() = default;
     virtual void start(int descriptor, const QString &host, int port, const SshConnection::Settings &settings) = 0;
     virtual void write(const QByteArray &data) = 0;
+    virtual void flush(QDeadlineTimer deadline) = 0;
     virtual void setWindowSize(int columns, int rows) = 0;
     virtual void sendKeepAlive() = 0;
     virtual void setHeld(bool held) = 0;

@@ -3,6 +3,7 @@
 #include "platform/transports/HostResolver.h"
 #include "platform/transports/PacedReader.h"
 #include "platform/transports/SocketErrorCode.h"
+#include "platform/transports/WriteOut.h"
 #include "platform/ui/ModalWait.h"
 
 #include <QTcpServer>
@@ -123,6 +124,18 @@ bool TcpListener::send(const QByteArray &data)
     return m_client->write(data) == data.size();
 }
 
+void TcpListener::flush(QDeadlineTimer deadline)
+{
+    if (!isClientConnected())
+        return;
+    const QPointer<QTcpSocket> client = m_client;
+    writeOut(*client, deadline);
+    if (client->state() == QAbstractSocket::UnconnectedState) {
+        // A write failed and closed the socket without a word (its signals were held).
+        QMetaObject::invokeMethod(this, [this, client] { onClientDisconnected(client); }, Qt::QueuedConnection);
+    }
+}
+
 void TcpListener::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
@@ -137,7 +150,7 @@ void TcpListener::onNewConnection()
         dropClient();
         m_client = incoming;
         m_reader->attach(incoming);
-        connect(incoming, &QTcpSocket::disconnected, this, &TcpListener::onClientDisconnected);
+        connect(incoming, &QTcpSocket::disconnected, this, [this, incoming] { onClientDisconnected(incoming); });
         emit clientAccepted();
         // Data that came with the connection is announced as well.
         if (m_client == incoming && incoming->bytesAvailable() > 0)
@@ -153,9 +166,8 @@ void TcpListener::takeReceived(const QByteArray &data)
     emit received();
 }
 
-void TcpListener::onClientDisconnected()
+void TcpListener::onClientDisconnected(QTcpSocket *client)
 {
-    auto *client = qobject_cast<QTcpSocket *>(sender());
     if (!client || client != m_client)
         return;
     if (client->bytesAvailable() > 0)

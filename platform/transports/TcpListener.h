@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,10 @@ public:
     qint64 bytesAvailable() const { return m_received.size(); }
     // Sends to the connected client; without one the bytes are dropped and false returned.
     bool send(const QByteArray &data);
+    // What was queued for the client goes to the system before the caller blocks the
+    // thread, as far as the system takes it by the deadline (see writeOut). No event comes
+    // from inside: a client found gone meanwhile is told after the event loop's next turn.
+    void flush(QDeadlineTimer deadline);
 
     int errorCode() const { return m_errorCode; }
     QString errorText() const { return m_errorText; }
@@ -63,7 +68,7 @@ signals:
 private:
     void onNewConnection();
     void takeReceived(const QByteArray &data);
-    void onClientDisconnected();
+    void onClientDisconnected(QTcpSocket *client);
     void dropClient();
 
     QTcpServer *m_server = nullptr;

@@ -86,6 +86,11 @@ void NetworkLink::write(const QByteArray &bytes)
     m_client.write(bytes);
 }
 
+void NetworkLink::flush(QDeadlineTimer deadline)
+{
+    m_client.flush(deadline);
+}
+
 QByteArray NetworkLink::take()
 {
     return m_client.read();

@@ -21,6 +21,7 @@ public:
     void open(const clsSession &session) override;
     void close() override;
     void write(const QByteArray &bytes) override;
+    void flush(QDeadlineTimer deadline) override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
 

@@ -48,6 +48,12 @@ void SerialLink::write(const QByteArray &bytes)
     m_com.send(bytes);
 }
 
+void SerialLink::flush(QDeadlineTimer deadline)
+{
+    m_com.flush(deadline);
+    m_pass.flush(deadline);
+}
+
 bool SerialLink::isOpen() const
 {
     return m_com.isPortOpen();

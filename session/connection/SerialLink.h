@@ -28,6 +28,8 @@ public:
     // Closes the line's port; a modem's hang-up is the connection's.
     void close() override;
     void write(const QByteArray &bytes) override;
+    // The line's port and the pass-through port.
+    void flush(QDeadlineTimer deadline) override;
     bool isOpen() const override;
     // Always false: the poll takes what the ports hold.
     bool hasWaitingData() const override;

@@ -75,6 +75,11 @@ void ServiceLink::write(const QByteArray &bytes)
     m_client.send(bytes);
 }
 
+void ServiceLink::flush(QDeadlineTimer deadline)
+{
+    m_client.flush(deadline);
+}
+
 QByteArray ServiceLink::take()
 {
     return m_client.read();

@@ -18,6 +18,7 @@ public:
     // Sends what is queued, then ends the connection.
     void close() override;
     void write(const QByteArray &bytes) override;
+    void flush(QDeadlineTimer deadline) override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
 

@@ -133,6 +133,15 @@ void SessionConnection::writeToLink(const QByteArray &bytes)
         link->write(bytes);
 }
 
+void SessionConnection::flushLink(QDeadlineTimer deadline)
+{
+    SessionLink *link = m_core.session() ? linkFor(m_core.session()->ConnectionMethod) : nullptr;
+    if (link)
+        link->flush(deadline);
+    if (link != m_serialLink.get())
+        m_comPass->flush(deadline);
+}
+
 SessionLink *SessionConnection::linkFor(int method)
 {
     const std::optional<MethodLink> link = methodLink(method);

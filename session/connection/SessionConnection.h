@@ -71,6 +71,7 @@ public:
     SessionLink *linkFor(int method);
     // Bytes to the link of the session's method; nothing without a session.
     void writeToLink(const QByteArray &bytes);
+    void flushLink(QDeadlineTimer deadline);
     SerialLink &serialLink() { return *m_serialLink; }
     // TCPServerSocket's state: 4 while the listener's client is connected, else 0.
     int TCPServerSocketState() const;

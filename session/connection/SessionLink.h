@@ -3,6 +3,7 @@
 #include "session/core/LinkOrigin.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaType>
 #include <QObject>
@@ -32,7 +33,12 @@ class clsSession;
 //                   serial line) since the open (the owner counts them per stretch in
 //                   which it did not take arrivals, see heldSinceAsked()).
 // close() ends the connection (or the connect under way) and never raises; write() sends
-// and drops bytes when nothing is open. One link per transport class lives with the
+// and drops bytes when nothing is open. flush(deadline) comes before the thread blocks (a
+// script's or a command line's sleep, a break): what write() was given goes to the system
+// first, which carries it meanwhile at the pace of the connection or the line; a transport
+// that cannot take it all at once is waited for, until the deadline at the latest. No
+// signal of the link comes from inside flush(): what it found (a connection that failed)
+// follows on a later turn of the event loop. One link per transport class lives with the
 // window's connection for its whole life.
 class SessionLink : public QObject
 {
@@ -46,6 +52,7 @@ public:
     virtual void open(const clsSession &session) = 0;
     virtual void close() = 0;
     virtual void write(const QByteArray &bytes) = 0;
+    virtual void flush(QDeadlineTimer deadline) = 0;
     virtual bool isOpen() const = 0;
     // Received bytes wait in the transport.
     virtual bool hasWaitingData() const = 0;

@@ -46,6 +46,12 @@ void TcpServerLink::write(const QByteArray &bytes)
         m_listener->send(bytes);
 }
 
+void TcpServerLink::flush(QDeadlineTimer deadline)
+{
+    if (m_listener)
+        m_listener->flush(deadline);
+}
+
 QByteArray TcpServerLink::take()
 {
     return m_listener ? m_listener->read() : QByteArray();

@@ -22,6 +22,7 @@ public:
     void open(const clsSession &session) override;
     void close() override;
     void write(const QByteArray &bytes) override;
+    void flush(QDeadlineTimer deadline) override;
     bool hasWaitingData() const override;
     bool isOpen() const override;
     // The client while one is connected.

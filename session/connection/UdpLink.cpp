@@ -53,6 +53,11 @@ void UdpLink::write(const QByteArray &bytes)
         m_socket->send(bytes);
 }
 
+void UdpLink::flush(QDeadlineTimer)
+{
+    // Each datagram went to the system as it was written.
+}
+
 QByteArray UdpLink::take()
 {
     return m_socket ? m_socket->read() : QByteArray();

@@ -3,6 +3,7 @@
 #include "platform/automation/ObjectRef.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 struct LinkOrigin;
@@ -125,6 +126,9 @@ public:
     // Bytes to the link of the session's connection method (a TCP server's link writes
     // only to a connected client).
     virtual void writeToLink(const QByteArray &bytes) = 0;
+    // Before the thread blocks: what was written to the link (and to the pass-through
+    // port) goes to the system, by the deadline at the latest (SessionLink::flush).
+    virtual void flushLink(QDeadlineTimer deadline) = 0;
     virtual NetworkClient &networkClient() = 0;
     virtual transports::TcpListener *tcpListener() const = 0;
     virtual int TCPServerSocketState() const = 0;

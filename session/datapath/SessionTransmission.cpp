@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,6 +28,11 @@ QByteArray wireLine(const QString &text, const QString &end)
     if (narrowInto(bytes, text) && narrowInto(bytes, end))
         return bytes;
     return wireBytes(text + end);
+}
+
+QDeadlineTimer after(int milliseconds)
+{
+    return QDeadlineTimer(std::max(milliseconds, 0), Qt::PreciseTimer);
 }
 
 } // namespace
@@ -291,9 +297,11 @@ void SessionTransmission::BreakSignal(qint16 milliseconds)
     const SessionRef s = m_core.session();
     if (!s || !isSerialMethod(s->ConnectionMethod))
         return;
+    // What was sent goes before the break, not after it.
+    sendBeforeBlocking(after(milliseconds));
     transports::SerialControl &com = m_link.COM();
     com.setBreakState(true);
-    sleep(milliseconds);
+    block(milliseconds);
     com.setBreakState(false);
 }
 
@@ -304,11 +312,25 @@ void SessionTransmission::setSleeper(std::function<void(int)> sleeper)
 
 void SessionTransmission::sleep(int milliseconds)
 {
-    if (m_sleeper) {
+    // What was sent goes to the wire first, taking no longer than the sleep itself; then the
+    // whole sleep, so the next send follows at least that long after.
+    sendBeforeBlocking(after(milliseconds));
+    block(milliseconds);
+}
+
+void SessionTransmission::sendBeforeBlocking(QDeadlineTimer deadline)
+{
+    releaseHeld();
+    sessionStep(m_core, [&] { m_link.flushLink(deadline); });
+    // A broadcast reached the other windows' links too, and the whole program waits.
+    sessionStep(m_core, [&] { AllSessionFlushLinks(deadline); });
+}
+
+void SessionTransmission::block(int milliseconds)
+{
+    if (m_sleeper)
         m_sleeper(milliseconds);
-        return;
-    }
-    if (milliseconds > 0)
+    else if (milliseconds > 0)
         QThread::msleep(ulong(milliseconds));
 }
 

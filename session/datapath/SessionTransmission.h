@@ -3,6 +3,7 @@
 #include "session/core/SessionCore.h"
 #include "session/core/SessionPorts.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     bool SendLine(const QString &strDATA, bool ignoreBroadcast);
     bool SendRawData(const QString &strDATA, bool ignoreBroadcast);
     void SendControlCode(qint16 code);
+    // Serial and modem methods only: what was sent goes out first, then the break holds
+    // the line for its length, the thread blocked.
     void BreakSignal(qint16 milliseconds);
 
     // The settings made a new TransmissionTimer or removed it: a new one carries on with
@@ -86,8 +89,12 @@ public:
         int m_holding;
     };
 
-    // Blocks the user-interface thread for a time (the break, ":s:", Host.Pause). Tests
-    // put a recorder in its place; nullptr restores the thread sleep.
+    // Blocks the user-interface thread for a time (":s:", Host.Pause). What was sent
+    // before goes to the wire first (the held bytes, then what the links keep; the other
+    // windows' links too), waiting for a link that takes it slowly no longer than the time
+    // asked; then the thread sleeps the whole time, while the system carries the bytes, so
+    // the next send follows at least that long after. Tests put a recorder in place of the
+    // thread's sleep; nullptr restores it.
     void setSleeper(std::function<void(int)> sleeper);
     void sleep(int milliseconds);
 
@@ -99,6 +106,10 @@ private:
     void writeByMethod(const QByteArray &bytes);
     void writeNow(const QByteArray &bytes);
     void releaseHeld();
+    // Before the thread blocks: what was sent goes to the system by the deadline.
+    void sendBeforeBlocking(QDeadlineTimer deadline);
+    // The thread's sleep (or the test's recorder).
+    void block(int milliseconds);
     void setBufferingCaption(const QString &caption);
     void updatePictureStatus();
 

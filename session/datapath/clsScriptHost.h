@@ -74,7 +74,8 @@ public:
 
     // Set by the owner: the line view (EDIT), the window scripts reach as Session (whose
     // TransmitTextFile and TransmitRawFile the host calls by name), the widget that owns
-    // launched files, and what blocks the thread for Pause (nullptr: the thread sleep).
+    // launched files, and what blocks the thread for Pause: the window's sleep, which puts
+    // what was sent on the wire first (nullptr: the thread sleep).
     void setEDIT(LineViewControl *view);
     void setSession(const automation::ObjectRef &session);
     void setOwnerWidget(QWidget *widget) { m_owner = widget; }

@@ -637,6 +637,7 @@ void frmSession::pollSerial() { m_connection->serialLink().poll(); }
 void frmSession::openSerial(const clsSession &s) { m_serial->open(s); }
 void frmSession::writeToPass(const QByteArray &bytes) { m_connection->serialLink().writeToPass(bytes); }
 void frmSession::writeToLink(const QByteArray &bytes) { m_connection->writeToLink(bytes); }
+void frmSession::flushLink(QDeadlineTimer deadline) { m_connection->flushLink(deadline); }
 NetworkClient &frmSession::networkClient() { return m_connection->networkClient(); }
 transports::TcpListener *frmSession::tcpListener() const { return m_connection->tcpListener(); }
 int frmSession::TCPServerSocketState() const { return m_connection->TCPServerSocketState(); }

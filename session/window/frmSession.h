@@ -237,6 +237,7 @@ public:
     void openSerial(const clsSession &s) override;
     void writeToPass(const QByteArray &bytes) override;
     void writeToLink(const QByteArray &bytes) override;
+    void flushLink(QDeadlineTimer deadline) override;
     NetworkClient &networkClient() override;
     transports::TcpListener *tcpListener() const override;
     int TCPServerSocketState() const override;

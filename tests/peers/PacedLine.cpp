@@ -111,6 +111,8 @@ void PacedLine::onLineReadable()
     m_taken += n - 1;
     if (m_toFar.size() >= kStopAt)
         setStopped(true);
+    // A line with room sends at once, as a UART does, not at the next tick.
+    tick();
 }
 
 void PacedLine::onFarReadable()

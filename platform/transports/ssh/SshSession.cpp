@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <climits>
 #include <utility>
 
 #include <fcntl.h>
@@ -123,6 +124,23 @@ void SshSession::write(const QByteArray &data)
     m_pendingWrite += data;
     if (m_step == Step::Open)
         pump();
+}
+
+void SshSession::flush(QDeadlineTimer deadline)
+{
+    if (m_step != Step::Open || !m_session || !m_channel)
+        return;
+    // Only writes: what arrives stays for the pump, which also finds a failed write (a
+    // write from here says nothing to the owner).
+    if (!writeToChannel()) {
+        schedulePump();
+        return;
+    }
+    if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) {
+        const qint64 left = deadline.remainingTime();
+        ssh_blocking_flush(m_session, left < 0 ? -1 /* no bound */ : int(std::min<qint64>(left, INT_MAX)));
+    }
+    updateNotifiers();
 }
 
 void SshSession::setWindowSize(int columns, int rows)
@@ -401,17 +419,24 @@ void SshSession::openShell()
         m_pumpAgain = true; // data may have come with the shell's answer
 }
 
-void SshSession::flushWrites()
+bool SshSession::writeToChannel()
 {
     while (!m_pendingWrite.isEmpty()) {
         const int n = ssh_channel_write(m_channel, m_pendingWrite.constData(),
                                         uint32_t(std::min<qsizetype>(m_pendingWrite.size(), 32768)));
         if (n < 0)
-            return finishClosed();
+            return false;
         if (n == 0)
             break; // the server's window is full: its adjustment comes as a read
         m_pendingWrite.remove(0, n);
     }
+    return true;
+}
+
+void SshSession::flushWrites()
+{
+    if (!writeToChannel())
+        return finishClosed();
     if (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING)
         ssh_blocking_flush(m_session, 0);
 }

@@ -23,6 +23,7 @@ public:
 
     void start(int descriptor, const QString &host, int port, const SshConnection::Settings &settings) override;
     void write(const QByteArray &data) override;
+    void flush(QDeadlineTimer deadline) override;
     void setWindowSize(int columns, int rows) override;
     void sendKeepAlive() override;
     void setHeld(bool held) override;
@@ -40,6 +41,9 @@ private:
     int tryLogon();
     void openShell();
     void readChannel();
+    // What waits goes to the channel as far as the server's window takes it; false when
+    // the channel failed.
+    bool writeToChannel();
     void flushWrites();
     void updateNotifiers();
     void fail(int code, const QString &text);

@@ -14,11 +14,13 @@
 #include "tests/peers/SocatPtyPair.h"
 #include "tests/platform/transports/serial/FakeSerialLines.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUdpSocket>
 
+#include <poll.h>
 #include <unistd.h>
 
 class TransmissionTest : public SendFixture
@@ -331,23 +333,37 @@ TEST_F(TransmissionTest, SerialWriteAndBreak)
     FakeSerialLines::State lines;
     frmSession *serial = serialWindow(pair, 7, {}, std::make_unique<FakeSerialLines>(&lines));
     ASSERT_NE(serial, nullptr);
-    QList<int> breaks;
-    serial->transmission().setSleeper([&](int ms) {
-        breaks.append(ms);
-        EXPECT_EQ(lines.calls.filter("break").last(), "break=1") << "the break is on while the sleeper holds";
-    });
     const int far = peers::openRawTty(pair.endB());
     ASSERT_GE(far, 0);
     peers::flushTty(far);
+    QList<int> breaks;
+    QByteArray beforeBreak; // what the far end had got when the break came on
+    serial->transmission().setSleeper([&](int ms) {
+        breaks.append(ms);
+        EXPECT_EQ(lines.calls.filter("break").last(), "break=1") << "the break is on while the sleeper holds";
+        // No event runs here, as in the program's own sleep: the bytes are on the line or
+        // never come.
+        for (QDeadlineTimer bound(5000); !beforeBreak.endsWith("before") && !bound.hasExpired();) {
+            pollfd p {far, POLLIN, 0};
+            if (::poll(&p, 1, int(bound.remainingTime())) <= 0)
+                continue;
+            char buffer[256];
+            if (const ssize_t n = ::read(far, buffer, sizeof buffer); n > 0)
+                beforeBreak.append(buffer, n);
+        }
+    });
 
     serial->SendRawData(QString::fromLatin1("\x00\xff serial", 9));
     const QByteArray got = readUntil(far, 'l');
     EXPECT_EQ(got, QByteArray("\x00\xff serial", 9));
 
     lines.calls.clear();
+    serial->SendRawData("before");
     serial->BreakSignal(150);
     EXPECT_EQ(breaks, QList<int>{150});
+    EXPECT_EQ(beforeBreak, "before") << "what was sent goes before the break";
     EXPECT_EQ(lines.calls.filter("break"), QStringList({"break=1", "break=0"}));
+    beforeBreak = "before";
     serial->BreakSignal();
     EXPECT_EQ(breaks, QList<int>({150, 150}));
 

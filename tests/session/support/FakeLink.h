@@ -15,6 +15,7 @@ public:
     void open(const clsSession &) override { m_open = true; }
     void close() override { m_open = false; }
     void write(const QByteArray &bytes) override { written += bytes; }
+    void flush(QDeadlineTimer) override {}
     bool isOpen() const override { return m_open; }
     bool hasWaitingData() const override { return !m_waiting.isEmpty(); }
     LinkOrigin origin() const override { return m_origin; }

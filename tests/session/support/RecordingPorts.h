@@ -98,6 +98,7 @@ public:
     void pollSerial() override { note("pollSerial"); }
     void writeToPass(const QByteArray &bytes) override { passed.append(bytes); }
     void writeToLink(const QByteArray &bytes) override { written.append(bytes); }
+    void flushLink(QDeadlineTimer) override { note("flushLink"); }
     NetworkClient &networkClient() override { throw std::logic_error("no network client in a part test"); }
     transports::TcpListener *tcpListener() const override { return nullptr; }
     int TCPServerSocketState() const override { return 0; }
