@@ -323,7 +323,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
         if (st.ScriptHostInterface)
             host.addObject(QStringLiteral("Host"), st.ScriptHostInterface, true);
     });
-    sessionStep(m_core, [&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
+    sessionStep(m_core, [&] { host.addCode(objFileIO.FileLoadScriptText(path, QString(), true)); });
     st.bPPRunLast = false;
     sessionStep(m_core, [&] {
         m_quietErrors = true;
