@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -314,38 +315,77 @@ bool clsFileIO::FileMove(const QString &sExistingFile, const QString &sNewFile) 
     return false;
 }
 
-QString clsFileIO::FileLoadText(const QString &sFilePath, const QString &ErrString, bool bIncludeCR) const
-{
-    if (!FileExists(sFilePath))
-        return ErrString;
-    QFile file(toLinuxPath(sFilePath));
-    if (!file.open(QIODevice::ReadOnly))
-        return ErrString;
-    const QByteArray data = file.readAll();
+namespace {
 
-    // Lines end at CR LF or at a lone CR; a lone LF belongs to the line.
-    QByteArray result;
-    result.reserve(data.size() + data.size() / 8 + 2);
-    const char *p = data.constData();
-    const qsizetype size = data.size();
+// The lines of text that hold more than blanks, in order, each followed by CR LF when asked.
+// Lines end at CR LF or at a lone CR; a lone LF belongs to the line.
+QString keptLines(QStringView text, bool bIncludeCR)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8 + 2);
+    const qsizetype size = text.size();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
-        while (end < size && p[end] != '\r')
+        while (end < size && text[end] != u'\r')
             ++end;
         bool blank = true;
         for (qsizetype i = start; i < end && blank; ++i)
-            blank = p[i] == ' ';
+            blank = text[i] == u' ';
         if (!blank) {
-            result.append(p + start, end - start);
+            result.append(text.mid(start, end - start));
             if (bIncludeCR)
-                result.append("\r\n", 2);
+                result.append(QLatin1String("\r\n"));
         }
         start = end + 1;
-        if (start < size && p[start] == '\n')
+        if (start < size && text[start] == u'\n')
             ++start;
     }
-    return QString::fromLatin1(result);
+    return result;
+}
+
+} // namespace
+
+QString clsFileIO::FileLoadText(const QString &sFilePath, const QString &ErrString, bool bIncludeCR) const
+{
+    QByteArray data;
+    return readWhole(sFilePath, &data) ? keptLines(QString::fromLatin1(data), bIncludeCR) : ErrString;
+}
+
+QString clsFileIO::FileLoadScriptText(const QString &sFilePath, const QString &ErrString, bool bIncludeCR) const
+{
+    QByteArray data;
+    return readWhole(sFilePath, &data) ? keptLines(scriptText(data), bIncludeCR) : ErrString;
+}
+
+bool clsFileIO::readWhole(const QString &sFilePath, QByteArray *data) const
+{
+    if (!FileExists(sFilePath))
+        return false;
+    QFile file(toLinuxPath(sFilePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *data = file.readAll();
+    return true;
+}
+
+QString clsFileIO::scriptText(const QByteArray &bytes)
+{
+    static const struct {
+        QByteArrayView mark;
+        QStringConverter::Encoding encoding;
+    } marks[] = {
+        {"\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"\xFF\xFE", QStringConverter::Utf16LE},
+        {"\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const auto &m : marks) {
+        if (bytes.startsWith(m.mark)) {
+            QStringDecoder decode(m.encoding, QStringConverter::Flag::Stateless);
+            return decode(QByteArrayView(bytes).sliced(m.mark.size()));
+        }
+    }
+    return QString::fromLatin1(bytes);
 }
 
 bool clsFileIO::FileSaveText(const QString &sFilePath, const QString &sData) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -25,6 +26,11 @@ public:
                   bool bOverwriteExiting = false) const;
     bool FileMove(const QString &sExistingFile, const QString &sNewFile) const;
     QString FileLoadText(const QString &sFilePath, const QString &ErrString, bool bIncludeCR) const;
+    // A script file, read as FileLoadText reads text but decoded by its byte-order mark when
+    // it has one (UTF-8, UTF-16LE, UTF-16BE; the mark is no part of the text).
+    QString FileLoadScriptText(const QString &sFilePath, const QString &ErrString, bool bIncludeCR) const;
+    // A script file's bytes as text that way: by the mark, else a byte to a character.
+    static QString scriptText(const QByteArray &bytes);
     bool FileSaveText(const QString &sFilePath, const QString &sData) const;
     bool FileLaunch(QWidget *hwnd, const QString &sPath, const QString &sArguments) const;
     QString System_GetSpecialPath(int PathID) const;
@@ -33,6 +39,10 @@ public:
     // A path as stored by the Windows program ("C:\a\b", "\\srv\s") in "/" form; a path
     // that already holds a "/" is returned unchanged.
     static QString toLinuxPath(const QString &path);
+
+private:
+    // The whole of an existing file; false when it is missing or cannot be read.
+    bool readWhole(const QString &sFilePath, QByteArray *data) const;
 };
 
 extern clsFileIO objFileIO;

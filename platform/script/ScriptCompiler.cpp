@@ -432,7 +432,10 @@ ExprNodeP Compiler::member(Expr &e, Scope &s, Args args)
     } else {
         object = expr(*e.left, s);
     }
-    return std::make_unique<MemberNode>(e.pos, std::move(object), e.text, std::move(args));
+    auto node = std::make_unique<MemberNode>(e.pos, std::move(object), e.text, std::move(args));
+    if (e.left && e.left->kind == ExprKind::Name)
+        node->objectName = e.left->text;
+    return node;
 }
 
 // "(F)(a)" and "Call (((F))) (a)": parentheses around the name of a procedure that takes

@@ -281,14 +281,19 @@ void IndexNode::assign(Frame &f, Variant value, bool isSet)
 // there, else a copy. held: it keeps its reference through the call without another one.
 const Variant &MemberNode::target(Frame &f, Variant &copy, bool &held)
 {
+    const Variant *o = &copy;
     if (!argsPure) {
         copy = object->eval(f);
         held = true;
-        return copy;
+    } else {
+        o = &object->value(f, copy);
+        held = o == &copy || object->heldInPlace;
     }
-    const Variant &o = object->value(f, copy);
-    held = &o == &copy || object->heldInPlace;
-    return o;
+    if (!o->isObject() && !objectName.isEmpty())
+        throw automation::AutomationError(Errors::ObjectRequired,
+                                          automation::AutomationError::standardDescription(Errors::ObjectRequired)
+                                              + QStringLiteral(": '") + objectName + QLatin1Char('\''));
+    return *o;
 }
 
 Variant MemberNode::eval(Frame &f)

@@ -264,6 +264,9 @@ public:
     Args args;
     MemberCache cache;
     bool argsPure;   // no argument runs code that could change the object's variable
+    // The object's name as written when it is a bare name ("WScript" of WScript.Echo): a
+    // value that is no object is "Object required: 'WScript'".
+    QString objectName;
 
 private:
     const Variant &target(Frame &f, Variant &copy, bool &held);

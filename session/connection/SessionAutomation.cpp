@@ -222,7 +222,7 @@ void SessionAutomation::tmrAutoReconnect_Timer()
     const QPointer<QMainWindow> alive(&m_core.window());
     SessionWindowState &st = m_core.stateForWrite();
     if (st.bHasHostAttemptAutoReconnect && st.PostProcessingScriptHost)
-        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_AttemptAutoReconnect")); });
+        sessionStep(m_core, [&] { runEntryPoint(m_core, QStringLiteral("Host_AttemptAutoReconnect")); });
     if (alive)
         sessionStep(m_core, [&] { m_link.CONNECTION_STATE(1); });
 }

@@ -216,7 +216,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
         if (request == 0 || (request == 5 && st.cnConnectionState == 1)) {
             if (st.cnConnectionState == 1) {
                 if (st.PostProcessingScriptHost && st.bHasHostDisconnected)
-                    sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Disconnected")); });
+                    sessionStep(m_core, [&] { runEntryPoint(m_core, QStringLiteral("Host_Disconnected")); });
                 clsTimer &reconnect = m_core.timers().tmrAutoReconnect;
                 if (reconnect.Enabled()) {
                     reconnect.setEnabled(false);
@@ -586,8 +586,10 @@ void SessionConnection::ApplyConnectedState()
     m_up = true;
     sessionStep(m_core, [&] { replaceStatus(*m_core.session()); });
     const QPointer<QMainWindow> window(&m_core.window());
+    // A new connection takes up again what the script's errors turned off.
+    st.scriptHealth.takeUpAgain();
     if (st.bHasHostConnected && st.PostProcessingScriptHost)
-        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Connected")); });
+        sessionStep(m_core, [&] { runEntryPoint(m_core, QStringLiteral("Host_Connected")); });
     if (!window || !m_core.session())
         return;
     const clsSession &s = *m_core.session();

@@ -2,6 +2,7 @@
 
 #include "platform/automation/ObjectRef.h"
 #include "platform/lineview/LineViewRange.h"
+#include "session/core/ScriptEntryPoints.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -96,6 +97,8 @@ struct SessionWindowState {
     bool bHasHostTimer = false;
     bool bPPFunctionReturnsValue = false;
     bool bPPRunLast = false;
+    // Its error box, and the entry points that failed or are off.
+    ScriptEntryPointHealth scriptHealth;
 
     // Where the current output block began in the line view.
     std::int32_t nOutputStartLine = 0;

@@ -102,8 +102,7 @@ bool SessionReceive::runScripts(QByteArray &text)
 {
     const QPointer<QMainWindow> window(&m_core.window());
     const SessionWindowState &st = m_core.state();
-    script::ScriptControl *host = st.PostProcessingScriptHost.get();
-    if (!host)
+    if (!st.PostProcessingScriptHost)
         return true;
     QString procedure;
     bool takeResult = true;
@@ -118,7 +117,7 @@ bool SessionReceive::runScripts(QByteArray &text)
     bool ok = false;
     automation::Variant result;
     sessionStep(m_core, [&] {
-        result = host->run(procedure, {automation::Variant(QString::fromLatin1(text))}, &ok);
+        result = runEntryPoint(m_core, procedure, {automation::Variant(QString::fromLatin1(text))}, &ok);
     });
     if (!window)
         return false;
@@ -135,8 +134,8 @@ void SessionReceive::runLastFunction(QByteArray &text)
     if (!st.PostProcessingScriptHost || !st.bHasPPFunction || !st.bPPRunLast || !m_core.session())
         return;
     bool ok = false;
-    const automation::Variant value = st.PostProcessingScriptHost->run(
-        m_core.session()->sPostProcessingFunction, {automation::Variant(QString::fromLatin1(text))}, &ok);
+    const automation::Variant value = runEntryPoint(m_core, m_core.session()->sPostProcessingFunction,
+                                                    {automation::Variant(QString::fromLatin1(text))}, &ok);
     if (ok && st.bPPFunctionReturnsValue)
         text = automation::CStr(value).toLatin1();
 }

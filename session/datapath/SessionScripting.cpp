@@ -1,5 +1,6 @@
 #include "session/datapath/SessionScripting.h"
 
+#include "documents/modDocuments.h"
 #include "foundation/DocumentFileHeader.h"
 #include "foundation/clsLogger.h"
 #include "foundation/clsTimer.h"
@@ -12,6 +13,8 @@
 #include "session/datapath/clsScriptHost.h"
 #include "model/clsSession.h"
 #include "session/core/SessionSteps.h"
+
+#include <QPointer>
 
 SessionScripting::SessionScripting(SessionCore &core, SendPort &send, DisplayPort &display, LogPort &log,
                                    WindowPort &window, LinkPort &link)
@@ -93,7 +96,7 @@ void SessionScripting::timerElapsed()
 {
     const SessionWindowState &st = m_core.state();
     if (st.PostProcessingScriptHost && st.bHasHostTimer)
-        sessionStep(m_core, [&] { st.PostProcessingScriptHost->run(QStringLiteral("Host_Timer")); });
+        sessionStep(m_core, [&] { runEntryPoint(m_core, QStringLiteral("Host_Timer")); });
 }
 
 void SessionScripting::ExecuteScriptStatement(const QString &SCCmd)
@@ -135,6 +138,44 @@ void SessionScripting::ShowPostProcessingScriptError(const script::ScriptError &
                              + QStringLiteral("Error Number: ") + QString::number(error.number) + lineEnds
                              + postProcessingErrorWhere(error, scriptFile),
                          ui::vbCritical, DocumentFileHeader::programTitle);
+}
+
+void SessionScripting::reportPostProcessingError(SessionCore &core, const script::ScriptError &error,
+                                                 const QString &scriptFile)
+{
+    ScriptEntryPointHealth &health = core.stateForWrite().scriptHealth;
+    const QString procedure = health.running;
+    const QString key = procedure.toLower();
+    const auto tell = [&](const QString &line) {
+        objLogger.error(line);
+        if (frmDebug *debug = frmDebug::loaded())
+            debug->Post(line);
+    };
+    if (health.errorBoxOpen) {
+        tell(postProcessingErrorPlace(error, scriptFile));
+        return;
+    }
+    if (!procedure.isEmpty() && health.failedLastRun.contains(key)) {
+        health.off.insert(key);
+        const QString off = procedure + QStringLiteral(" failed again and is off until the script is loaded again or "
+                                                       "the session connects again");
+        tell(postProcessingErrorPlace(error, scriptFile) + QStringLiteral("; ") + off);
+        const QString name = core.document().sessionName();
+        SetStatusMessage((name.isEmpty() ? QString() : name + QStringLiteral(": "))
+                             + QStringLiteral("Post Processing Script Error: ") + off + QStringLiteral(" (")
+                             + error.description + QLatin1Char(')'),
+                         true);
+        return;
+    }
+    if (!procedure.isEmpty())
+        health.failedLastRun.insert(key);
+    // The box waits in a loop of its own: the window may begin to close meanwhile (it goes
+    // once the box is answered).
+    const QPointer<QMainWindow> window(&core.window());
+    health.errorBoxOpen = true;
+    ShowPostProcessingScriptError(error, scriptFile);
+    if (window)
+        health.errorBoxOpen = false;
 }
 
 void SessionScripting::reportErrorsOf(script::ScriptControl &engine, const QString &scriptFile)

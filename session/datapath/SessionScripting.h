@@ -50,6 +50,12 @@ public:
     static QString postProcessingErrorWhere(const script::ScriptError &error, const QString &scriptFile);
     // Reports the errors of a post-processing engine running scriptFile that way.
     static void reportErrorsOf(script::ScriptControl &engine, const QString &scriptFile);
+    // An error of the window's loaded post-processing script (scriptFile), kept to one box
+    // (ScriptEntryPointHealth): while the script's box is open another error only goes to
+    // the debug log and the open debug window; an entry point that fails again on the run
+    // after its box is turned off, and the status bar says so; else the box above.
+    static void reportPostProcessingError(SessionCore &core, const script::ScriptError &error,
+                                          const QString &scriptFile);
 
 private:
     void sendQueue(const automation::ObjectRef &queue);

@@ -156,7 +156,7 @@ bool SessionSend::sendLine(const QString &strDATA, bool ignoreBroadcast, bool fo
         sessionStep(m_core, [&] {
             bool ok = false;
             const automation::Variant result =
-                st.PostProcessingScriptHost->run(QStringLiteral("Host_Send"), {automation::Variant(line)}, &ok);
+                runEntryPoint(m_core, QStringLiteral("Host_Send"), {automation::Variant(line)}, &ok);
             if (ok)
                 line = automation::CStr(result);
         });

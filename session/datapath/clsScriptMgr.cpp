@@ -1,5 +1,6 @@
 #include "session/datapath/clsScriptMgr.h"
 
+#include "foundation/clsFileIO.h"
 #include "platform/automation/Conversions.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/ui/Prompts.h"
@@ -57,7 +58,7 @@ bool scriptText(const QString &file, QString *text)
     QFile f(objPreferences.ScriptsDirectory + QLatin1Char('/') + file + QStringLiteral(".vbs"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    *text = QString::fromLatin1(f.readAll());
+    *text = clsFileIO::scriptText(f.readAll());
     return true;
 }
 

@@ -364,8 +364,7 @@ void SessionStatus::PostError(const QString &errMsg)
     if (st.bHasHostConnectionError && st.PostProcessingScriptHost) {
         // Runs to its end (its time-out bounds it); a failure goes to the script's own box.
         sessionStep(m_core, [&] {
-            st.PostProcessingScriptHost->run(QStringLiteral("Host_ConnectionError"),
-                                             {automation::Variant(errMsg)});
+            runEntryPoint(m_core, QStringLiteral("Host_ConnectionError"), {automation::Variant(errMsg)});
         });
         if (!alive)
             return;

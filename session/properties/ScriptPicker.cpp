@@ -158,7 +158,7 @@ void frmSessionProperties::cboScriptFile_Click()
         functions->clear();
         functions->setEnabled(true);
         prepareScriptHost();
-        m_scriptHost->addCode(objFileIO.FileLoadText(path, QString(), true));
+        m_scriptHost->addCode(objFileIO.FileLoadScriptText(path, QString(), true));
         for (const script::ProcedureInfo &procedure : m_scriptHost->procedures()) {
             const QString name = procedure.name.toLower();
             if (name == QLatin1String("host_receive")) {
@@ -194,7 +194,7 @@ void frmSessionProperties::cmdScriptTest_Click()
     };
     try {
         prepareScriptHost();
-        if (!m_scriptHost->addCode(objFileIO.FileLoadText(path, QString(), true))) {
+        if (!m_scriptHost->addCode(objFileIO.FileLoadScriptText(path, QString(), true))) {
             failed(failureText(*m_scriptHost));
             return;
         }

@@ -286,6 +286,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
     st.bHasHostReceive = false;
     st.bHasPPFunction = false;
     st.bHasHostTimer = false;
+    st.scriptHealth.takeUpAgain();
     // The previous control goes with its script; one that is running goes once it returns.
     const auto release = [&] {
         std::unique_ptr<script::ScriptControl> old = std::move(st.PostProcessingScriptHost);
@@ -322,7 +323,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
         if (st.ScriptHostInterface)
             host.addObject(QStringLiteral("Host"), st.ScriptHostInterface, true);
     });
-    sessionStep(m_core, [&] { host.addCode(objFileIO.FileLoadText(path, QString(), true)); });
+    sessionStep(m_core, [&] { host.addCode(objFileIO.FileLoadScriptText(path, QString(), true)); });
     st.bPPRunLast = false;
     sessionStep(m_core, [&] {
         m_quietErrors = true;
@@ -368,7 +369,7 @@ void SessionSettings::loadPostProcessingScript(const clsSession &s)
 void SessionSettings::showScriptError(const script::ScriptError &error)
 {
     if (!m_quietErrors)
-        SessionScripting::ShowPostProcessingScriptError(error, m_postProcessingFile);
+        SessionScripting::reportPostProcessingError(m_core, error, m_postProcessingFile);
 }
 
 void SessionSettings::applyPacing(const clsSession &s)

@@ -56,11 +56,16 @@ const char *bootstrap = R"JS(
         own(e, 'description', description);
         return e;
     }
+    // A property of null or undefined read, set or called: JScript's "Object expected".
+    const objectExpectedText = /\b(of|is) (null|undefined)\b|^(null|undefined) (is not an object|has no properties)/;
+    function objectExpected(e) {
+        return e.name === 'TypeError' && objectExpectedText.test(String(e.message));
+    }
     function codeOf(e) {
         switch (e.name) {
         case 'SyntaxError': return 1002;
         case 'ReferenceError': return 5009;
-        case 'TypeError': return 5002;
+        case 'TypeError': return objectExpected(e) ? 5007 : 5002;
         case 'RangeError': return 5029;
         default: return 0;
         }
@@ -69,7 +74,8 @@ const char *bootstrap = R"JS(
         get() { return hresult(codeOf(this)); }, set(v) { own(this, 'number', v); }, configurable: true
     });
     Object.defineProperty(OriginalError.prototype, 'description', {
-        get() { return this.message; }, set(v) { own(this, 'description', v); }, configurable: true
+        get() { return objectExpected(this) ? 'Object expected' : this.message; },
+        set(v) { own(this, 'description', v); }, configurable: true
     });
     // new Error(number, description) as JScript takes it; new Error(message) as before.
     function Error(a, b) {
@@ -207,6 +213,13 @@ const char *bootstrap = R"JS(
     hidden('__zelmorTypeof', function (v) {
         const t = typeof v;
         return t === 'function' && v.__zelmorHandle ? 'object' : t;
+    });
+    // The text that eval runs, turned as the script's own code is (a value that is no
+    // text goes as it is, which eval gives back).
+    hidden('__zelmorSource', function (code) {
+        if (typeof code !== 'string') return code;
+        const rewritten = bridge.rewrite(code);
+        return rewritten !== code && compiles(rewritten) ? rewritten : code;
     });
 
     global.ActiveXObject = function ActiveXObject(progId) { return bridge.create(String(progId)); };
@@ -370,6 +383,7 @@ public:
         auto *walk = new JsEnumeratorHandle(m_owner, m_owner.fromScript(collection));
         return m_owner.js().newQObject(walk);
     }
+    Q_INVOKABLE QString rewrite(const QString &code) { return rewriteJScriptSource(code); }
     Q_INVOKABLE QJSValue fail(int number)
     {
         m_owner.hostError(number, automation::AutomationError::standardDescription(number), QString());

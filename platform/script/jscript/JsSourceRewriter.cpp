@@ -299,6 +299,7 @@ public:
         for (int i = 0; i < int(t.size()); ++i) {
             if (isPunct(i, ")")) any |= put(i);
             else if (isWord(i, "typeof")) any |= typeOf(i);
+            else if (isWord(i, "eval")) any |= evalCall(i);
         }
         if (!any) return s;
         QString out;
@@ -377,6 +378,20 @@ private:
         return true;
     }
 
+    // eval(code) -> eval(__zelmorSource(code)): the code it runs is rewritten as well, and
+    // the call stays a direct eval (it sees the caller's variables).
+    bool evalCall(int at)
+    {
+        if (isPunct(at - 1, ".") || isPunct(at - 1, "?.") || isWord(at - 1, "function")) return false;
+        const int open = at + 1;
+        if (!isPunct(open, "(")) return false;
+        const int close = t[size_t(open)].match;
+        if (close <= open + 1 || replaced[size_t(open)]) return false;   // eval() has nothing to rewrite
+        set(open, QStringLiteral("(__zelmorSource("));
+        append[size_t(close)] += u')';
+        return true;
+    }
+
     // "if (c) (a) = 1" assigns to a, it calls nothing.
     bool isControlHead(int i) const
     {
@@ -446,7 +461,7 @@ private:
 
 QString rewriteJScriptSource(const QString &code)
 {
-    // Nothing to do in most code: no "typeof" and no call before an assignment.
+    // Nothing to do in most code: no "typeof" and no call before an assignment (nor eval).
     if (!code.contains(QLatin1String("typeof")) && !code.contains(u')')) return code;
     Lexer lexer(code);
     if (!lexer.run()) return code;

@@ -147,6 +147,14 @@ TEST(JScriptBridge, AssignmentToACallIsAPut)
         {"/* s.Cell(0, 0) = 1 */ // s.Cell(0, 0) = 1\ntypeof s.Cell(0, 0)", "undefined"},
         {"/s\\.Cell\\(0, 0\\) = 1/.test('s.Cell(0, 0) = 1')", "True"},
         {"s.Cell(0, 0) = ;", "error 1002 line 1"},
+        // Code run through eval is turned the same way: the usual include, eval'd puts, eval
+        // in eval; a direct eval still sees the caller's variables.
+        {"eval(\"d.Item('k') = 1\"); d.Item('k')", "1"},
+        {"eval('function put(k, v) {\\n  d.Item(k) = v;\\n}'); put('a', 5); d('a')", "5"},
+        {"eval(\"eval(\\\"d('z') = 2\\\")\"); d('z')", "2"},
+        {"(function () { var here = 3; return eval('here + 1'); })()", "4"},
+        {"eval(42)", "42"},
+        {"eval('s.Cell(0, 0) = ;')", "error 1002 line 1"},
     });
 }
 
@@ -198,7 +206,10 @@ TEST(JScriptBridge, ErrorsCarryNumberAndDescription)
          "76,Path not found,-2146828212,true"},
         {"try { noSuch(); } catch (e) { [e.number & 0xFFFF, e.number, e.description === e.message].join() }",
          "5009,-2146823279,true"},
-        {"try { null.x; } catch (e) { e.number & 0xFFFF }", "5002"},
+        {"try { null.x; } catch (e) { (e.number & 0xFFFF) + ' ' + e.description }", "5007 Object expected"},
+        {"var u; try { u.x = 1; } catch (e) { (e.number & 0xFFFF) + ' ' + e.description }", "5007 Object expected"},
+        {"var n = null; try { n.f(); } catch (e) { e.number & 0xFFFF }", "5007"},
+        {"var v = 1; try { v(); } catch (e) { e.number & 0xFFFF }", "5002"},
         {"var e = new Error(7, 'mine'); [e.number, e.description, e.message].join()", "7,mine,mine"},
         {"var e = new Error('text'); [e.number, e.description].join()", "0,text"},
         {"class Own extends Error {} var o = new Own('x'); String(o instanceof Own && o instanceof Error)", "true"},
