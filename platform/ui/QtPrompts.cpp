@@ -106,9 +106,13 @@ bool QtPrompts::openFile(const FileDialogRequest &request, QString *path)
 {
     const QString start = request.fileName.isEmpty() ? request.folder
                                                      : request.folder + '/' + request.fileName;
-    const ModalWait wait;
-    const QString chosen = QFileDialog::getOpenFileName(owner(), request.title, start,
-                                                        qtFilterFromPairs(request.filter));
+    QFileDialog dialog(owner(), request.title, start, qtFilterFromPairs(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A box that need not find its file takes a name that does not exist yet.
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (execModal(dialog) != QDialog::Accepted)
+        return false;
+    const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty() || !confirmCreate(request, chosen))
         return false;
     *path = chosen;

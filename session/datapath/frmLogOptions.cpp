@@ -16,6 +16,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -393,13 +395,16 @@ bool frmLogOptions::txtLogEndLineTerminator_Validate()
 
 void frmLogOptions::cmdChange_Click()
 {
+    // The box starts with the current log file's name, in its folder (the log folder, unless
+    // the log was put elsewhere). A log file is one the program makes: a new name is taken,
+    // and so is an existing file (logging appends to it).
     ui::FileDialogRequest request;
-    request.folder = logFilesFolder();
-    QString proposed = m_logFileTag;
-    while (proposed.contains(QLatin1String("//")))
-        proposed.replace(QLatin1String("//"), QLatin1String("/"));
-    request.fileName = proposed;
+    const QFileInfo current(m_logFileTag);
+    request.folder = current.isAbsolute() && current.dir().exists() ? current.absolutePath() : logFilesFolder();
+    request.fileName = current.fileName();
     request.filter = QStringLiteral("Log file (*.log)|*.log|Text File (*.txt)|*.txt");
+    request.mustExist = false;
+    request.confirmOverwrite = false;
     QString chosen;
     if (!ui::prompts().openFile(request, &chosen))
         return;

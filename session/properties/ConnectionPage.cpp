@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <array>
 #include <optional>
 
 namespace {
@@ -46,12 +45,8 @@ struct MethodRule {
     bool activeNegotiation;
     std::optional<AuthFlags> auth;
     QStringList entries;
-    std::array<QString, 6> selectedFor; // by the stored logon code 0 to 5
 };
 
-const std::array<QString, 6> kNothingSelected{kDisabled, kDisabled, kDisabled, kDisabled, kDisabled, kDisabled};
-const std::array<QString, 6> kRemoteSelected{kDisabled,         kPasswordConnection, kPasswordConnection,
-                                             kDisabled,         kDisabled,           kDisabled};
 constexpr AuthFlags kNoLogin{false, false, false, false, false};
 
 std::optional<MethodRule> methodRule(qint32 code)
@@ -62,8 +57,7 @@ std::optional<MethodRule> methodRule(qint32 code)
                           true,
                           true,
                           AuthFlags{true, true, true, true, false},
-                          {kPasswordConnection, kPasswordManual},
-                          {kDisabled, kPasswordConnection, kPasswordManual, kDisabled, kDisabled, kDisabled}};
+                          {kPasswordConnection, kPasswordManual}};
     case cmSSH1:
     case cmSSH2:
     case cmSSHAuto:
@@ -71,21 +65,19 @@ std::optional<MethodRule> methodRule(qint32 code)
                           true,
                           false,
                           AuthFlags{true, false, true, false, false},
-                          {kPasswordConnection, kPrivateKey, kPrivateKeyPassword},
-                          {kDisabled, kPasswordConnection, kPasswordConnection, kPrivateKey, kPrivateKeyPassword,
-                           kDisabled}};
+                          {kPasswordConnection, kPrivateKey, kPrivateKeyPassword}};
     case cmREXEC:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, true, false, true},
-                          {kPasswordConnection}, kRemoteSelected};
+                          {kPasswordConnection}};
     case cmRSH:
     case cmRLogin:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, false, false, true},
-                          {kPasswordConnection}, kRemoteSelected};
+                          {kPasswordConnection}};
     case cmEcho:
     case cmDaytime:
     case cmChargen:
     case cmRawTcpClient:
-        return MethodRule{Frame::Telnet, true, false, kNoLogin, {}, kNothingSelected};
+        return MethodRule{Frame::Telnet, true, false, kNoLogin, {}};
     case cmRS232:
     case cmRS422:
     case cmRS485:
@@ -93,14 +85,13 @@ std::optional<MethodRule> methodRule(qint32 code)
                           false,
                           false,
                           AuthFlags{true, true, true, true, false},
-                          {kPasswordManual},
-                          {kDisabled, kDisabled, kPasswordManual, kDisabled, kDisabled, kDisabled}};
+                          {kPasswordManual}};
     case cmModem:
-        return MethodRule{Frame::DialUp, false, false, std::nullopt, {}, kNothingSelected};
+        return MethodRule{Frame::DialUp, false, false, std::nullopt, {}};
     case cmRawUdp:
-        return MethodRule{Frame::Udp, false, false, kNoLogin, {}, kNothingSelected};
+        return MethodRule{Frame::Udp, false, false, kNoLogin, {}};
     case cmRawTcpServer:
-        return MethodRule{Frame::TcpServer, true, false, kNoLogin, {}, kNothingSelected};
+        return MethodRule{Frame::TcpServer, true, false, kNoLogin, {}};
     default:
         return std::nullopt;
     }
@@ -196,10 +187,19 @@ void frmSessionProperties::cboProtocol_Click()
         w.cboAuth->setEnabled(true);
         w.cboAuth->addItems(rule->entries);
     }
-    // The choice always comes from the stored session, not from what was on screen.
+    // The choice always comes from the stored session, not from what was on screen. A
+    // stored method the list lacks is shown as missing rather than as another one, so that
+    // the sheet keeps it unless the user chooses.
     const qint32 stored = m_objS ? m_objS->SSHAuthenticationMethod : 0;
-    if (logonMethod(stored))
-        selectExact(w.cboAuth, rule->selectedFor[size_t(stored)]);
+    const LogonMethodRow *method = logonMethod(stored);
+    if (!method)
+        return;
+    const QString own = QString::fromLatin1(method->text);
+    selectExact(w.cboAuth, own);
+    if (w.cboAuth->currentText() == own)
+        return;
+    w.cboAuth->addItem(MissingEntry(own));
+    w.cboAuth->setCurrentIndex(w.cboAuth->count() - 1);
 }
 
 void frmSessionProperties::UpdateTCPProtocol(const QString &Name, qint32 port, bool SupportsActiveNegotiation)

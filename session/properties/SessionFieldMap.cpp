@@ -366,7 +366,9 @@ QList<SessionField> buildMap()
         TEXT(76, txtProxyHostName, ProxyHostname),
         NUMBER(76, txtProxyPort, ProxyPort),
         ruleRow(77, "cboAuth", "SSHAuthenticationMethod", fillLogonMethod),
-        ruleRow(78, "", "bAutoLogon", [](Ctx &c) { c.s.bAutoLogon = c.s.SSHAuthenticationMethod != lmDisabled; }),
+        // bAutoLogon follows the logon method when the user chooses one (saving); the fill
+        // leaves it as stored.
+        ruleRow(78, "", "bAutoLogon", [](Ctx &) {}),
         {79, "cboScriptLanguage", "sPostProcessingLanguage", Kind::ListText,
          [](Ctx &c) {
              SelectListText(c.w.cboScriptLanguage, c.s.sPostProcessingLanguage);

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -149,42 +150,56 @@ public:
         });
     }
 
-    // The other fields.
-    void flag(QCheckBox *box, bool &member)
+    // The other fields, each stored from its controls unless the user left them as the
+    // fill showed them: then the member keeps its value, also one the controls cannot show
+    // as it is (a back log below the least, a cursor height the box knows no mark for).
+    template <typename Step>
+    void stepOn(std::initializer_list<const QWidget *> controls, Step &&body)
     {
-        step([&] { member = box->isChecked(); });
+        step([&] {
+            if (!std::all_of(controls.begin(), controls.end(), [&](const QWidget *c) { return sheet.untouched(c); }))
+                body();
+        });
+    }
+    void flag(QAbstractButton *box, bool &member)
+    {
+        stepOn({box}, [&] { member = box->isChecked(); });
     }
     void node(int n, bool &member)
     {
         step([&] {
-            if (QTreeWidgetItem *item = w.settingsNode(n))
+            QTreeWidgetItem *item = w.settingsNode(n);
+            if (item && !sheet.untouchedNode(n))
                 member = item->checkState(0) == Qt::Checked;
         });
     }
     void text(QLineEdit *edit, QString &member)
     {
-        step([&] { member = edit->text(); });
-    }
-    void text(const QString &value, QString &member)
-    {
-        step([&] { member = value; });
+        stepOn({edit}, [&] { member = edit->text(); });
     }
     void listText(const QComboBox *list, QString &member)
     {
-        step([&] {
-            if (!sheet.untouched(list))
-                member = list->currentText();
-        });
+        stepOn({list}, [&] { member = list->currentText(); });
     }
     template <typename T>
     void leadingNumber(QLineEdit *edit, T &member, Width width)
     {
-        step([&] { storeWhole(leading(edit->text()), member, width); });
+        stepOn({edit}, [&] { storeWhole(leading(edit->text()), member, width); });
     }
     template <typename T>
     void strict(QLineEdit *edit, T &member, Width width)
     {
-        step([&] { storeWhole(strictNumber(edit->text()), member, width); });
+        stepOn({edit}, [&] { storeWhole(strictNumber(edit->text()), member, width); });
+    }
+    // A setting read from the preview, stored when the preview shows it otherwise than the
+    // fill did.
+    template <typename Step>
+    void preview(frmSessionProperties::PreviewSetting setting, Step &&body)
+    {
+        step([&] {
+            if (!sheet.previewUntouched(setting))
+                body();
+        });
     }
 
     frmSessionProperties &sheet;
@@ -259,16 +274,18 @@ void saveFields(Saver &v)
     v.flag(w.chkWaitforPrompt, s.bAutoLogonWaitForPrompt);
     v.text(w.txtLogonPrompt, s.sAutoLogonPrompt);
     v.text(w.txtLogonCommand, s.sLogonCommand);
-    v.step([&] {
+    // A logon method the list lacks is shown as missing: its text is no method, and the
+    // stored one stays.
+    v.stepOn({w.cboAuth}, [&] {
         if (const std::optional<qint32> code = logonCode(w.cboAuth->currentText()))
             s.SSHAuthenticationMethod = *code;
     });
-    v.step([&] { s.bAutoLogon = s.SSHAuthenticationMethod != lmDisabled; });
+    v.stepOn({w.cboAuth}, [&] { s.bAutoLogon = s.SSHAuthenticationMethod != lmDisabled; });
 
     // Send commands and settings.
     v.flag(w.chkCustomCommands, s.bUseLocalStartCmd);
     v.flag(w.chkGlobalCommands, s.bUseGlobalStartCmd);
-    v.step([&] {
+    v.stepOn({w.txtCustomCommands}, [&] {
         s.sLocalStartCommands.clear();
         s.sLocalStartCommands = startCommands(w.txtCustomCommands->toPlainText());
     });
@@ -287,7 +304,7 @@ void saveFields(Saver &v)
     v.node(12, s.TransmissionsDelayEnabled);
     v.node(13, s.TimestampEnabled);
     v.leadingNumber(w.txtAutoLineWrapLen, s.lAutoLineWrapLength, k32);
-    v.step([&] {
+    v.stepOn({w.cboAutoComplete}, [&] {
         const int index = w.cboAutoComplete->currentIndex();
         s.bAutoCompleteEnabled = index == 1 || index == 2;
         s.bAutoCompleteCaseSensitive = index == 2;
@@ -302,20 +319,21 @@ void saveFields(Saver &v)
     v.flag(w.chkRebootClearScreen, s.ClearScreenOnReboot);
 
     // Formatting, read from the preview.
+    using P = frmSessionProperties;
     LineViewControl &rt = *w.RT;
-    v.step([&] { s.lBackgroundColor = rt.color(LineViewControl::WindowColor); });
-    v.step([&] { s.lForegroundColor = rt.color(LineViewControl::TextColor); });
-    v.step([&] { s.bFontBold = rt.fontBold(); });
-    v.step([&] { s.bFontItalic = rt.fontItalic(); });
-    v.step([&] {
+    v.preview(P::PreviewBackColor, [&] { s.lBackgroundColor = rt.color(LineViewControl::WindowColor); });
+    v.preview(P::PreviewTextColor, [&] { s.lForegroundColor = rt.color(LineViewControl::TextColor); });
+    v.preview(P::PreviewFontBold, [&] { s.bFontBold = rt.fontBold(); });
+    v.preview(P::PreviewFontItalic, [&] { s.bFontItalic = rt.fontItalic(); });
+    v.preview(P::PreviewFontSize, [&] {
         if (rt.fontSize() >= 4)
             storeWhole(double(rt.fontSize()), s.nFontSize, k16);
     });
-    v.step([&] { s.sFontName = rt.fontName(); });
+    v.preview(P::PreviewFontName, [&] { s.sFontName = rt.fontName(); });
     v.flag(w.chkLineNumbering, s.bLineNumbering);
     v.flag(w.chkLineHighlighting, s.bLineHighlight);
-    v.step([&] { storeWhole(double(rt.lineNumberStyle()), s.nLineNumberFormat, k16); });
-    v.step([&] { s.sLineNumberStart = QString::number(rt.firstLineNumber()); });
+    v.preview(P::PreviewLineNumberStyle, [&] { storeWhole(double(rt.lineNumberStyle()), s.nLineNumberFormat, k16); });
+    v.preview(P::PreviewFirstLineNumber, [&] { s.sLineNumberStart = QString::number(rt.firstLineNumber()); });
     v.flag(w.chkDisplayWhiteSpace, s.bDisplayWhiteSpace);
     v.flag(w.chkSmoothScrolling, s.bSmoothScrolling);
     v.flag(w.chkShowVScrollbar, s.bVScrollVisible);
@@ -325,7 +343,7 @@ void saveFields(Saver &v)
     v.flag(w.chkAllowDragDrop, s.bEnableDragDrop);
     v.flag(w.chkNewLineTracking, s.bForceNewLineTracking);
     v.flag(w.chkPolledMode, s.bPolledDataReceiveMode);
-    v.step([&] { s.bUndoLimited = w.optUndoLimited->isChecked(); });
+    v.stepOn({w.optUndoLimited}, [&] { s.bUndoLimited = w.optUndoLimited->isChecked(); });
     v.strict(w.txtUndoLimit, s.nUndoLimit, k16);
     v.flag(w.chkDockToolbarTop, s.bAttachToolbartoTop);
 
@@ -340,10 +358,10 @@ void saveFields(Saver &v)
         if (s.TerminalColumns <= 0)
             s.TerminalColumns = 80;
     });
-    v.step([&] { s.TerminalAutoRows = w.optRows[0]->isChecked(); });
-    v.step([&] { s.TerminalAutoCols = w.optCols[0]->isChecked(); });
+    v.stepOn({w.optRows[0]}, [&] { s.TerminalAutoRows = w.optRows[0]->isChecked(); });
+    v.stepOn({w.optCols[0]}, [&] { s.TerminalAutoCols = w.optCols[0]->isChecked(); });
     v.flag(w.chkIgnoreANSI, s.TerminalIgnoreANSI);
-    v.step([&] {
+    v.stepOn({w.txtBacklog}, [&] {
         const std::optional<double> lines = leading(w.txtBacklog->text());
         if (lines)
             storeWhole(std::clamp(*lines, 5.0, 20000.0), s.TerminalBackLog, k16);
@@ -358,7 +376,7 @@ void saveFields(Saver &v)
     v.numberA(w.txtProxyPort, leading(w.txtProxyPort->text()), s.ProxyPort, kPort, uNetwork);
 
     v.node(8, s.TerminatingCharEnabled);
-    v.step([&] { s.TerminatingCharacter = trimBlanks(w.txtTerminatingChar->text()); });
+    v.stepOn({w.txtTerminatingChar}, [&] { s.TerminatingCharacter = trimBlanks(w.txtTerminatingChar->text()); });
     // The post-processing script is loaded again as soon as the session is applied to its
     // window: a change asks for no reconnect (the question would take the keys the user
     // goes on typing into the command box).
@@ -374,10 +392,11 @@ void saveFields(Saver &v)
     v.leadingNumber(w.txtCharacterDelay, s.TransmissionsCharacterDelay, k16);
     v.flag(w.chkAppendLineFeedToLineEnds, s.AppendLineFeedToLineEnds);
     v.flag(w.checkFilterNull, s.FilterNullBytes);
-    v.step([&] {
+    const auto &delimiters = w.optTimestampLineDelimiter;
+    v.stepOn({delimiters[0], delimiters[1], delimiters[2], delimiters[3]}, [&] {
         static const qint32 codes[] = {0, 1, 2, -1};
         for (int i = 0; i < 4; ++i)
-            if (w.optTimestampLineDelimiter[i]->isChecked())
+            if (delimiters[i]->isChecked())
                 s.TimestampLineDelimiter = codes[i];
     });
 
@@ -390,10 +409,10 @@ void saveFields(Saver &v)
 
     v.flag(w.chkShowTerminalEscapeCodes, s.TerminalRevealANSIEscapeCodes);
     v.flag(w.chkPreventKeyboardRedirection, s.TerminalPreventKeyboardRedirection);
-    v.step([&] { s.PrivateKeyFile = trimBlanks(w.txtPrivateKey->text()); });
+    v.stepOn({w.txtPrivateKey}, [&] { s.PrivateKeyFile = trimBlanks(w.txtPrivateKey->text()); });
     // The pass phrase is a secret as typed: blanks at either end belong to it.
     v.text(w.txtPassphrase, s.PrivateKeyPassphrase);
-    v.step([&] { s.TerminalCursorHeight = w.chkCursorStyle->isChecked() ? 2 : 0; });
+    v.stepOn({w.chkCursorStyle}, [&] { s.TerminalCursorHeight = w.chkCursorStyle->isChecked() ? 2 : 0; });
 
     // UDP and TCP server.
     v.textA(w.txtUdp[0], trimBlanks(w.txtUdp[0]->text()), s.UDPRemoteAddress, uUdp);

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -173,6 +174,8 @@ void frmSessionProperties::Form_Load()
 void frmSessionProperties::Form_Unload()
 {
     m_filled.clear();
+    m_filledNodes.clear();
+    m_filledPreview.clear();
     m_objS = nullptr;
     m_ownSession = SessionRef();
     if (SessionPropertiesWindow *w = m_window) {
@@ -198,6 +201,8 @@ QVariant frmSessionProperties::shownValue(const QWidget *control)
         return QVariantList{list->currentIndex(), list->currentText()};
     if (const auto *edit = qobject_cast<const QLineEdit *>(control))
         return edit->text();
+    if (const auto *box = qobject_cast<const QPlainTextEdit *>(control))
+        return box->toPlainText();
     if (const auto *button = qobject_cast<const QAbstractButton *>(control))
         return button->isChecked();
     return QVariant();
@@ -207,6 +212,40 @@ bool frmSessionProperties::untouched(const QWidget *control) const
 {
     const auto shown = m_filled.constFind(control);
     return shown != m_filled.cend() && *shown == shownValue(control);
+}
+
+QList<bool> frmSessionProperties::nodesShown() const
+{
+    QList<bool> marks;
+    for (int n = 1; n <= 13; ++n) {
+        const QTreeWidgetItem *node = m_window->settingsNode(n);
+        marks.append(node && node->checkState(0) == Qt::Checked);
+    }
+    return marks;
+}
+
+bool frmSessionProperties::untouchedNode(int n) const
+{
+    return m_window && n >= 1 && n <= m_filledNodes.size() && m_filledNodes[n - 1] == nodesShown()[n - 1];
+}
+
+QVariantList frmSessionProperties::previewShown() const
+{
+    const LineViewControl &rt = *m_window->RT;
+    // In the order of PreviewSetting.
+    return {rt.color(LineViewControl::WindowColor),
+            rt.color(LineViewControl::TextColor),
+            rt.fontBold(),
+            rt.fontItalic(),
+            rt.fontSize(),
+            rt.fontName(),
+            rt.lineNumberStyle(),
+            rt.firstLineNumber()};
+}
+
+bool frmSessionProperties::previewUntouched(PreviewSetting setting) const
+{
+    return m_window && setting < m_filledPreview.size() && m_filledPreview[setting] == previewShown()[setting];
 }
 
 void frmSessionProperties::fill()
@@ -233,6 +272,8 @@ void frmSessionProperties::fill()
         if (shown.isValid() && !m_offered.contains(control))
             m_filled.insert(control, shown);
     }
+    m_filledNodes = nodesShown();
+    m_filledPreview = previewShown();
 }
 
 void frmSessionProperties::SelectProtocolListIndex(qint32 protocol)

@@ -80,6 +80,21 @@ public:
     // back. Saving keeps the stored value of such a field (a port or modem this computer
     // lacks, a script file no longer in the folder, a code no list entry stands for).
     bool untouched(const QWidget *control) const;
+    // The same for mark n (1 to 13) of the settings tree.
+    bool untouchedNode(int n) const;
+    // The settings the formatting page shows in its preview (set by the font and colour
+    // dialogs and the line-number fields), and whether the preview shows one as the fill did.
+    enum PreviewSetting {
+        PreviewBackColor,
+        PreviewTextColor,
+        PreviewFontBold,
+        PreviewFontItalic,
+        PreviewFontSize,
+        PreviewFontName,
+        PreviewLineNumberStyle,
+        PreviewFirstLineNumber,
+    };
+    bool previewUntouched(PreviewSetting setting) const;
     // The fill shows in control an entry the session does not store (the first port for a
     // session without one): saving takes it as chosen.
     void offered(const QWidget *control) { m_offered.insert(control); }
@@ -123,6 +138,8 @@ private:
     void Form_Unload();
     void fill();
     static QVariant shownValue(const QWidget *control);
+    QVariantList previewShown() const;
+    QList<bool> nodesShown() const;
     void connectConnectionPage();
     void connectFormattingPage();
     void connectScriptPicker();
@@ -139,6 +156,8 @@ private:
     int m_listedLanguage = -1; // the language entry whose files the file list shows
     QHash<const QWidget *, QVariant> m_filled; // what each control showed after the fill
     QSet<const QWidget *> m_offered;           // controls the fill offered an entry in
+    QList<bool> m_filledNodes;                 // the marks of the settings tree after the fill
+    QVariantList m_filledPreview;              // the preview's settings after the fill
 };
 
 // The one property sheet of the program.

@@ -28,7 +28,51 @@ CommandTool *findTool(const CommandBar *bar, const char *band, const char *key)
     return bar ? bar->findTool(QString::fromLatin1(band), QString::fromLatin1(key)) : nullptr;
 }
 
+LineViewControl &view(const SessionCore &core)
+{
+    return *core.widgets().RT;
+}
+
+QStringList commandHistory(const SessionCore &core)
+{
+    const QComboBox &box = *core.widgets().cbCMD;
+    QStringList entries;
+    for (int i = 0; i < box.count(); ++i)
+        entries.append(box.itemText(i));
+    return entries;
+}
+
 } // namespace
+
+// The settings the user changes in the window itself, each as the window shows it and how
+// it goes into the session.
+#define SHOWN(read_, store_) \
+    {[](const SessionCore &core) -> QVariant { return read_; }, [](clsSession &s, const QVariant &v) { store_; }}
+const SessionBinding::ShownSetting SessionBinding::kShownSettings[] = {
+    SHOWN(view(core).fontBold(), s.bFontBold = v.toBool()),
+    SHOWN(view(core).fontItalic(), s.bFontItalic = v.toBool()),
+    SHOWN(view(core).fontSize(), if (v.toInt() >= 4) s.nFontSize = std::int16_t(std::nearbyint(v.toDouble()))),
+    SHOWN(view(core).fontName(), s.sFontName = v.toString()),
+    SHOWN(core.state().bHighlight, s.bLineHighlight = v.toBool()),
+    SHOWN(view(core).lineNumbersShown(), s.bLineNumbering = v.toBool()),
+    SHOWN(view(core).firstLineNumber(), s.sLineNumberStart = QString::number(v.toInt())),
+    SHOWN(view(core).lineNumberStyle(), s.nLineNumberFormat = std::int16_t(v.toInt())),
+    SHOWN(core.state().cmDataConversion, s.nConversionFormat = std::int16_t(v.toInt())),
+    SHOWN(view(core).whiteSpaceShown(), s.bDisplayWhiteSpace = v.toBool()),
+    SHOWN(view(core).smoothScrolling(), s.bSmoothScrolling = v.toBool()),
+    SHOWN(view(core).verticalScrollBarShown(), s.bVScrollVisible = v.toBool()),
+    SHOWN(view(core).horizontalScrollBarShown(), s.bHScrollVisible = v.toBool()),
+    SHOWN(view(core).colorHighlighting(), s.bColorSyntax = v.toBool()),
+    SHOWN(view(core).columnSelection(), s.bEnableColumnSel = v.toBool()),
+    SHOWN(view(core).dragDrop(), s.bEnableDragDrop = v.toBool()),
+    SHOWN(commandHistory(core), if (s.bBufferSendCommands) s.sLastCommands =
+                                    historyToText(v.toStringList(), s.nBufferSendCommandHistoryCount)),
+    SHOWN(core.widgets().abSession->band(QStringLiteral("tbS"))->dockingArea() == CommandBand::DockTop,
+          s.bAttachToolbartoTop = v.toBool()),
+    SHOWN(core.widgets().commandWrapper[0]->text(), s.CommandPrefix = v.toString()),
+    SHOWN(core.widgets().commandWrapper[1]->text(), s.CommandSuffix = v.toString()),
+};
+#undef SHOWN
 
 QStringList SessionBinding::historyFromText(const QString &text, int count)
 {
@@ -64,6 +108,7 @@ QString SessionBinding::sessionNameFromPath(const QString &path)
 void SessionBinding::ApplySessionToWindow(bool bKeepLogging)
 {
     m_windowPort.ApplySessionToWindow(bKeepLogging);
+    sessionStep(m_core, [&] { m_shownAtApply = shownSettings(); });
 }
 
 void SessionBinding::bind(const QString &sFile, bool startLog)
@@ -184,41 +229,23 @@ bool SessionBinding::SaveSessionFile(const QString &sFile)
     const SessionRef session = m_core.session();
     if (!session)
         return false;
-    SessionWidgets &ws = m_core.widgets();
-    LineViewControl &rt = *ws.RT;
     try {
         if (!sFile.isEmpty()) {
             session->sSessionFile = sFile;
             session->sSessionName = sessionNameFromPath(sFile);
             m_core.document().setCaption(session->sSessionName);
         }
-        session->bFontBold = rt.fontBold();
-        session->bFontItalic = rt.fontItalic();
-        if (rt.fontSize() >= 4)
-            session->nFontSize = std::int16_t(std::nearbyint(double(rt.fontSize())));
-        session->sFontName = rt.fontName();
-        session->bLineHighlight = m_core.state().bHighlight;
-        session->bLineNumbering = rt.lineNumbersShown();
-        session->sLineNumberStart = QString::number(rt.firstLineNumber());
-        session->nLineNumberFormat = std::int16_t(rt.lineNumberStyle());
-        session->nConversionFormat = std::int16_t(m_core.state().cmDataConversion);
-        session->bDisplayWhiteSpace = rt.whiteSpaceShown();
-        session->bSmoothScrolling = rt.smoothScrolling();
-        session->bVScrollVisible = rt.verticalScrollBarShown();
-        session->bHScrollVisible = rt.horizontalScrollBarShown();
-        session->bColorSyntax = rt.colorHighlighting();
-        session->bEnableColumnSel = rt.columnSelection();
-        session->bEnableDragDrop = rt.dragDrop();
-        if (session->bBufferSendCommands) {
-            QStringList entries;
-            for (int i = 0; i < ws.cbCMD->count(); ++i)
-                entries.append(ws.cbCMD->itemText(i));
-            session->sLastCommands = historyToText(entries, session->nBufferSendCommandHistoryCount);
+        // Only what the window now shows otherwise than when the session was applied to it
+        // is the user's change: a setting the window could not show as stored (a font size
+        // below 4, a first line number that is no number, colour highlighting while no
+        // template colours anything) stays as the file holds it.
+        const QVariantList now = shownSettings();
+        for (std::size_t i = 0; i < std::size(kShownSettings); ++i) {
+            if (m_shownAtApply.size() != now.size() || now[qsizetype(i)] != m_shownAtApply[qsizetype(i)])
+                kShownSettings[i].store(*session, now[qsizetype(i)]);
         }
-        session->bAttachToolbartoTop =
-            ws.abSession->band(QStringLiteral("tbS"))->dockingArea() == CommandBand::DockTop;
-        session->CommandPrefix = ws.commandWrapper[0]->text();
-        session->CommandSuffix = ws.commandWrapper[1]->text();
+        // The session now holds what the window shows.
+        m_shownAtApply = now;
     } catch (...) {
         return false;
     }
@@ -230,4 +257,12 @@ bool SessionBinding::SaveSessionFile(const QString &sFile)
         m_core.document().setSessionFile(session->sSessionFile, session->sSessionName);
     }
     return true;
+}
+
+QVariantList SessionBinding::shownSettings() const
+{
+    QVariantList shown;
+    for (const ShownSetting &setting : kShownSettings)
+        shown.append(setting.read(m_core));
+    return shown;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 
 // Binds a session to its window and writes it back: opening a session file or a ready
@@ -40,6 +41,15 @@ public:
     static QString sessionNameFromPath(const QString &path);
 
 private:
+    // A setting the user changes in the window itself: read from the window, stored into
+    // the session.
+    struct ShownSetting {
+        QVariant (*read)(const SessionCore &core);
+        void (*store)(clsSession &s, const QVariant &value);
+    };
+    static const ShownSetting kShownSettings[];
+    QVariantList shownSettings() const;
+
     // startLog: a session opened from its file starts logging when it asks to.
     void bind(const QString &sFile, bool startLog = false);
 
@@ -47,4 +57,7 @@ private:
     WindowPort &m_windowPort;
     LogPort &m_log;
     ReconnectPort &m_reconnect;
+    // What the window showed of those settings when the session was last applied to it or
+    // saved from it.
+    QVariantList m_shownAtApply;
 };

@@ -346,10 +346,13 @@ void GridToolWindow::fileOpen()
         return;
     }
     const GridSnapshot before(*m_grid);
-    if (readFile(chosen))
+    const bool markedBefore = ToolDocumentFile::lastReadFailed(chosen);
+    if (readFile(chosen)) {
         setPathSetting(chosen);
-    else
-        before.restore(*m_grid);
+        return;
+    }
+    before.restore(*m_grid);
+    ToolDocumentFile::triedInstead(chosen, pathSetting(), markedBefore);
 }
 
 void GridToolWindow::fileSave()

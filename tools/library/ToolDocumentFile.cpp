@@ -42,6 +42,10 @@ bool isXmlCharacter(QChar c)
 struct ReadFailure {
     QString description;
 };
+// A read refused for a file of another kind: the detail box has said so, and the file is
+// not taken for a damaged one of this kind.
+struct OtherKind {
+};
 
 // Whether a group of the document holds anything: children, attributes or text other than
 // white space.
@@ -94,7 +98,7 @@ bool ToolDocumentFile::read(const QString &path, const std::vector<ToolDocumentG
             const QString name = child.localName().toLower();
             if (name == u"header") {
                 if (!DocumentFileHeader::check(child, m_kind.detail, m_kind.detailMismatch))
-                    throw ReadFailure{};
+                    throw OtherKind{};
                 continue;
             }
             if (holdsContent(child))
@@ -113,6 +117,9 @@ bool ToolDocumentFile::read(const QString &path, const std::vector<ToolDocumentG
         }
         failedReads().remove(key);
         return true;
+    } catch (const OtherKind &) {
+        failedReads().insert(key);
+        return false;
     } catch (const ReadFailure &failure) {
         description = failure.description;
     } catch (const std::exception &e) {
@@ -181,4 +188,10 @@ bool ToolDocumentFile::lastReadFailed(const QString &path)
 void ToolDocumentFile::forgetFailedReads()
 {
     failedReads().clear();
+}
+
+void ToolDocumentFile::triedInstead(const QString &tried, const QString &own, bool markedBefore)
+{
+    if (!markedBefore && pathKey(tried) != pathKey(own))
+        failedReads().remove(pathKey(tried));
 }

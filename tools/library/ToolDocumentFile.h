@@ -18,8 +18,8 @@
 //   - a document element not named "root" (with case): the "<root> tag" box, then the
 //     failure box with an empty last line;
 //   - the children of root in document order, by lower-case name: "header" is checked (a
-//     foreign product name warns and reading goes on; another detail text shows the detail
-//     box, then the failure box, and the read ends); a name of the given groups runs its
+//     foreign product name warns and reading goes on; another detail text, a file of another
+//     kind, shows the detail box alone and the read ends); a name of the given groups runs its
 //     reader where it stands (twice for a group that stands twice); others are passed over.
 //     A child that is not an element, or a group reader that raises, ends the read with the
 //     failure box and its reason. What was applied before the failure stays applied.
@@ -61,6 +61,11 @@ public:
     static bool lastReadFailed(const QString &path);
     // Forgets every failed read (tests).
     static void forgetFailedReads();
+    // A window's Open tried the file tried in place of its own file own, and the read failed:
+    // the window keeps its own file and writes nothing over the one tried, so the failure is
+    // forgotten again, unless the file tried is the window's own or its last read had failed
+    // before the try (markedBefore). Another window's own file stays its to write.
+    static void triedInstead(const QString &tried, const QString &own, bool markedBefore);
 
 private:
     ToolDocumentKind m_kind;

@@ -640,9 +640,11 @@ void frmCommandRepeater::fileOpen()
         const RepeaterEngine &e = *m_engine;
         const auto settings = std::tuple(e.SendEntireList, e.Continuous, e.Cycles, e.Delay, e.ResetCycleEnabled,
                                          e.ResetCycleCount, e.SendCommandOn, e.DataSendOn, e.SendToAllSessions);
+        const bool markedBefore = ToolDocumentFile::lastReadFailed(chosen);
         if (RecallCommandRepeater(*this, chosen, grid(0), grid(1))) {
             objPreferences.FileCommandRepeater = chosen;
         } else {
+            ToolDocumentFile::triedInstead(chosen, objPreferences.FileCommandRepeater, markedBefore);
             commands.restore(grid(0));
             variables.restore(grid(1));
             RepeaterEngine &r = *m_engine;

@@ -97,7 +97,6 @@ struct MethodCase {
     QString port;         // txtIPPort, empty where not set
     bool authVisible, commandVisible, negotiationVisible;
     QStringList logons;   // cboAuth's entries after "-DISABLED-"
-    QStringList selected; // by the stored code 0 to 5
 };
 
 class ConnectionPageTest : public SheetTest
@@ -112,26 +111,23 @@ protected:
 
 TEST_F(ConnectionPageTest, EachMethodShowsItsFrameCaptionsPortAndLogonMethods)
 {
-    const QStringList remote{D, PC, PC, D, D, D};
-    const QStringList none{D, D, D, D, D, D};
-    const QStringList ssh{D, PC, PC, PK, PKP, D};
     const QList<MethodCase> cases = {
-        {0, "telnet", "TELNET Settings", "23", true, false, true, {PC, PM}, {D, PC, PM, D, D, D}},
-        {9, "telnet", "SSH 1 Settings", "22", true, false, false, {PC, PK, PKP}, ssh},
-        {10, "telnet", "SSH 2 Settings", "22", true, false, false, {PC, PK, PKP}, ssh},
-        {11, "telnet", "SSH Auto Settings", "22", true, false, false, {PC, PK, PKP}, ssh},
-        {2, "telnet", "REXEC Settings", "512", true, true, false, {PC}, remote},
-        {3, "telnet", "RSH Settings", "514", true, true, false, {PC}, remote},
-        {4, "telnet", "RLOGIN Settings", "513", true, true, false, {PC}, remote},
-        {5, "telnet", "ECHO Settings", "7", false, false, false, {}, none},
-        {6, "telnet", "DAYTIME Settings", "13", false, false, false, {}, none},
-        {7, "telnet", "CHARGEN Settings", "19", false, false, false, {}, none},
-        {8, "telnet", "RAW-TCP-Client Settings", "0", false, false, false, {}, none},
-        {1, "serial", "", "", true, false, false, {PM}, {D, D, PM, D, D, D}},
-        {12, "serial", "", "", true, false, false, {PM}, {D, D, PM, D, D, D}},
-        {13, "serial", "", "", true, false, false, {PM}, {D, D, PM, D, D, D}},
-        {15, "udp", "", "", false, false, false, {}, none},
-        {16, "tcpserver", "", "8081", false, false, false, {}, none},
+        {0, "telnet", "TELNET Settings", "23", true, false, true, {PC, PM}},
+        {9, "telnet", "SSH 1 Settings", "22", true, false, false, {PC, PK, PKP}},
+        {10, "telnet", "SSH 2 Settings", "22", true, false, false, {PC, PK, PKP}},
+        {11, "telnet", "SSH Auto Settings", "22", true, false, false, {PC, PK, PKP}},
+        {2, "telnet", "REXEC Settings", "512", true, true, false, {PC}},
+        {3, "telnet", "RSH Settings", "514", true, true, false, {PC}},
+        {4, "telnet", "RLOGIN Settings", "513", true, true, false, {PC}},
+        {5, "telnet", "ECHO Settings", "7", false, false, false, {}},
+        {6, "telnet", "DAYTIME Settings", "13", false, false, false, {}},
+        {7, "telnet", "CHARGEN Settings", "19", false, false, false, {}},
+        {8, "telnet", "RAW-TCP-Client Settings", "0", false, false, false, {}},
+        {1, "serial", "", "", true, false, false, {PM}},
+        {12, "serial", "", "", true, false, false, {PM}},
+        {13, "serial", "", "", true, false, false, {PM}},
+        {15, "udp", "", "", false, false, false, {}},
+        {16, "tcpserver", "", "8081", false, false, false, {}},
     };
     for (const MethodCase &c : cases) {
         for (const LogonMethodRow &logon : kLogonMethods) {
@@ -160,10 +156,15 @@ TEST_F(ConnectionPageTest, EachMethodShowsItsFrameCaptionsPortAndLogonMethods)
                 EXPECT_EQ(!w.txtLogonCommand->isHidden(), c.commandVisible);
                 EXPECT_EQ(!w.lblCommand->isHidden(), c.commandVisible);
                 EXPECT_EQ(!w.checkActiveTelnetNegotiation->isHidden(), c.negotiationVisible);
-                EXPECT_EQ(entries(w.cboAuth), QStringList{D} + c.logons);
+                // The stored method's own entry; one the list lacks is shown as missing, with
+                // every login field off.
+                const QString own = QString::fromLatin1(logon.text);
+                const bool offered = own == D || c.logons.contains(own);
+                const QString missing = own + QStringLiteral(" (not present)");
+                EXPECT_EQ(entries(w.cboAuth), QStringList{D} + c.logons + (offered ? QStringList() : QStringList{missing}));
                 EXPECT_EQ(w.cboAuth->isEnabled(), !c.logons.isEmpty());
-                EXPECT_EQ(w.cboAuth->currentText(), c.selected.at(stored));
-                EXPECT_EQ(loginState(w), expectedLogin(c.selected.at(stored)));
+                EXPECT_EQ(w.cboAuth->currentText(), offered ? own : missing);
+                EXPECT_EQ(loginState(w), expectedLogin(offered ? own : D));
             });
         }
     }
@@ -181,7 +182,7 @@ TEST_F(ConnectionPageTest, DialUpKeepsTheAuthenticationFrameAsThePreviousMethodL
             EXPECT_EQ(shownFrame(w), QStringLiteral("dialup"));
             EXPECT_EQ(!w.frameAuthentication->isHidden(), visible);
             EXPECT_FALSE(w.cboAuth->isEnabled());
-            EXPECT_EQ(w.cboAuth->currentText(), D);
+            EXPECT_EQ(w.cboAuth->currentText(), PC + QStringLiteral(" (not present)"));
             EXPECT_EQ(loginState(w), expectedLogin(D));
         });
     }
@@ -215,7 +216,7 @@ TEST_F(ConnectionPageTest, TheStoredLogonComesBackOnEveryMethodChange)
         w.cboAuth->setCurrentText(PC);
         EXPECT_EQ(loginState(w), expectedLogin(PC));
         w.cboProtocol->setCurrentIndex(protocolIndex(w, 0));
-        EXPECT_EQ(w.cboAuth->currentText(), D);
+        EXPECT_EQ(w.cboAuth->currentText(), PK + QStringLiteral(" (not present)"));
         w.cboProtocol->setCurrentIndex(protocolIndex(w, 10));
         EXPECT_EQ(w.cboAuth->currentText(), PK);
         EXPECT_EQ(loginState(w), expectedLogin(PK));

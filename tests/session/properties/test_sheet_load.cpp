@@ -231,7 +231,7 @@ TEST_F(SheetTest, FillShowsEveryMember)
         for (const auto &[shown, expected] : rows)
             EXPECT_EQ(shown, expected);
     });
-    EXPECT_TRUE(s->bAutoLogon); // logon method 2 is not 0
+    EXPECT_FALSE(s->bAutoLogon); // as stored: the fill writes no logon flag
 }
 
 // The frame after load: the settings panel asking for a choice on top, the first tab
@@ -355,7 +355,8 @@ TEST_F(SheetTest, FillEdgeCases)
     }
 }
 
-// Writes into the session that stay after Cancel: terminal defaults and the logon flag.
+// Writes into the session that stay after Cancel: terminal defaults for a size or type the
+// session lacks. The logon flag stays as stored, also where it disagrees with the method.
 TEST_F(SheetTest, FillWritesIntoTheCallersSession)
 {
     for (const LogonMethodCode method : {lmDisabled, lmPrivateKey}) {
@@ -373,7 +374,7 @@ TEST_F(SheetTest, FillWritesIntoTheCallersSession)
         EXPECT_EQ(s->TerminalType, "none");
         EXPECT_EQ(s->TerminalRows, 25);
         EXPECT_EQ(s->TerminalColumns, 80);
-        EXPECT_EQ(s->bAutoLogon, method != lmDisabled);
+        EXPECT_EQ(s->bAutoLogon, method == lmDisabled);
     }
 }
 

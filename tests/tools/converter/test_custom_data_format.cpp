@@ -107,7 +107,7 @@ TEST_F(CustomDataFormatFileTest, AnotherKindIsRefused)
     writeBytes(path("t.zcd"), document("<bytes/>", "Zelmor Macro File"));
     QString p = path("t.zcd");
     EXPECT_FALSE(RecallCustomDataFormatFile(p));
-    ASSERT_EQ(prompts.shown().size(), 2);
+    ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_EQ(prompts.shown()[0].text, "Error Loading Custom Data Format File!\r\n\r\nFile Type: Zelmor Macro File");
 }
 

@@ -115,8 +115,8 @@ TEST_F(CommandLibraryTest, FileTable)
          true, {}, {"a", "b", "c"}},
         {document("<library><entry><description>only</description></entry></library>"), true, {}, {""}},
         {document("<settings/>"), true, {}, {}},
-        {document("<settings/><variables/>", "Zelmor Variable Manager File"), false,
-         {"Error Loading File:", "File Error"}, {}},
+        // Another kind: its box alone, no talk of a damaged file.
+        {document("<settings/><variables/>", "Zelmor Variable Manager File"), false, {"Error Loading File:"}, {}},
     };
     for (const auto &c : cases) {
         prompts.clear();

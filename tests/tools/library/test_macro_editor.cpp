@@ -197,12 +197,13 @@ TEST_F(MacroEditorTest, OpenDropsTheEditsAndRestoresTheTableAfterAFailure)
     open();
     type(3, kName, "edit");
 
-    for (const char *bad : {"kind.zmf", "sixty.zmf"}) {
+    // A file of another kind, and one the reader fails on: each with its box.
+    for (const auto &[bad, box] : {std::pair{"kind.zmf", "Error Loading File:"}, std::pair{"sixty.zmf", "File Error"}}) {
         SCOPED_TRACE(bad);
         prompts.clear();
         prompts.answerFile(path(bad));
         w->ToolClick("open");
-        EXPECT_EQ(prompts.lastMessage().title, "File Error");
+        EXPECT_EQ(prompts.lastMessage().title, box);
         EXPECT_EQ(objPreferences.FileMacros, current);
         EXPECT_EQ(listed(), 2);
         EXPECT_EQ(rowTexts(), QStringList({"1|1|c1|m1", "2|1|c2|m2", "3|||"}));

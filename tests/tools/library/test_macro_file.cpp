@@ -103,12 +103,12 @@ TEST_F(MacroFileTest, FiftyMacrosAndNoMore)
     ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_EQ(prompts.lastMessage().title, "File Error");
 
-    // Another kind leaves the table as it was.
+    // Another kind leaves the table as it was, with its box alone.
     fillTable(3);
     prompts.clear();
     EXPECT_FALSE(read("<macros/>", "Zelmor Command Library File"));
     EXPECT_EQ(listed(), 3);
-    ASSERT_EQ(prompts.shown().size(), 2);
+    ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_EQ(prompts.shown()[0].text, "Error Loading Macro File!\r\n\r\nFile Type: Zelmor Command Library File");
 }
 

@@ -77,9 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Zelmor", "Error Loading XML File:\r\n\r\n<root> tag is not found", ui::vbExclamation}, failureEmpty}, 1},
         ReadCase{"OtherProduct", document(kEntry, "Zelmor Test File", "Other Program"), true,
                  {{"Warning", "Warning !!\r\n\r\nThe settings file loaded does not match the product name!", ui::vbCritical}}, 2},
+        // A file of another kind is refused with the detail box alone: it is not a damaged file.
         ReadCase{"WrongDetail", document(kEntry, "Zelmor Command Library File"), false,
-                 {{"Error Loading File:", "Error Loading Test File!\r\n\r\nFile Type: Zelmor Command Library File", ui::vbCritical},
-                  failureEmpty}, 1},
+                 {{"Error Loading File:", "Error Loading Test File!\r\n\r\nFile Type: Zelmor Command Library File", ui::vbCritical}},
+                 1},
         ReadCase{"DetailInCapitals", document(kEntry, "ZELMOR TEST FILE"), true, {}, 2},
         ReadCase{"HeaderWithoutDetail", "<root><header><name>Zelmor Terminal Emulator</name></header>" + kEntry + "</root>",
                  true, {}, 2},

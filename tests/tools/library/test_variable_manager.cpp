@@ -181,8 +181,8 @@ TEST_F(VariableManagerTest, FileTable)
     } cases[] = {
         {document("<settings/><variables><variable/></variables>"), true, {}, 2},
         {document("<settings><BackColor>255</BackColor></settings>"), true, {}, 1},
-        {document("<settings/><library/>", "Zelmor Command Library File"), false,
-         {"Error Loading File:", "File Error"}, 1},
+        // Another kind: its box alone, no talk of a damaged file.
+        {document("<settings/><library/>", "Zelmor Command Library File"), false, {"Error Loading File:"}, 1},
     };
     for (const auto &c : cases) {
         prompts.clear();

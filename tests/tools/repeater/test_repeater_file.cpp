@@ -109,7 +109,7 @@ TEST_F(RepeaterFileTest, ReadingTable)
         {document("<Commands><entry><command>a</command></entry></Commands><settings><Continuous>maybe</Continuous>"
                   "</settings>"),
          false, {"File Error"}, 2, 1, -1},
-        {document("<variables/>", "Zelmor Variable Manager File"), false, {"Error Loading File:", "File Error"}, 1, 1, -1},
+        {document("<variables/>", "Zelmor Variable Manager File"), false, {"Error Loading File:"}, 1, 1, -1},
         {document("<settings><Commands><columnwidths><columnwidth index=\"2\">12ab</columnwidth>"
                   "<columnwidth index=\"3\"></columnwidth></columnwidths></Commands></settings>"),
          true, {}, 1, 1, -1},
