@@ -45,6 +45,9 @@ struct MethodRule {
     bool activeNegotiation;
     std::optional<AuthFlags> auth;
     QStringList entries;
+    // Methods that always take the password at the connection show a stored manual logon as
+    // that entry (the sheet still keeps the stored code unless the user chooses another).
+    bool manualAtConnection = false;
 };
 
 constexpr AuthFlags kNoLogin{false, false, false, false, false};
@@ -65,14 +68,15 @@ std::optional<MethodRule> methodRule(qint32 code)
                           true,
                           false,
                           AuthFlags{true, false, true, false, false},
-                          {kPasswordConnection, kPrivateKey, kPrivateKeyPassword}};
+                          {kPasswordConnection, kPrivateKey, kPrivateKeyPassword},
+                          true};
     case cmREXEC:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, true, false, true},
-                          {kPasswordConnection}};
+                          {kPasswordConnection}, true};
     case cmRSH:
     case cmRLogin:
         return MethodRule{Frame::Telnet,       true, false, AuthFlags{true, false, false, false, true},
-                          {kPasswordConnection}};
+                          {kPasswordConnection}, true};
     case cmEcho:
     case cmDaytime:
     case cmChargen:
@@ -194,7 +198,8 @@ void frmSessionProperties::cboProtocol_Click()
     const LogonMethodRow *method = logonMethod(stored);
     if (!method)
         return;
-    const QString own = QString::fromLatin1(method->text);
+    const QString own = stored == lmPasswordAsText && rule->manualAtConnection ? kPasswordConnection
+                                                                               : QString::fromLatin1(method->text);
     selectExact(w.cboAuth, own);
     if (w.cboAuth->currentText() == own)
         return;

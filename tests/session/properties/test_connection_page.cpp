@@ -157,8 +157,11 @@ TEST_F(ConnectionPageTest, EachMethodShowsItsFrameCaptionsPortAndLogonMethods)
                 EXPECT_EQ(!w.lblCommand->isHidden(), c.commandVisible);
                 EXPECT_EQ(!w.checkActiveTelnetNegotiation->isHidden(), c.negotiationVisible);
                 // The stored method's own entry; one the list lacks is shown as missing, with
-                // every login field off.
-                const QString own = QString::fromLatin1(logon.text);
+                // every login field off. Methods that take the password at the connection only
+                // show a manual logon as that.
+                const QString stored = QString::fromLatin1(logon.text);
+                const bool atConnection = stored == PM && c.logons.contains(PC) && !c.logons.contains(PM);
+                const QString own = atConnection ? PC : stored;
                 const bool offered = own == D || c.logons.contains(own);
                 const QString missing = own + QStringLiteral(" (not present)");
                 EXPECT_EQ(entries(w.cboAuth), QStringList{D} + c.logons + (offered ? QStringList() : QStringList{missing}));
