@@ -24,6 +24,19 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
         copyTo(i);
         m_out += '\x1b';
     };
+    // Byte i joins the held part of a colour.
+    const auto hold = [&](size_t i) {
+        copyTo(i);
+        m_held += in[i];
+        from = i + 1;
+    };
+    // The held part of a colour goes out just before byte i.
+    const auto release = [&](size_t i) {
+        copyTo(i);
+        m_out += m_held;
+        m_held.clear();
+        m_holding = false;
+    };
 
     bool restored = false;
     size_t i = 0;
@@ -47,6 +60,8 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
                 drop(i);
             continue;
         }
+        if (m_holding && (c == 0x18 || c == 0x1a || c == 0x1b))
+            release(i); // the sequence ends here as it came
         if (c == 0x18 || c == 0x1a) { // CAN, SUB: the sequence is cancelled
             if (m_state == State::StringEscape)
                 heldEscapeBefore(i);
@@ -107,6 +122,7 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
                 break;
             }
             m_separators = 0;
+            m_subParameter = 0;
             m_dropping = false;
             m_value = 0;
             m_hasDigit = false;
@@ -116,17 +132,42 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
         case State::CsiArgs:
             if (c >= '0' && c <= '9') {
                 const int value = m_value * 10 + (c - '0');
-                if (m_dropping || value > MaxValue) {
-                    drop(i);
+                if (m_dropping || value > MaxValue || (m_holding && m_hasDigit && value == 0)) {
+                    drop(i); // (held, one leading zero stands for them all)
                 } else {
                     m_value = value;
                     m_hasDigit = true;
+                    if (m_holding)
+                        hold(i);
                 }
                 break;
             }
             if (c == ';' || c == ':') {
+                const int value = m_hasDigit ? m_value : -1;
                 if (m_separators == 0 && !m_dropping)
-                    m_firstValue = m_hasDigit ? m_value : -1;
+                    m_firstValue = value;
+                bool holdAfter = false;
+                if (c == ';') {
+                    if (m_holding)
+                        release(i);
+                    m_subParameter = 0;
+                } else if (!m_dropping) {
+                    // A direct colour: 38, 48 or 58, 2, then red, green and blue, or (the ITU
+                    // form) a colour space, red, green, blue and maybe more. What follows the
+                    // 2 is held until a sixth sub-parameter shows the colour space, which the
+                    // model does not take: it is left out.
+                    if (m_subParameter == 0) {
+                        m_groupFirst = value;
+                    } else if (m_subParameter == 1) {
+                        holdAfter = m_leaderLength == 0 && value == 2
+                                    && (m_groupFirst == 38 || m_groupFirst == 48 || m_groupFirst == 58);
+                    } else if (m_subParameter == 4 && m_holding) {
+                        m_held.erase(0, m_held.find(':') + 1);
+                        --m_separators;
+                        release(i);
+                    }
+                    ++m_subParameter;
+                }
                 if (m_dropping || m_separators == MaxParameters - 1) {
                     m_dropping = true;
                     drop(i);
@@ -135,8 +176,13 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
                 ++m_separators;
                 m_value = 0;
                 m_hasDigit = false;
+                if (m_holding)
+                    hold(i);
+                m_holding = m_holding || holdAfter;
                 break;
             }
+            if (m_holding)
+                release(i);
             if (m_separators == 0)
                 m_firstValue = m_hasDigit ? m_value : -1;
             m_csiIntermediates = 0;
