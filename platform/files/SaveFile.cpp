@@ -1,11 +1,13 @@
 #include "platform/files/SaveFile.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,13 +29,12 @@ QString finalName(const QString &name)
 
 // Whether entry is a name QSaveFile gives a temporary file of base: base, a dot and six
 // letters.
-bool temporaryName(const QString &entry, const QString &base)
+bool temporaryName(std::string_view entry, std::string_view base)
 {
-    if (entry.size() != base.size() + 7 || !entry.startsWith(base) || entry.at(base.size()) != QLatin1Char('.'))
+    if (entry.size() != base.size() + 7 || entry.substr(0, base.size()) != base || entry[base.size()] != '.')
         return false;
-    for (qsizetype i = base.size() + 1; i < entry.size(); ++i) {
-        const char16_t c = entry.at(i).unicode();
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+    for (const char c : entry.substr(base.size() + 1)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             return false;
     }
     return true;
@@ -41,9 +42,8 @@ bool temporaryName(const QString &entry, const QString &base)
 
 // Removes path when it is a regular file of ours that no process holds locked and that has
 // not changed lately.
-bool removeWhenStale(const QString &path)
+bool removeWhenStale(const QByteArray &name)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat named {};
     if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return false;
@@ -87,15 +87,22 @@ int SaveFile::removeStaleTemporaryFiles(const QString &file)
     if (file.isEmpty())
         return 0;
     const QFileInfo target(finalName(file));
-    const QString base = target.fileName();
+    const QByteArray base = QFile::encodeName(target.fileName());
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
     if (base.isEmpty())
         return 0;
-    int removed = 0;
-    QDirIterator entries(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        entries.next();
-        if (temporaryName(entries.fileName(), base) && removeWhenStale(entries.filePath()))
-            ++removed;
+    // Names only: a folder of many files is read without a look at each.
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    QList<QByteArray> candidates;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (temporaryName(entry->d_name, std::string_view(base.constData(), size_t(base.size()))))
+            candidates.append(folder + '/' + entry->d_name);
     }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray &path : candidates)
+        removed += removeWhenStale(path) ? 1 : 0;
     return removed;
 }
