@@ -24,7 +24,10 @@
 //   would read the colour space as red). Which form came shows only at the sixth
 //   sub-parameter, so what follows the 2 is held until then, or until the colour ends;
 //   controls met meanwhile go ahead of it (the parser acts on them where they stand).
-//   `38:2:R:G:B`, `38:5:n` and the forms with semicolons are taken as they come.
+//   `38:2:R:G:B`, `38:5:n` and the forms with semicolons are taken as they come, but for an
+//   underline colour: the model knows none and would read the numbers of `58;2;R;G;B` and
+//   `58;5;n` as renditions (5 blinks, 0 resets), so these reach it in the colon form, which it
+//   passes over (the separator after 58 is held until the parameter after it shows the form).
 // Introducers, intermediates and strings are bounded by the parser itself (it truncates them).
 //
 // Besides, it notes where margins may have been set, and stops just after a sequence that puts the cursor back where it was saved (ESC 8,
@@ -69,8 +72,12 @@ private:
     int m_firstValue = -1;   // of the first parameter (-1: none)
     int m_subParameter = 0;  // place of the parameter being read after the last ';'
     int m_groupFirst = -1;   // value of the parameter before the first ':' after the last ';'
-    bool m_holding = false;  // the bytes after a direct colour's 2 are held in m_held
+    // Bytes held in m_held: those after a direct colour's 2, or the separator after 58 and
+    // the parameter after it.
+    enum class Hold { None, DirectColour, UnderlineColour };
+    Hold m_hold = Hold::None;
     std::string m_held;
+    int m_colonsDue = 0;     // semicolons that reach the model as colons
     int m_csiIntermediates = 0;
     bool m_marginsSet = false;
     std::string m_out;

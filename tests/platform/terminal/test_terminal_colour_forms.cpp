@@ -57,6 +57,10 @@ const Case kCases[] = {
     // An underline colour is not shown, and leaves what follows it in place.
     {"underline colour, ITU form", "\x1b[31;58:2::1:2:3;1m", {"index 1", "default", TerminalCell::Bold}},
     {"underline colour, colon form", "\x1b[31;58:2:1:2:3;1m", {"index 1", "default", TerminalCell::Bold}},
+    {"underline colour, semicolons", "\x1b[31;58;2;0;0;4;1m", {"index 1", "default", TerminalCell::Bold}},
+    {"underline colour, indexed", "\x1b[31;58;5;1;4m", {"index 1", "default", TerminalCell::Underline}},
+    {"58 and a rendition", "\x1b[31;58;4m", {"index 1", "default", TerminalCell::Underline}},
+    {"an underline colour cut short", "\x1b[31;58;5\x18", {"default", "default"}},
     // The parser's sixteen parameters hold the colour once its colour space is left out.
     {"the colour at the sixteenth parameter", "\x1b[" + kElevenBold + "38:2::10:20:30m",
      {"rgb 10,20,30", "default", TerminalCell::Bold}},
