@@ -5,9 +5,9 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/ui/Prompts.h"
+#include "platform/files/SaveFile.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -81,7 +81,7 @@ bool DocumentFileHeader::saveAtomically(const QString &path, const QByteArray &d
         *error = QStringLiteral("No file name");
         return false;
     }
-    QSaveFile file(path);
+    SaveFile file(path);
     // Unbuffered: a buffered write that fails at the final flush still gets committed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();

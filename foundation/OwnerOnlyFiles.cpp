@@ -1,8 +1,9 @@
 #include "foundation/OwnerOnlyFiles.h"
 
+#include "platform/files/SaveFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,7 +35,7 @@ bool copyNew(const QString &from, const QString &to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
+    SaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     protectNew(out);

@@ -4,6 +4,7 @@
 #include "foundation/BlankText.h"
 #include "foundation/modINIFile.h"
 #include "platform/process/ChildDescriptors.h"
+#include "platform/files/SaveFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QStringDecoder>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -283,7 +283,7 @@ bool clsFileIO::FileCopy(const QString &sExistingFile, const QString &sNewFile, 
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
+    SaveFile out(to);
     if (!out.open(QIODevice::WriteOnly) || !copyContent(in, out)) {
         out.cancelWriting();
         return false;
@@ -392,7 +392,7 @@ bool clsFileIO::FileSaveText(const QString &sFilePath, const QString &sData) con
 {
     if (isBlankText(sFilePath) || isBlankText(sData))
         return false;
-    QSaveFile file(toLinuxPath(sFilePath));
+    SaveFile file(toLinuxPath(sFilePath));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     OwnerOnlyFiles::protectNew(file);

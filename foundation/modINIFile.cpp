@@ -2,11 +2,11 @@
 #include "foundation/OwnerOnlyFiles.h"
 
 #include "foundation/BlankText.h"
+#include "platform/files/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -71,7 +71,7 @@ bool writeIni(const QString &path, const IniFile &ini)
         data += line.text;
         data += line.end;
     }
-    QSaveFile file(path);
+    SaveFile file(path);
     if (file.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(file);
     if (!file.isOpen())

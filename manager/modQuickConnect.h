@@ -55,10 +55,12 @@ void FillQuickConnectModems();
 // Opens a session from the toolbar's fields (or, for Telnet and SSH, from target when it is
 // not empty), starting from the template QuickConnect.xml of the configuration folder, else
 // from the default session; every quick-connect session carries the template's path as its
-// file. Telnet, SSH and Web put their label at the top of their recent list first. Web
-// opens only an http or https address (a text without a scheme is taken as http); FTP
-// answers that it does not exist; any other method does nothing. Failing steps are passed
-// over silently.
+// file. A "telnet:" or "ssh:" link may carry credentials before its host; SSH takes them
+// without the prefix too, as ssh does (user@host:port: the user name is the session's and fills
+// the login box). Telnet, SSH and Web put their label (never the credentials) at the top of
+// their recent list first. Web opens only an http or https address (a text without a scheme
+// is taken as http); FTP answers that it does not exist; any other method does nothing.
+// Failing steps are passed over silently.
 void OpenQuickConnectSession(qint32 method, const QString &target);
 
 // Lets the command line's quick Telnet connection reach OpenQuickConnectSession.

@@ -126,18 +126,23 @@ void openHost(qint32 method, const QString &target)
     if (blank(work))
         return;
     QString user, password;
+    // Credentials before the host: after the first "@" of a link, or, typed for SSH as ssh
+    // takes them, before the last "@" (a user name may hold one).
+    qsizetype at = -1;
     if (work.toLower().startsWith(prefix)) {
         work.remove(0, prefix.size());
         work.remove(QLatin1Char('/'));
         work.remove(QLatin1Char('\\'));
-        const qsizetype at = work.indexOf(QLatin1Char('@'));
-        if (at >= 0) {
-            const QString credentials = work.left(at);
-            work = work.mid(at + 1);
-            const qsizetype colon = credentials.indexOf(QLatin1Char(':'));
-            user = colon >= 0 ? credentials.left(colon) : credentials;
-            password = colon >= 0 ? credentials.mid(colon + 1) : QString();
-        }
+        at = work.indexOf(QLatin1Char('@'));
+    } else if (ssh) {
+        at = work.lastIndexOf(QLatin1Char('@'));
+    }
+    if (at >= 0) {
+        const QString credentials = work.left(at);
+        work = work.mid(at + 1);
+        const qsizetype colon = credentials.indexOf(QLatin1Char(':'));
+        user = colon >= 0 ? credentials.left(colon) : credentials;
+        password = colon >= 0 ? credentials.mid(colon + 1) : QString();
     }
     QString host = work, portText;
     const qsizetype colon = work.indexOf(QLatin1Char(':'));

@@ -2,10 +2,10 @@
 #include "foundation/OwnerOnlyFiles.h"
 
 #include "preferences/clsProgramPreferences.h"
+#include "platform/files/SaveFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -28,7 +28,7 @@ QStringList readLines(const QString &file)
 
 bool writeLines(const QString &file, const QStringList &lines)
 {
-    QSaveFile f(file);
+    SaveFile f(file);
     if (f.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(f);
     if (!f.isOpen())

@@ -4,11 +4,11 @@
 #include "foundation/clsRegistryInstance.h"
 #include "foundation/ProgramLocations.h"
 #include "platform/automation/Conversions.h"
+#include "platform/files/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -41,7 +41,7 @@ bool writeText(const QString &file, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    QSaveFile f(file);
+    SaveFile f(file);
     if (f.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(f);
     if (!f.isOpen())

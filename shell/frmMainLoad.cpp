@@ -28,6 +28,7 @@
 #include "shell/RecentSessionList.h"
 #include "shell/modStartup.h"
 #include "tools/library/ToolDocumentFile.h"
+#include "platform/files/SaveFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,7 +37,6 @@
 #include <QImage>
 #include <QLayout>
 #include <QMdiArea>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 
@@ -493,7 +493,7 @@ void frmMain::panesFitTheScreen()
 
 void frmMain::saveToolboxStates()
 {
-    QSaveFile out(objPreferences.LayoutFile());
+    SaveFile out(objPreferences.LayoutFile());
     if (out.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(out);
     if (!out.isOpen() || out.write(abMenu()->windowStateUnwrapped()) < 0 || !out.commit())

@@ -5,6 +5,7 @@
 #include "foundation/ProgramLocations.h"
 #include "foundation/clsFileIO.h"
 #include "platform/ui/Prompts.h"
+#include "platform/files/SaveFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -209,7 +209,7 @@ bool frmMigrate::CopyFile(const QString &source, const QString &destination)
     if (!QFileInfo(source).isFile())
         return true;
     QFile in(source);
-    QSaveFile out(destination);
+    SaveFile out(destination);
     bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
         && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     while (ok && !in.atEnd()) {

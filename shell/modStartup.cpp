@@ -10,6 +10,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 #include "platform/bars/BarDesign.h"
+#include "platform/ui/DialogState.h"
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 #include "session/properties/frmSessionProperties.h"
@@ -175,6 +176,8 @@ std::optional<int> Main(const StartupHooks &given)
 
     if (commandLine == QLatin1String("-debug"))
         objLogger.EnableLogging();
+    if (!ui::keepDialogStateIn(ProgramLocations::configDirectory()))
+        objLogger.trace(QStringLiteral("START - the file dialogs' state file cannot be made owner-only"));
 
     objLogger.trace(QStringLiteral("START - initializing registry settings"));
     objRegistry->InitializeRegistrySettings(HKEY_LOCAL_MACHINE, kSettingsKey);

@@ -7,6 +7,7 @@
 #include "platform/lineview/LineViewPrinter.h"
 #include "platform/lineview/LineViewStandardPrompts.h"
 #include "platform/ui/InstalledFont.h"
+#include "platform/files/SaveFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -500,7 +500,7 @@ bool LineViewControl::deleteLines(int first, int count)
 
 bool LineViewControl::saveText(const QString &fileName) const
 {
-    QSaveFile file(fileName);
+    SaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // What was received is its user's alone: a new file is owner-only, whatever the umask.

@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/files/SaveFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -279,7 +280,7 @@ bool RegistryStore::change(const std::function<bool(Node &)> &edit)
     }
     if (!makeOwnerOnlyFile(m_filePath))
         return false;
-    QSaveFile file(m_filePath);
+    SaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(after);

@@ -24,6 +24,19 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
         copyTo(i);
         m_out += '\x1b';
     };
+    // Byte i joins the held part of a colour.
+    const auto hold = [&](size_t i) {
+        copyTo(i);
+        m_held += in[i];
+        from = i + 1;
+    };
+    // The held part of a colour goes out just before byte i.
+    const auto release = [&](size_t i) {
+        copyTo(i);
+        m_out += m_held;
+        m_held.clear();
+        m_hold = Hold::None;
+    };
 
     bool restored = false;
     size_t i = 0;
@@ -47,6 +60,8 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
                 drop(i);
             continue;
         }
+        if (m_hold != Hold::None && (c == 0x18 || c == 0x1a || c == 0x1b))
+            release(i); // the sequence ends here as it came
         if (c == 0x18 || c == 0x1a) { // CAN, SUB: the sequence is cancelled
             if (m_state == State::StringEscape)
                 heldEscapeBefore(i);
@@ -107,6 +122,8 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
                 break;
             }
             m_separators = 0;
+            m_subParameter = 0;
+            m_colonsDue = 0;
             m_dropping = false;
             m_value = 0;
             m_hasDigit = false;
@@ -116,27 +133,86 @@ ModelInputGuard::Piece ModelInputGuard::take(const char *in, size_t len)
         case State::CsiArgs:
             if (c >= '0' && c <= '9') {
                 const int value = m_value * 10 + (c - '0');
-                if (m_dropping || value > MaxValue) {
-                    drop(i);
+                const bool holding = m_hold != Hold::None;
+                if (m_dropping || value > MaxValue || (holding && m_hasDigit && value == 0)) {
+                    drop(i); // (held, one leading zero stands for them all)
                 } else {
                     m_value = value;
                     m_hasDigit = true;
+                    if (holding)
+                        hold(i);
                 }
                 break;
             }
             if (c == ';' || c == ':') {
+                const int value = m_hasDigit ? m_value : -1;
                 if (m_separators == 0 && !m_dropping)
-                    m_firstValue = m_hasDigit ? m_value : -1;
+                    m_firstValue = value;
+                // An underline colour with semicolons (58;2;R;G;B or 58;5;n): the model knows no
+                // underline colour and would read the numbers after 58 as renditions; in the
+                // colon form it passes over them. Which it is shows at the parameter after 58.
+                if (m_hold == Hold::UnderlineColour) {
+                    if (c == ';' && !m_dropping && (value == 2 || value == 5)) {
+                        m_held[0] = ':';
+                        m_colonsDue = value == 2 ? 3 : 1;
+                    }
+                    release(i);
+                }
+                bool holdAfter = false; // what follows this separator
+                bool holdThis = false;
+                bool colon = false;     // this separator reaches the model as ':'
+                if (c == ';') {
+                    if (m_hold == Hold::DirectColour)
+                        release(i);
+                    if (!m_dropping && m_colonsDue > 0) {
+                        --m_colonsDue;
+                        colon = true;
+                    } else if (!m_dropping && m_subParameter == 0 && value == 58 && m_leaderLength == 0) {
+                        holdThis = true;
+                    }
+                    m_subParameter = 0;
+                } else if (!m_dropping) {
+                    // A direct colour: 38, 48 or 58, 2, then red, green and blue, or (the ITU
+                    // form) a colour space, red, green, blue and maybe more. What follows the
+                    // 2 is held until a sixth sub-parameter shows the colour space, which the
+                    // model does not take: it is left out.
+                    if (m_subParameter == 0) {
+                        m_groupFirst = value;
+                    } else if (m_subParameter == 1) {
+                        holdAfter = m_leaderLength == 0 && value == 2
+                                    && (m_groupFirst == 38 || m_groupFirst == 48 || m_groupFirst == 58);
+                    } else if (m_subParameter == 4 && m_hold == Hold::DirectColour) {
+                        m_held.erase(0, m_held.find(':') + 1);
+                        --m_separators;
+                        release(i);
+                    }
+                    ++m_subParameter;
+                }
                 if (m_dropping || m_separators == MaxParameters - 1) {
                     m_dropping = true;
+                    m_colonsDue = 0;
                     drop(i);
                     break;
                 }
                 ++m_separators;
                 m_value = 0;
                 m_hasDigit = false;
+                if (m_hold != Hold::None) {
+                    hold(i);
+                } else if (holdThis) {
+                    hold(i);
+                    m_hold = Hold::UnderlineColour;
+                } else if (colon) {
+                    copyTo(i);
+                    m_out += ':';
+                    from = i + 1;
+                }
+                if (holdAfter)
+                    m_hold = Hold::DirectColour;
                 break;
             }
+            if (m_hold != Hold::None)
+                release(i);
             if (m_separators == 0)
                 m_firstValue = m_hasDigit ? m_value : -1;
             m_csiIntermediates = 0;

@@ -2,11 +2,11 @@
 #include "foundation/OwnerOnlyFiles.h"
 
 #include "preferences/clsProgramPreferences.h"
+#include "platform/files/SaveFile.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -142,7 +142,7 @@ void clsSSHFingerprintCache::rewrite(const QString &host, const QString &fingerp
         content += "\r\n";
     }
     content += key(host, fingerprint).toLatin1() + "\r\n";
-    QSaveFile out(path);
+    SaveFile out(path);
     if (out.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(out);
     if (!out.isOpen() || out.write(content) != content.size())

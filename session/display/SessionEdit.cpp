@@ -7,13 +7,13 @@
 #include "platform/ui/Prompts.h"
 #include "session/display/frmFind.h"
 #include "session/core/SessionSteps.h"
+#include "platform/files/SaveFile.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -377,7 +377,7 @@ void SessionEdit::SaveSessionData(const QString &filename)
     }
     bytes += clipboardBytes(view.screenText());
     // Written whole: a file that cannot be written keeps what it held.
-    QSaveFile file(filename);
+    SaveFile file(filename);
     if (file.open(QIODevice::WriteOnly))
         OwnerOnlyFiles::protectNew(file);
     if (!file.isOpen())

@@ -1,6 +1,6 @@
 // Quick connect in the real main window: the targets typed into the toolbar open session
 // windows that connect to real servers on loopback.
-#include "tests/session/window/MainWindowFixture.h"
+#include "tests/shell/QuickConnectTemplateFixture.h"
 
 #include "documents/DocumentRegistry.h"
 #include "documents/DocumentWindowArray.h"
@@ -28,7 +28,7 @@ namespace {
 using peers::TestAccount;
 
 // One telnetd under xinetd and one sshd for the file; a template that connects at once.
-class QuickConnectWindowsTest : public MainWindowFixture
+class QuickConnectWindowsTest : public QuickConnectTemplateFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -56,19 +56,7 @@ protected:
     {
         if (!setupError.isEmpty())
             FAIL() << setupError.toStdString();
-        ASSERT_TRUE(config.isValid());
-        objPreferences.ConfigurationDirectory = config.path();
-        MainWindowFixture::SetUp();
-        SessionRef quickConnect = SessionRef::create();
-        LoadDefaultSession(quickConnect);
-        quickConnect->sSessionFile = config.path() + "/QuickConnect.xml";
-        quickConnect->bAutoConnect = true;
-        ASSERT_TRUE(WriteSessionFile(*quickConnect));
-    }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        objPreferences.ConfigurationDirectory.clear();
+        QuickConnectTemplateFixture::SetUp();
     }
 
     // The session window the target opened, or null.
@@ -85,8 +73,6 @@ protected:
     static inline std::unique_ptr<peers::XinetdPeer> xinetd;
     static inline std::unique_ptr<peers::SshdPeer> sshd;
     static inline QString setupError;
-    QTemporaryDir config;
-    ui::ScriptedPrompts prompts;
 };
 
 TEST_F(QuickConnectWindowsTest, TelnetReachesTheLoginPrompt)

@@ -101,6 +101,10 @@ TEST_F(QuickConnect, TargetsGiveHostPortCredentialsAndName)
         {0, "telnet://", "", 23, "<QC> "},
         {7, "ssh:host:2222", "host", 2222, "<QC> host:2222"},
         {7, "ssh:host", "host", 22, "<QC> host"},
+        // SSH takes the user as ssh does, without the prefix; the label leaves it out.
+        {7, "user@host:2222", "host", 2222, "<QC> host:2222", "user"},
+        {7, "first.last@corp@HostA", "HostA", 22, "<QC> HostA", "first.last@corp", "kept"},
+        {7, "admin:pw@host", "host", 22, "<QC> host", "admin", "pw"},
         // The template's password stays only for the template's own host.
         {0, "telnet://admin@HOSTA", "HOSTA", 23, "<QC> HOSTA", "admin", "kept"},
         {0, "telnet://admin@hostB", "hostB", 23, "<QC> hostB", "admin", ""},
