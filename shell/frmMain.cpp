@@ -73,11 +73,14 @@ frmMain::frmMain(QWidget *parent)
 
     // Documents open in the MDI area; their activation and unload follow its sub-windows.
     DocumentArea &area = connectDocumentArea(*m_mdi);
-    // The recent-session box shows the session of the active window (also the one that
-    // stays active when another closes).
+    // The recent-session box names the session of the active window (also the one that
+    // stays active when another closes), and nothing once no session window is active.
     connect(&area, &DocumentArea::activeDocumentChanged, this, [this](QMdiSubWindow *sub) {
-        if (IDocumentWindow *doc = documentOf(sub))
-            ShowActiveInRecentList(*m_abMenu, doc->sessionFile);
+        IDocumentWindow *doc = documentOf(sub);
+        if (doc && doc->asSession())
+            ShowActiveInRecentList(*m_abMenu, doc->sessionFile, doc->SessionName);
+        else
+            ShowActiveInRecentList(*m_abMenu, QString(), QString());
     });
     DocumentServices &services = documentServices();
     services.mdiArea = m_mdi;
