@@ -67,8 +67,13 @@ void IDocumentWindow::SetFocus()
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
     }
-    if (QWidget *w = documentWidget())
-        w->setFocus(Qt::OtherFocusReason);
+    // The keyboard goes back to the control of the document that had it last (a session's
+    // command box, say), so that what the user types next goes there; to the document itself
+    // where none did.
+    if (QWidget *w = documentWidget()) {
+        QWidget *last = w->focusWidget();
+        (last && w->isAncestorOf(last) && last->isVisible() ? last : w)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void IDocumentWindow::ZOrder(qint32 position)

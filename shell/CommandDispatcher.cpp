@@ -569,9 +569,10 @@ const std::vector<Command> &commandTable()
              dialog.setIndex(0);
              ui::execModal(dialog);
          }},
-        {"maximize", Guard::None, DOC(setWindowState(2))},
-        {"normalize", Guard::None, DOC(setWindowState(0))},
-        {"minimize", Guard::None, DOC(setWindowState(1))},
+        // With no document there is no window to change: nothing happens.
+        {"maximize", Guard::Open, DOC(setWindowState(2))},
+        {"normalize", Guard::Open, DOC(setWindowState(0))},
+        {"minimize", Guard::Open, DOC(setWindowState(1))},
         {"nextwindow", Guard::None, [](Context &) { ActivateNextDocument(); }},
         {"prevwindow", Guard::None, [](Context &) { ActivatePreviousDocument(); }},
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Prompts.h"
 #include "preferences/clsProgramPreferences.h"
 
+#include <QComboBox>
 #include <QDir>
 
 namespace {
@@ -62,20 +63,24 @@ void rebuild(CommandBar &menu)
 
 } // namespace
 
-void ShowActiveInRecentList(CommandBar &menu, const QString &path)
+void ShowActiveInRecentList(CommandBar &menu, const QString &path, const QString &name)
 {
     CommandBand *popup = menu.findBand(QStringLiteral("popRecent"));
     CommandTool *combo = menu.findTool(QStringLiteral("tbRecentSessions"), QStringLiteral("cbRecent"));
-    if (!popup || !combo || path.isEmpty())
+    if (!popup || !combo)
         return;
+    combo->action(); // the box comes with the tool's action
+    if (QComboBox *box = combo->comboBox())
+        box->setPlaceholderText(name);
     const QString wanted = comparable(path);
     // The combo's items stand in the order of the pop-up's tools.
-    for (int i = 0; i < popup->tools().count() && i < combo->listCount(); ++i) {
+    for (int i = 0; i < popup->tools().count() && i < combo->listCount() && !path.isEmpty(); ++i) {
         if (comparable(popup->tools().item(i)->tag().toString()) == wanted) {
             combo->setListIndex(i);
             return;
         }
     }
+    combo->setListIndex(-1);
 }
 
 void UpdateRecentSessionList(CommandBar &menu, const QString &path)

@@ -19,6 +19,7 @@ class CommandBar;
 // "DEBUG" box; what was done before it stays.
 void UpdateRecentSessionList(CommandBar &menu, const QString &path);
 
-// "cbRecent" shows the entry of path (the active window's session file) when the list holds
-// it; otherwise its selection stays.
-void ShowActiveInRecentList(CommandBar &menu, const QString &path);
+// "cbRecent" names the active window's session: it selects the entry of path (the session's
+// file) when the list holds it; otherwise it selects none and shows name, greyed. With no
+// session window active (path and name empty) it names nothing.
+void ShowActiveInRecentList(CommandBar &menu, const QString &path, const QString &name);

@@ -42,8 +42,10 @@ public:
     CommandBar *abMenu() const { return m_abMenu; }
     // One-shot re-arrangement after a document unloads (100 ms).
     QTimer *tmrAutoResize() const { return m_tmrAutoResize; }
-    // Arranges the document windows: 1 in full-width rows one above the other, 2 in
-    // full-height columns side by side, 3 cascaded, 4 the active one maximized.
+    // Arranges the document windows: 1 in rows one above the other, 2 in columns side by
+    // side (in a grid of such lines where one line cannot hold them at their least sizes),
+    // 3 cascaded within the area, 4 the active one maximized. The window the user works in
+    // stays the active one, in front and in sight, with the keyboard where it was.
     void Arrange(qint32 arrangement);
     // GlobalMenuSelect: runs the command of a clicked tool of this bar or a session window's.
     CommandDispatcher &dispatcher() const { return *m_dispatcher; }

@@ -136,12 +136,30 @@ void CommandBar::recalcLayout()
         for (size_t i = 0; i < row.size(); ++i)
             placed.push_back({row[i]->toolBar(), qtArea, i > 0 && row[i]->dockLine() != row[i - 1]->dockLine()});
     }
-    // Re-adding a toolbar costs the window a full layout; the rows are put in again only
-    // when they changed, here or in the window (a band moved to another area on its own).
-    const bool unchanged = placed == m_placed && std::all_of(placed.begin(), placed.end(), [&](const Placed &p) {
-        return m_window->toolBarArea(p.toolBar) == p.area
-               && m_window->toolBarBreak(p.toolBar) == (p.rowStart || m_wrapped.contains(p.toolBar));
-    });
+    // A band's further rows of tools stand on rows of their own: at the bottom its own
+    // toolbar starts a row below them, at the top the toolbar after it does.
+    const auto hasFurtherRows = [&](const QToolBar *toolBar) {
+        for (const auto &band : m_bands)
+            if (band->toolBar() == toolBar)
+                return !band->continuations().isEmpty();
+        return false;
+    };
+    const auto startsRow = [&](size_t i) {
+        const Placed &p = placed[i];
+        if (p.rowStart || m_wrapped.contains(p.toolBar))
+            return true;
+        if (p.area == Qt::BottomToolBarArea)
+            return hasFurtherRows(p.toolBar);
+        return i > 0 && placed[i - 1].area == p.area && hasFurtherRows(placed[i - 1].toolBar);
+    };
+    // Re-adding a toolbar costs the window a full layout (and takes the keyboard from a box on
+    // a further row, whose row is hidden meanwhile); the rows are put in again only when they
+    // changed, here or in the window (a band moved to another area on its own).
+    bool unchanged = placed == m_placed;
+    for (size_t i = 0; unchanged && i < placed.size(); ++i) {
+        unchanged = m_window->toolBarArea(placed[i].toolBar) == placed[i].area
+                    && m_window->toolBarBreak(placed[i].toolBar) == startsRow(i);
+    }
     if (!unchanged) {
         m_wrapped.clear();
         for (const Placed &p : placed)

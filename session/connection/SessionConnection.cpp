@@ -257,7 +257,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
         // Acting on it.
         if (request != 3) {
             // A connection that is up again says so once its connect has completed.
-            m_up = false;
+            linkNoLongerUp();
             if (st.cnConnectionState == 0) {
                 closeTransport(s);
             } else if (st.cnConnectionState == 1) {
@@ -568,7 +568,7 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
             ->setChecked(autoReconnect);
     });
     sessionStep(m_core, [&] { applyColours(false); });
-    m_up = false;
+    linkNoLongerUp();
     return 0;
 }
 
@@ -624,7 +624,7 @@ void SessionConnection::applyDisconnectedState(bool closeTheLink)
             return;
     }
     st.cnConnectionState = 0;
-    m_up = false;
+    linkNoLongerUp();
     const clsSession &s = *m_core.session();
     sessionStep(m_core, [&] { UpdateConnectionMenu(0, s.autoReconnect ? -1 : 0); });
     sessionStep(m_core, [&] {
@@ -1026,6 +1026,14 @@ void SessionConnection::replaceStatus(const clsSession &s)
     } else if (!shown.isEmpty() && now == shown) {
         SetStatusMessage(QString(), false);
     }
+}
+
+void SessionConnection::linkNoLongerUp()
+{
+    m_up = false;
+    const SessionRef s = m_core.session();
+    if (s && m_core.document().number() == DocumentRegistry.CurrentDocID && statusMessage() == BuildSessionCaption(*s))
+        SetStatusMessage(m_statusShown, false);
 }
 
 bool SessionConnection::linkUp() const

@@ -173,6 +173,9 @@ private:
     // A line about this session in the main window's status bar, after the session's name.
     void showStatus(const QString &text);
     void replaceStatus(const clsSession &s);
+    // The connection is no longer up (a disconnect, a connect begun, a failure): the active
+    // window's status bar no longer shows the session's summary, which shows only while it is.
+    void linkNoLongerUp();
 
     SessionCore &m_core;
     ReceivePort &m_receive;

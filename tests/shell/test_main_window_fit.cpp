@@ -278,8 +278,11 @@ TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
     }
 }
 
-// Cascade: each window keeps its size and steps down and right from the one before; a
-// window that would leave the area starts the steps again at its top left.
+// Cascade: each window steps down and right from the one before, the active one (here an
+// older one) last and in front. A window keeps its size where that lies inside the area from
+// its place, and is made smaller (never below its least size) where it would leave it: every
+// window lies inside the area. One whose least size would leave the area starts the steps
+// again at the area's top (or left).
 TEST_F(MainWindowFitTest, CascadeStepsTheSessionWindowsWithinTheArea)
 {
     frmMain &w = firstStart();
@@ -289,41 +292,54 @@ TEST_F(MainWindowFitTest, CascadeStepsTheSessionWindowsWithinTheArea)
     for (int i = 0; i < 12; ++i)
         subs << openSession(QStringLiteral("s%1.ztf").arg(i)).subWindow();
     const int step = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs[0]);
-    // An area that holds the windows five and a half steps down and eleven across, whatever
-    // size the machine's fonts give them: twelve windows must start the steps again.
-    QSize largest;
-    for (QMdiSubWindow *sub : subs)
+    // An area eleven steps wider than the widest window, and five and a half steps higher than
+    // the highest least size, whatever size the machine's fonts give them: the windows made
+    // smaller and the steps started again at the top.
+    QSize largest, least;
+    for (QMdiSubWindow *sub : subs) {
         largest = largest.expandedTo(sub->size());
-    setAreaSize(w, largest + QSize(11 * step, 5 * step + step / 2));
-    const QRect area = w.mdiArea()->viewport()->rect();
+        least = least.expandedTo(sub->minimumSizeHint());
+    }
+    setAreaSize(w, QSize(largest.width() + 11 * step, least.height() + 5 * step + step / 2));
     QList<QSize> sizes;
     for (QMdiSubWindow *sub : subs)
         sizes << sub->size();
+    QMdiSubWindow *active = subs[3];
+    w.mdiArea()->setActiveSubWindow(active);
     w.dispatcher().GlobalMenuSelect(w.abMenu()->tool(QStringLiteral("popWindow"), QStringLiteral("cascade")));
+    QCoreApplication::processEvents();
 
+    const QRect area = w.mdiArea()->viewport()->rect();
+    QList<int> order;
+    for (int i = 0; i < subs.size(); ++i)
+        if (subs[i] != active)
+            order << i;
+    order << subs.indexOf(active);
     int wraps = 0;
-    for (int i = 0; i < subs.size(); ++i) {
+    for (int k = 0; k < order.size(); ++k) {
+        const int i = order[k];
         SCOPED_TRACE(i);
         const QRect g = subs[i]->geometry();
-        EXPECT_EQ(g.size(), sizes[i]);
         EXPECT_TRUE(area.contains(g)) << "at " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height()
                                       << " in " << area.width() << "x" << area.height();
-        if (i == 0) {
+        const QSize room(area.right() + 1 - g.x(), area.bottom() + 1 - g.y());
+        EXPECT_EQ(g.size(), sizes[i].boundedTo(room).expandedTo(subs[i]->minimumSizeHint()));
+        if (k == 0) {
             EXPECT_EQ(g.topLeft(), area.topLeft());
             continue;
         }
-        const QRect before = subs[i - 1]->geometry();
-        const QPoint next = before.topLeft() + QPoint(step, step);
-        if (g.topLeft() == area.topLeft() && next != area.topLeft()) {
-            // Only a window that would have left the area starts again.
+        const QPoint next = subs[order[k - 1]]->geometry().topLeft() + QPoint(step, step);
+        const QSize leastHere = subs[i]->minimumSizeHint();
+        // Only a window whose least size would leave the area starts again.
+        EXPECT_EQ(g.x(), next.x() + leastHere.width() > area.right() + 1 ? area.left() : next.x());
+        EXPECT_EQ(g.y(), next.y() + leastHere.height() > area.bottom() + 1 ? area.top() : next.y());
+        if (g.y() == area.top())
             ++wraps;
-            EXPECT_FALSE(area.contains(QRect(next, g.size())));
-        } else {
-            EXPECT_EQ(g.topLeft(), next);
-        }
     }
-    EXPECT_GE(wraps, 1) << "twelve windows of " << sizes[0].width() << "x" << sizes[0].height() << " in "
+    EXPECT_GE(wraps, 1) << "twelve windows of least size " << least.width() << "x" << least.height() << " in "
                         << area.width() << "x" << area.height();
+    EXPECT_EQ(w.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), active);
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), active);
 }
 
 TEST_F(MainWindowFitTest, SessionWindowsShowTheProgramIcon)

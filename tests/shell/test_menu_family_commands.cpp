@@ -43,7 +43,8 @@ protected:
 };
 
 // What the exact keys do: on a session window, on the chart and with no document; a log
-// line ("" nothing, "!" the error box; "url"... as in the dispatcher's table).
+// line ("" nothing, and never a box; "url"... as in the dispatcher's table). The window-state
+// keys with no document do nothing either.
 const struct {
     const char *key;
     const char *session;
@@ -61,9 +62,9 @@ const struct {
     {"cs_none", "COLOR_SYNTAX_SELECTION(NONE)", "", ""},
     {"splith", "", "", ""},
     {"splitv", "", "", ""},
-    {"maximize", "", "", "!"},
-    {"normalize", "", "", "!"},
-    {"minimize", "", "", "!"},
+    {"maximize", "", "", ""},
+    {"normalize", "", "", ""},
+    {"minimize", "", "", ""},
     {"erroricon", "", "", ""},
     {"msgbar", "", "", ""},
     {"nosuchkey", "", "", ""},
@@ -79,14 +80,8 @@ TEST_F(MenuFamilyTest, ExactKeysByActiveDocument)
         log.clear();
         prompts.clear();
         click(toolName(key));
-        if (QLatin1String(expected) == "!") {
-            ASSERT_EQ(messages().size(), 1) << when << " " << key;
-            EXPECT_TRUE(messages().first().startsWith("ERROR | MENU ERROR : " + toolName(key) + "\r\n\r\n"))
-                << when << " " << key;
-        } else {
-            EXPECT_EQ(log.join('|'), QLatin1String(expected)) << when << " " << key;
-            EXPECT_TRUE(messages().isEmpty()) << when << " " << key;
-        }
+        EXPECT_EQ(log.join('|'), QLatin1String(expected)) << when << " " << key;
+        EXPECT_TRUE(messages().isEmpty()) << when << " " << key;
     };
     for (const auto &row : kKeys)
         check(row.key, row.none, "none");

@@ -287,9 +287,14 @@ TEST_F(ShellDocumentsTest, Arrangements)
             EXPECT_EQ(c.expected == 1 ? g[2].bottom() : g[2].right(),
                       (c.expected == 1 ? area.height() : area.width()) - 1);
         } else if (c.expected == 3) {
-            // Cascaded: each window keeps its size, a step down and right of the one before.
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(g[i].size(), before[i].size());
+            // Cascaded: each window keeps its size where it lies inside the area from its
+            // place (and is made smaller where it would leave it), a step down and right of the
+            // one before.
+            for (int i = 0; i < 3; ++i) {
+                const QSize room(area.right() + 1 - g[i].x(), area.bottom() + 1 - g[i].y());
+                const QSize least = DocumentWindows(ids[i])->subWindow()->minimumSizeHint();
+                EXPECT_EQ(g[i].size(), before[i].size().boundedTo(room).expandedTo(least));
+            }
             for (int i = 1; i < 3; ++i) {
                 EXPECT_GT(g[i].left(), g[i - 1].left());
                 EXPECT_GT(g[i].top(), g[i - 1].top());

@@ -555,13 +555,15 @@ TEST_F(WindowSizesTest, TheLibraryBalloonGivesWayToTheContextMenu)
 // A bar whose tools go over further rows of its own (a session window's): in a window narrower
 // than the bar, docked at the top or at the bottom, every tool shows whole within the window,
 // none behind an extension button, the rows reading from the top down in the tools' order (a
-// hidden tool takes no room); widened again, the tools share one row.
+// hidden tool takes no room), and a box there that has the keyboard keeps it when the bar lays
+// itself out again; widened again, the tools share one row.
 TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
 {
     for (const int area : {int(CommandBand::DockTop), int(CommandBand::DockBottom)}) {
         SCOPED_TRACE(area == CommandBand::DockTop ? "at the top" : "at the bottom");
         QMainWindow window;
-        window.setCentralWidget(new QWidget);
+        // A view that takes the keyboard, as a session window's does.
+        window.setCentralWidget(new QLineEdit);
         // A hosted control belongs to its caller (the bar gives it back as it goes): the
         // test's outlives the bar.
         QLineEdit edit;
@@ -634,6 +636,19 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
                 out << row->objectName() + QStringLiteral(" hides tools behind its extension button");
         }
         EXPECT_TRUE(out.isEmpty()) << joined(out);
+
+        // The keyboard in the box on a further row stays there as the bar lays itself out
+        // again with nothing changed (as it does when its window is activated).
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }, 5000));
+        int focusMoves = 0;
+        const QMetaObject::Connection moves = QObject::connect(qApp, &QApplication::focusChanged, [&] { ++focusMoves; });
+        bar.recalcLayout();
+        QObject::disconnect(moves);
+        EXPECT_TRUE(edit.hasFocus());
+        EXPECT_EQ(focusMoves, 0);
 
         resizeTo(whole + 100);
         EXPECT_TRUE(band->rowStarts().isEmpty());
