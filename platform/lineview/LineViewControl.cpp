@@ -1420,8 +1420,9 @@ void LineViewControl::enableSplitter(Qt::Orientation orientation, bool on)
     if (on == (pane != nullptr))
         return;
     if (!on) {
-        delete pane;
-        pane = nullptr;
+        // The pane leaves the view's members before it goes: the splitter lays out the other
+        // panes while it is being destroyed, and their handlers must not reach it.
+        delete std::exchange(pane, nullptr);
         keepCoveredAreaClear();
         return;
     }

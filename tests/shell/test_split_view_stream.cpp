@@ -9,6 +9,7 @@
 #include "tests/shell/SessionFileWindow.h"
 #include "tests/peers/PeerProcess.h"
 #include "tests/peers/TalkerPeer.h"
+#include "tests/platform/lineview/ShownText.h"
 
 #include "platform/bars/CommandBar.h"
 #include "platform/bars/CommandTool.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QtMath>
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -218,15 +218,7 @@ TEST_F(SplitViewStreamTest, TheMarkOfAViewThatNoLongerFollowsCoversNoText)
                 continue;
             // What the pane draws there, once the view shows what came: its background alone.
             ASSERT_TRUE(QTest::qWaitFor([&] { return view.updatesEnabled(); }, 10000));
-            const QImage shown = port->grab().toImage();
-            const qreal scale = shown.devicePixelRatio();
-            const QRect pixels(QPoint(qFloor(under.left() * scale), qFloor(under.top() * scale)),
-                               QPoint(qCeil((under.right() + 1) * scale) - 1, qCeil((under.bottom() + 1) * scale) - 1));
-            const QRgb background = shown.pixel(pixels.topLeft());
-            int text = 0;
-            for (int y = pixels.top(); y <= pixels.bottom() && y < shown.height(); ++y)
-                for (int x = pixels.left(); x <= pixels.right() && x < shown.width(); ++x)
-                    text += shown.pixel(x, y) != background;
+            const int text = lineview_test::pixelsOffBackground(*port, under);
             EXPECT_EQ(text, 0) << (pane == first ? "the first pane" : "the new pane") << " shows text under the mark";
         }
         w.CloseMe();
