@@ -63,6 +63,8 @@ frmRange::frmRange() : ValueDialog()
     row->addWidget(UpDown1);
     addToFrame(row);
     UpDown1->setBuddy(txtValue);
+    // The arrows are a stop of the Tab key here, between the box and the buttons.
+    UpDown1->setFocusPolicy(Qt::TabFocus);
     setTabOrder({txtValue, UpDown1, cmdCancel, cmdOK});
 }
 

@@ -107,4 +107,14 @@ inline DispatchObject *ObjectRef::get() const noexcept
     return static_cast<DispatchObject *>(m_object);
 }
 
+inline DispatchObject *ObjectRef::operator->() const noexcept
+{
+    return get();
+}
+
+inline DispatchObject &ObjectRef::operator*() const noexcept
+{
+    return *get();
+}
+
 } // namespace automation

@@ -79,9 +79,11 @@ public:
     // Drops the reference now (Set x = Nothing).
     void reset() noexcept { ObjectRef().swap(*this); }
 
-    inline DispatchObject *get() const noexcept; // defined in DispatchObject.h
-    DispatchObject *operator->() const noexcept { return get(); }
-    DispatchObject &operator*() const noexcept { return *get(); }
+    // Defined in DispatchObject.h, where the object's class is known: a file that reaches
+    // the object includes it.
+    inline DispatchObject *get() const noexcept;
+    inline DispatchObject *operator->() const noexcept;
+    inline DispatchObject &operator*() const noexcept;
     explicit operator bool() const noexcept { return m_object != nullptr; }
     bool isNothing() const noexcept { return m_object == nullptr; }
 

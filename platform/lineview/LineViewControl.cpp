@@ -89,6 +89,7 @@ LineViewControl::LineViewControl(QWidget *parent)
         send(Sci::SCI_SETMARGINWIDTHN, margin, 0);
         send(Sci::SCI_SETMARGINMASKN, margin, 0);
     }
+    m_plainRightMargin = static_cast<int>(send(Sci::SCI_GETMARGINRIGHT));
     send(Sci::SCI_SETMARGINTYPEN, kSymbolMargin, Sci::SC_MARGIN_SYMBOL);
     send(Sci::SCI_SETMARGINMASKN, kSymbolMargin, kMarkMask);
     for (int bit = 0; bit < kMarkBits; ++bit)
@@ -161,11 +162,14 @@ void LineViewControl::appendText(const QByteArray &text)
     if (text.isEmpty())
         return;
     paceRepaints();
+    const std::vector<QsciScintillaBase *> following = panesAtEnd();
     modify([&] {
         const long end = send(Sci::SCI_GETLENGTH);
         insertRows(end, rowCount() - 1, text);
         dropOldestText();
     });
+    for (QsciScintillaBase *pane : following)
+        showEnd(pane);
 }
 
 QByteArray LineViewControl::inRows(const QByteArray &text, qsizetype rowLength, bool afterCr,
@@ -218,6 +222,7 @@ void LineViewControl::insertRows(long at, int row, const QByteArray &text)
     int rows = 0;
     const QByteArray bytes = inRows(text, at - rowStart, afterCr, continued, rows);
     reserveFor(bytes.size());
+    moveSharedSelection(at, bytes.size());
     if (at == send(Sci::SCI_GETLENGTH)) {
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     } else {
@@ -341,7 +346,9 @@ void LineViewControl::dropRows(int row)
     // The line that stays first keeps its own marks, not those of the lines that leave
     // (Scintilla would merge them into it).
     const unsigned marks = send(Sci::SCI_MARKERGET, lineStart) & kAllMarkers;
-    send(Sci::SCI_DELETERANGE, 0, send(Sci::SCI_POSITIONFROMLINE, row));
+    const long removed = send(Sci::SCI_POSITIONFROMLINE, row);
+    moveSharedSelection(0, -removed);
+    send(Sci::SCI_DELETERANGE, 0, removed);
     forgetRows(0, row);
     send(Sci::SCI_MARKERDELETE, 0, -1);
     for (int bit = 0; bit <= kHighlightMarker; ++bit) {
@@ -370,6 +377,7 @@ void LineViewControl::reserveFor(qsizetype more)
 void LineViewControl::setText(const QByteArray &text)
 {
     modify([&] {
+        moveSharedSelection(0, -send(Sci::SCI_GETLENGTH));
         send(Sci::SCI_CLEARALL);
         send(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
         m_continued.clear();
@@ -482,14 +490,18 @@ bool LineViewControl::deleteLines(int first, int count)
         if (firstRow > 0) {
             // Remove the line end before the range, so that the lines around keep their marks.
             const long from = send(Sci::SCI_GETLINEENDPOSITION, firstRow - 1);
-            send(Sci::SCI_DELETERANGE, from, send(Sci::SCI_GETLINEENDPOSITION, last) - from);
+            const long removed = send(Sci::SCI_GETLINEENDPOSITION, last) - from;
+            moveSharedSelection(from, -removed);
+            send(Sci::SCI_DELETERANGE, from, removed);
             return;
         }
         const bool more = last + 1 < rowCount();
         const unsigned next = more ? send(Sci::SCI_MARKERGET, last + 1) & kAllMarkers : 0;
         if (more)
             send(Sci::SCI_MARKERDELETE, last + 1, -1);
-        send(Sci::SCI_DELETERANGE, 0, more ? send(Sci::SCI_POSITIONFROMLINE, last + 1) : send(Sci::SCI_GETLENGTH));
+        const long removed = more ? send(Sci::SCI_POSITIONFROMLINE, last + 1) : send(Sci::SCI_GETLENGTH);
+        moveSharedSelection(0, -removed);
+        send(Sci::SCI_DELETERANGE, 0, removed);
         for (int bit = 0; bit <= kHighlightMarker; ++bit) {
             if (next & (1u << bit))
                 send(Sci::SCI_MARKERADD, 0, bit);
@@ -1297,9 +1309,16 @@ void LineViewControl::shareSelection(QsciScintillaBase *from)
 {
     if (m_sharingSelection || (!m_hPane && !m_vPane))
         return;
-    m_sharingSelection = true;
     const long anchor = from->SendScintilla(Sci::SCI_GETANCHOR);
     const long caret = from->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    // A pane reports the selection given to it some time later, in its paint: meanwhile the
+    // selection may have moved on (the first pane follows new text), and what the pane
+    // reports is no change of its own.
+    if (anchor == m_sharedAnchor && caret == m_sharedCaret)
+        return;
+    m_sharedAnchor = anchor;
+    m_sharedCaret = caret;
+    m_sharingSelection = true;
     // Anchor and caret are set without scrolling: each pane keeps its own position.
     for (QsciScintillaBase *view : {static_cast<QsciScintillaBase *>(m_editor), m_hPane, m_vPane}) {
         if (!view || view == from)
@@ -1308,6 +1327,69 @@ void LineViewControl::shareSelection(QsciScintillaBase *from)
         view->SendScintilla(Sci::SCI_SETANCHOR, anchor);
     }
     m_sharingSelection = false;
+}
+
+void LineViewControl::moveSharedSelection(long at, long count)
+{
+    // As Scintilla moves every view's positions: an insertion moves those after it, a
+    // removal those after it back and those within it to its start.
+    for (long *position : {&m_sharedAnchor, &m_sharedCaret}) {
+        if (*position < 0)
+            continue;
+        if (count >= 0) {
+            if (*position > at)
+                *position += count;
+        } else if (*position >= at - count) {
+            *position += count;
+        } else if (*position > at) {
+            *position = at;
+        }
+    }
+}
+
+std::vector<QsciScintillaBase *> LineViewControl::panesAtEnd() const
+{
+    std::vector<QsciScintillaBase *> panes;
+    const long rows = rowCount();
+    for (QsciScintillaBase *pane : {m_hPane, m_vPane}) {
+        if (pane
+            && pane->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + pane->SendScintilla(Sci::SCI_LINESONSCREEN) >= rows)
+            panes.push_back(pane);
+    }
+    return panes;
+}
+
+void LineViewControl::showEnd(QsciScintillaBase *pane)
+{
+    const long rows = pane->SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long shown = std::max(1L, pane->SendScintilla(Sci::SCI_LINESONSCREEN));
+    pane->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, rows - shown)));
+}
+
+void LineViewControl::setCoveredArea(const QRect &area)
+{
+    if (area == m_covered)
+        return;
+    m_covered = area;
+    keepCoveredAreaClear();
+}
+
+void LineViewControl::keepCoveredAreaClear()
+{
+    // A little room between the text and what covers it.
+    constexpr int kGap = 2;
+    for (QsciScintillaBase *view : {static_cast<QsciScintillaBase *>(m_editor), m_hPane, m_vPane}) {
+        if (!view)
+            continue;
+        const QWidget *port = view->viewport();
+        const QRect inView(port->mapTo(this, QPoint(0, 0)), port->size());
+        long margin = m_plainRightMargin;
+        if (!m_covered.isEmpty() && inView.intersects(m_covered))
+            margin = std::clamp<long>(inView.right() + 1 - m_covered.left() + kGap, m_plainRightMargin,
+                                      std::max<long>(m_plainRightMargin, inView.width() / 2));
+        if (view->SendScintilla(Sci::SCI_GETMARGINRIGHT) != margin)
+            view->SendScintilla(Sci::SCI_SETMARGINRIGHT, 0UL, margin);
+    }
 }
 
 void LineViewControl::setEnableHSplitter(bool on)
@@ -1338,14 +1420,23 @@ void LineViewControl::enableSplitter(Qt::Orientation orientation, bool on)
     if (on == (pane != nullptr))
         return;
     if (!on) {
-        delete pane;
-        pane = nullptr;
+        // The pane leaves the view's members before it goes: the splitter lays out the other
+        // panes while it is being destroyed, and their handlers must not reach it.
+        delete std::exchange(pane, nullptr);
+        keepCoveredAreaClear();
         return;
     }
     ensureSplitters();
     pane = makePane();
     (orientation == Qt::Horizontal ? m_hSplit : m_vSplit)->addWidget(pane);
     placeSplitter(orientation);
+    // The new pane opens where the first shows the text: at its end, it follows as well.
+    const long first = send(Sci::SCI_GETFIRSTVISIBLELINE);
+    if (first + send(Sci::SCI_LINESONSCREEN) >= rowCount())
+        showEnd(pane);
+    else
+        pane->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+    keepCoveredAreaClear();
 }
 
 void LineViewControl::placeSplitter(Qt::Orientation orientation)

@@ -192,8 +192,10 @@ public:
 
     // Split views. A splitter shows a second pane of the same text beside the view
     // (horizontal splitter) or below it (vertical splitter); text, marks, styles and the
-    // selection are shared, each pane scrolls on its own. A position is the width (or
-    // height) in pixels of the part left of (or above) the splitter bar.
+    // selection are shared, each pane scrolls on its own. A pane a splitter added that shows
+    // the last row of the text goes on showing it as text is appended (the first pane
+    // follows where its caret is put). A position is the width (or height) in pixels of the
+    // part left of (or above) the splitter bar.
     bool HScrollVisible() const { return horizontalScrollBarShown(); }
     void setHScrollVisible(bool shown) { setHorizontalScrollBarShown(shown); }
     bool VScrollVisible() const { return verticalScrollBarShown(); }
@@ -211,6 +213,13 @@ public:
     {
         return orientation == Qt::Horizontal ? m_hPane : m_vPane;
     }
+
+    // A part of the view, in its own coordinates, that something laid over it covers (the
+    // window's status marks), or an empty rectangle: each pane under it shows no text from
+    // the part's left edge to the pane's right edge, so that all of its text stays readable
+    // beside what covers it.
+    void setCoveredArea(const QRect &area);
+    QRect coveredArea() const { return m_covered; }
 
     // Languages
     void registerLanguage(const QString &name, const LineViewLanguage &language);
@@ -309,6 +318,13 @@ private:
     void syncPane(QsciScintillaBase *pane) const;
     void syncPanes() const;
     void shareSelection(QsciScintillaBase *from);
+    // The positions of the selection last shared move as a change of count bytes at
+    // position at moves them (count < 0: removed).
+    void moveSharedSelection(long at, long count);
+    // The panes a splitter added that show the last row; the text's end brought into view.
+    std::vector<QsciScintillaBase *> panesAtEnd() const;
+    static void showEnd(QsciScintillaBase *pane);
+    void keepCoveredAreaClear();
     void searchWith(bool (LineViewPrompts::*ask)(QWidget *, QByteArray &, bool &));
     LineViewPrompts &prompts() const;
     qint32 resolvedColor(ColorItem item) const;
@@ -325,6 +341,12 @@ private:
     int m_hSplitterPos = 0;
     int m_vSplitterPos = 0;
     bool m_sharingSelection = false;
+    // The selection last shared among the panes (anchor and caret): a pane that reports it
+    // back (the report of the change made to it) has nothing new to share.
+    long m_sharedAnchor = -1;
+    long m_sharedCaret = -1;
+    QRect m_covered;
+    int m_plainRightMargin = 1;
     // Selection and scroll notices (Scintilla's update bits) waiting for delivery.
     int m_pendingNotices = 0;
     QList<QImage> m_markImages;

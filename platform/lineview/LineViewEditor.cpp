@@ -56,6 +56,7 @@ void LineViewEditor::resizeEvent(QResizeEvent *event)
 {
     QsciScintillaBase::resizeEvent(event);
     placeLeftWidget();
+    m_control->keepCoveredAreaClear();
 }
 
 int LineViewEditor::characterCode(const QKeyEvent *event)

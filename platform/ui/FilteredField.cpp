@@ -48,6 +48,18 @@ bool isEditingKey(const QKeyEvent *key)
     }
 }
 
+bool isWindowKey(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString admittedText(const QString &text, const AdmitsCharacter &admits)
 {
     QString kept;
@@ -69,8 +81,9 @@ std::optional<bool> filteredFieldEvent(QLineEdit *box, QEvent *event, const Admi
             pasteAdmitted(box, admits);
             return true;
         }
-        // Esc is the window's (a dialog's Cancel or Close), never a character to refuse.
-        if (isEditingKey(key) || key->key() == Qt::Key_Escape)
+        // Esc (a dialog's Cancel or Close) and Tab (on to the next control, or back) are the
+        // window's, never characters to refuse.
+        if (isEditingKey(key) || isWindowKey(key))
             return false;
         return std::nullopt;
     }

@@ -229,19 +229,17 @@ QRect usableArea(const QWidget &window)
     return area;
 }
 
-// Puts window's frame's top left at frameAt: a window not made yet by its frame; a shown one
-// whose frame is not known yet through its native window, which the window manager then
-// places by its frame (the client area lies within it); any other by its client area, the
-// frame allowed for. (A window placed by its frame keeps the point as its client area's
-// place until the manager has moved it: sized meanwhile, it would be put with its client
-// area there. Placed by its client area it stays where it is as it is sized.)
+// Puts window's frame's top left at frameAt: a window not made yet by its frame; any other by
+// its client area, the frame allowed for (until the window system has told the frame, the
+// frame allowance). Never a made window by its frame: a native window placed by its frame
+// is sized from then on by its client area's place taken as its frame's (the toolkit keeps
+// the window's position as including its frame), so that a size given after it, by the
+// program or again once the frame is known, moves the window down and right by the frame's
+// edges, for good. Placed by its client area it stays where it is as it is sized.
 void placeFrame(QWidget &window, const QPoint &frameAt, const QMargins &frame)
 {
-    QWindow *handle = window.windowHandle();
-    if (!handle)
+    if (!window.windowHandle())
         window.move(frameAt);
-    else if (handle->isVisible() && !frameKnown(window))
-        handle->setFramePosition(frameAt);
     else
         window.setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), window.size()));
 }
@@ -283,9 +281,9 @@ void fitSize(QWidget &window, const QRect &area, const QMargins &frame)
         window.resize(size);
 }
 
-// Places window's frame where it opens, held on the area. A shown window is placed by its
-// frame's position as asked, not as its native window has it (which follows once the
-// window manager has moved it).
+// Places window's frame where it opens, held on the area: where it was asked to open, not
+// where its native window says it is meanwhile (which follows once the window manager has
+// moved it).
 void placeOpening(QWidget &window, Opening::Anchor anchor, const QPoint &at, const QMargins &frame)
 {
     QRect wanted(QPoint(), window.size().grownBy(frame));
@@ -513,8 +511,8 @@ private:
             // Nor sized by a size told while the one asked again is awaited.
             if (const Opening *opening = Opening::of(*w); opening && opening->awaitingAnswer)
                 return;
-            // A window just placed by its frame is not placed again on this turn: its native
-            // window tells where it was until the window manager has moved it.
+            // A window just placed with the frame told is not placed again on this turn: its
+            // native window tells where it was until the window manager has moved it.
             if (openedWithFrame(*w))
                 return;
             fitToScreen(*w);

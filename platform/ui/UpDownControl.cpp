@@ -12,7 +12,7 @@ namespace ui {
 UpDownControl::UpDownControl(QWidget *parent)
     : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);
     for (QToolButton *b : {m_up, m_down}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
@@ -26,7 +26,11 @@ UpDownControl::UpDownControl(QWidget *parent)
 
 void UpDownControl::setBuddy(QLineEdit *buddy)
 {
+    if (m_buddy)
+        m_buddy->removeEventFilter(this);
     m_buddy = buddy;
+    if (m_buddy)
+        m_buddy->installEventFilter(this);
     updateGeometry();
 }
 
@@ -76,12 +80,29 @@ void UpDownControl::stepBy(int steps)
         m_buddy->setText(QString::number(m_value));
 }
 
+int UpDownControl::stepOfKey(const QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return 0;
+    return event->key() == Qt::Key_Up ? 1 : event->key() == Qt::Key_Down ? -1 : 0;
+}
+
+bool UpDownControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The buddy's Up and Down keys, which a one-line text box has no use for.
+    if (watched == m_buddy && event->type() == QEvent::KeyPress && isEnabled()) {
+        if (const int step = stepOfKey(static_cast<QKeyEvent *>(event))) {
+            stepBy(step);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void UpDownControl::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Up)
-        stepBy(1);
-    else if (event->key() == Qt::Key_Down)
-        stepBy(-1);
+    if (const int step = stepOfKey(event))
+        stepBy(step);
     else
         QWidget::keyPressEvent(event);
 }

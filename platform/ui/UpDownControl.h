@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
-class QLineEdit;
 class QToolButton;
 
 namespace ui {
@@ -12,6 +13,11 @@ namespace ui {
 // typed values are not clamped and are read only when an arrow is pressed (a whole number
 // within the bounds is taken as the value to step from; any other text leaves the control's
 // own value). The bounds may be given in either order; the value is kept between them.
+//
+// The control stands beside its buddy and is no stop of the Tab key: Tab from the buddy goes
+// on to the next control of the window, and the Up and Down keys pressed in the buddy step the
+// value as the arrows do. A window whose order of controls names the arrows gives them the
+// focus policy Qt::TabFocus; with the focus the Up and Down keys step.
 class UpDownControl : public QWidget
 {
     Q_OBJECT
@@ -25,6 +31,7 @@ public:
     int value() const { return m_value; }
     void setValue(int value);
     void setBuddy(QLineEdit *buddy);
+    QLineEdit *buddy() const { return m_buddy; }
     void setSingleStep(int step) { m_step = step; }
     int singleStep() const { return m_step; }
 
@@ -36,15 +43,18 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     int clamped(int value) const;
+    // +1 for Up, -1 for Down (no modifier but the keypad's), 0 for any other key.
+    static int stepOfKey(const QKeyEvent *event);
 
     QToolButton *m_up;
     QToolButton *m_down;
-    QLineEdit *m_buddy = nullptr;
+    QPointer<QLineEdit> m_buddy;
     int m_minimum = 0;
     int m_maximum = 100;
     int m_value = 0;

@@ -191,6 +191,8 @@ void SessionAutomation::tmrRC_Timer()
     m_core.stateForWrite().bRebootCycle = false;
     sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
     m_core.timers().tmrRC.setEnabled(false);
+    // The cycle has ended: keys typed during it wait for the connect it made, if any.
+    m_send.connectionChanged();
 }
 
 void SessionAutomation::ApplyAutoReconnect()

@@ -280,6 +280,7 @@ qint32 SessionConnection::CONNECTION_STATE(qint32 request)
         if (!window)
             return 0;
         refresh();
+        m_send.connectionChanged();
         return st.cnConnectionState;
     } catch (const AutomationError &e) {
         if (!window)
@@ -546,7 +547,7 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
     const SessionRef s = m_core.session();
     sessionStep(m_core, [&] {
         const int attempts = int(automation::leadingNumber(automation::CStr(m_core.timers().tmrPromptLogin.Tag())));
-        const ErrorReport r = errorReport(s ? s->ConnectionMethod : cmTelnet, number, description,
+        const ErrorReport r = errorReport(s ? int(s->ConnectionMethod) : int(cmTelnet), number, description,
                                           s ? s->SSHAuthenticationMethod : 0, attempts, s ? s->ComPort : 0);
         if (r.kind == ErrorReport::Panel)
             sessionStep(m_core, [&] { m_status.PostError(r.text); });
@@ -569,6 +570,7 @@ qint32 SessionConnection::errorPath(int number, const QString &description)
     });
     sessionStep(m_core, [&] { applyColours(false); });
     linkNoLongerUp();
+    m_send.connectionChanged();
     return 0;
 }
 
@@ -584,6 +586,7 @@ void SessionConnection::ApplyConnectedState()
     if (st.cnConnectionState != 1 || !m_core.session())
         return;
     m_up = true;
+    m_send.connectionChanged();
     sessionStep(m_core, [&] { replaceStatus(*m_core.session()); });
     const QPointer<QMainWindow> window(&m_core.window());
     // A new connection takes up again what the script's errors turned off.
@@ -637,6 +640,7 @@ void SessionConnection::applyDisconnectedState(bool closeTheLink)
     st.bAutoLogonDone = false;
     sessionStep(m_core, [&] { m_core.widgets().abSession->repaint(); });
     sessionStep(m_core, [&] { m_status.UpdatePictureStatus(); });
+    m_send.connectionChanged();
 }
 
 // --- looks -------------------------------------------------------------------------------

@@ -10,7 +10,7 @@ struct LinkOrigin {
     enum Source { Main, PassThrough };
     Source source = Main;
     bool hasSender = false;
-    QHostAddress senderAddress;
+    QHostAddress senderAddress{};
     quint16 senderPort = 0;
 };
 Q_DECLARE_METATYPE(LinkOrigin)

@@ -98,6 +98,14 @@ public:
     virtual void SendDataInOnePass(const QString &strDATA) = 0;
     virtual void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast,
                                      bool noPacing) = 0;
+    // Keys typed at the host (in the terminal view, and the special keys its keyboard
+    // redirection sends): while the connection is on its way (a reconnect, a connect under
+    // way) they are kept, in order, to go once it is up; otherwise as TransmitToTransport.
+    virtual void transmitTypedKeys(const QByteArray &keys) = 0;
+    // The connection came up or went down, or stopped being on its way: the keys kept go now,
+    // or, the connection being down and no longer on its way, they are dropped and the user
+    // is told they were not sent.
+    virtual void connectionChanged() = 0;
     // Text waiting to be sent is dropped; whether any waits.
     virtual void dropBacklog() = 0;
     virtual bool textWaiting() const = 0;
@@ -133,6 +141,8 @@ public:
     virtual transports::TcpListener *tcpListener() const = 0;
     virtual int TCPServerSocketState() const = 0;
     virtual void ApplyConnectedState() = 0;
+    // The connection is up: connected and its transport's connect completed.
+    virtual bool linkUp() const = 0;
     // The status bar shows what it shows for this window: its session's summary only while
     // the connection is up.
     virtual void ShowConnectionStatus() = 0;

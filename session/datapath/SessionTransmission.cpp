@@ -7,12 +7,14 @@
 #include "model/ConnectionMethods.h"
 #include "model/clsSession.h"
 #include "platform/transports/SerialControl.h"
+#include "platform/ui/Prompts.h"
 #include "session/core/SessionSteps.h"
 
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -153,6 +155,61 @@ void SessionTransmission::TransmitToTransport(const QByteArray &data, bool ignor
         return;
     }
     writeByMethod(data);
+}
+
+bool SessionTransmission::connectionOnItsWay() const
+{
+    return m_core.reconnecting() || (m_core.state().cnConnectionState == 1 && !m_link.linkUp());
+}
+
+void SessionTransmission::transmitTypedKeys(const QByteArray &keys)
+{
+    // Kept behind keys that wait already, so that they go in the order typed.
+    if (!m_kept.isEmpty() || (!broadcasts(false, false) && !m_link.linkUp() && connectionOnItsWay())) {
+        m_kept += keys;
+        ++m_keptKeys;
+        connectionChanged();
+        return;
+    }
+    TransmitToTransport(keys, false, false, false);
+}
+
+void SessionTransmission::connectionChanged()
+{
+    if (m_keptKeys == 0 || m_settling)
+        return;
+    m_settling = true;
+    QTimer::singleShot(0, this, [this] {
+        m_settling = false;
+        settleKeptKeys();
+    });
+}
+
+void SessionTransmission::settleKeptKeys()
+{
+    if (m_keptKeys == 0)
+        return;
+    if (m_core.state().bClosing) {
+        m_kept.clear();
+        m_keptKeys = 0;
+        return;
+    }
+    if (m_link.linkUp()) {
+        const QByteArray keys = std::exchange(m_kept, QByteArray());
+        m_keptKeys = 0;
+        TransmitToTransport(keys, false, false, false);
+        return;
+    }
+    if (connectionOnItsWay())
+        return;
+    m_kept.clear();
+    const qsizetype lost = std::exchange(m_keptKeys, 0);
+    ui::prompts().msgBox(lost == 1 ? QStringLiteral("The connection did not come up: the key typed while it was down "
+                                                    "was not sent.")
+                                   : QStringLiteral("The connection did not come up: the %1 keys typed while it was "
+                                                    "down were not sent.")
+                                         .arg(lost),
+                         ui::vbExclamation, QStringLiteral("Typed Keys Not Sent"));
 }
 
 void SessionTransmission::writeByMethod(const QByteArray &bytes)

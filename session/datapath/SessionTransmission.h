@@ -42,6 +42,16 @@ public:
     ~SessionTransmission() override;
 
     void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing);
+    // Keys typed at the host. While the connection is on its way (a reconnect cycle runs,
+    // or a connect is under way and not yet up) they are kept here, in order, unless they go
+    // to every window (broadcast); otherwise they go as TransmitToTransport sends them.
+    void transmitTypedKeys(const QByteArray &keys);
+    // The connection changed: on the next turn (the connection's own steps done), the keys
+    // kept go out once it is up; once it is down and no longer on its way they are dropped,
+    // and a box tells the user how many keys were not sent. A closing window drops them.
+    void connectionChanged();
+    // Keys typed that wait for the connection.
+    qsizetype keptKeys() const { return m_keptKeys; }
     // A line the send pipeline processed and ended (its echo done); an empty text is the
     // line end alone. Broadcast, every window ends it by its own rule (SendLine); otherwise
     // the text and this window's line end go on as TransmitToTransport.
@@ -112,6 +122,8 @@ private:
     void block(int milliseconds);
     void setBufferingCaption(const QString &caption);
     void updatePictureStatus();
+    bool connectionOnItsWay() const;
+    void settleKeptKeys();
 
     SessionCore &m_core;
     LinkPort &m_link;
@@ -124,4 +136,7 @@ private:
     qsizetype m_backlogRead = 0;
     QPointer<clsTimer> m_pacer;    // the TransmissionTimer whose ticks come here
     std::function<void(int)> m_sleeper;
+    QByteArray m_kept;             // typed keys waiting for the connection
+    qsizetype m_keptKeys = 0;      // how many keys they are
+    bool m_settling = false;       // settleKeptKeys is due on a later turn
 };

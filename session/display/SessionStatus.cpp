@@ -308,6 +308,8 @@ void SessionStatus::iconClick(int index)
         });
         st.bRebootCycle = false;
         UpdatePictureStatus();
+        // Keys typed during the cycle wait no longer for it.
+        m_send.connectionChanged();
         break;
     case 5:
         sessionStep(m_core, [&] { m_display.ResumeNewLineTracking(); });

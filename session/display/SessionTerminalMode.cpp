@@ -325,7 +325,8 @@ void SessionTerminalMode::SendTerminalChar(const QByteArray &text)
 {
     // The view's answers to what the host asked before this key go first.
     sessionStep(m_core, [&] { m_core.widgets().TelnetDLX->flushAnswers(); });
-    m_send.TransmitToTransport(text, false, false, false);
+    // While the connection is on its way the keys wait for it.
+    m_send.transmitTypedKeys(text);
 }
 
 // ---- the terminal view's input ----------------------------------------------------------

@@ -88,6 +88,7 @@ void SessionLayout::placeIcons(bool raise)
     const double tppX = twips::perPixelX(&m_core.window());
     const int left = twips::toPixelsX(&m_core.window(), ws.RT->width() * tppX - 700);
     int top = firstIconTop();
+    QRect column;
     for (QLabel *icon : ws.pictStatus) {
         if (icon->isHidden())
             continue;
@@ -95,7 +96,10 @@ void SessionLayout::placeIcons(bool raise)
         top += 350;
         if (raise)
             icon->raise();
+        column |= QRect(ws.RT->mapFrom(&m_core.window(), icon->pos()), icon->size());
     }
+    // The line view shows its text beside the icons, never under them.
+    ws.RT->setCoveredArea(column);
 }
 
 void SessionLayout::centre(QWidget *panel)

@@ -627,6 +627,8 @@ void frmSession::TransmitToTransport(const QByteArray &data, bool ignoreBroadcas
 {
     m_transmission->TransmitToTransport(data, ignoreBroadcast, forceBroadcast, noPacing);
 }
+void frmSession::transmitTypedKeys(const QByteArray &keys) { m_transmission->transmitTypedKeys(keys); }
+void frmSession::connectionChanged() { m_transmission->connectionChanged(); }
 void frmSession::dropBacklog() { m_transmission->dropBacklog(); }
 bool frmSession::textWaiting() const { return m_transmission->textWaiting(); }
 void frmSession::TransmissionTimerChanged() { m_transmission->TransmissionTimerChanged(); }
@@ -638,6 +640,7 @@ void frmSession::openSerial(const clsSession &s) { m_serial->open(s); }
 void frmSession::writeToPass(const QByteArray &bytes) { m_connection->serialLink().writeToPass(bytes); }
 void frmSession::writeToLink(const QByteArray &bytes) { m_connection->writeToLink(bytes); }
 void frmSession::flushLink(QDeadlineTimer deadline) { m_connection->flushLink(deadline); }
+bool frmSession::linkUp() const { return m_connection->linkUp(); }
 NetworkClient &frmSession::networkClient() { return m_connection->networkClient(); }
 transports::TcpListener *frmSession::tcpListener() const { return m_connection->tcpListener(); }
 int frmSession::TCPServerSocketState() const { return m_connection->TCPServerSocketState(); }

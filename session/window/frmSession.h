@@ -227,6 +227,8 @@ public:
     // The other ports: the send path's, the connection's, the layout's and the automation's.
     void SendDataInOnePass(const QString &strDATA) override;
     void TransmitToTransport(const QByteArray &data, bool ignoreBroadcast, bool forceBroadcast, bool noPacing) override;
+    void transmitTypedKeys(const QByteArray &keys) override;
+    void connectionChanged() override;
     void dropBacklog() override;
     bool textWaiting() const override;
     void TransmissionTimerChanged() override;
@@ -238,6 +240,7 @@ public:
     void writeToPass(const QByteArray &bytes) override;
     void writeToLink(const QByteArray &bytes) override;
     void flushLink(QDeadlineTimer deadline) override;
+    bool linkUp() const override;
     NetworkClient &networkClient() override;
     transports::TcpListener *tcpListener() const override;
     int TCPServerSocketState() const override;

@@ -24,7 +24,7 @@ int remaining(const QElapsedTimer &clock, int timeoutMs)
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return a;
 }
@@ -33,7 +33,7 @@ bool hasProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
 {
     xcb_get_property_reply_t *reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
-    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    const bool has = reply && reply->type != xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return has;
 }
@@ -42,7 +42,7 @@ xcb_window_t selectionOwner(xcb_connection_t *c, xcb_atom_t selection)
 {
     xcb_get_selection_owner_reply_t *reply =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_WINDOW_NONE;
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     free(reply);
     return owner;
 }
@@ -57,7 +57,7 @@ struct Connection {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < screenNumber && it.rem; ++i)
             xcb_screen_next(&it);
-        return it.data ? it.data->root : XCB_WINDOW_NONE;
+        return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
     }
     xcb_connection_t *c;
     int screenNumber = 0;

@@ -1,5 +1,7 @@
 #include "tests/peers/SshdPeer.h"
 
+#include "tests/peers/TestAccount.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,6 +73,23 @@ bool SshdPeer::listening()
         QThread::msleep(20);
     }
     return false;
+}
+
+std::unique_ptr<SshdPeer> sshdForTestAccount(QString *error, const QStringList &extraConfig)
+{
+    QString why;
+    if (!TestAccount::ensure(&why)) {
+        if (error)
+            *error = QStringLiteral("test account: ") + why;
+        return nullptr;
+    }
+    auto sshd = std::make_unique<SshdPeer>();
+    if (!sshd->start(&why, extraConfig)) {
+        if (error)
+            *error = QStringLiteral("sshd: ") + why;
+        return nullptr;
+    }
+    return sshd;
 }
 
 } // namespace peers

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace peers {
 
 // OpenSSH's sshd on 127.0.0.1 at a port chosen at run time, with a host key generated
@@ -26,5 +28,9 @@ private:
     PeerProcess m_process;
     quint16 m_port = 0;
 };
+
+// An sshd started for the test account (made first where it is missing); nullptr, with the
+// reason, when either cannot be had.
+std::unique_ptr<SshdPeer> sshdForTestAccount(QString *error, const QStringList &extraConfig = {});
 
 } // namespace peers

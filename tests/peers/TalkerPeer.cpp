@@ -52,6 +52,8 @@ QStringList TalkerPeer::arguments(const Speech &speech, quint16 udpPort, int dat
                         QStringLiteral("--file"), path(speech.body),
                         QStringLiteral("--pause"), QString::number(speech.pauseMs),
                         QStringLiteral("--keep"), QString::number(speech.keepMs)};
+    if (speech.rate > 0)
+        args << QStringLiteral("--rate") << QString::number(speech.rate);
     if (!speech.head.isEmpty())
         args << QStringLiteral("--head") << QString::fromLatin1(speech.head.toHex());
     if (!speech.tail.isEmpty())

@@ -20,6 +20,7 @@ public:
         QByteArray tail;
         int pauseMs = 1000; // between the body and the tail
         int keepMs = 30000; // silent, after the tail
+        int rate = 0;       // bytes a second of the body; 0: as fast as the far end takes them
     };
 
     // Makes the folder and puts the script in it; false with the reason.

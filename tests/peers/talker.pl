@@ -4,11 +4,14 @@
 # it stays open and silent for a while and ends.
 #
 #   perl talker.pl --marks FILE --file BODY [--head HEX] [--tail HEX] [--pause MS]
-#                  [--keep MS] [--held MS] [--udp HOST:PORT [--datagram BYTES] [--gap US]]
+#                  [--keep MS] [--held MS] [--rate BYTES] [--udp HOST:PORT [--datagram BYTES] [--gap US]]
 #
 # The bytes go to standard output (a terminal there is set to pass them as they are), or
 # with --udp as datagrams: the head and the tail one
 # each, the body in datagrams of --datagram bytes (1000), --gap microseconds apart (0).
+# With --rate the body goes at that many bytes a second, a hundredth of it at a time, as a
+# device that streams at its own pace sends it (never faster, slower while the far end
+# holds it back).
 # The head and the tail are written in hex, so that they pass any command line whole.
 # The marks file gets a line for each step: "head", "held" (once, when a write has waited
 # longer than --held milliseconds for the far end to take it), "sent" (the body has
@@ -19,14 +22,14 @@ use Fcntl;
 use Getopt::Long;
 use IO::Socket::INET;
 use POSIX ();
-use Time::HiRes qw(usleep);
+use Time::HiRes qw(time usleep);
 
 my ($marks, $file, $udp);
 my ($head, $tail) = ('', '');
-my ($pauseMs, $keepMs, $heldMs, $datagram, $gapUs) = (1000, 30000, 500, 1000, 0);
+my ($pauseMs, $keepMs, $heldMs, $datagram, $gapUs, $rate) = (1000, 30000, 500, 1000, 0, 0);
 GetOptions('marks=s' => \$marks, 'file=s' => \$file, 'head=s' => \$head, 'tail=s' => \$tail,
            'pause=i' => \$pauseMs, 'keep=i' => \$keepMs, 'held=i' => \$heldMs, 'udp=s' => \$udp,
-           'datagram=i' => \$datagram, 'gap=i' => \$gapUs) or die "bad options\n";
+           'datagram=i' => \$datagram, 'gap=i' => \$gapUs, 'rate=i' => \$rate) or die "bad options\n";
 die "no marks file or no body file\n" unless defined $marks && defined $file;
 $head = pack('H*', $head);
 $tail = pack('H*', $tail);
@@ -94,6 +97,18 @@ if (defined $udp) {
     for (my $at = 0; $at < length $body; $at += $datagram) {
         send_datagram(substr($body, $at, $datagram));
         usleep($gapUs) if $gapUs > 0;
+    }
+} elsif ($rate > 0) {
+    put($head);
+    mark('head');
+    # Each piece waits for its time since the start: the pace holds over the whole body.
+    my $piece = $rate / 100 < 1 ? 1 : int($rate / 100);
+    my $start = time;
+    for (my $at = 0; $at < length $body; $at += $piece) {
+        my $due = $start + $at / $rate;
+        my $wait = $due - time;
+        usleep(int($wait * 1e6)) if $wait > 0;
+        put(substr($body, $at, $piece));
     }
 } else {
     put($head);

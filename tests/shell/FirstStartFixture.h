@@ -36,7 +36,8 @@ protected:
         }
         if (frmDebug *debug = frmDebug::loaded())
             debug->CloseMe();
-        QTest::qWaitFor([] { return DocumentRegistry.Count() == 0 && !frmDebug::loaded(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return DocumentRegistry.Count() == 0 && !frmDebug::loaded(); }, 30000))
+            << DocumentRegistry.Count() << " documents never closed";
         main.reset();
         MainLoaded = false;
         mainLoadServices() = MainLoadServices();

@@ -274,7 +274,8 @@ TEST_F(MainWindowFitTest, ANewSessionWindowOpensAtTheSizeOfItsTerminal)
             EXPECT_TRUE(session.rect().contains(ws.TelnetDLX->geometry()));
         }
         session.CloseMe();
-        QTest::qWaitFor([&] { return DocumentRegistry.Count() == 0; }, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return DocumentRegistry.Count() == 0; }, 30000))
+            << "the session window never closed";
     }
 }
 

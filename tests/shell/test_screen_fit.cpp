@@ -187,13 +187,13 @@ QStringList faultsNow(QWidget &window, std::optional<Opens> opens = std::nullopt
 QStringList screenFaults(QWidget &window, std::optional<Opens> opens = std::nullopt, const Owners &owners = {})
 {
     QStringList out = faultsNow(window, opens, owners);
-    if (onDesktop())
-        QTest::qWaitFor(
-            [&] {
-                out = faultsNow(window, opens, owners);
-                return out.isEmpty();
-            },
-            20000);
+    if (onDesktop() && !QTest::qWaitFor(
+                           [&] {
+                               out = faultsNow(window, opens, owners);
+                               return out.isEmpty();
+                           },
+                           20000))
+        out << QStringLiteral("(so for 20 s)");
     return out;
 }
 
@@ -215,16 +215,14 @@ using ScreenFitTest = FirstStartFixture;
 TEST_F(ScreenFitTest, TheMainWindowOfAFirstStartLiesWithinTheArea)
 {
     frmMain &w = firstStart();
-    Placement placed = placementNow(w);
-    if (onDesktop())
-        QTest::qWaitFor(
-            [&] {
-                placed = placementNow(w);
-                return placed.area.contains(placed.frame);
-            },
-            20000);
-    EXPECT_FALSE(placed.frame.isEmpty());
-    EXPECT_TRUE(placed.area.contains(placed.frame))
+    Placement placed;
+    // On a desktop the window manager frames and places the window some time after it shows.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            placed = placementNow(w);
+            return !placed.frame.isEmpty() && placed.area.contains(placed.frame);
+        },
+        onDesktop() ? 20000 : 0))
         << describe(placed.frame).toStdString() << " in " << describe(placed.area).toStdString();
     const QRect inside = w.rect();
     for (QDockWidget *dock : w.findChildren<QDockWidget *>()) {
@@ -234,8 +232,9 @@ TEST_F(ScreenFitTest, TheMainWindowOfAFirstStartLiesWithinTheArea)
         SCOPED_TRACE(dock->windowTitle().toStdString());
         EXPECT_TRUE(inside.contains(dock->geometry())) << describe(dock->geometry()).toStdString();
         // A pane shows at least what its content needs, not one grid row of it.
-        if (dock->widget())
+        if (dock->widget()) {
             EXPECT_GE(dock->widget()->height(), dock->widget()->minimumSizeHint().height());
+        }
     }
     EXPECT_GT(w.mdiArea()->width(), 0);
     EXPECT_GT(w.mdiArea()->height(), 0);
@@ -385,7 +384,8 @@ TEST_F(ScreenFitTest, EveryOtherDialogLiesWithinTheAreaWithItsControlsWhole)
         {"Move Session",
          [&] {
              frmMoveSession::Initialize(folder + QStringLiteral("/serial.ztf"));
-             QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 5000);
+             EXPECT_TRUE(QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 30000))
+                 << "the dialog never showed and closed";
          },
          {Opens::OnMain}},
         {"Migrate",
@@ -479,8 +479,8 @@ TEST_F(ScreenFitTest, AToolWindowOpensAtItsStoredPlaceOrOnTheMainWindow)
                                        wanted = at.topLeft();
                                        return (placed.frame.topLeft() - wanted).manhattanLength() <= few;
                                    };
-                                   QTest::qWaitFor(there, onDesktop() ? 20000 : 0);
-                                   EXPECT_TRUE(there()) << describe(placed.frame).toStdString() << " in "
+                                   EXPECT_TRUE(QTest::qWaitFor(there, onDesktop() ? 20000 : 0))
+                                                        << describe(placed.frame).toStdString() << " in "
                                                         << describe(placed.area).toStdString() << ", wanted at "
                                                         << wanted.x() << "," << wanted.y();
                                    const QStringList out = screenFaults(dialog);
@@ -498,10 +498,10 @@ TEST_F(ScreenFitTest, AMaximisedMainWindowShowsQuickConnectWhole)
     w.showMaximized();
     const QRect area = ui::availableArea(w);
     // On a desktop the window manager maximises the window some time after it is asked.
-    QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
-                    onDesktop() ? 20000 : 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized() && w.frameGeometry().width() >= area.width() - 4; },
+                                20000))
+        << "frame " << describe(w.frameGeometry()).toStdString() << " in " << describe(area).toStdString();
     settleLayouts();
-    ASSERT_TRUE(w.isMaximized());
     CommandBar &bar = *w.abMenu();
     QToolBar *toolBar = bar.band(QStringLiteral("tbQuickConnect"))->toolBar();
     ASSERT_NE(toolBar, nullptr);
@@ -715,9 +715,11 @@ TEST_F(ScreenFitTest, DocumentsOpenAtASizeShowingTheirContent)
     auto *browser = chart->findChild<QTextBrowser *>();
     ASSERT_NE(browser, nullptr);
     if (sub->width() < room.width()) {
-        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
-            if (b.text() == QLatin1String("Description"))
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.text() == QLatin1String("Description")) {
                 EXPECT_EQ(b.layout()->lineCount(), 1) << "header wraps at " << sub->width();
+            }
+        }
     }
     EXPECT_GE(browser->height(), 10 * browser->fontMetrics().lineSpacing());
 

@@ -287,7 +287,8 @@ const std::vector<WindowFitTest::WindowCase> &WindowFitTest::windows()
              EXPECT_TRUE(whileModal(
                  [&] {
                      frmMoveSession::Initialize(file);
-                     QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 5000);
+                     EXPECT_TRUE(QTest::qWaitFor([] { return frmMoveSession::instance() == nullptr; }, 30000))
+                         << "the dialog never showed and closed";
                  },
                  check));
          }},

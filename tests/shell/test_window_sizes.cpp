@@ -652,8 +652,10 @@ TEST(ToolRows, ABarNarrowerThanItsToolsGoesOnOverRowsOfItsOwnInOrder)
 
         resizeTo(whole + 100);
         EXPECT_TRUE(band->rowStarts().isEmpty());
-        for (CommandTool *tool : std::as_const(tools))
-            if (tool->visible())
+        for (CommandTool *tool : std::as_const(tools)) {
+            if (tool->visible()) {
                 EXPECT_EQ(shown(tool)->parentWidget(), band->toolBar()) << tool->key().toStdString();
+            }
+        }
     }
 }

@@ -687,8 +687,9 @@ TEST_F(LineView, AFaceThatIsNotInstalledShowsInTheFixedPitchFace)
         EXPECT_EQ(view.fontName(), c.name);
         EXPECT_EQ(width("iiiiiiiiii") == width("MMMMMMMMMM"), c.fixedPitch)
             << width("iiiiiiiiii") << " and " << width("MMMMMMMMMM");
-        if (!c.fixedPitch)
+        if (!c.fixedPitch) {
             EXPECT_EQ(shownFace(), c.name);
+        }
         // The view's measure follows the face it shows.
         const int columns80 = view.sizeForText(80, 1).width() - view.sizeForText(0, 1).width();
         EXPECT_EQ(columns80, 80 * QFontMetrics(QFont(shownFace(), view.fontSize())).horizontalAdvance(QLatin1Char('M')));

@@ -229,9 +229,10 @@ TEST_F(FoundInUseTest, SendsReachTheRemoteServices)
                                       : part(w).TELNET().state() == transports::ServiceClient::Connected;
             },
             kPeerAnswerMs));
-        if (r.command.isEmpty()) // a shell: its prompt says it reads
+        if (r.command.isEmpty()) { // a shell: its prompt says it reads
             ASSERT_TRUE(waitFor([&] { return receivedJoined(w).contains("$ "); }, kPeerAnswerMs))
                 << receivedJoined(w).toStdString() << peerLog();
+        }
         w->stateForWrite().TerminatingCharacter = r.method == 4 ? "\r" : "\n";
         w->SendData(r.sent);
         EXPECT_TRUE(waitFor([&] { return receivedJoined(w).contains(r.answer); }, kPeerAnswerMs))

@@ -109,8 +109,9 @@ TEST_F(ModemCallTest, EndingACallHangsUpBeforeThePortCloses)
             ASSERT_TRUE(tornDown.size() == 1 || tornDown.wait(5000));
             ASSERT_TRUE(waitFor([&] { return !window; }));
         }
-        if (k.end == CloseAll)
+        if (k.end == CloseAll) {
             ASSERT_TRUE(waitFor([&] { return allClosed; }));
+        }
         modem.setStoredS12(50);
     }
 }

@@ -111,6 +111,8 @@ protected:
         if (!com.setPortOpen(true))
             return nullptr;
         window->stateForWrite().cnConnectionState = 1;
+        // Up, as the serial part's open says once the port is open.
+        window->ApplyConnectedState();
         return window;
     }
 

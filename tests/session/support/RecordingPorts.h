@@ -34,6 +34,7 @@ public:
     QStringList calls;
     QList<QByteArray> logged, shown, displayed, received, sent, written, passed;
     bool waiting = false;  // textWaiting()'s answer
+    bool up = true;        // linkUp()'s answer
     bool echo = false;     // LOCAL_ECHO's state
     // Runs after each text the display step is handed has been recorded.
     std::function<void(const QByteArray &)> onDisplayed;
@@ -84,6 +85,8 @@ public:
     bool txData(const QString &strDATA, bool, bool) override { return note("txData " + strDATA), true; }
     void SendDataInOnePass(const QString &strDATA) override { note("SendDataInOnePass " + strDATA); }
     void TransmitToTransport(const QByteArray &data, bool, bool, bool) override { sent.append(data); }
+    void transmitTypedKeys(const QByteArray &keys) override { sent.append(keys); }
+    void connectionChanged() override { note("connectionChanged"); }
     void dropBacklog() override { note("dropBacklog"); }
     bool textWaiting() const override { return waiting; }
     void TransmissionTimerChanged() override {}
@@ -103,6 +106,7 @@ public:
     transports::TcpListener *tcpListener() const override { return nullptr; }
     int TCPServerSocketState() const override { return 0; }
     void ApplyConnectedState() override { note("ApplyConnectedState"); }
+    bool linkUp() const override { return up; }
     void ShowConnectionStatus() override { note("ShowConnectionStatus"); }
     void applyColours(bool) override {}
     void readWaitingData() override { note("readWaitingData"); }

@@ -2,10 +2,12 @@
 
 #include "DataFolderFixture.h"
 
+#include "model/ConnectionMethods.h"
 #include "session/connection/SessionConnection.h"
 #include "tests/session/support/FakeLink.h"
 
 #include <memory>
+#include <optional>
 
 // A whole session window on the real main window whose link, for the connection method a
 // test picks, is a scripted one.
@@ -30,6 +32,13 @@ protected:
         EXPECT_EQ(w->CONNECTION_STATE(1), 1);
         EXPECT_TRUE(link.isOpen());
         link.completeOpen();
+        // A serial line, a modem and a remote service tell the window they are up through
+        // paths of their own (the serial control's open, the modem's answer, the service
+        // client's state), which a scripted link does not take: the window is told so here.
+        const std::optional<MethodLink> kind = methodLink(method);
+        if (kind == MethodLink::SerialLine || kind == MethodLink::Modem || kind == MethodLink::Service)
+            w->ApplyConnectedState();
+        EXPECT_TRUE(w->linkUp());
         return link;
     }
 };

@@ -222,7 +222,7 @@ struct BoxPath {
     const char *name;
     Kind kind;
     Trigger trigger;
-    QByteArray script; // the session's post-processing script (VBScript); none when empty
+    QByteArray script{}; // the session's post-processing script (VBScript); none when empty
     const char *box;   // the box's title, or a piece of its text
     int tick = 0;      // the interval of the timer whose tick is the trigger
     // What else the session needs.
@@ -588,8 +588,9 @@ protected:
             return;
         }
         if (path().kind == Kind::Server) {
-            if (w->state().cnConnectionState != 1)
+            if (w->state().cnConnectionState != 1) {
                 EXPECT_EQ(w->CONNECTION_STATE(1), 1);
+            }
             // The server serves one client at a time: the one it serves, or a new one.
             QTcpSocket *served = w->connection().TCPServerSocketState() == 4 ? clients.back().get() : client(w);
             served->write("again\r\n");
@@ -634,8 +635,12 @@ TEST_P(NestedBoxes, TheProgramRunsOnAndTheSessionWorksAfterTheAnswer)
         });
     };
     trigger(w);
-    QTest::qWaitFor([&] { return boxes.answered > 0 && !QApplication::activeModalWidget() && pathsBoxSeen(); },
-                    BoundMsecs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return boxes.answered > 0 && !QApplication::activeModalWidget() && pathsBoxSeen(); }, BoundMsecs))
+        << boxes.answered << " boxes answered, a box open: " << (QApplication::activeModalWidget() != nullptr)
+        << ", the first seen: "
+        << (boxes.seen.isEmpty() ? std::string("none")
+                                 : (boxes.seen.first().title + ": " + boxes.seen.first().text).toStdString());
     ASSERT_FALSE(boxes.seen.isEmpty());
     EXPECT_TRUE(pathsBoxSeen()) << boxes.seen.first().title.toStdString() << ": "
                                 << boxes.seen.first().text.toStdString();

@@ -86,8 +86,9 @@ protected:
             writeFile(file(k.file), k.content);
         frmMain &w = showMain();
         for (const Kind &k : kinds()) {
-            if (!k.readAtStart)
+            if (!k.readAtStart) {
                 EXPECT_FALSE(k.read(w, file(k.file))) << k.file;
+            }
             EXPECT_EQ(boxesNaming(file(k.file)), 1) << k.file << ": told once, the box names the file";
             EXPECT_TRUE(ToolDocumentFile::lastReadFailed(file(k.file))) << k.file;
         }

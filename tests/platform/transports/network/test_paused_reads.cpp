@@ -41,10 +41,10 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
 QByteArray readUntil(const std::function<QByteArray()> &read, qsizetype size)
 {
     QByteArray got;
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         got += read();
         return got.size() >= size;
-    }, 60000);
+    }, 60000)) << "only " << got.size() << " of " << size << " bytes came";
     return got;
 }
 
@@ -100,8 +100,9 @@ TEST_F(PausedReadTest, NetworkClientHoldsTheSenderBack)
         if (protocol == NetworkClient::Telnet)
             wire.replace("\xff", "\xff\xff");
         // The client's option requests arrive before the data.
-        if (protocol == NetworkClient::Telnet)
+        if (protocol == NetworkClient::Telnet) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return sender->bytesAvailable() > 0; }, 10000));
+        }
         sender->readAll();
         sender->write(wire);
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= PacedReader::BlockSize; }, 10000));
