@@ -256,7 +256,9 @@ inline char *putLineEndGroup(const HexSteps &s, const char *in, qsizetype &i, ch
 // GCC 12 takes the intrinsics' own undefined vectors for uninitialized variables.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Both kernels: bytes [i, to) as far as whole steps go, written from w; `i` starts a group,
 // and at least 64 bytes of the data follow `to`, so whatever a step stores past its text is

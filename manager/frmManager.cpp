@@ -337,7 +337,7 @@ frmManager::frmManager(QWidget *parent)
     });
 
     m_tree->installEventFilter(this);
-    m_tree->labelEditStarting = [this](QTreeWidgetItem *node) {
+    m_tree->labelEditStarting = [](QTreeWidgetItem *node) {
         return TreeNode::key(node) != objPreferences.SessionDirectory;
     };
     m_tree->labelEdited = [this](QTreeWidgetItem *node, const QString &text) { return labelEdited(node, text); };

@@ -194,7 +194,7 @@ void frmPreferences::buildControls()
         if (!m_loading)
             m_portSelectionChanged = true;
     });
-    connect(cmdDone, &QPushButton::clicked, this, &frmPreferences::done);
+    connect(cmdDone, &QPushButton::clicked, this, [this] { done(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == txtSessionDir)
             QTimer::singleShot(0, txtSessionDir, &QLineEdit::selectAll);

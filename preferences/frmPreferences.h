@@ -26,6 +26,8 @@ class frmPreferences : public QDialog
 public:
     explicit frmPreferences(QWidget *parent = nullptr);
     ~frmPreferences() override;
+    // The dialog's own done(int), beside the Done button's done().
+    using QDialog::done;
 
     QTabWidget *tabs = nullptr;
     // Main
@@ -77,6 +79,7 @@ private:
     void resetFont();
     void changeSessionDir();
     void comOptionClicked();
+    // The Done button.
     void done();
 
     bool m_loading = false;
